@@ -1,0 +1,39 @@
+# One static library per source folder (every .cpp below it, tests/ excepted), and one
+# GoogleTest executable per tests/ folder. Adding a file never means editing a CMakeLists.
+
+function(folder_sources out dir)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  list(FILTER srcs EXCLUDE REGEX "/tests/")
+  set(${out} ${srcs} PARENT_SCOPE)
+endfunction()
+
+# folder_library(<target> <dir> [LIBS ...]): the folder's sources as a static library.
+function(folder_library target dir)
+  cmake_parse_arguments(A "" "" "LIBS;EXCLUDE" ${ARGN})
+  folder_sources(srcs ${dir})
+  foreach(ex IN LISTS A_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${ex}")
+  endforeach()
+  if(srcs)
+    add_library(${target} STATIC ${srcs})
+    target_link_libraries(${target} PUBLIC ${A_LIBS})
+  else()
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE ${A_LIBS})
+  endif()
+endfunction()
+
+# folder_tests(<name> <dir> [LIBS ...]): <dir>/tests/*.cpp as one test executable.
+function(folder_tests name dir)
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  file(GLOB tsrcs CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
+  if(NOT tsrcs)
+    return()
+  endif()
+  add_executable(${name} ${tsrcs})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TEST_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endfunction()

@@ -1,0 +1,29 @@
+// How a routine fails the way the 4GL runtime fails it: a null-object reference, or an outside
+// entry that cannot be bound, ends the running routine and every routine above it up to the
+// entry point, which catches RoutineFailure. Everything on the way closes what it opened (RAII).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace tollmere {
+
+class RoutineFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Thrown where the original would have hit a null object reference.
+class NullObjectFailure : public RoutineFailure {
+public:
+    explicit NullObjectFailure(const std::string& what) : RoutineFailure("null object reference: " + what) {}
+};
+
+// Thrown where an outside library or one of its entries cannot be bound.
+class BindFailure : public RoutineFailure {
+public:
+    BindFailure(const std::string& library, const std::string& entry)
+        : RoutineFailure("cannot bind " + entry + " in " + library) {}
+};
+
+}  // namespace tollmere
