@@ -1,0 +1,21 @@
+#include "tollmere/receipt/column_padding.h"
+
+namespace tollmere {
+
+std::string pad_to_width(const std::optional<std::string>& text, std::optional<std::int16_t> width,
+                         std::optional<std::int16_t> alignment) {
+    if (!width || *width < 1) return "";
+    const std::size_t xlen = static_cast<std::size_t>(*width);
+    if (!text || text->find_first_not_of(' ') == std::string::npos) return std::string(xlen, ' ');
+    if (text->size() >= xlen) return *text;
+    const std::size_t free = xlen - text->size();
+    if (alignment == kAlignRight) return std::string(free, ' ') + *text;
+    if (alignment == kAlignCentre) {
+        // An odd remainder puts the extra blank on the right.
+        std::string centred = std::string(free / 2, ' ') + *text;
+        return centred + std::string(xlen - centred.size(), ' ');
+    }
+    return *text + std::string(free, ' ');
+}
+
+}  // namespace tollmere

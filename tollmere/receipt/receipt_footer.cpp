@@ -1,0 +1,34 @@
+#include "tollmere/receipt/receipt_footer.h"
+
+#include <string_view>
+
+#include "tollmere/receipt/column_padding.h"
+#include "tollmere/receipt/printer_models.h"
+
+namespace tollmere {
+
+std::string build_receipt_footer(const FooterSettings& s) {
+    std::string text;
+    if (s.print_footer == true && s.footer && !s.footer->empty()) {
+        constexpr std::string_view kSeparator = "~n";
+        std::size_t start = 0;
+        while (true) {
+            const std::size_t at = s.footer->find(kSeparator, start);
+            text += '\n';
+            text += pad_to_width(s.footer->substr(start, at - start), s.line_width, kAlignCentre);
+            if (at == std::string::npos) break;
+            start = at + kSeparator.size();
+        }
+    }
+    if (s.footinfo && s.footinfo->find_first_not_of(' ') != std::string::npos) {
+        text += '\n';
+        text += pad_to_width(s.footinfo, s.line_width, kAlignRight);
+    }
+    // A NULL gs_cut keeps the cut: only a set value other than "1" drops it.
+    const bool cut_wanted = !s.cut || *s.cut == "1";
+    if (s.feed_lines > 0) text.append(static_cast<std::size_t>(s.feed_lines), '\n');
+    if (cut_wanted) text += printer_model(s.model).cut;
+    return text;
+}
+
+}  // namespace tollmere

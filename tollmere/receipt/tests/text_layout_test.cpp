@@ -1,0 +1,77 @@
+// Column padding and Chinese-mode wrapping, byte for byte.
+#include <gtest/gtest.h>
+
+#include "tollmere/receipt/chinese_mode.h"
+#include "tollmere/receipt/column_padding.h"
+
+namespace tollmere {
+namespace {
+
+struct PadCase {
+    std::optional<std::string> text;
+    std::optional<std::int16_t> width;
+    std::optional<std::int16_t> alignment;
+    std::string expected;
+};
+
+TEST(PadToWidth, PadsCentresAndNeverCuts) {
+    const std::string chinese = "中文";  // 4 bytes in GBK
+    const PadCase cases[] = {
+        {"abc", 10, 2, "   abc    "},
+        {"abc", 10, 3, "       abc"},
+        {"abc", 10, 1, "abc       "},
+        {"abc", 10, std::nullopt, "abc       "},
+        {"abcdef", 4, 2, "abcdef"},
+        {"abcd", 4, 3, "abcd"},
+        {std::nullopt, 5, 2, "     "},
+        {"   ", 5, 2, "     "},
+        {"", 3, 1, "   "},
+        {"abc", 0, 2, ""},
+        {"abc", -4, 2, ""},
+        {"abc", std::nullopt, 2, ""},
+        {" a ", 6, 1, " a    "},
+        {" a ", 6, 3, "    a "},
+        {chinese, 6, 2, " " + chinese + " "},
+        {"ab", 5, 2, " ab  "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pad_to_width(c.text, c.width, c.alignment), c.expected)
+            << (c.text ? *c.text : "NULL") << " width " << (c.width ? *c.width : -999);
+}
+
+struct WrapCase {
+    std::optional<std::string> model;
+    std::string text;
+    std::string expected;
+};
+
+TEST(WrapChineseMode, WrapsHighByteRunsForChineseModels) {
+    const std::string tp = "TP POS58热敏";
+    const WrapCase cases[] = {
+        {tp, "ab\xD6\xD0\xCE\xC4" "c", "ab\x1c\x26\xD6\xD0\xCE\xC4\x1c\x2e" "c"},
+        {tp, "\xD6\xD0\n", "\x1c\x26\xD6\xD0\x1c\x2e\n"},
+        {tp, "\xD6\xD0", "\x1c\x26\xD6\xD0\x1c\x2e"},
+        // A trail byte below 0x80 is judged on its own and switches the mode off.
+        {tp, "\x81\x40", "\x1c\x26\x81\x1c\x2e\x40"},
+        {tp, "", ""},
+        {tp, "plain", "plain"},
+        {std::string("Posiflex PP4000"), "\xB0\xA1", "\x1c\x26\xB0\xA1\x1c\x2e"},
+        {std::string("IBM 4679-GCN"), "\xD6\xD0", "\xD6\xD0"},
+        {std::string("tp pos58热敏"), "\xD6\xD0", "\xD6\xD0"},
+        {std::nullopt, "\xD6\xD0", "\xD6\xD0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(wrap_chinese_mode(c.model, c.text), c.expected);
+}
+
+TEST(WrapChineseMode, ExactlySevenModelsUseChineseMode) {
+    const char* chinese_models[] = {"Epson TM300兼容针打", "SEIKO LTP2342兼容热敏", "TP POS58热敏",
+                                    "Posiflex PP4000", "Epson TM-U200兼容针打(黑标)",
+                                    "博施-160K热敏并口", "寺冈WEBPRIME-S+"};
+    for (const char* m : chinese_models)
+        EXPECT_EQ(wrap_chinese_mode(std::string(m), "\xB0\xA1"), "\x1c\x26\xB0\xA1\x1c\x2e") << m;
+    for (const char* m : {"WINCOR TM80 热敏", "中崎AB-58K热敏", "Epson TM-88III", "使用Windows驱动打印机", "NONE"})
+        EXPECT_EQ(wrap_chinese_mode(std::string(m), "\xB0\xA1"), "\xB0\xA1") << m;
+}
+
+}  // namespace
+}  // namespace tollmere
