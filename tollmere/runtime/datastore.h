@@ -1,0 +1,85 @@
+// The DataStore: rows of a layout held in memory. Rows are numbered from 1. Operations answer
+// the way the 4GL runtime answers: insert_row gives the new row's number (below 1 on failure),
+// find gives the first matching row (0 when none, below 0 for a bad expression), retrieve and
+// import give a row count (below 0 on failure), the others 1 on success and -1 on failure.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tollmere/runtime/layout.h"
+#include "tollmere/runtime/layout_registry.h"
+#include "tollmere/runtime/value.h"
+
+namespace tollmere {
+
+class Transaction;
+
+enum class SaveAsType { Text, dBASE3 };
+
+class DataStore {
+public:
+    DataStore() = default;
+    explicit DataStore(Layout layout);
+
+    // The layout found by name through the library search list; -1 when there is none (the
+    // DataStore then has no layout and every row operation fails).
+    int set_dataobject(const LayoutRegistry& registry, const std::string& name);
+    const std::string& dataobject() const { return layout_.name; }
+    bool has_layout() const { return has_layout_; }
+    const Layout& layout() const { return layout_; }
+
+    void set_transaction(Transaction& transaction) { transaction_ = &transaction; }
+
+    // Runs the layout's query with the arguments; replaces the rows. Rows, or -1.
+    long retrieve(const std::vector<Value>& args = {});
+
+    // A new empty row before `before`, or at the end when `before` is 0 (or past the end).
+    long insert_row(long before = 0);
+    int delete_row(long row);
+    void reset();  // drops every row, deleted ones included, as if freshly retrieved empty
+    long row_count() const { return long(rows_.size()); }
+
+    // The value is converted to the column's type. -1 for a bad row or column.
+    int set_item(long row, const std::string& column, const Value& value);
+    // NULL for a bad row or column.
+    Value get_item(long row, const std::string& column) const;
+    Text get_item_text(long row, const std::string& column) const;
+    Nullable<Decimal> get_item_number(long row, const std::string& column) const;
+
+    // First row from `start` to `end` (backwards when end < start) where `expression` holds.
+    long find(const std::string& expression, long start, long end) const;
+    // Sort specification: "col [A|D], col2 [A|D]"; blank means none. -1 for an unknown column.
+    int set_sort(const std::string& spec);
+    const std::string& sort_spec() const { return sort_; }
+    int sort();  // stable, by the specification
+
+    // A dBase file (.dbf) or a text file of tab-separated values, one row per line; the rows
+    // are appended. The rows imported, -1 when the file holds none, -5 when it cannot be read.
+    long import_file(const std::string& gbk_path);
+    int save_as(const std::string& gbk_path, SaveAsType type);
+
+    // Writes inserted, changed and deleted rows to the layout's update table by its key
+    // columns, on the transaction; does not commit. 1, or -1 (the rows keep their changes).
+    int update();
+
+private:
+    enum class RowState { New, NewModified, NotModified, DataModified };
+    struct Row {
+        std::vector<Value> values;
+        std::vector<Value> original;
+        RowState state = RowState::NewModified;
+    };
+    bool valid_row(long row) const { return row >= 1 && row <= row_count(); }
+    Value typed(const Value& v, ColumnType type) const;
+
+    Layout layout_;
+    bool has_layout_ = false;
+    Transaction* transaction_ = nullptr;
+    std::vector<Row> rows_;
+    std::vector<Row> deleted_;
+    std::string sort_;
+};
+
+}  // namespace tollmere

@@ -1,0 +1,49 @@
+// An output host variable of embedded SQL: where a fetched column lands. A Nullable target
+// receives NULL as NULL; a plain target receives NULL as its empty value ("" or 0). Numbers,
+// texts and dates convert as Value converts them.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <type_traits>
+
+#include "tollmere/runtime/value.h"
+
+namespace tollmere {
+
+class Into {
+public:
+    template <class T>
+    Into(Nullable<T>& target) : assign_([&target](const Value& v) { target = convert<T>(v); }) {}
+    Into(Value& target) : assign_([&target](const Value& v) { target = v; }) {}
+    template <class T>
+        requires(std::same_as<T, std::string> || std::same_as<T, Decimal> || std::same_as<T, DateTime> ||
+                 (std::is_integral_v<T> && !std::same_as<T, bool>))
+    Into(T& target) : assign_([&target](const Value& v) { target = convert<T>(v).value_or(T{}); }) {}
+
+    void assign(const Value& v) const { assign_(v); }
+
+    template <class T>
+    static Nullable<T> convert(const Value& v) {
+        if (v.is_null()) return Nullable<T>();
+        if constexpr (std::same_as<T, std::string>) {
+            return v.as_text();
+        } else if constexpr (std::same_as<T, Decimal>) {
+            return v.as_decimal();
+        } else if constexpr (std::same_as<T, DateTime>) {
+            return v.as_datetime();
+        } else if constexpr (std::same_as<T, bool>) {
+            return Nullable<bool>(v.as_long().value() != 0);
+        } else {
+            static_assert(std::is_integral_v<T>, "no conversion to this host variable type");
+            return Nullable<T>(static_cast<T>(v.as_long().value()));
+        }
+    }
+
+private:
+    std::function<void(const Value&)> assign_;
+};
+
+}  // namespace tollmere

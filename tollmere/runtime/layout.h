@@ -1,0 +1,38 @@
+// A layout (a DataWindow object): a name, typed columns in order, and optionally the query a
+// Retrieve runs and the table an Update writes. Layouts are C++ definitions (tollmere/layouts
+// and the installation's own); the runtime finds them by name through the LayoutRegistry.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tollmere {
+
+enum class ColumnType { Text, Long, Decimal, Date, DateTime };
+
+struct Column {
+    std::string name;
+    ColumnType type = ColumnType::Text;
+    int width = 40;     // bytes of a text column in a dBase file
+    bool key = false;   // part of the row's identity for Update
+    bool updatable = true;
+};
+
+struct Layout {
+    std::string name;
+    std::vector<Column> columns;
+    // Transact-SQL of Retrieve; the columns it returns fill the layout's columns in order.
+    // Retrieve arguments bind to its "?" placeholders.
+    std::string select;
+    // The table Update writes; empty: the layout cannot update.
+    std::string update_table;
+    // Further attributes of the layout ("memo.width", "datawindow.table.sort", ...) that
+    // controls describe and modify; names without regard to ASCII case.
+    std::map<std::string, std::string> attributes;
+
+    // 0-based index of a column (ASCII case ignored), -1 when there is none.
+    int column_index(const std::string& column) const;
+};
+
+}  // namespace tollmere

@@ -1,0 +1,28 @@
+// The registry, kept in an INI file: one section per key path (for example
+// [HKEY_LOCAL_MACHINE\Software\Ostrel\Ormbel\4.0\SQLCA]), one line per value. The file is
+// $TOLLMERE_REGISTRY, else /etc/tollmere/registry.ini; it holds the database password, so it
+// should be readable by its owner only. Key paths and value names ignore ASCII case.
+#pragma once
+
+#include <string>
+
+namespace tollmere {
+
+class Registry {
+public:
+    explicit Registry(std::string path);
+    // The file named by $TOLLMERE_REGISTRY, or the default path.
+    static Registry from_environment();
+    static std::string default_path();
+
+    const std::string& path() const { return path_; }
+
+    // Reads a text value into `value`: 1 on success; -1 when the file, key or value is
+    // missing, and then `value` keeps what it held.
+    int get(const std::string& key_path, const std::string& value_name, std::string& value) const;
+
+private:
+    std::string path_;
+};
+
+}  // namespace tollmere

@@ -1,0 +1,61 @@
+// The seam between the transaction object and a database engine. The transaction keeps the
+// 4GL rules (SQLCode, transactions begun by the first statement); a back end only opens,
+// prepares, steps and ends transactions. SQLite is the one back end; a server back end
+// would be another implementation of this interface.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tollmere/runtime/value.h"
+
+namespace tollmere {
+
+class Clock;
+
+struct ConnectionProfile {
+    std::string dbms;
+    std::string database;
+    std::string server_name;
+    std::string log_id;
+    std::string log_pass;  // never shown, logged or put into an error text
+    std::string lock;
+    std::string dbparm;
+};
+
+// One prepared statement with its parameters bound; texts in and out are GBK.
+class SqlStatement {
+public:
+    virtual ~SqlStatement() = default;
+    // 1: a row is ready; 0: no more rows; -1: failed (see error()).
+    virtual int step() = 0;
+    virtual int column_count() const = 0;
+    virtual Value column(int index) const = 0;  // 0-based, the current row
+    // Rows inserted, updated or deleted by this statement once it has run to its end.
+    virtual long changes() const = 0;
+    virtual std::string error() const = 0;
+};
+
+class SqlBackend {
+public:
+    virtual ~SqlBackend() = default;
+    // false with `error` set when the database cannot be opened.
+    virtual bool connect(const ConnectionProfile& profile, std::string& error) = 0;
+    virtual void disconnect() = 0;
+    virtual bool connected() const = 0;
+    // Statements are Transact-SQL; the back end translates them to its own dialect.
+    // nullptr with `error` set when the statement cannot be prepared or bound.
+    virtual std::unique_ptr<SqlStatement> prepare(const std::string& sql, const std::vector<Value>& params,
+                                                  std::string& error) = 0;
+    virtual bool begin(std::string& error) = 0;
+    virtual bool commit(std::string& error) = 0;
+    virtual bool rollback(std::string& error) = 0;
+    virtual bool in_transaction() const = 0;
+};
+
+// The back end a DBMS name stands for (compared without regard to case); nullptr for a name
+// no back end answers to.
+std::unique_ptr<SqlBackend> make_sql_backend(const std::string& dbms, const Clock& clock);
+
+}  // namespace tollmere

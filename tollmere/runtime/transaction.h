@@ -1,0 +1,76 @@
+// The transaction object (sqlca): a database connection with the 4GL's profile attributes
+// and result attributes. SQLCode is 0 on success, 100 when a select or fetch found no row and
+// -1 on failure (SQLErrText then holds the database's text, SQLDBCode its number). With
+// AutoCommit off the first statement begins a transaction that only commit() or rollback()
+// ends; disconnect() without a commit rolls it back unless DBParm says CommitOnDisconnect='Yes'.
+// Host variables are always bound, never spliced into the statement text. LogPass is never
+// shown, logged or put into an error text.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tollmere/runtime/host_variable.h"
+#include "tollmere/runtime/sql_backend.h"
+#include "tollmere/runtime/value.h"
+
+namespace tollmere {
+
+class Clock;
+
+class Transaction {
+public:
+    explicit Transaction(const Clock& clock);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // Profile, set before connect().
+    std::string DBMS;
+    std::string Database;
+    std::string ServerName;
+    std::string LogId;
+    std::string LogPass;
+    bool AutoCommit = false;
+    std::string Lock;
+    std::string DBParm;
+
+    // Results of the last operation.
+    long SQLCode = 0;
+    long SQLNRows = 0;
+    long SQLDBCode = 0;
+    std::string SQLErrText;
+
+    // Each returns SQLCode.
+    long connect();
+    long disconnect();
+    long commit();
+    long rollback();
+    bool connected() const;
+
+    // INSERT, UPDATE, DELETE or any statement without a result: SQLNRows = rows changed.
+    long execute(const std::string& sql, const std::vector<Value>& params = {});
+    // A singleton select into host variables, bound in column order. No row: SQLCode 100,
+    // SQLNRows 0, the variables unchanged. More than one row: SQLCode -1, variables unchanged.
+    long select_into(const std::string& sql, const std::vector<Value>& params, std::initializer_list<Into> into);
+    // Every row of a query (DataStore retrieve): SQLNRows = rows returned.
+    long query(const std::string& sql, const std::vector<Value>& params, std::vector<std::vector<Value>>& rows);
+
+    // For cursors: a running statement, its transaction begun; nullptr on failure (SQLCode -1).
+    std::unique_ptr<SqlStatement> open_statement(const std::string& sql, const std::vector<Value>& params);
+    // Records the outcome of a step on a statement this object opened.
+    void note_failure(const std::string& error);
+    void note_success(long rows);
+
+private:
+    bool ready();  // connected, and a transaction begun when AutoCommit is off
+    void end_statement(const SqlStatement& st);  // commits a statement when AutoCommit is on
+    std::string scrub(const std::string& text) const;
+
+    const Clock& clock_;
+    std::unique_ptr<SqlBackend> backend_;
+};
+
+}  // namespace tollmere
