@@ -1,0 +1,47 @@
+// The kernel's file entries as the library calls them on ports: CreateFileA hands out a
+// handle for a mapped port name, WriteFile writes through it, CloseHandle releases it. Only
+// handles this table gave out are ever touched: a stale or made-up number fails with
+// kErrorInvalidHandle and cannot reach some other file of the process.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "tollmere/system/device_map.h"
+#include "tollmere/system/device_port.h"
+#include "tollmere/system/win32.h"
+
+namespace tollmere {
+
+class PortHandles {
+public:
+    explicit PortHandles(DeviceMap map, int write_timeout_ms = DevicePort::kDefaultWriteTimeoutMs);
+
+    // Opens the port `name` (exclusive whatever the share mode, since ports are never shared)
+    // for the access asked (kGenericRead and/or kGenericWrite). The creation disposition,
+    // attributes and template mean nothing for a device and are not looked at. Returns
+    // kInvalidHandle and sets the last error on failure.
+    Handle CreateFileA(const char* name, std::uint32_t access, std::uint32_t share_mode,
+                       const void* security, std::uint32_t creation, std::uint32_t flags,
+                       Handle template_file);
+    // Writes `count` bytes synchronously (the overlapped record is not used). True when all
+    // went out; `written` (when given) holds how many did.
+    bool WriteFile(Handle handle, const void* buffer, std::uint32_t count,
+                   std::uint32_t* written, void* overlapped);
+    bool CloseHandle(Handle handle);
+
+    // The open port behind a handle, or null; for the communications entries.
+    DevicePort* port(Handle handle) const;
+    const DeviceMap& devices() const { return map_; }
+    int write_timeout_ms() const { return write_timeout_ms_; }
+
+private:
+    DeviceMap map_;
+    int write_timeout_ms_;
+    std::map<Handle, std::unique_ptr<DevicePort>> open_;
+    Handle next_ = 0x100;
+};
+
+}  // namespace tollmere
