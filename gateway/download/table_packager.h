@@ -1,0 +1,37 @@
+// Packs the host's menu tables (TXT/ text files of fixed-width records) into download
+// packets: a four-byte table code followed by up to ten records. The result carries
+// everything the send thread needs, so a later download can never change an earlier one.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zentor {
+
+struct DownloadSwitches {
+    bool categories = true;  // cb_CPLB
+    bool dishes = true;      // cb_CP
+    bool users = true;       // cb_KHXX
+    bool passwords = true;   // cb_GLYMM
+};
+
+struct DownloadPackage {
+    bool ok = false;
+    std::optional<std::string> error;  // the status text of a failed packaging (GBK), if any
+    std::vector<std::string> codes;    // tables queued, in order
+    std::vector<std::string> packets;  // one payload per packet, in order
+
+    std::string Header() const;  // "QBKS" + the queued codes
+};
+
+DownloadPackage PackageTables(const std::filesystem::path& txt_dir, const DownloadSwitches& sw);
+
+// File names of the tables in TXT/ (UTF-8 on Linux).
+std::filesystem::path CategoryFile(const std::filesystem::path& txt_dir);
+std::filesystem::path DishFile(const std::filesystem::path& txt_dir);
+std::filesystem::path UserFile(const std::filesystem::path& txt_dir);
+std::filesystem::path PasswordFile(const std::filesystem::path& txt_dir);
+
+}  // namespace zentor

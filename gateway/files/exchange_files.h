@@ -1,0 +1,17 @@
+// Reading and writing the exchange files in TXT/. Files the gateway writes are replaced
+// atomically (temporary file, then rename) with every line ending in CR LF, so a host
+// never reads half a file.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zentor {
+
+bool ReadFileBytes(const std::filesystem::path& file, std::string& bytes);
+bool ReadTextLines(const std::filesystem::path& file, std::vector<std::string>& lines);
+bool WriteTextFile(const std::filesystem::path& file, const std::vector<std::string>& lines);
+bool FileExists(const std::filesystem::path& file);
+
+}  // namespace zentor

@@ -1,0 +1,28 @@
+// The host's JSON files (CONN.txt, Key_CONN.txt, R<n>.txt): all lines joined without a
+// separator, parsed as one JSON object. Values come back as GBK text; a number yields its
+// decimal text. Anything that is not one object, or a missing key, is a plain failure.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace zentor {
+
+class HostJson {
+public:
+    static std::optional<HostJson> Parse(const std::string& gbk_text);
+    static std::optional<HostJson> ReadFile(const std::filesystem::path& file);
+
+    // The value of `key` as GBK text; nullopt when the key is missing or holds no
+    // string, number or boolean.
+    std::optional<std::string> Get(const std::string& key) const;
+
+private:
+    nlohmann::json object_;
+};
+
+}  // namespace zentor

@@ -1,0 +1,44 @@
+#include "gateway/files/json_escape.h"
+
+#include <cstdio>
+
+#include "gateway/text/gbk.h"
+
+namespace zentor {
+
+std::string JsonEscapeGbk(const std::string& gbk) {
+    std::string out;
+    out.reserve(gbk.size() + 8);
+    for (size_t i = 0; i < gbk.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(gbk[i]);
+        if (IsGbkLead(c) && i + 1 < gbk.size()) {
+            unsigned char t = static_cast<unsigned char>(gbk[i + 1]);
+            if (t >= 0x40 && t <= 0xFE && t != 0x7F) {
+                out.push_back(static_cast<char>(c));
+                out.push_back(static_cast<char>(t));
+                ++i;
+                continue;
+            }
+        }
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out.push_back(static_cast<char>(c));
+                }
+        }
+    }
+    return out;
+}
+
+}  // namespace zentor

@@ -1,0 +1,12 @@
+// Escapes GBK text as the contents of a JSON string: quote, backslash and control bytes get
+// the standard escapes; a double-byte character is copied whole, so a trail byte 0x5C or
+// 0x7C is never taken for a backslash or anything else.
+#pragma once
+
+#include <string>
+
+namespace zentor {
+
+std::string JsonEscapeGbk(const std::string& gbk);
+
+}  // namespace zentor

@@ -1,0 +1,48 @@
+// Finds frames in a terminal's byte stream, checks them and joins multi-frame messages.
+// Tolerant by design: it resynchronises on every FF 15, drops bad frames without a word,
+// and never lets a message grow past the content buffer (such a message is dropped whole).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace zentor {
+
+class FrameDecoder {
+public:
+    enum State { kFree = 0, kHeader = 1, kContent = 2, kWaitSync = 3 };
+    static constexpr size_t kContentCapacity = 102401;
+
+    using MessageFn = std::function<void(const std::string&)>;
+    explicit FrameDecoder(MessageFn on_message) : on_message_(std::move(on_message)) {}
+
+    void Feed(const char* data, size_t n) {
+        for (size_t i = 0; i < n; ++i) FeedByte(static_cast<uint8_t>(data[i]));
+    }
+    void FeedByte(uint8_t b);
+
+    State state() const { return state_; }
+
+private:
+    void AppendContent(uint8_t b);
+    void ResetContent() {
+        content_.clear();
+        overflow_ = false;
+    }
+
+    MessageFn on_message_;
+    State state_ = kWaitSync;
+    int sync_count_ = 0;
+    uint8_t header_buf_[6] = {};
+    int header_len_ = 0;
+    uint8_t header_[6] = {};
+    uint8_t prev_header_[6] = {};
+    bool seq_error_ = false;
+    int remaining_ = 0;
+    uint8_t xor_ = 0;
+    std::string content_;
+    bool overflow_ = false;
+};
+
+}  // namespace zentor

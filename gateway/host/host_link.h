@@ -1,0 +1,58 @@
+// The host link, our stand-in for window messages: a window is a Unix datagram socket at
+// <linkdir>/wnd-<handle>, and a message is 16 bytes in host byte order (uint32 message,
+// uint32 WParam, int64 LParam). Posting never blocks and its result is not checked.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace zentor {
+
+constexpr uint32_t WM_HOSTLINK = 0x500;
+constexpr uint32_t WM_CLOSE_MSG = 0x0010;
+
+// Codes in LParam, gateway to host.
+constexpr int64_t GW_CONNECTED_BASE = 80;  // + slot
+constexpr int64_t GW_STATUS = 97;
+constexpr int64_t GW_ASK_KEY = 13;
+constexpr int64_t GW_ASK_DATA = 14;
+// Codes in LParam, host to gateway.
+constexpr int64_t HOST_DOWNLOAD = 11;
+constexpr int64_t HOST_LOGSET = 12;
+constexpr int64_t HOST_KEY = 13;
+
+struct LinkMessage {
+    uint32_t message = 0;
+    uint32_t wparam = 0;
+    int64_t lparam = 0;
+};
+
+// $ZENTOR_LINK_DIR, else $XDG_RUNTIME_DIR/zentor, else /tmp/zentor-<uid>; created mode 0700.
+std::filesystem::path LinkDir();
+
+std::filesystem::path WindowPath(const std::filesystem::path& link_dir, int64_t handle);
+
+class HostLinkWindow {
+public:
+    // Binds the window socket of `handle` (replacing a stale socket file). Throws on failure.
+    HostLinkWindow(std::filesystem::path link_dir, int64_t handle);
+    ~HostLinkWindow();
+    HostLinkWindow(const HostLinkWindow&) = delete;
+    HostLinkWindow& operator=(const HostLinkWindow&) = delete;
+
+    int fd() const { return fd_; }
+    int64_t handle() const { return handle_; }
+
+    void Post(int64_t to_handle, uint32_t message, uint32_t wparam, int64_t lparam) const;
+    // The next 16-byte message waiting on the socket; other datagrams are skipped.
+    std::optional<LinkMessage> Receive() const;
+
+private:
+    std::filesystem::path dir_;
+    int64_t handle_;
+    int fd_ = -1;
+};
+
+}  // namespace zentor

@@ -1,0 +1,76 @@
+#include "gateway/log/log_settings.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "gateway/files/exchange_files.h"
+#include "gateway/text/text_util.h"
+
+namespace zentor {
+namespace {
+
+const char kSection[] = "[HKEY_CURRENT_USER\\Software\\Quorvik\\Zentor]";
+
+bool SameKey(const std::string& line, const std::string& name) {
+    std::string t = Trim(line);
+    size_t eq = t.find('=');
+    if (eq == std::string::npos) return false;
+    std::string k = Trim(t.substr(0, eq));
+    if (k.size() != name.size()) return false;
+    for (size_t i = 0; i < k.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(k[i])) != std::tolower(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+std::filesystem::path RegistryFile() {
+    std::filesystem::path base;
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) {
+        base = x;
+    } else if (const char* h = std::getenv("HOME"); h && *h) {
+        base = std::filesystem::path(h) / ".config";
+    } else {
+        base = "/tmp";
+    }
+    return base / "Quorvik" / "Zentor" / "registry.ini";
+}
+
+bool WriteRegistryValue(const std::filesystem::path& file, const std::string& name, const std::string& value) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    std::vector<std::string> lines;
+    ReadTextLines(file, lines);  // a missing file is an empty registry
+    size_t section = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (Trim(lines[i]) == kSection) section = i;
+    if (section == lines.size()) lines.push_back(kSection);
+    size_t end = section + 1;
+    while (end < lines.size() && Trim(lines[end]).rfind("[", 0) != 0) ++end;
+    bool replaced = false;
+    for (size_t i = section + 1; i < end; ++i) {
+        if (SameKey(lines[i], name)) {
+            lines[i] = name + "=" + value;
+            replaced = true;
+        }
+    }
+    if (!replaced) lines.insert(lines.begin() + static_cast<long>(end), name + "=" + value);
+    return WriteTextFile(file, lines);
+}
+
+bool ApplyLogSettings(const HostJson& settings, const std::filesystem::path& registry, DailyLog& log) {
+    auto mark = settings.Get("Mark");
+    auto day = settings.Get("SaveDay");
+    if (!mark || !day) return false;
+    long long value = 0;
+    if (!WriteRegistryValue(registry, "save_log", *mark)) return false;
+    if (!ParseDecimal(*mark, value)) return false;
+    log.SetSaveLog(value);
+    if (!WriteRegistryValue(registry, "save_duration", *day)) return false;
+    if (!ParseDecimal(*day, value)) return false;
+    log.SetSaveDuration(value);
+    return true;
+}
+
+}  // namespace zentor

@@ -1,0 +1,22 @@
+// The host's log settings ({"Mark", "SaveDay"} in TXT/CONN.txt): written into the gateway's
+// registry file and applied to the daily log. Only decimal integers count; a failing step
+// ends the handling silently, keeping what was written before it.
+#pragma once
+
+#include <filesystem>
+
+#include "gateway/files/host_json.h"
+#include "gateway/log/daily_log.h"
+
+namespace zentor {
+
+// ${XDG_CONFIG_HOME:-$HOME/.config}/Quorvik/Zentor/registry.ini
+std::filesystem::path RegistryFile();
+
+// Writes one string value under [HKEY_CURRENT_USER\Software\Quorvik\Zentor]; false on failure.
+bool WriteRegistryValue(const std::filesystem::path& file, const std::string& name, const std::string& value);
+
+// True when the settings were applied whole (the caller then shows the confirmation).
+bool ApplyLogSettings(const HostJson& settings, const std::filesystem::path& registry, DailyLog& log);
+
+}  // namespace zentor

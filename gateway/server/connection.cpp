@@ -1,0 +1,58 @@
+#include "gateway/server/connection.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace zentor {
+
+Connection::Connection(int fd, std::string address, uint16_t port, std::chrono::milliseconds write_timeout)
+    : fd_(fd), address_(std::move(address)), port_(port), write_timeout_(write_timeout) {}
+
+Connection::~Connection() { close(fd_); }
+
+long Connection::Read(char* buf, size_t size) {
+    ssize_t n = recv(fd_, buf, size, MSG_DONTWAIT);
+    if (n > 0) return n;
+    if (n == 0) return 0;
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return -1;
+    return -2;
+}
+
+bool Connection::WriteAll(const std::string& bytes) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + write_timeout_;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        if (!usable()) return false;
+        ssize_t n = send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            broken_ = true;
+            return false;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            broken_ = true;  // the terminal does not read: give up on it
+            shutdown(fd_, SHUT_RDWR);
+            return false;
+        }
+        // Short waits, so a shutdown from the main thread is noticed promptly.
+        pollfd p{fd_, POLLOUT, 0};
+        poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 50)));
+    }
+    return true;
+}
+
+void Connection::Shutdown() {
+    if (!closed_.exchange(true)) shutdown(fd_, SHUT_RDWR);
+}
+
+}  // namespace zentor

@@ -1,0 +1,67 @@
+// The gateway's main thread: one poll() loop over the terminal server, the connections, the
+// host-link window, a wake-up descriptor and the refresh timer. It owns the slot table and
+// never waits on a slot thread: a terminal whose queue is full is simply not read until
+// there is room, and commands go to the send threads through their bounded queues.
+#pragma once
+
+#include <thread>  // brings the clocks; <chrono> itself does not compile with the GBK charset
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gateway/download/table_packager.h"
+#include "gateway/files/host_json.h"
+#include "gateway/host/host_link.h"
+#include "gateway/server/connection.h"
+#include "gateway/server/gateway_context.h"
+#include "gateway/server/slot_table.h"
+
+namespace zentor {
+
+class Gateway {
+public:
+    // Connections from addresses without a slot that are kept open at most.
+    static constexpr size_t kMaxUnslotted = 8;
+
+    Gateway(const GatewayContext& ctx, HostLinkWindow& window);
+    ~Gateway();
+
+    // Opens the terminal server on the configured port (all interfaces); false on failure.
+    bool Listen();
+    // Runs until the close message arrives or `wake_fd` becomes readable.
+    void Run(int wake_fd);
+
+    // Host codes (WM_HOSTLINK LParam), on the main thread.
+    void HandleHostCode(int64_t code);
+    void DownLoad(const std::string& address);
+    void DownloadKey(const HostJson& key_conn);
+
+    DownloadSwitches switches;  // the four download check boxes, all on
+
+private:
+    struct Open {
+        std::shared_ptr<Connection> conn;
+    };
+
+    void Accept();
+    void OnConnect(const std::shared_ptr<Connection>& conn);
+    void CloseConnection(size_t index);
+    void ReadFrom(size_t index);
+    bool Served(const Connection& conn, std::shared_ptr<ReceiveThread>* rcv);
+    void Retire(SlotTable::Pair& pair);
+    void ReapFinished();
+    void RefreshTick();
+    std::shared_ptr<SendThread> SenderOf(const std::string& address);
+
+    const GatewayContext& ctx_;
+    HostLinkWindow& window_;
+    int listen_fd_ = -1;
+    SlotTable slots_;
+    std::vector<Open> open_;  // in order of acceptance, newest last
+    std::vector<SlotTable::Pair> retired_;
+    int refresh_flag_ = 0;  // nothing sets it in this build
+    bool closing_ = false;
+};
+
+}  // namespace zentor

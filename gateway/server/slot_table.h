@@ -1,0 +1,39 @@
+// The slot table: the terminals' peer addresses in order of first connection (a slot is an
+// address's 1-based position; at most eight, never freed during a run) and each slot's
+// current receive and send threads. Owned by the main thread; a slot's threads hold their
+// own references to what they use, so replacing a slot never frees anything under them.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gateway/server/receive_thread.h"
+#include "gateway/server/send_thread.h"
+
+namespace zentor {
+
+class SlotTable {
+public:
+    static constexpr int kSlots = 8;
+
+    struct Pair {
+        std::shared_ptr<ReceiveThread> rcv;
+        std::shared_ptr<SendThread> snd;
+    };
+
+    // The slot of an address, or 0.
+    int SlotOf(const std::string& address) const;
+    // The slot of an address, appending it while there is room; 0 when the list is full.
+    int Bind(const std::string& address);
+
+    Pair& at(int slot) { return pairs_[slot - 1]; }
+    const std::vector<std::string>& addresses() const { return addresses_; }
+
+private:
+    std::vector<std::string> addresses_;
+    std::array<Pair, kSlots> pairs_;
+};
+
+}  // namespace zentor

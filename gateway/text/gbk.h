@@ -1,0 +1,16 @@
+// GBK <-> UTF-8 at the gateway's edges (JSON parsing, console lines, file names).
+// Inside, every text is GBK bytes; these conversions never throw and never lose a
+// convertible character: bytes that do not convert become '?'.
+#pragma once
+
+#include <string>
+
+namespace zentor {
+
+std::string GbkToUtf8(const std::string& gbk);
+std::string Utf8ToGbk(const std::string& utf8);
+
+// True for the first byte of a double-byte GBK character.
+inline bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+}  // namespace zentor
