@@ -1,0 +1,133 @@
+#include "tollmere/system/device_port.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "tollmere/system/serial_line.h"
+#include "tollmere/system/win32.h"
+
+namespace tollmere {
+
+namespace {
+
+long long now_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+std::uint32_t open_error(int err) {
+    switch (err) {
+        case ENOENT:
+        case ENXIO:
+        case ENODEV:
+            return kErrorFileNotFound;
+        case ENOTDIR:
+            return kErrorPathNotFound;
+        case EACCES:
+        case EPERM:
+        case EBUSY:
+        case EWOULDBLOCK:
+            return kErrorAccessDenied;
+        default:
+            return kErrorGenFailure;
+    }
+}
+
+}  // namespace
+
+DevicePort::DevicePort(int fd, bool serial, int write_timeout_ms)
+    : fd_(fd), serial_(serial), write_timeout_ms_(write_timeout_ms) {}
+
+DevicePort::~DevicePort() {
+    if (fd_ >= 0) close(fd_);  // also drops the exclusive lock
+}
+
+std::unique_ptr<DevicePort> DevicePort::open(const DeviceMap& map, const std::string& name,
+                                             bool want_read, int write_timeout_ms) {
+    const auto path = map.port_path(name);
+    if (!path) {
+        SetLastError(kErrorFileNotFound);
+        return nullptr;
+    }
+    return open_path(*path, want_read, write_timeout_ms);
+}
+
+std::unique_ptr<DevicePort> DevicePort::open_path(const std::string& path, bool want_read,
+                                                  int write_timeout_ms) {
+    struct stat st{};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    const bool device = exists && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode));
+    if (exists && !device && !S_ISREG(st.st_mode)) {
+        SetLastError(kErrorFileNotFound);  // a folder, a socket ...: nothing a port can be
+        return nullptr;
+    }
+    // Non-blocking so a serial line with its carrier down cannot stall the open; writes
+    // wait on poll with a deadline instead.
+    int flags = (want_read ? O_RDWR : O_WRONLY) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    if (!device) flags |= O_CREAT | O_APPEND;  // a printer captured to a file
+    const int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) {
+        SetLastError(open_error(errno));
+        return nullptr;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        close(fd);
+        SetLastError(err == EWOULDBLOCK ? kErrorAccessDenied : open_error(err));
+        return nullptr;
+    }
+    termios t{};
+    const bool serial = isatty(fd) && tcgetattr(fd, &t) == 0;
+    if (serial) {
+        make_raw(t);
+        tcsetattr(fd, TCSANOW, &t);
+    }
+    return std::unique_ptr<DevicePort>(new DevicePort(fd, serial, write_timeout_ms));
+}
+
+bool DevicePort::write(const void* bytes, std::size_t count, std::size_t& written) {
+    written = 0;
+    if (dead_) {
+        SetLastError(kErrorTimeout);
+        return false;
+    }
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    const long long deadline = now_ms() + write_timeout_ms_;
+    while (written < count) {
+        const ssize_t n = ::write(fd_, p + written, count - written);
+        if (n > 0) {
+            written += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            SetLastError(kErrorWriteFault);
+            return false;
+        }
+        const long long left = deadline - now_ms();
+        if (left <= 0) {
+            dead_ = true;
+            SetLastError(kErrorTimeout);
+            return false;
+        }
+        // Some printer drivers report ready while still busy: never wait longer than a tick
+        // between attempts, so such a device is retried rather than spun on.
+        pollfd pfd{fd_, POLLOUT, 0};
+        poll(&pfd, 1, static_cast<int>(left < 20 ? left : 20));
+    }
+    return true;
+}
+
+bool DevicePort::write(const std::string& bytes) {
+    std::size_t written = 0;
+    return write(bytes.data(), bytes.size(), written);
+}
+
+}  // namespace tollmere
