@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "gateway/files/exchange_files.h"
+#include "gateway/files/host_json.h"
+#include "gateway/files/json_escape.h"
+#include "gateway/text/text_util.h"
+#include "testing/temp_dir.h"
+
+namespace zentor {
+namespace {
+
+TEST(JsonEscape, Cases) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain", "plain"},
+        {"a\"b", "a\\\"b"},
+        {"a\\b", "a\\\\b"},
+        {"\r\n\t\x1F", "\\r\\n\\t\\u001f"},
+        {"\x81\x5C", "\x81\x5C"},              // trail byte 0x5C stays part of its character
+        {"\xB1\xED\"", "\xB1\xED\\\""},        // 表 then a quote
+        {"\x81", "\x81"},                      // a lone lead byte at the end
+        {"\x81\"", "\x81\\\""},                // a lead byte before a quote is no character
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(JsonEscapeGbk(in), out) << in;
+}
+
+TEST(HostJson, ReadsValuesAsGbkText) {
+    auto j = HostJson::Parse("{\"LXM\":\"DL\",\"n\":12,\"f\":12.5,\"t\":\"表\",\"o\":{}}");
+    ASSERT_TRUE(j);
+    EXPECT_EQ(*j->Get("LXM"), "DL");
+    EXPECT_EQ(*j->Get("n"), "12");
+    EXPECT_EQ(*j->Get("f"), "12.5");
+    EXPECT_EQ(*j->Get("t"), "表");  // a GBK literal: converted there and back
+    EXPECT_FALSE(j->Get("o"));
+    EXPECT_FALSE(j->Get("missing"));
+}
+
+TEST(HostJson, RejectsAnythingButOneObject) {
+    for (const char* text : {"[1,2]", "", "{\"a\":", "\"x\"", "{} {}"}) EXPECT_FALSE(HostJson::Parse(text)) << text;
+}
+
+TEST(HostJson, FileOverTwoLinesIsOneText) {
+    testing_support::TempDir dir;
+    auto f = dir.write("CONN.txt", "{\"IPAddr\":\r\n\" 127.0.0.2 \"}\r\n");
+    auto j = HostJson::ReadFile(f);
+    ASSERT_TRUE(j);
+    EXPECT_EQ(Trim(*j->Get("IPAddr")), "127.0.0.2");
+    EXPECT_FALSE(HostJson::ReadFile(dir / "missing.txt"));
+}
+
+TEST(ExchangeFiles, WritesCrLfAndReadsAnyLineEnd) {
+    testing_support::TempDir dir;
+    ASSERT_TRUE(WriteTextFile(dir / "a.txt", {"one", "", "three"}));
+    EXPECT_EQ(testing_support::TempDir::read(dir / "a.txt"), "one\r\n\r\nthree\r\n");
+    EXPECT_EQ(SplitLines("a\rb\nc\r\nd"), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_FALSE(WriteTextFile(dir / "no" / "a.txt", {"x"}));
+}
+
+TEST(TextUtil, CutAtAndDecimals) {
+    std::string t = " 127.0.0.4:2000 \r";
+    EXPECT_EQ(CutAt(t, ':'), "127.0.0.4");
+    EXPECT_EQ(t, "2000");
+    std::string none = " 10.0.0.1 ";
+    EXPECT_EQ(CutAt(none, ':'), "10.0.0.1");
+    EXPECT_EQ(none, "");
+    long long v = 0;
+    EXPECT_TRUE(ParseDecimal("-12", v));
+    EXPECT_EQ(v, -12);
+    for (const char* bad : {"", "-", "1a", "$10", " 1", "0x1", "99999999999999999999"})
+        EXPECT_FALSE(ParseDecimal(bad, v)) << bad;
+    EXPECT_EQ(PadOrCut("ab", 4), "ab  ");
+    EXPECT_EQ(PadOrCut("abcdef", 4), "abcd");
+}
+
+}  // namespace
+}  // namespace zentor

@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "gateway/reply/reply_payload.h"
+
+namespace zentor {
+namespace {
+
+struct ReplyCase {
+    const char* name;
+    const char* json;
+    bool ok;
+    std::optional<std::string> payload;
+};
+
+TEST(ReplyPayload, Table) {
+    const ReplyCase cases[] = {
+        {"purchase", R"({"LXM":"XF","IP":"x","MARK":"1","XFJE":"12.5","SYJE":"1234567","LSXH":"A1","Content":"OK"})",
+         true, "XF  " "1" "12.5  " "123456" "A1" + std::string(23, ' ') + "OK"},
+        {"balance", R"({"LXM":"YECX","IP":"x","Content":"88.5"})", true, "YECX88.5  "},
+        {"balance cut", R"({"LXM":"YECX","IP":"x","Content":"1234567890"})", true, "YECX123456"},
+        {"login", R"({"LXM":"DL  ","IP":"x","MARK":"0","Content":""})", true, "DL  0"},
+        {"login with a number", R"({"LXM":"DL","IP":"x","MARK":1,"Content":"hi"})", true, "DL  1hi"},
+        {"logout", R"({"LXM":"DC","IP":"","Content":"bye"})", true, "DC  bye"},
+        {"other code: logged, not sent", R"({"LXM":"ZZTC","IP":"x"})", true, std::nullopt},
+        {"no IP", R"({"LXM":"DC","Content":"bye"})", false, std::nullopt},
+        {"missing key", R"({"LXM":"XF","IP":"x","MARK":"1"})", false, std::nullopt},
+        {"no LXM", R"({"IP":"x"})", false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto j = HostJson::Parse(c.json);
+        ASSERT_TRUE(j) << c.name;
+        auto r = BuildReplyPayload(*j);
+        EXPECT_EQ(r.ok, c.ok) << c.name;
+        EXPECT_EQ(r.payload, c.payload) << c.name;
+    }
+    auto purchase = BuildReplyPayload(*HostJson::Parse(cases[0].json));
+    EXPECT_EQ(purchase.payload->size(), 44u);
+}
+
+}  // namespace
+}  // namespace zentor
