@@ -13,7 +13,7 @@ class Transaction;
 
 class DynamicStagingArea {
 public:
-    // Keeps the text and checks that the database accepts it; sets the transaction's SQLCode.
+    // Keeps the text for a dynamic cursor or execute(); the database sees it only then.
     long prepare(Transaction& transaction, const std::string& sql);
     // Runs the prepared statement with its parameters (EXECUTE DYNAMIC).
     long execute(const std::vector<Value>& params = {});

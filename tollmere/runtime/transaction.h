@@ -66,7 +66,6 @@ public:
 
 private:
     bool ready();  // connected, and a transaction begun when AutoCommit is off
-    void end_statement(const SqlStatement& st);  // commits a statement when AutoCommit is on
     std::string scrub(const std::string& text) const;
 
     const Clock& clock_;

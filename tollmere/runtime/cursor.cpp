@@ -1,0 +1,61 @@
+#include "tollmere/runtime/cursor.h"
+
+#include "tollmere/runtime/staging_area.h"
+#include "tollmere/runtime/transaction.h"
+
+namespace tollmere {
+
+Cursor::Cursor(Transaction& transaction, std::string sql) : transaction_(transaction), sql_(std::move(sql)) {}
+Cursor::Cursor(Transaction& transaction, const DynamicStagingArea& staging)
+    : transaction_(transaction), staging_(&staging) {}
+Cursor::~Cursor() = default;
+
+long Cursor::open(const std::vector<Value>& params) {
+    if (statement_) {
+        transaction_.note_failure("Cursor is already open");
+        return transaction_.SQLCode;
+    }
+    const std::string& sql = staging_ ? staging_->statement() : sql_;
+    if (sql.empty()) {
+        transaction_.note_failure("no statement prepared for the cursor");
+        return transaction_.SQLCode;
+    }
+    statement_ = transaction_.open_statement(sql, params);
+    exhausted_ = false;
+    return transaction_.SQLCode;
+}
+
+long Cursor::fetch(std::initializer_list<Into> into) {
+    if (!statement_) {
+        transaction_.note_failure("Cursor is not open");
+        return transaction_.SQLCode;
+    }
+    int rc = exhausted_ ? 0 : statement_->step();
+    if (rc < 0) {
+        transaction_.note_failure(statement_->error());
+    } else if (rc == 0) {
+        exhausted_ = true;
+        transaction_.note_success(0);
+        transaction_.SQLCode = 100;
+    } else if (int(into.size()) > statement_->column_count()) {
+        transaction_.note_failure("the cursor returns " + std::to_string(statement_->column_count()) +
+                                  " columns for " + std::to_string(into.size()) + " host variables");
+    } else {
+        int i = 0;
+        for (const Into& target : into) target.assign(statement_->column(i++));
+        transaction_.note_success(1);
+    }
+    return transaction_.SQLCode;
+}
+
+long Cursor::close() {
+    if (!statement_) {
+        transaction_.note_failure("Cursor is not open");
+        return transaction_.SQLCode;
+    }
+    statement_.reset();
+    transaction_.note_success(0);
+    return transaction_.SQLCode;
+}
+
+}  // namespace tollmere

@@ -1,0 +1,109 @@
+#include "tollmere/runtime/decimal.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace tollmere {
+namespace {
+
+constexpr std::int64_t kPow10[] = {1, 10, 100, 1000, 10000};
+
+// a / b rounded half away from zero.
+std::int64_t div_round(__int128 a, __int128 b) {
+    bool negative = (a < 0) != (b < 0);
+    __int128 ua = a < 0 ? -a : a;
+    __int128 ub = b < 0 ? -b : b;
+    __int128 q = (ua + ub / 2) / ub;
+    return std::int64_t(negative ? -q : q);
+}
+
+}  // namespace
+
+Decimal Decimal::from_double(double d) { return from_units(std::llround(d * kScale)); }
+
+std::optional<Decimal> Decimal::parse(const std::string& text) {
+    std::size_t i = 0, n = text.size();
+    while (i < n && text[i] == ' ') ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    __int128 whole = 0;
+    bool digits = false;
+    while (i < n && text[i] >= '0' && text[i] <= '9') {
+        whole = whole * 10 + (text[i++] - '0');
+        digits = true;
+        if (whole > (__int128(1) << 100)) return std::nullopt;
+    }
+    __int128 frac = 0;
+    int places = 0;
+    bool round_up = false;
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && text[i] >= '0' && text[i] <= '9') {
+            if (places < 4) {
+                frac = frac * 10 + (text[i] - '0');
+                ++places;
+            } else if (places == 4) {
+                round_up = text[i] >= '5';
+                ++places;
+            }
+            ++i;
+            digits = true;
+        }
+    }
+    while (i < n && text[i] == ' ') ++i;
+    if (!digits || i != n) return std::nullopt;
+    for (int p = std::min(places, 4); p < 4; ++p) frac *= 10;
+    __int128 units = whole * kScale + frac + (round_up ? 1 : 0);
+    if (units > INT64_MAX) return std::nullopt;
+    return from_units(std::int64_t(negative ? -units : units));
+}
+
+Decimal Decimal::round(int places) const {
+    if (places >= 4) return *this;
+    if (places < 0) places = 0;
+    std::int64_t step = kPow10[4 - places];
+    return from_units(div_round(units_, step) * step);
+}
+
+Decimal Decimal::truncate(int places) const {
+    if (places >= 4) return *this;
+    if (places < 0) places = 0;
+    std::int64_t step = kPow10[4 - places];
+    return from_units(units_ / step * step);
+}
+
+std::string Decimal::fixed(int places) const {
+    if (places < 0) places = 0;
+    if (places > 4) places = 4;
+    std::int64_t u = round(places).units_;
+    bool negative = u < 0;
+    std::uint64_t a = negative ? std::uint64_t(0) - std::uint64_t(u) : std::uint64_t(u);
+    std::string s = std::to_string(a / kScale);
+    if (places > 0) {
+        std::string frac = std::to_string(a % kScale + kScale).substr(1);  // four digits
+        s += "." + frac.substr(0, places);
+    }
+    return (negative ? "-" : "") + s;
+}
+
+std::string Decimal::text() const {
+    std::string s = fixed(4);
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    return s;
+}
+
+Decimal operator*(Decimal a, Decimal b) {
+    return Decimal::from_units(div_round(__int128(a.units_) * b.units_, Decimal::kScale));
+}
+
+Decimal operator/(Decimal a, Decimal b) {
+    if (b.units_ == 0) throw std::domain_error("division by zero");
+    return Decimal::from_units(div_round(__int128(a.units_) * Decimal::kScale, b.units_));
+}
+
+}  // namespace tollmere

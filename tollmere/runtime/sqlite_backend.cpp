@@ -1,0 +1,211 @@
+#include "tollmere/runtime/sqlite_backend.h"
+
+#include <sqlite3.h>
+
+#include "tollmere/runtime/charset.h"
+#include "tollmere/runtime/clock.h"
+#include "tollmere/runtime/file_path.h"
+#include "tollmere/runtime/sql_dialect.h"
+#include "tollmere/runtime/text.h"
+
+namespace tollmere {
+namespace {
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// Reads a date argument: a date text, or NULL for anything else.
+std::optional<DateTime> date_arg(sqlite3_value* v) {
+    if (sqlite3_value_type(v) != SQLITE_TEXT) return std::nullopt;
+    return DateTime::parse(reinterpret_cast<const char*>(sqlite3_value_text(v)));
+}
+
+void getdate_fn(sqlite3_context* ctx, int, sqlite3_value**) {
+    const Clock* clock = static_cast<const Clock*>(sqlite3_user_data(ctx));
+    std::string now = clock->now().text_millis();
+    sqlite3_result_text(ctx, now.c_str(), int(now.size()), SQLITE_TRANSIENT);
+}
+
+// Counts the unit boundaries crossed between the two times, as the server's datediff does.
+void datediff_fn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto a = date_arg(argv[1]);
+    auto b = date_arg(argv[2]);
+    if (!a || !b || sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    std::string unit = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    std::int64_t size = unit == "ss" ? 1000 : unit == "mi" ? 60000 : unit == "hh" ? 3600000 : unit == "dd" ? 86400000 : 0;
+    if (size == 0) {
+        sqlite3_result_error(ctx, "datediff: unknown unit", -1);
+        return;
+    }
+    sqlite3_result_int64(ctx, floor_div(b->epoch_ms(), size) - floor_div(a->epoch_ms(), size));
+}
+
+class SqliteStatement : public SqlStatement {
+public:
+    SqliteStatement(std::shared_ptr<sqlite3> db, sqlite3_stmt* st) : db_(std::move(db)), st_(st) {}
+    ~SqliteStatement() override { sqlite3_finalize(st_); }
+
+    int step() override {
+        int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW) return 1;
+        if (rc == SQLITE_DONE) {
+            changes_ = sqlite3_changes(db_.get());
+            return 0;
+        }
+        error_ = utf8_to_gbk(sqlite3_errmsg(db_.get()));
+        return -1;
+    }
+    int column_count() const override { return sqlite3_column_count(st_); }
+    Value column(int i) const override {
+        switch (sqlite3_column_type(st_, i)) {
+            case SQLITE_INTEGER: return Value(static_cast<long long>(sqlite3_column_int64(st_, i)));
+            case SQLITE_FLOAT: return Value(Decimal::from_double(sqlite3_column_double(st_, i)));
+            case SQLITE_NULL: return Value();
+            default: {
+                const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
+                return Value(utf8_to_gbk(std::string(p ? p : "", std::size_t(sqlite3_column_bytes(st_, i)))));
+            }
+        }
+    }
+    long changes() const override { return changes_; }
+    std::string error() const override { return error_; }
+
+private:
+    std::shared_ptr<sqlite3> db_;  // keeps the connection while the statement lives
+    sqlite3_stmt* st_;
+    long changes_ = 0;
+    std::string error_;
+};
+
+bool bind(sqlite3_stmt* st, int index, const Value& v) {
+    switch (v.kind()) {
+        case Value::Kind::Null: return sqlite3_bind_null(st, index) == SQLITE_OK;
+        case Value::Kind::Long: return sqlite3_bind_int64(st, index, *v.if_long()) == SQLITE_OK;
+        case Value::Kind::Decimal: return sqlite3_bind_double(st, index, v.if_decimal()->to_double()) == SQLITE_OK;
+        case Value::Kind::DateTime: {
+            const DateTime& t = *v.if_datetime();
+            std::string s = t.millisecond() ? t.text_millis() : t.text();
+            return sqlite3_bind_text(st, index, s.c_str(), int(s.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+        }
+        case Value::Kind::Text: {
+            std::string s = gbk_to_utf8(*v.if_text());
+            return sqlite3_bind_text(st, index, s.c_str(), int(s.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+SqliteBackend::SqliteBackend(const Clock& clock) : clock_(clock) {}
+SqliteBackend::~SqliteBackend() { disconnect(); }
+
+bool SqliteBackend::connect(const ConnectionProfile& profile, std::string& error) {
+    disconnect();
+    if (profile.database.empty()) {
+        // SQLite would open a private temporary database for an empty name; that is no connection.
+        error = sqlite3_errstr(SQLITE_CANTOPEN);
+        return false;
+    }
+    std::string path = native_path(profile.database).string();
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        error = utf8_to_gbk(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+        sqlite3_close_v2(raw);
+        return false;
+    }
+    db_.reset(raw, [](sqlite3* d) { sqlite3_close_v2(d); });
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_busy_timeout(raw, 5000);
+    void* clock = const_cast<Clock*>(&clock_);
+    sqlite3_create_function_v2(raw, "getdate", 0, SQLITE_UTF8, clock, getdate_fn, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(raw, "datediff", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, datediff_fn, nullptr,
+                               nullptr, nullptr);
+    // The server's catalogue of objects, as far as statements of the library look at it.
+    const char* view =
+        "CREATE TEMP VIEW IF NOT EXISTS sysobjects AS "
+        "SELECT name, CASE type WHEN 'table' THEN 'U' WHEN 'view' THEN 'V' ELSE 'TR' END AS xtype, "
+        "CASE type WHEN 'table' THEN 'U' WHEN 'view' THEN 'V' ELSE 'TR' END AS type "
+        "FROM (SELECT name, type FROM sqlite_master UNION ALL SELECT name, type FROM sqlite_temp_master) "
+        "WHERE type IN ('table','view','trigger')";
+    std::string view_error;
+    if (!exec(view, view_error)) {
+        error = view_error;  // an unreadable or damaged file shows up here
+        db_.reset();
+        return false;
+    }
+    return true;
+}
+
+void SqliteBackend::disconnect() { db_.reset(); }
+bool SqliteBackend::connected() const { return db_ != nullptr; }
+
+std::unique_ptr<SqlStatement> SqliteBackend::prepare(const std::string& sql, const std::vector<Value>& params,
+                                                     std::string& error) {
+    if (!db_) {
+        error = "not connected";
+        return nullptr;
+    }
+    std::string text = translate_tsql(gbk_to_utf8(sql));
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db_.get(), text.c_str(), int(text.size()), &st, &tail) != SQLITE_OK || !st) {
+        error = st ? utf8_to_gbk(sqlite3_errmsg(db_.get())) : (sqlite3_errcode(db_.get()) != SQLITE_OK
+                                                                   ? utf8_to_gbk(sqlite3_errmsg(db_.get()))
+                                                                   : std::string("empty statement"));
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    auto statement = std::make_unique<SqliteStatement>(db_, st);
+    // One embedded statement is one statement: a second one after ";" is refused, not run.
+    std::string rest = tail ? std::string(tail) : std::string();
+    std::size_t semi = rest.find_first_not_of(" \t\r\n");
+    if (semi != std::string::npos && rest[semi] == ';') rest = rest.substr(semi + 1);
+    if (rest.find_first_not_of(" \t\r\n") != std::string::npos) {
+        error = "more than one statement";
+        return nullptr;
+    }
+    int wanted = sqlite3_bind_parameter_count(st);
+    if (wanted != int(params.size())) {
+        error = "the statement takes " + std::to_string(wanted) + " host variables, " +
+                std::to_string(params.size()) + " given";
+        return nullptr;
+    }
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        if (!bind(st, int(i) + 1, params[i])) {
+            error = utf8_to_gbk(sqlite3_errmsg(db_.get()));
+            return nullptr;
+        }
+    }
+    return statement;
+}
+
+bool SqliteBackend::exec(const char* sql, std::string& error) {
+    if (!db_) {
+        error = "not connected";
+        return false;
+    }
+    char* msg = nullptr;
+    if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, &msg) != SQLITE_OK) {
+        error = utf8_to_gbk(msg ? msg : sqlite3_errmsg(db_.get()));
+        sqlite3_free(msg);
+        return false;
+    }
+    return true;
+}
+
+bool SqliteBackend::begin(std::string& error) { return exec("BEGIN", error); }
+bool SqliteBackend::commit(std::string& error) { return !in_transaction() || exec("COMMIT", error); }
+bool SqliteBackend::rollback(std::string& error) { return !in_transaction() || exec("ROLLBACK", error); }
+bool SqliteBackend::in_transaction() const { return db_ && !sqlite3_get_autocommit(db_.get()); }
+
+std::unique_ptr<SqlBackend> make_sql_backend(const std::string& dbms, const Clock& clock) {
+    if (lower(trim(dbms)) == "sqlite") return std::make_unique<SqliteBackend>(clock);
+    return nullptr;
+}
+
+}  // namespace tollmere

@@ -1,0 +1,107 @@
+#include "tollmere/runtime/text.h"
+
+#include <limits>
+
+namespace tollmere {
+
+std::string blanks(long n) { return n < 1 ? std::string() : std::string(std::size_t(n), ' '); }
+std::string fill(char c, long n) { return n < 1 ? std::string() : std::string(std::size_t(n), c); }
+
+std::string left_trim(const std::string& s) {
+    std::size_t b = s.find_first_not_of(' ');
+    return b == std::string::npos ? std::string() : s.substr(b);
+}
+
+std::string right_trim(const std::string& s) {
+    std::size_t e = s.find_last_not_of(' ');
+    return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+
+std::string trim(const std::string& s) { return left_trim(right_trim(s)); }
+
+namespace {
+
+// Walks characters, not bytes: a byte from 0x80 up leads a double-byte character whose
+// trail byte (which may look like an ASCII letter) is passed over untouched.
+template <class F>
+std::string map_ascii(const std::string& s, F f) {
+    std::string out = s;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(out[i]);
+        if (c >= 0x80) {
+            ++i;
+            continue;
+        }
+        out[i] = f(out[i]);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string upper(const std::string& s) {
+    return map_ascii(s, [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
+}
+
+std::string lower(const std::string& s) {
+    return map_ascii(s, [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+}
+
+std::string left(const std::string& s, long n) {
+    if (n < 1) return {};
+    return s.substr(0, std::size_t(n));
+}
+
+std::string right(const std::string& s, long n) {
+    if (n < 1) return {};
+    if (std::size_t(n) >= s.size()) return s;
+    return s.substr(s.size() - std::size_t(n));
+}
+
+std::string mid(const std::string& s, long start, long length) {
+    if (start < 1 || std::size_t(start) > s.size()) return {};
+    if (length < 0) return s.substr(std::size_t(start - 1));
+    return s.substr(std::size_t(start - 1), std::size_t(length));
+}
+
+long pos(const std::string& s, const std::string& what, long start) {
+    if (start < 1 || what.empty() || std::size_t(start) > s.size()) return 0;
+    std::size_t at = s.find(what, std::size_t(start - 1));
+    return at == std::string::npos ? 0 : long(at) + 1;
+}
+
+long len(const std::string& s) { return long(s.size()); }
+
+std::string char_of(int byte) { return std::string(1, static_cast<char>(byte & 0xFF)); }
+
+int byte_at(const std::string& s, long position) {
+    if (position < 1 || std::size_t(position) > s.size()) return 0;
+    return static_cast<unsigned char>(s[std::size_t(position - 1)]);
+}
+
+bool is_number(const std::string& s) { return Decimal::parse(s).has_value(); }
+
+std::int16_t to_integer(const std::string& s) {
+    auto d = Decimal::parse(s);
+    if (!d) return 0;
+    std::int64_t v = d->truncated();
+    if (v < std::numeric_limits<std::int16_t>::min() || v > std::numeric_limits<std::int16_t>::max()) return 0;
+    return std::int16_t(v);
+}
+
+std::int32_t to_long(const std::string& s) {
+    auto d = Decimal::parse(s);
+    if (!d) return 0;
+    std::int64_t v = d->truncated();
+    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) return 0;
+    return std::int32_t(v);
+}
+
+Decimal to_decimal(const std::string& s) { return Decimal::parse(s).value_or(Decimal()); }
+
+std::string number_text(long long n) { return std::to_string(n); }
+std::string number_text(const Decimal& d) { return d.text(); }
+
+std::string today_text(const Clock& clock) { return clock.now().date_text(); }
+
+}  // namespace tollmere

@@ -1,0 +1,210 @@
+#include "tollmere/runtime/transaction.h"
+
+#include "tollmere/runtime/clock.h"
+#include "tollmere/runtime/text.h"
+
+namespace tollmere {
+namespace {
+
+// CommitOnDisconnect='Yes' in DBParm; anything else (or nothing) rolls back on disconnect.
+bool commit_on_disconnect(const std::string& dbparm) {
+    std::string p = lower(dbparm);
+    std::size_t at = p.find("commitondisconnect");
+    if (at == std::string::npos) return false;
+    std::size_t eq = p.find('=', at);
+    if (eq == std::string::npos) return false;
+    std::string value = trim(p.substr(eq + 1, p.find(',', eq) == std::string::npos ? std::string::npos
+                                                                                     : p.find(',', eq) - eq - 1));
+    return value == "'yes'" || value == "yes";
+}
+
+}  // namespace
+
+Transaction::Transaction(const Clock& clock) : clock_(clock) {}
+
+Transaction::~Transaction() {
+    if (connected()) disconnect();
+}
+
+bool Transaction::connected() const { return backend_ && backend_->connected(); }
+
+std::string Transaction::scrub(const std::string& text) const {
+    if (LogPass.empty()) return text;
+    std::string out = text;
+    for (std::size_t at = out.find(LogPass); at != std::string::npos; at = out.find(LogPass, at + 3))
+        out.replace(at, LogPass.size(), "***");
+    return out;
+}
+
+void Transaction::note_failure(const std::string& error) {
+    SQLCode = -1;
+    SQLNRows = 0;
+    SQLDBCode = -1;
+    SQLErrText = scrub(error);
+}
+
+void Transaction::note_success(long rows) {
+    SQLCode = 0;
+    SQLNRows = rows;
+    SQLDBCode = 0;
+    SQLErrText.clear();
+}
+
+long Transaction::connect() {
+    if (connected()) {
+        note_failure("Transaction already connected");
+        return SQLCode;
+    }
+    backend_ = make_sql_backend(DBMS, clock_);
+    if (!backend_) {
+        note_failure("DBMS " + DBMS + " is not supported in your current installation");
+        return SQLCode;
+    }
+    ConnectionProfile profile{DBMS, Database, ServerName, LogId, LogPass, Lock, DBParm};
+    std::string error;
+    if (!backend_->connect(profile, error)) {
+        backend_.reset();
+        note_failure(error);
+        return SQLCode;
+    }
+    note_success(0);
+    return SQLCode;
+}
+
+long Transaction::disconnect() {
+    if (!connected()) {
+        note_failure("Transaction not connected");
+        return SQLCode;
+    }
+    std::string error;
+    bool ok = true;
+    if (backend_->in_transaction())
+        ok = commit_on_disconnect(DBParm) ? backend_->commit(error) : backend_->rollback(error);
+    backend_->disconnect();
+    backend_.reset();
+    if (ok)
+        note_success(0);
+    else
+        note_failure(error);
+    return SQLCode;
+}
+
+long Transaction::commit() {
+    if (!connected()) {
+        note_failure("Transaction not connected");
+        return SQLCode;
+    }
+    std::string error;
+    if (backend_->commit(error))
+        note_success(0);
+    else
+        note_failure(error);
+    return SQLCode;
+}
+
+long Transaction::rollback() {
+    if (!connected()) {
+        note_failure("Transaction not connected");
+        return SQLCode;
+    }
+    std::string error;
+    if (backend_->rollback(error))
+        note_success(0);
+    else
+        note_failure(error);
+    return SQLCode;
+}
+
+bool Transaction::ready() {
+    if (!connected()) {
+        note_failure("Transaction not connected");
+        return false;
+    }
+    if (!AutoCommit && !backend_->in_transaction()) {
+        std::string error;
+        if (!backend_->begin(error)) {
+            note_failure(error);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<SqlStatement> Transaction::open_statement(const std::string& sql, const std::vector<Value>& params) {
+    if (!ready()) return nullptr;
+    std::string error;
+    auto st = backend_->prepare(sql, params, error);
+    if (!st) {
+        note_failure(error);
+        return nullptr;
+    }
+    note_success(0);
+    return st;
+}
+
+long Transaction::execute(const std::string& sql, const std::vector<Value>& params) {
+    auto st = open_statement(sql, params);
+    if (!st) return SQLCode;
+    int rc;
+    while ((rc = st->step()) == 1) {
+    }
+    if (rc < 0)
+        note_failure(st->error());
+    else
+        note_success(st->changes());
+    return SQLCode;
+}
+
+long Transaction::select_into(const std::string& sql, const std::vector<Value>& params,
+                              std::initializer_list<Into> into) {
+    auto st = open_statement(sql, params);
+    if (!st) return SQLCode;
+    int rc = st->step();
+    if (rc < 0) {
+        note_failure(st->error());
+        return SQLCode;
+    }
+    if (rc == 0) {
+        note_success(0);
+        SQLCode = 100;
+        return SQLCode;
+    }
+    if (int(into.size()) > st->column_count()) {
+        note_failure("the select returns " + std::to_string(st->column_count()) + " columns for " +
+                     std::to_string(into.size()) + " host variables");
+        return SQLCode;
+    }
+    std::vector<Value> row;
+    for (int i = 0; i < int(into.size()); ++i) row.push_back(st->column(i));
+    rc = st->step();
+    if (rc != 0) {
+        note_failure(rc > 0 ? "Select returned more than one row" : st->error());
+        return SQLCode;
+    }
+    std::size_t i = 0;
+    for (const Into& target : into) target.assign(row[i++]);
+    note_success(1);
+    return SQLCode;
+}
+
+long Transaction::query(const std::string& sql, const std::vector<Value>& params,
+                        std::vector<std::vector<Value>>& rows) {
+    auto st = open_statement(sql, params);
+    if (!st) return SQLCode;
+    std::vector<std::vector<Value>> result;
+    int rc;
+    while ((rc = st->step()) == 1) {
+        std::vector<Value> row;
+        for (int i = 0; i < st->column_count(); ++i) row.push_back(st->column(i));
+        result.push_back(std::move(row));
+    }
+    if (rc < 0) {
+        note_failure(st->error());
+        return SQLCode;
+    }
+    rows = std::move(result);
+    note_success(long(rows.size()));
+    return SQLCode;
+}
+
+}  // namespace tollmere

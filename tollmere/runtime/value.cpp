@@ -1,0 +1,63 @@
+#include "tollmere/runtime/value.h"
+
+#include "tollmere/runtime/text.h"
+
+namespace tollmere {
+
+Text Value::as_text() const {
+    switch (kind()) {
+        case Kind::Null: return Text();
+        case Kind::Long: return number_text(static_cast<long long>(*if_long()));
+        case Kind::Decimal: return if_decimal()->text();
+        case Kind::Text: return *if_text();
+        case Kind::DateTime: return if_datetime()->text();
+    }
+    return Text();
+}
+
+Nullable<long long> Value::as_long() const {
+    switch (kind()) {
+        case Kind::Null: return Nullable<long long>();
+        case Kind::Long: return static_cast<long long>(*if_long());
+        case Kind::Decimal: return static_cast<long long>(if_decimal()->truncated());
+        case Kind::Text: {
+            auto d = Decimal::parse(*if_text());
+            return static_cast<long long>(d ? d->truncated() : 0);
+        }
+        case Kind::DateTime: return Nullable<long long>();
+    }
+    return Nullable<long long>();
+}
+
+Nullable<Decimal> Value::as_decimal() const {
+    switch (kind()) {
+        case Kind::Null: return Nullable<Decimal>();
+        case Kind::Long: return Decimal(static_cast<long long>(*if_long()));
+        case Kind::Decimal: return *if_decimal();
+        case Kind::Text: return to_decimal(*if_text());
+        case Kind::DateTime: return Nullable<Decimal>();
+    }
+    return Nullable<Decimal>();
+}
+
+Nullable<DateTime> Value::as_datetime() const {
+    if (auto t = if_datetime()) return *t;
+    if (auto s = if_text()) {
+        if (auto d = DateTime::parse(*s)) return *d;
+    }
+    return Nullable<DateTime>();
+}
+
+int compare(const Value& a, const Value& b) {
+    if (a.is_null() || b.is_null()) return int(!a.is_null()) - int(!b.is_null());
+    auto cmp = [](const auto& x, const auto& y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    bool a_num = a.kind() == Value::Kind::Long || a.kind() == Value::Kind::Decimal;
+    bool b_num = b.kind() == Value::Kind::Long || b.kind() == Value::Kind::Decimal;
+    if (a.kind() == Value::Kind::Text && b.kind() == Value::Kind::Text) return cmp(*a.if_text(), *b.if_text());
+    if (a_num || b_num) return cmp(a.as_decimal().value_or(Decimal()), b.as_decimal().value_or(Decimal()));
+    auto da = a.as_datetime(), db = b.as_datetime();
+    if (!da.is_null() && !db.is_null()) return cmp(da.value(), db.value());
+    return cmp(a.as_text().value_or(""), b.as_text().value_or(""));
+}
+
+}  // namespace tollmere
