@@ -1,0 +1,293 @@
+#include "tollmere/runtime/datastore.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "tollmere/runtime/dbase_file.h"
+#include "tollmere/runtime/file_path.h"
+#include "tollmere/runtime/row_expression.h"
+#include "tollmere/runtime/text.h"
+#include "tollmere/runtime/transaction.h"
+
+namespace tollmere {
+namespace {
+
+struct SortKey {
+    int column;
+    bool ascending;
+};
+
+// "col A, col2 D" (the direction defaults to A; "#n" names the n-th column).
+bool parse_sort(const std::string& spec, const Layout& layout, std::vector<SortKey>& keys) {
+    keys.clear();
+    std::stringstream items(spec);
+    std::string item;
+    while (std::getline(items, item, ',')) {
+        std::istringstream words(item);
+        std::string name, dir;
+        if (!(words >> name)) continue;
+        words >> dir;
+        int index = name[0] == '#' ? to_integer(name.substr(1)) - 1 : layout.column_index(name);
+        if (index < 0 || index >= int(layout.columns.size())) return false;
+        std::string d = upper(dir);
+        if (!d.empty() && d != "A" && d != "D") return false;
+        keys.push_back({index, d != "D"});
+    }
+    return true;
+}
+
+}  // namespace
+
+DataStore::DataStore(Layout layout) : layout_(std::move(layout)), has_layout_(true) {}
+
+int DataStore::set_dataobject(const LayoutRegistry& registry, const std::string& name) {
+    rows_.clear();
+    deleted_.clear();
+    sort_.clear();
+    const Layout* found = registry.find(name);
+    if (!found) {
+        layout_ = Layout{};
+        layout_.name = name;
+        has_layout_ = false;
+        return -1;
+    }
+    layout_ = *found;
+    has_layout_ = true;
+    return 1;
+}
+
+Value DataStore::typed(const Value& v, ColumnType type) const {
+    if (v.is_null()) return v;
+    switch (type) {
+        case ColumnType::Text: return Value(v.as_text());
+        case ColumnType::Long: return Value(v.as_long());
+        case ColumnType::Decimal: return Value(v.as_decimal());
+        case ColumnType::Date:
+        case ColumnType::DateTime: return Value(v.as_datetime());
+    }
+    return v;
+}
+
+long DataStore::retrieve(const std::vector<Value>& args) {
+    if (!has_layout_ || !transaction_ || layout_.select.empty()) return -1;
+    std::vector<std::vector<Value>> result;
+    if (transaction_->query(layout_.select, args, result) < 0) return -1;
+    rows_.clear();
+    deleted_.clear();
+    for (auto& values : result) {
+        Row row;
+        row.values.resize(layout_.columns.size());
+        for (std::size_t c = 0; c < row.values.size() && c < values.size(); ++c)
+            row.values[c] = typed(values[c], layout_.columns[c].type);
+        row.original = row.values;
+        row.state = RowState::NotModified;
+        rows_.push_back(std::move(row));
+    }
+    if (!sort_.empty()) sort();
+    return row_count();
+}
+
+long DataStore::insert_row(long before) {
+    if (!has_layout_) return -1;
+    if (before < 0) return -1;
+    Row row;
+    row.values.resize(layout_.columns.size());
+    row.state = RowState::New;
+    if (before == 0 || before > row_count()) {
+        rows_.push_back(std::move(row));
+        return row_count();
+    }
+    rows_.insert(rows_.begin() + (before - 1), std::move(row));
+    return before;
+}
+
+int DataStore::delete_row(long row) {
+    if (!valid_row(row)) return -1;
+    Row r = std::move(rows_[std::size_t(row - 1)]);
+    rows_.erase(rows_.begin() + (row - 1));
+    // A row never written to the database needs no delete there.
+    if (r.state == RowState::NotModified || r.state == RowState::DataModified) deleted_.push_back(std::move(r));
+    return 1;
+}
+
+void DataStore::reset() {
+    rows_.clear();
+    deleted_.clear();
+}
+
+int DataStore::set_item(long row, const std::string& column, const Value& value) {
+    int c = layout_.column_index(column);
+    if (!valid_row(row) || c < 0) return -1;
+    Row& r = rows_[std::size_t(row - 1)];
+    r.values[std::size_t(c)] = typed(value, layout_.columns[std::size_t(c)].type);
+    if (r.state == RowState::New) r.state = RowState::NewModified;
+    if (r.state == RowState::NotModified) r.state = RowState::DataModified;
+    return 1;
+}
+
+Value DataStore::get_item(long row, const std::string& column) const {
+    int c = layout_.column_index(column);
+    if (!valid_row(row) || c < 0) return Value();
+    return rows_[std::size_t(row - 1)].values[std::size_t(c)];
+}
+
+Text DataStore::get_item_text(long row, const std::string& column) const { return get_item(row, column).as_text(); }
+
+Nullable<Decimal> DataStore::get_item_number(long row, const std::string& column) const {
+    return get_item(row, column).as_decimal();
+}
+
+long DataStore::find(const std::string& expression, long start, long end) const {
+    if (!has_layout_) return -1;
+    std::string error;
+    auto expr = RowExpression::parse(expression, layout_, error);
+    if (!expr) return -1;
+    if (rows_.empty()) return 0;
+    if (end >= start) {
+        for (long r = std::max(start, 1L); r <= std::min(end, row_count()); ++r)
+            if (expr->holds(rows_[std::size_t(r - 1)].values)) return r;
+    } else {
+        for (long r = std::min(start, row_count()); r >= std::max(end, 1L); --r)
+            if (expr->holds(rows_[std::size_t(r - 1)].values)) return r;
+    }
+    return 0;
+}
+
+int DataStore::set_sort(const std::string& spec) {
+    std::vector<SortKey> keys;
+    if (!has_layout_ || !parse_sort(spec, layout_, keys)) return -1;
+    sort_ = spec;
+    return 1;
+}
+
+int DataStore::sort() {
+    std::vector<SortKey> keys;
+    if (!has_layout_ || !parse_sort(sort_, layout_, keys)) return -1;
+    if (keys.empty()) return 1;
+    std::stable_sort(rows_.begin(), rows_.end(), [&](const Row& a, const Row& b) {
+        for (const SortKey& k : keys) {
+            int c = compare(a.values[std::size_t(k.column)], b.values[std::size_t(k.column)]);
+            if (c != 0) return k.ascending ? c < 0 : c > 0;
+        }
+        return false;
+    });
+    return 1;
+}
+
+long DataStore::import_file(const std::string& gbk_path) {
+    if (!has_layout_) return -3;
+    std::vector<std::vector<Value>> imported;
+    if (lower(right(gbk_path, 4)) == ".dbf") {
+        long n = read_dbase(gbk_path, layout_.columns, imported);
+        if (n < 0) return n;
+    } else {
+        std::ifstream in(native_path(gbk_path), std::ios::binary);
+        if (!in) return -5;
+        std::string line;
+        bool any = false;
+        while (std::getline(in, line)) {
+            any = true;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.empty()) continue;
+            std::vector<Value> values(layout_.columns.size());
+            std::size_t start = 0;
+            for (std::size_t c = 0; c < values.size(); ++c) {
+                std::size_t tab = line.find('\t', start);
+                values[c] = Value(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+                if (tab == std::string::npos) break;
+                start = tab + 1;
+            }
+            imported.push_back(std::move(values));
+        }
+        if (!any) return -2;
+    }
+    if (imported.empty()) return -1;
+    for (auto& values : imported) {
+        Row row;
+        row.values.resize(layout_.columns.size());
+        for (std::size_t c = 0; c < row.values.size() && c < values.size(); ++c)
+            row.values[c] = typed(values[c], layout_.columns[c].type);
+        row.state = RowState::NewModified;
+        rows_.push_back(std::move(row));
+    }
+    return long(imported.size());
+}
+
+int DataStore::save_as(const std::string& gbk_path, SaveAsType type) {
+    if (!has_layout_) return -1;
+    if (type == SaveAsType::dBASE3) {
+        std::vector<std::vector<Value>> values;
+        for (const Row& r : rows_) values.push_back(r.values);
+        std::string error;
+        return write_dbase(gbk_path, layout_.columns, values, error) ? 1 : -1;
+    }
+    std::ofstream out(native_path(gbk_path), std::ios::binary | std::ios::trunc);
+    if (!out) return -1;
+    for (const Row& r : rows_) {
+        for (std::size_t c = 0; c < r.values.size(); ++c)
+            out << (c ? "\t" : "") << r.values[c].as_text().value_or("");
+        out << "\r\n";
+    }
+    return out.good() ? 1 : -1;
+}
+
+int DataStore::update() {
+    if (!has_layout_ || !transaction_ || layout_.update_table.empty()) return -1;
+    std::vector<std::size_t> keys, updatable;
+    for (std::size_t c = 0; c < layout_.columns.size(); ++c) {
+        if (layout_.columns[c].key) keys.push_back(c);
+        if (layout_.columns[c].updatable) updatable.push_back(c);
+    }
+    const std::string& table = layout_.update_table;
+    auto where = [&](const Row& r, std::vector<Value>& params) {
+        std::string w;
+        for (std::size_t k : keys) {
+            w += (w.empty() ? " WHERE " : " AND ") + layout_.columns[k].name + " = ?";
+            params.push_back(r.original[k]);
+        }
+        return w;
+    };
+    bool needs_keys = !deleted_.empty() || std::any_of(rows_.begin(), rows_.end(), [](const Row& r) {
+        return r.state == RowState::DataModified;
+    });
+    if (needs_keys && keys.empty()) return -1;
+    for (const Row& r : deleted_) {
+        std::vector<Value> params;
+        std::string sql = "DELETE FROM " + table + where(r, params);
+        if (transaction_->execute(sql, params) != 0) return -1;
+    }
+    for (const Row& r : rows_) {
+        std::vector<Value> params;
+        if (r.state == RowState::DataModified) {
+            std::string set;
+            for (std::size_t c : updatable) {
+                if (compare(r.values[c], r.original[c]) == 0 && r.values[c].is_null() == r.original[c].is_null())
+                    continue;
+                set += (set.empty() ? "" : ", ") + layout_.columns[c].name + " = ?";
+                params.push_back(r.values[c]);
+            }
+            if (set.empty()) continue;
+            std::string sql = "UPDATE " + table + " SET " + set + where(r, params);
+            if (transaction_->execute(sql, params) != 0) return -1;
+        } else if (r.state == RowState::NewModified) {
+            std::string cols, marks;
+            for (std::size_t c : updatable) {
+                cols += (cols.empty() ? "" : ", ") + layout_.columns[c].name;
+                marks += marks.empty() ? "?" : ", ?";
+                params.push_back(r.values[c]);
+            }
+            std::string sql = "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")";
+            if (transaction_->execute(sql, params) != 0) return -1;
+        }
+    }
+    deleted_.clear();
+    for (Row& r : rows_) {
+        if (r.state == RowState::New) continue;
+        r.original = r.values;
+        r.state = RowState::NotModified;
+    }
+    return 1;
+}
+
+}  // namespace tollmere

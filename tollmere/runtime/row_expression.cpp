@@ -1,0 +1,385 @@
+#include "tollmere/runtime/row_expression.h"
+
+#include <cctype>
+#include <functional>
+#include <stdexcept>
+
+#include "tollmere/runtime/text.h"
+
+namespace tollmere {
+namespace {
+
+enum class T { End, Number, String, Ident, Op, LParen, RParen, Comma };
+
+struct Token {
+    T kind;
+    std::string text;
+};
+
+// Splits an expression; a byte from 0x80 up and the byte after it are one character, so a
+// trail byte that looks like "~" or a letter never ends or escapes anything.
+bool lex(const std::string& s, std::vector<Token>& out, std::string& error) {
+    std::size_t i = 0, n = s.size();
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++i;
+        } else if (c == '\'' || c == '"') {
+            std::string text;
+            ++i;
+            bool closed = false;
+            while (i < n) {
+                unsigned char b = static_cast<unsigned char>(s[i]);
+                if (b >= 0x80 && i + 1 < n) {
+                    text += s.substr(i, 2);
+                    i += 2;
+                } else if (b == '~' && i + 1 < n) {  // the runtime's escape character
+                    text += s[i + 1];
+                    i += 2;
+                } else if (b == c) {
+                    ++i;
+                    closed = true;
+                    break;
+                } else {
+                    text += s[i++];
+                }
+            }
+            if (!closed) {
+                error = "unterminated string";
+                return false;
+            }
+            out.push_back({T::String, text});
+        } else if ((c >= '0' && c <= '9') || (c == '.' && i + 1 < n && s[i + 1] >= '0' && s[i + 1] <= '9')) {
+            std::size_t start = i;
+            while (i < n && ((s[i] >= '0' && s[i] <= '9') || s[i] == '.')) ++i;
+            out.push_back({T::Number, s.substr(start, i - start)});
+        } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '#') {
+            std::size_t start = i;
+            while (i < n && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_' || s[i] == '#' || s[i] == '$'))
+                ++i;
+            out.push_back({T::Ident, s.substr(start, i - start)});
+        } else if (c == '(') {
+            out.push_back({T::LParen, "("}), ++i;
+        } else if (c == ')') {
+            out.push_back({T::RParen, ")"}), ++i;
+        } else if (c == ',') {
+            out.push_back({T::Comma, ","}), ++i;
+        } else {
+            std::string two = s.substr(i, 2);
+            if (two == "<>" || two == "!=" || two == "<=" || two == ">=") {
+                out.push_back({T::Op, two});
+                i += 2;
+            } else if (std::string("=<>+-*/").find(char(c)) != std::string::npos) {
+                out.push_back({T::Op, std::string(1, char(c))});
+                ++i;
+            } else {
+                error = "unexpected character in expression";
+                return false;
+            }
+        }
+    }
+    out.push_back({T::End, ""});
+    return true;
+}
+
+using Row = std::vector<Value>;
+using Eval = std::function<Value(const Row&)>;
+
+Value truth(bool b) { return Value::boolean(b); }
+Nullable<bool> as_bool(const Value& v) {
+    if (v.is_null()) return Nullable<bool>();
+    return Nullable<bool>(v.as_decimal().value_or(Decimal()) != Decimal());
+}
+bool is_numeric(const Value& v) { return v.kind() == Value::Kind::Long || v.kind() == Value::Kind::Decimal; }
+
+class Parser {
+public:
+    Parser(std::vector<Token> toks, const Layout& layout) : t_(std::move(toks)), layout_(layout) {}
+
+    Eval parse_all(std::string& error) {
+        try {
+            Eval e = parse_or();
+            if (t_[p_].kind != T::End) throw std::runtime_error("unexpected '" + t_[p_].text + "'");
+            return e;
+        } catch (const std::exception& ex) {
+            error = ex.what();
+            return nullptr;
+        }
+    }
+
+private:
+    bool word(const char* w) const { return t_[p_].kind == T::Ident && lower(t_[p_].text) == w; }
+    bool op(const char* o) const { return t_[p_].kind == T::Op && t_[p_].text == o; }
+    void expect(T kind, const char* what) {
+        if (t_[p_].kind != kind) throw std::runtime_error(std::string("expected ") + what);
+        ++p_;
+    }
+
+    Eval parse_or() {
+        Eval l = parse_and();
+        while (word("or")) {
+            ++p_;
+            Eval r = parse_and();
+            l = [l, r](const Row& row) {
+                Nullable<bool> a = as_bool(l(row)), b = as_bool(r(row));
+                if (is_true(a) || is_true(b)) return truth(true);
+                if (a.is_null() || b.is_null()) return Value();
+                return truth(false);
+            };
+        }
+        return l;
+    }
+    Eval parse_and() {
+        Eval l = parse_not();
+        while (word("and")) {
+            ++p_;
+            Eval r = parse_not();
+            l = [l, r](const Row& row) {
+                Nullable<bool> a = as_bool(l(row)), b = as_bool(r(row));
+                if ((!a.is_null() && !a.value()) || (!b.is_null() && !b.value())) return truth(false);
+                if (a.is_null() || b.is_null()) return Value();
+                return truth(true);
+            };
+        }
+        return l;
+    }
+    Eval parse_not() {
+        if (word("not")) {
+            ++p_;
+            Eval e = parse_not();
+            return [e](const Row& row) {
+                Nullable<bool> a = as_bool(e(row));
+                return a.is_null() ? Value() : truth(!a.value());
+            };
+        }
+        return parse_cmp();
+    }
+    Eval parse_cmp() {
+        Eval l = parse_add();
+        if (op("=") || op("<>") || op("!=") || op("<") || op(">") || op("<=") || op(">=")) {
+            std::string o = t_[p_++].text;
+            Eval r = parse_add();
+            return [l, r, o](const Row& row) {
+                Value a = l(row), b = r(row);
+                if (a.is_null() || b.is_null()) return Value();
+                int c = compare(a, b);
+                bool res = o == "=" ? c == 0 : (o == "<>" || o == "!=") ? c != 0 : o == "<" ? c < 0 : o == ">" ? c > 0
+                                                                           : o == "<=" ? c <= 0 : c >= 0;
+                return truth(res);
+            };
+        }
+        return l;
+    }
+    Eval parse_add() {
+        Eval l = parse_mul();
+        while (op("+") || op("-")) {
+            bool plus = t_[p_++].text == "+";
+            Eval r = parse_mul();
+            l = [l, r, plus](const Row& row) {
+                Value a = l(row), b = r(row);
+                if (a.is_null() || b.is_null()) return Value();
+                if (plus && (!is_numeric(a) || !is_numeric(b)))
+                    return Value(a.as_text().value() + b.as_text().value());
+                if (a.if_long() && b.if_long()) return Value(plus ? *a.if_long() + *b.if_long() : *a.if_long() - *b.if_long());
+                Decimal x = a.as_decimal().value_or(Decimal()), y = b.as_decimal().value_or(Decimal());
+                return Value(plus ? x + y : x - y);
+            };
+        }
+        return l;
+    }
+    Eval parse_mul() {
+        Eval l = parse_unary();
+        while (op("*") || op("/")) {
+            bool times = t_[p_++].text == "*";
+            Eval r = parse_unary();
+            l = [l, r, times](const Row& row) {
+                Value a = l(row), b = r(row);
+                if (a.is_null() || b.is_null()) return Value();
+                Decimal x = a.as_decimal().value_or(Decimal()), y = b.as_decimal().value_or(Decimal());
+                if (!times && y == Decimal()) return Value();
+                return Value(times ? x * y : x / y);
+            };
+        }
+        return l;
+    }
+    Eval parse_unary() {
+        if (op("-")) {
+            ++p_;
+            Eval e = parse_unary();
+            return [e](const Row& row) {
+                Value v = e(row);
+                if (v.is_null()) return Value();
+                if (v.if_long()) return Value(-*v.if_long());
+                return Value(-v.as_decimal().value_or(Decimal()));
+            };
+        }
+        return parse_primary();
+    }
+    Eval parse_primary() {
+        Token tok = t_[p_];
+        if (tok.kind == T::Number) {
+            ++p_;
+            Value v = tok.text.find('.') == std::string::npos ? Value(static_cast<long long>(std::stoll(tok.text)))
+                                                              : Value(to_decimal(tok.text));
+            return [v](const Row&) { return v; };
+        }
+        if (tok.kind == T::String) {
+            ++p_;
+            Value v(tok.text);
+            return [v](const Row&) { return v; };
+        }
+        if (tok.kind == T::LParen) {
+            ++p_;
+            Eval e = parse_or();
+            expect(T::RParen, "')'");
+            return e;
+        }
+        if (tok.kind == T::Ident) {
+            ++p_;
+            if (t_[p_].kind == T::LParen) return parse_call(lower(tok.text));
+            std::string name = lower(tok.text);
+            if (name == "true" || name == "false") {
+                Value v = truth(name == "true");
+                return [v](const Row&) { return v; };
+            }
+            int index = -1;
+            if (name.size() > 1 && name[0] == '#') {
+                index = to_integer(name.substr(1)) - 1;
+                if (index < 0 || index >= int(layout_.columns.size())) index = -1;
+            } else {
+                index = layout_.column_index(tok.text);
+            }
+            if (index < 0) throw std::runtime_error("unknown column " + tok.text);
+            return [index](const Row& row) { return std::size_t(index) < row.size() ? row[std::size_t(index)] : Value(); };
+        }
+        throw std::runtime_error("unexpected '" + tok.text + "'");
+    }
+
+    Eval parse_call(const std::string& fn) {
+        expect(T::LParen, "'('");
+        std::vector<Eval> args;
+        if (t_[p_].kind != T::RParen) {
+            args.push_back(parse_or());
+            while (t_[p_].kind == T::Comma) {
+                ++p_;
+                args.push_back(parse_or());
+            }
+        }
+        expect(T::RParen, "')'");
+        auto need = [&](std::size_t lo, std::size_t hi) {
+            if (args.size() < lo || args.size() > hi) throw std::runtime_error("wrong argument count for " + fn);
+        };
+        auto text_fn = [&](std::function<std::string(const std::string&)> f) -> Eval {
+            need(1, 1);
+            Eval a = args[0];
+            return [a, f](const Row& row) {
+                Text s = a(row).as_text();
+                return s.is_null() ? Value() : Value(f(s.value()));
+            };
+        };
+        if (fn == "isnull") {
+            need(1, 1);
+            Eval a = args[0];
+            return [a](const Row& row) { return truth(a(row).is_null()); };
+        }
+        if (fn == "trim") return text_fn([](const std::string& s) { return trim(s); });
+        if (fn == "lefttrim") return text_fn([](const std::string& s) { return left_trim(s); });
+        if (fn == "righttrim") return text_fn([](const std::string& s) { return right_trim(s); });
+        if (fn == "upper") return text_fn([](const std::string& s) { return upper(s); });
+        if (fn == "lower") return text_fn([](const std::string& s) { return lower(s); });
+        if (fn == "string") return text_fn([](const std::string& s) { return s; });
+        if (fn == "len") {
+            need(1, 1);
+            Eval a = args[0];
+            return [a](const Row& row) {
+                Text s = a(row).as_text();
+                return s.is_null() ? Value() : Value(len(s.value()));
+            };
+        }
+        if (fn == "left" || fn == "right") {
+            need(2, 2);
+            Eval a = args[0], b = args[1];
+            bool is_left = fn == "left";
+            return [a, b, is_left](const Row& row) {
+                Text s = a(row).as_text();
+                auto n = b(row).as_long();
+                if (s.is_null() || n.is_null()) return Value();
+                return Value(is_left ? left(s.value(), long(n.value())) : right(s.value(), long(n.value())));
+            };
+        }
+        if (fn == "mid") {
+            need(2, 3);
+            auto a = args;
+            return [a](const Row& row) {
+                Text s = a[0](row).as_text();
+                auto start = a[1](row).as_long();
+                Nullable<long long> count = a.size() > 2 ? a[2](row).as_long() : Nullable<long long>(-1);
+                if (s.is_null() || start.is_null() || count.is_null()) return Value();
+                return Value(mid(s.value(), long(start.value()), long(count.value())));
+            };
+        }
+        if (fn == "pos") {
+            need(2, 3);
+            auto a = args;
+            return [a](const Row& row) {
+                Text s = a[0](row).as_text(), w = a[1](row).as_text();
+                Nullable<long long> start = a.size() > 2 ? a[2](row).as_long() : Nullable<long long>(1);
+                if (s.is_null() || w.is_null() || start.is_null()) return Value();
+                return Value(pos(s.value(), w.value(), long(start.value())));
+            };
+        }
+        if (fn == "integer" || fn == "long") {
+            need(1, 1);
+            Eval a = args[0];
+            bool is_int = fn == "integer";
+            return [a, is_int](const Row& row) {
+                Text s = a(row).as_text();
+                if (s.is_null()) return Value();
+                return is_int ? Value(long(to_integer(s.value()))) : Value(long(to_long(s.value())));
+            };
+        }
+        if (fn == "dec" || fn == "number" || fn == "real" || fn == "double") {
+            need(1, 1);
+            Eval a = args[0];
+            return [a](const Row& row) {
+                Text s = a(row).as_text();
+                return s.is_null() ? Value() : Value(to_decimal(s.value()));
+            };
+        }
+        if (fn == "if") {
+            need(3, 3);
+            auto a = args;
+            return [a](const Row& row) { return is_true(as_bool(a[0](row))) ? a[1](row) : a[2](row); };
+        }
+        throw std::runtime_error("unknown function " + fn);
+    }
+
+    std::vector<Token> t_;
+    std::size_t p_ = 0;
+    const Layout& layout_;
+};
+
+class CompiledExpression : public RowExpression {
+public:
+    explicit CompiledExpression(Eval e) : e_(std::move(e)) {}
+    Value evaluate(const std::vector<Value>& row) const override { return e_(row); }
+
+private:
+    Eval e_;
+};
+
+}  // namespace
+
+std::unique_ptr<RowExpression> RowExpression::parse(const std::string& text, const Layout& layout,
+                                                    std::string& error) {
+    std::vector<Token> toks;
+    if (!lex(text, toks, error)) return nullptr;
+    Parser parser(std::move(toks), layout);
+    Eval e = parser.parse_all(error);
+    if (!e) return nullptr;
+    return std::make_unique<CompiledExpression>(std::move(e));
+}
+
+bool RowExpression::holds(const std::vector<Value>& row) const { return is_true(as_bool(evaluate(row))); }
+
+}  // namespace tollmere

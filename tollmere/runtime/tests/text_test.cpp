@@ -1,0 +1,158 @@
+// Byte-exact text functions, NULL rules, money arithmetic and the GBK edge.
+#include <gtest/gtest.h>
+
+#include "tollmere/runtime/charset.h"
+#include "tollmere/runtime/clock.h"
+#include "tollmere/runtime/decimal.h"
+#include "tollmere/runtime/nullable.h"
+#include "tollmere/runtime/text.h"
+
+namespace tollmere {
+namespace {
+
+struct TextCase {
+    const char* name;
+    std::string got;
+    std::string want;
+};
+
+TEST(TextFunctions, ByteWiseResults) {
+    const std::string zh = "中文";
+    const std::string trail_letter = "\x81\x61" "a";  // a double-byte character whose trail byte is "a"
+    const TextCase cases[] = {
+        {"blanks 3", blanks(3), "   "},
+        {"blanks 0", blanks(0), ""},
+        {"blanks -2", blanks(-2), ""},
+        {"fill", fill('*', 4), "****"},
+        {"trim both ends", trim("  a b  "), "a b"},
+        {"trim keeps tabs", trim("\ta "), "\ta"},
+        {"trim all blanks", trim("   "), ""},
+        {"left_trim", left_trim("  ab "), "ab "},
+        {"right_trim", right_trim("  ab "), "  ab"},
+        {"upper ascii", upper("abC1z"), "ABC1Z"},
+        {"lower ascii", lower("ABc1Z"), "abc1z"},
+        {"upper skips trail byte", upper(trail_letter), "\x81\x61" "A"},
+        {"lower keeps chinese", lower("A" + zh), "a" + zh},
+        {"left bytes", left("ab" + zh, 3), "ab\xD6"},
+        {"left past end", left("ab", 5), "ab"},
+        {"left 0", left("ab", 0), ""},
+        {"right bytes", right("ab" + zh, 2), "\xCE\xC4"},
+        {"right past end", right("ab", 9), "ab"},
+        {"mid", mid("abcdef", 2, 3), "bcd"},
+        {"mid to end", mid("abcdef", 4), "def"},
+        {"mid past end", mid("abc", 4, 1), ""},
+        {"mid start 0", mid("abc", 0, 2), ""},
+        {"char_of", char_of(0xD6) + char_of(256 + 65), "\xD6" "A"},
+        {"number_text long", number_text(-42LL), "-42"},
+        {"number_text decimal", number_text(Decimal::from_units(125000)), "12.5"},
+        {"literal is GBK", zh, "\xD6\xD0\xCE\xC4"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.name;
+
+    EXPECT_EQ(pos("abcabc", "c"), 3);
+    EXPECT_EQ(pos("abcabc", "c", 4), 6);
+    EXPECT_EQ(pos("abc", "x"), 0);
+    EXPECT_EQ(pos("abc", ""), 0);
+    EXPECT_EQ(len(zh), 4);
+    EXPECT_EQ(byte_at(zh, 1), 0xD6);
+    EXPECT_EQ(byte_at(zh, 5), 0);
+}
+
+TEST(TextFunctions, NumbersFromText) {
+    struct Case {
+        const char* text;
+        int integer;
+        long whole;
+        const char* decimal;
+    };
+    const Case cases[] = {
+        {"12", 12, 12, "12"},        {" -7 ", -7, -7, "-7"},      {"+3", 3, 3, "3"},
+        {"12.9", 12, 12, "12.9"},    {"0.5", 0, 0, "0.5"},        {".25", 0, 0, "0.25"},
+        {"abc", 0, 0, "0"},          {"", 0, 0, "0"},              {"12ab", 0, 0, "0"},
+        {"1e3", 0, 0, "0"},          {"70000", 0, 70000, "70000"}, {"1.23456", 1, 1, "1.2346"},
+        {"3000000000", 0, 0, "3000000000"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(to_integer(c.text), c.integer) << c.text;
+        EXPECT_EQ(to_long(c.text), c.whole) << c.text;
+        EXPECT_EQ(to_decimal(c.text).text(), c.decimal) << c.text;
+    }
+}
+
+TEST(TextFunctions, NullInNullOut) {
+    Text null;
+    EXPECT_TRUE(upper(null).is_null());
+    EXPECT_TRUE(trim(null).is_null());
+    EXPECT_TRUE(left(null, 2).is_null());
+    EXPECT_TRUE(len(null).is_null());
+    EXPECT_TRUE(to_integer(null).is_null());
+    EXPECT_EQ(upper(Text("ab")).value(), "AB");
+    EXPECT_TRUE((Text("a") + null).is_null());
+    EXPECT_TRUE(("a" + null).is_null());
+    EXPECT_EQ((Text("a") + "b").value(), "ab");
+    // A test with a NULL operand is not true, either way round.
+    EXPECT_FALSE(equals(null, Text("a")));
+    EXPECT_FALSE(differs(null, Text("a")));
+    EXPECT_FALSE(equals(null, null));
+    EXPECT_FALSE(is_true(Nullable<bool>()));
+}
+
+TEST(DecimalMoney, ArithmeticAndText) {
+    auto d = [](const char* s) { return Decimal::parse(s).value(); };
+    EXPECT_EQ((d("0.1") + d("0.2")).text(), "0.3");
+    EXPECT_EQ((d("10") * d("0.15")).text(), "1.5");
+    EXPECT_EQ((d("1") / d("3")).text(), "0.3333");
+    EXPECT_EQ((d("2") / d("3")).text(), "0.6667");
+    EXPECT_EQ((d("-2") / d("3")).text(), "-0.6667");
+    EXPECT_EQ(d("2.005").fixed(2), "2.01");
+    EXPECT_EQ(d("-2.005").fixed(2), "-2.01");
+    EXPECT_EQ(d("2.004").round(2).text(), "2");
+    EXPECT_EQ(d("12.3456").truncate(1).text(), "12.3");
+    EXPECT_EQ(d("-0.4").fixed(0), "0");
+    EXPECT_EQ(d("5").fixed(2), "5.00");
+    EXPECT_EQ(d("-12.99").truncated(), -12);
+    EXPECT_THROW(d("1") / Decimal(), std::domain_error);
+    EXPECT_LT(d("1.5"), d("1.51"));
+}
+
+TEST(Charset, RoundTripAndBadBytes) {
+    const std::string gbk = "中文abc";
+    const std::string utf8 = gbk_to_utf8(gbk);
+    EXPECT_EQ(utf8, "\xE4\xB8\xAD\xE6\x96\x87" "abc");
+    EXPECT_EQ(utf8_to_gbk(utf8), gbk);
+    EXPECT_EQ(gbk_to_utf8("a\xFF"), "a?");                     // a lead byte with nothing after it
+    EXPECT_EQ(utf8_to_gbk("\xF0\x9F\x98\x80" "x"), "?x");       // a character GBK cannot hold
+    EXPECT_EQ(gbk_to_utf8(""), "");
+}
+
+TEST(Clock, TodayAndFakeTime) {
+    FakeClock clock(DateTime::from_parts(2026, 2, 28, 23, 59, 59, 900));
+    EXPECT_EQ(today_text(clock), "2026-02-28");
+    clock.advance_ms(100);
+    EXPECT_EQ(today_text(clock), "2026-03-01");
+    EXPECT_EQ(clock.now().text_millis(), "2026-03-01 00:00:00.000");
+    std::int64_t before = clock.cpu_ms();
+    clock.sleep_ms(250);
+    EXPECT_GE(clock.cpu_ms() - before, 250);
+    EXPECT_EQ(clock.slept_ms(), 250);
+    clock.set_step_per_read(5);
+    std::int64_t a = clock.cpu_ms();
+    EXPECT_GE(clock.cpu_ms() - a, 5);  // a polling loop always gets somewhere
+
+    SystemClock real;
+    std::int64_t start = real.cpu_ms();
+    real.sleep_ms(20);
+    EXPECT_GE(real.cpu_ms() - start, 20);
+}
+
+TEST(DateTimeText, ParseForms) {
+    EXPECT_EQ(DateTime::parse("2026-01-02")->text(), "2026-01-02 00:00:00");
+    EXPECT_EQ(DateTime::parse("2026-01-02 03:04")->text(), "2026-01-02 03:04:00");
+    EXPECT_EQ(DateTime::parse("2026-01-02T03:04:05.5")->text_millis(), "2026-01-02 03:04:05.500");
+    EXPECT_FALSE(DateTime::parse("2026-02-30").has_value());
+    EXPECT_FALSE(DateTime::parse("yesterday").has_value());
+    EXPECT_EQ(DateTime().date_text(), "1900-01-01");
+}
+
+}  // namespace
+}  // namespace tollmere
