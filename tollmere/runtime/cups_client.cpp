@@ -1,0 +1,217 @@
+#include "tollmere/runtime/cups_client.h"
+
+#include <cups/cups.h>
+
+#include <algorithm>
+
+#include "tollmere/runtime/charset.h"
+
+namespace tollmere::cups {
+
+namespace {
+
+std::string printer_uri(const std::string& gbk_name) {
+    char uri[1024];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                     gbk_to_utf8(gbk_name).c_str());
+    return uri;
+}
+
+ipp_t* printer_request(ipp_op_t op, const std::string& gbk_name) {
+    ipp_t* request = ippNewRequest(op);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printer_uri(gbk_name).c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    return request;
+}
+
+// The reason a job was refused, which the clean-up request after it would otherwise overwrite.
+thread_local std::optional<std::pair<int, std::string>> refusal;
+
+bool ok(ipp_status_t status) { return status <= IPP_STATUS_OK_CONFLICTING; }
+
+// Sends the request (freed here) and keeps only whether the scheduler accepted it.
+bool accepted(ipp_t* request) {
+    ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
+    return ok(cupsLastError());
+}
+
+bool is_text_tag(ipp_tag_t tag) {
+    return tag == IPP_TAG_TEXT || tag == IPP_TAG_NAME || tag == IPP_TAG_TEXTLANG || tag == IPP_TAG_NAMELANG;
+}
+
+}  // namespace
+
+bool valid_printer_name(const std::string& gbk_name) {
+    if (gbk_name.empty() || gbk_name.size() > 127) return false;
+    for (unsigned char c : gbk_name) {
+        if (c <= ' ' || c == 127 || c == '/' || c == '\\' || c == '?' || c == '\'' || c == '"' || c == '#') return false;
+    }
+    return true;
+}
+
+std::optional<std::vector<std::string>> printer_names() {
+    refusal.reset();
+    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    // A scheduler without queues answers "not found"; that is an empty list, not a failure.
+    if (!response && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) return std::nullopt;
+    std::vector<std::string> names;
+    if (response) {
+        if (!ok(ippGetStatusCode(response)) && ippGetStatusCode(response) != IPP_STATUS_ERROR_NOT_FOUND) {
+            ippDelete(response);
+            return std::nullopt;
+        }
+        for (ipp_attribute_t* a = ippFindAttribute(response, "printer-name", IPP_TAG_NAME); a;
+             a = ippFindNextAttribute(response, "printer-name", IPP_TAG_NAME))
+            names.push_back(utf8_to_gbk(ippGetString(a, 0, nullptr)));
+        ippDelete(response);
+    }
+    return names;
+}
+
+bool printer_exists(const std::string& gbk_name) {
+    if (!valid_printer_name(gbk_name)) return false;
+    auto names = printer_names();
+    return names && std::find(names->begin(), names->end(), gbk_name) != names->end();
+}
+
+std::string default_printer() {
+    refusal.reset();
+    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    std::string name;
+    if (response) {
+        if (ipp_attribute_t* a = ippFindAttribute(response, "printer-name", IPP_TAG_NAME))
+            name = utf8_to_gbk(ippGetString(a, 0, nullptr));
+        ippDelete(response);
+    }
+    return name;
+}
+
+bool set_default_printer(const std::string& gbk_name) {
+    refusal.reset();
+    if (!valid_printer_name(gbk_name)) return false;
+    return accepted(printer_request(IPP_OP_CUPS_SET_DEFAULT, gbk_name));
+}
+
+std::optional<std::map<std::string, std::string>> printer_attributes(const std::string& gbk_name,
+                                                                     const std::vector<std::string>& names) {
+    refusal.reset();
+    if (!valid_printer_name(gbk_name)) return std::nullopt;
+    ipp_t* request = printer_request(IPP_OP_GET_PRINTER_ATTRIBUTES, gbk_name);
+    std::vector<const char*> wanted;
+    for (const auto& n : names) wanted.push_back(n.c_str());
+    if (!wanted.empty())
+        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(wanted.size()), nullptr,
+                      wanted.data());
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    if (!response) return std::nullopt;
+    if (!ok(ippGetStatusCode(response))) {
+        ippDelete(response);
+        return std::nullopt;
+    }
+    std::map<std::string, std::string> out;
+    for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
+        if (!ippGetName(a) || ippGetGroupTag(a) != IPP_TAG_PRINTER) continue;
+        std::string value(65536, '\0');
+        value.resize(ippAttributeString(a, value.data(), value.size()));
+        out[ippGetName(a)] = is_text_tag(ippGetValueTag(a)) ? utf8_to_gbk(value) : value;
+    }
+    ippDelete(response);
+    return out;
+}
+
+bool modify_printer(const std::string& gbk_name, const std::vector<std::pair<std::string, std::string>>& settings) {
+    refusal.reset();
+    if (!valid_printer_name(gbk_name)) return false;
+    ipp_t* request = printer_request(IPP_OP_CUPS_ADD_MODIFY_PRINTER, gbk_name);
+    cups_option_t* options = nullptr;
+    int count = 0;
+    for (const auto& [name, value] : settings) {
+        if (name == "device-uri")
+            ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, gbk_to_utf8(value).c_str());
+        else
+            count = cupsAddOption(name.c_str(), gbk_to_utf8(value).c_str(), count, &options);
+    }
+    cupsEncodeOptions2(request, count, options, IPP_TAG_PRINTER);
+    cupsFreeOptions(count, options);
+    return accepted(request);
+}
+
+bool add_printer(const std::string& gbk_name, const std::string& device_uri) {
+    refusal.reset();
+    if (!valid_printer_name(gbk_name)) return false;
+    ipp_t* request = printer_request(IPP_OP_CUPS_ADD_MODIFY_PRINTER, gbk_name);
+    ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, gbk_to_utf8(device_uri).c_str());
+    ippAddBoolean(request, IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
+    ippAddInteger(request, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
+    return accepted(request);
+}
+
+bool delete_printer(const std::string& gbk_name) {
+    refusal.reset();
+    if (!valid_printer_name(gbk_name)) return false;
+    return accepted(printer_request(IPP_OP_CUPS_DELETE_PRINTER, gbk_name));
+}
+
+std::optional<std::vector<JobSummary>> active_jobs(const std::string& gbk_name) {
+    refusal.reset();
+    if (!valid_printer_name(gbk_name)) return std::nullopt;
+    cups_job_t* jobs = nullptr;
+    int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, gbk_to_utf8(gbk_name).c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
+    if (n < 0) return std::nullopt;
+    std::vector<JobSummary> out;
+    for (int i = 0; i < n; ++i) {
+        const cups_job_t& j = jobs[i];
+        JobSummary s;
+        s.id = j.id;
+        s.printer = utf8_to_gbk(j.dest ? j.dest : "");
+        s.user = utf8_to_gbk(j.user ? j.user : "");
+        s.title = utf8_to_gbk(j.title ? j.title : "");
+        s.format = j.format ? j.format : "";
+        s.state_code = j.state;
+        const char* keyword = ippEnumString("job-state", j.state);
+        s.state = keyword ? keyword : "";
+        s.priority = j.priority;
+        s.created = static_cast<long long>(j.creation_time);
+        out.push_back(std::move(s));
+    }
+    cupsFreeJobs(n, jobs);
+    std::sort(out.begin(), out.end(), [](const JobSummary& a, const JobSummary& b) { return a.id < b.id; });
+    return out;
+}
+
+int submit_job(const std::string& gbk_printer, const std::string& gbk_title, const std::string& format,
+               const std::string& document, const std::vector<std::pair<std::string, std::string>>& options) {
+    refusal.reset();
+    if (!valid_printer_name(gbk_printer)) return 0;
+    const std::string printer = gbk_to_utf8(gbk_printer);
+    cups_option_t* opts = nullptr;
+    int count = 0;
+    for (const auto& [name, value] : options) count = cupsAddOption(name.c_str(), value.c_str(), count, &opts);
+    int job = cupsCreateJob(CUPS_HTTP_DEFAULT, printer.c_str(), gbk_to_utf8(gbk_title).c_str(), count, opts);
+    cupsFreeOptions(count, opts);
+    if (job <= 0) return 0;
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, printer.c_str(), job, nullptr, format.c_str(), 1) != HTTP_STATUS_CONTINUE ||
+        cupsWriteRequestData(CUPS_HTTP_DEFAULT, document.data(), document.size()) != HTTP_STATUS_CONTINUE ||
+        !ok(cupsFinishDocument(CUPS_HTTP_DEFAULT, printer.c_str()))) {
+        // Keep the scheduler's reason for the caller while the half-made job goes away.
+        refusal = {int(cupsLastError()), cupsLastErrorString() ? cupsLastErrorString() : ""};
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.c_str(), job, 0);
+        return 0;
+    }
+    return job;
+}
+
+int last_status() { return refusal ? refusal->first : int(cupsLastError()); }
+
+std::string last_message() {
+    if (refusal) return utf8_to_gbk(refusal->second);
+    const char* text = cupsLastErrorString();
+    return utf8_to_gbk(text ? text : "");
+}
+
+}  // namespace tollmere::cups

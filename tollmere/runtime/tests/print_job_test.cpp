@@ -1,0 +1,157 @@
+#include "tollmere/runtime/print_job.h"
+
+#include <cups/cups.h>
+#include <gmock/gmock.h>
+
+#include "testing/cups_scheduler.h"
+#include "tollmere/runtime/cups_client.h"
+#include "tollmere/runtime/cups_paper.h"
+
+namespace tollmere {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::Pair;
+using ::testing::UnorderedElementsAre;
+
+std::string utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// Two queues: "前台" delivers to the fixture's listener, "sink" swallows jobs and is the default.
+class PrintJobTest : public testing_support::CupsSchedulerTest {
+protected:
+    void SetUp() override {
+        CupsSchedulerTest::SetUp();
+        if (IsSkipped()) return;
+        cups_->add_listener_queue(utf8(u8"前台"));
+        cups_->add_null_queue("sink");
+        cups_->set_default("sink");
+    }
+};
+
+TEST_F(PrintJobTest, ListsTheInstalledPrintersAndTheDefaultInGbk) {
+    EXPECT_THAT(installed_printers(), UnorderedElementsAre("前台", "sink"));
+    EXPECT_EQ(default_printer_name(), "sink");
+
+    Printing printing;
+    EXPECT_EQ(printing.printer(), "sink");
+    std::string list = printing.printers();
+    EXPECT_NE(list.find("前台\n"), std::string::npos);
+    EXPECT_NE(list.find("sink\n"), std::string::npos);
+}
+
+TEST_F(PrintJobTest, SelectingAPrinterNeedsAnInstalledOne) {
+    Printing printing;
+    EXPECT_EQ(printing.set_printer("前台"), 1);
+    EXPECT_EQ(printing.printer(), "前台");
+    for (const char* name : {"missing", "前", "", "a/b", "sink?x"}) {
+        EXPECT_EQ(printing.set_printer(name), -1) << name;
+        EXPECT_EQ(printing.printer(), "前台");
+    }
+}
+
+TEST_F(PrintJobTest, PlainJobOnTheCurrentPrinterArrivesAsUtf8Lines) {
+    Printing printing;
+    ASSERT_EQ(printing.set_printer("前台"), 1);
+    PrintJob job = printing.open();
+    EXPECT_EQ(job.print("结帐单"), 1);
+    EXPECT_EQ(job.print(""), 1);
+    EXPECT_EQ(job.print("合计: 12.50 \x1b!"), 1);
+    EXPECT_EQ(job.close(), 1);
+    ASSERT_GT(job.job_id(), 0);
+
+    auto bytes = cups_->next_job();
+    ASSERT_TRUE(bytes) << cups_->error_log();
+    EXPECT_EQ(*bytes, utf8(u8"结帐单\n\n合计: 12.50 \x1b!\n"));
+    EXPECT_EQ(cups_->wait_job_done(job.job_id()), "completed");
+
+    EXPECT_EQ(job.print("late"), -1);
+    EXPECT_EQ(job.close(), -1);
+}
+
+TEST_F(PrintJobTest, SettingsTravelWithTheJob) {
+    PageSettings settings;
+    settings.paper_size = 9;
+    settings.zoom = 80;
+    settings.copies = 2;
+    settings.orientation = 2;
+    int job = print_lines("sink", "打印", {"a", "b"}, settings);
+    ASSERT_GT(job, 0) << cups::last_message();
+    ASSERT_EQ(cups_->wait_job_done(job), "completed");
+
+    auto attrs = cups_->job_attributes(job);
+    EXPECT_EQ(attrs["copies"], "2");
+    EXPECT_EQ(attrs["media"], "iso_a4_210x297mm");
+    EXPECT_EQ(attrs["orientation-requested"], "landscape");
+    EXPECT_EQ(attrs["cpi"], "13");
+    EXPECT_EQ(attrs["lpi"], "8");
+    EXPECT_EQ(attrs["job-name"], utf8(u8"打印"));
+}
+
+TEST_F(PrintJobTest, NothingGoesToAPrinterThatIsNotInstalled) {
+    EXPECT_EQ(print_lines("missing", "x", {"a"}), 0);
+    PrintJob job("missing", "");
+    job.print("a");
+    EXPECT_EQ(job.close(), -1);
+    EXPECT_EQ(job.job_id(), 0);
+
+    // A job without lines sends nothing and is not a failure.
+    PrintJob empty("前台", "");
+    EXPECT_EQ(empty.close(), 1);
+    EXPECT_EQ(empty.job_id(), 0);
+    EXPECT_FALSE(cups_->next_job(std::chrono::milliseconds(300)));
+}
+
+TEST(PrintJobOptions, SettingsBecomeSchedulerOptions) {
+    struct Case {
+        PageSettings settings;
+        std::vector<std::pair<std::string, std::string>> options;
+    } cases[] = {
+        {{}, {{"copies", "1"}}},
+        {{0, 100, 0, 0}, {{"copies", "1"}}},
+        {{1, 0, -3, 7}, {{"copies", "1"}, {"media", "na_letter_8.5x11in"}}},
+        {{9, 200, 3, 1}, {{"copies", "3"}, {"media", "iso_a4_210x297mm"}, {"orientation-requested", "3"},
+                          {"cpi", "5"}, {"lpi", "3"}}},
+        {{999, 50, 1, 2}, {{"copies", "1"}, {"orientation-requested", "4"}, {"cpi", "20"}, {"lpi", "12"}}},
+        {{256, 2000, 1, 0}, {{"copies", "1"}, {"cpi", "1"}, {"lpi", "1"}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(job_options(c.settings), c.options);
+}
+
+TEST(CupsPaper, EveryPaperNumberNamesAKnownMediaThatReadsBackToTheSameSize) {
+    for (int number = 1; number <= 41; ++number) {
+        std::string media = cups::media_for_paper(number);
+        ASSERT_FALSE(media.empty()) << number;
+        ASSERT_NE(pwgMediaForPWG(media.c_str()), nullptr) << media;
+        int back = cups::paper_for_media(media);
+        EXPECT_EQ(cups::media_for_paper(back), media) << number;
+    }
+    EXPECT_EQ(cups::paper_for_media("iso_a4_210x297mm"), 9);
+    EXPECT_EQ(cups::paper_for_media("na_letter_8.5x11in"), 1);
+    EXPECT_EQ(cups::paper_for_media("oe_photo-l_3.5x5in"), cups::paper_user);
+    EXPECT_EQ(cups::paper_for_media("nonsense"), 0);
+    EXPECT_EQ(cups::media_for_paper(0), "");
+    EXPECT_EQ(cups::media_for_paper(256), "");
+}
+
+TEST(CupsPaper, SizesAreTenthsOfAMillimetre) {
+    auto a4 = cups::media_dimensions("iso_a4_210x297mm");
+    ASSERT_TRUE(a4);
+    EXPECT_EQ(a4->width, 2100);
+    EXPECT_EQ(a4->length, 2970);
+    std::string custom = cups::custom_media({800, 2000});
+    auto back = cups::media_dimensions(custom);
+    ASSERT_TRUE(back) << custom;
+    EXPECT_EQ(back->width, 800);
+    EXPECT_EQ(back->length, 2000);
+    EXPECT_EQ(cups::custom_media({0, 100}), "");
+}
+
+TEST(CupsNames, OnlyNamesTheSchedulerCouldHoldReachARequest) {
+    for (const char* bad : {"", "a b", "a/b", "a\\b", "a?b", "a'b", "a\"b", "a#b", "a\tb", "a\x7f"})
+        EXPECT_FALSE(cups::valid_printer_name(bad)) << bad;
+    EXPECT_FALSE(cups::valid_printer_name(std::string(128, 'a')));
+    for (const char* good : {"sink", "前台", "Front_Desk-2", "a@b"}) EXPECT_TRUE(cups::valid_printer_name(good)) << good;
+}
+
+}  // namespace
+}  // namespace tollmere
