@@ -114,10 +114,8 @@ void rewrite_select(std::vector<Token>& t, std::size_t sel) {
         std::size_t num = next(t, i + 1);
         if (num < end && t[num].kind == Tok::Number) {
             std::string limit = t[num].text;
-            t[i].text.clear();
-            t[num].text.clear();
             std::size_t after = next(t, num + 1);
-            for (std::size_t k = num + 1; k < after; ++k) t[k].text.clear();
+            for (std::size_t k = i; k < after; ++k) t[k].text.clear();
             limit_text = " LIMIT " + limit;
             i = after;
         }
@@ -137,9 +135,7 @@ void rewrite_select(std::vector<Token>& t, std::size_t sel) {
             !(eq + 1 < j && is_punct(t[eq + 1], '='))) {
             std::size_t last = prev(t, j);
             std::string alias = t[name].text;
-            t[name].text.clear();
-            t[eq].text.clear();
-            for (std::size_t k = eq + 1; k < next(t, eq + 1); ++k) t[k].text.clear();
+            for (std::size_t k = name, stop = next(t, eq + 1); k < stop; ++k) t[k].text.clear();
             t[last].text += " AS " + alias;
         }
         if (j == end || !is_punct(t[j], ',')) break;

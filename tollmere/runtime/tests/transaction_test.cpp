@@ -1,0 +1,232 @@
+// The transaction object on a real SQLite file: connection, transactions, results, host
+// variables, cursors and the server functions.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "testing/temp_dir.h"
+#include "tollmere/runtime/clock.h"
+#include "tollmere/runtime/cursor.h"
+#include "tollmere/runtime/staging_area.h"
+#include "tollmere/runtime/transaction.h"
+
+namespace tollmere {
+namespace {
+
+// Makes the database file the way an installer would, outside the runtime.
+void make_database(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* err = nullptr;
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_close(db);
+}
+
+class SqlcaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = (dir / "pos.db").string();
+        make_database(path,
+                      "create table t_sys_system (sys_var_id text, sys_var_name text, sys_var_value text);"
+                      "create table mesk_u_table (ch_billno text, ch_tableno text, dt_operdate text, int_print int);"
+                      "insert into t_sys_system values ('Is_Distributed', 'role', '1');"
+                      "insert into t_sys_system values ('empty', 'null value', null);"
+                      "insert into mesk_u_table values ('B1', '01', '2026-01-02 11:15:40', 0);"
+                      "insert into mesk_u_table values ('B1', '02', '2026-01-02 10:00:00', 0);");
+        connect(sqlca);
+    }
+    void connect(Transaction& t) {
+        t.DBMS = "SQLite";
+        t.Database = path;
+        t.LogPass = "s3cret-pw";
+        t.AutoCommit = false;
+        t.DBParm = "CommitOnDisconnect='No',PacketSize = 2048";
+        ASSERT_EQ(t.connect(), 0) << t.SQLErrText;
+    }
+    long count_elsewhere(const std::string& where) {
+        Transaction other(clock);
+        connect(other);
+        long n = -1;
+        other.select_into("select count(*) from t_sys_system where " + where, {}, {Into(n)});
+        return n;
+    }
+
+    testing_support::TempDir dir;
+    std::string path;
+    FakeClock clock{DateTime::from_parts(2026, 1, 2, 12, 0, 30)};
+    Transaction sqlca{clock};
+};
+
+TEST_F(SqlcaTest, ConnectFailuresCarryTheDatabaseText) {
+    Transaction t(clock);
+    t.DBMS = "SQLite";
+    t.Database = (dir / "missing.db").string();
+    t.LogPass = "s3cret-pw";
+    EXPECT_EQ(t.connect(), -1);
+    EXPECT_EQ(t.SQLErrText, "unable to open database file");
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing.db"));  // opened without create
+
+    t.Database = "";
+    EXPECT_EQ(t.connect(), -1);
+    EXPECT_EQ(t.SQLErrText, "unable to open database file");
+
+    t.DBMS = "";  // no registry profile at all
+    EXPECT_EQ(t.connect(), -1);
+    EXPECT_NE(t.SQLErrText.find("not supported"), std::string::npos);
+    EXPECT_EQ(t.SQLErrText.find("s3cret"), std::string::npos);
+}
+
+TEST_F(SqlcaTest, PasswordNeverReachesAnErrorText) {
+    sqlca.LogPass = "zz_col";
+    EXPECT_EQ(sqlca.execute("select zz_col from t_sys_system"), -1);
+    EXPECT_EQ(sqlca.SQLErrText.find("zz_col"), std::string::npos);
+    EXPECT_NE(sqlca.SQLErrText.find("***"), std::string::npos);
+}
+
+TEST_F(SqlcaTest, FirstStatementBeginsATransactionThatRollbackEnds) {
+    EXPECT_EQ(sqlca.execute("insert t_sys_system (sys_var_id) values (?)", {"a"}), 0);
+    EXPECT_EQ(sqlca.SQLNRows, 1);
+    EXPECT_EQ(count_elsewhere("sys_var_id = 'a'"), 0);  // not visible before COMMIT
+    EXPECT_EQ(sqlca.rollback(), 0);
+    EXPECT_EQ(count_elsewhere("sys_var_id = 'a'"), 0);
+
+    EXPECT_EQ(sqlca.execute("insert into t_sys_system (sys_var_id) values (?)", {"b"}), 0);
+    EXPECT_EQ(sqlca.commit(), 0);
+    EXPECT_EQ(count_elsewhere("sys_var_id = 'b'"), 1);
+}
+
+TEST_F(SqlcaTest, DisconnectWithoutCommitRollsBack) {
+    EXPECT_EQ(sqlca.execute("delete from t_sys_system"), 0);
+    EXPECT_EQ(sqlca.SQLNRows, 2);
+    EXPECT_EQ(sqlca.disconnect(), 0);
+    EXPECT_EQ(count_elsewhere("1 = 1"), 2);
+
+    // Only an explicit CommitOnDisconnect='Yes' keeps the work.
+    Transaction t(clock);
+    connect(t);
+    t.DBParm = "CommitOnDisconnect='Yes'";
+    t.execute("delete from t_sys_system where sys_var_id = ?", {"empty"});
+    t.disconnect();
+    EXPECT_EQ(count_elsewhere("1 = 1"), 1);
+}
+
+TEST_F(SqlcaTest, AutoCommitMakesEachStatementFinal) {
+    Transaction t(clock);
+    connect(t);
+    t.AutoCommit = true;
+    t.execute("insert into t_sys_system (sys_var_id) values ('auto')");
+    EXPECT_EQ(count_elsewhere("sys_var_id = 'auto'"), 1);
+}
+
+TEST_F(SqlcaTest, SelectIntoResults) {
+    Text value = Text("unchanged");
+    std::string plain = "unchanged";
+    EXPECT_EQ(sqlca.select_into("select sys_var_value from t_sys_system where sys_var_id = ?", {"nope"},
+                                {Into(value)}),
+              100);
+    EXPECT_EQ(sqlca.SQLNRows, 0);
+    EXPECT_EQ(value.value(), "unchanged");
+
+    EXPECT_EQ(sqlca.select_into("select sys_var_value, sys_var_value from t_sys_system where sys_var_id = ?",
+                                {"empty"}, {Into(value), Into(plain)}),
+              0);
+    EXPECT_EQ(sqlca.SQLNRows, 1);
+    EXPECT_TRUE(value.is_null());  // a NULL column gives NULL, not the old value
+    EXPECT_EQ(plain, "");
+
+    value = Text("unchanged");
+    EXPECT_EQ(sqlca.select_into("select sys_var_value from t_sys_system", {}, {Into(value)}), -1);
+    EXPECT_EQ(value.value(), "unchanged");  // more than one row is an error
+
+    EXPECT_EQ(sqlca.execute("update t_sys_system set sys_var_value = ? where sys_var_id = ?", {"x", "nope"}), 0);
+    EXPECT_EQ(sqlca.SQLNRows, 0);
+
+    EXPECT_EQ(sqlca.execute("select \"double quoted literal\" from t_sys_system"), -1);
+    EXPECT_NE(sqlca.SQLErrText.find("no such column"), std::string::npos);
+}
+
+TEST_F(SqlcaTest, HostVariablesAreBoundNeverSpliced) {
+    const std::string hostile = "O'Brien'); drop table t_sys_system; --";
+    EXPECT_EQ(sqlca.execute("insert into t_sys_system (sys_var_id, sys_var_value) values (?, ?)", {"q", hostile}), 0);
+    Text back;
+    EXPECT_EQ(sqlca.select_into("select sys_var_value from t_sys_system where sys_var_id = ?", {"q"}, {Into(back)}), 0);
+    EXPECT_EQ(back.value(), hostile);
+    EXPECT_EQ(sqlca.execute("select 1; drop table t_sys_system"), -1);  // one statement only
+    EXPECT_EQ(sqlca.execute("insert into t_sys_system (sys_var_id) values (?)", {}), -1);
+    EXPECT_NE(sqlca.SQLErrText.find("host variables"), std::string::npos);
+}
+
+TEST_F(SqlcaTest, TextIsGbkInsideAndUtf8InTheFile) {
+    EXPECT_EQ(sqlca.execute("INSERT t_sys_system (sys_var_id, sys_var_name) VALUES (?, '系统变量' + ?)", {"中", "中"}), 0);
+    std::string name;
+    sqlca.select_into("select sys_var_name from t_sys_system where sys_var_id = ?", {"中"}, {Into(name)});
+    EXPECT_EQ(name, "系统变量中");
+    EXPECT_EQ(name, "\xCF\xB5\xCD\xB3\xB1\xE4\xC1\xBF\xD6\xD0");
+    sqlca.commit();
+
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "select sys_var_name from t_sys_system where sys_var_id = '\xE4\xB8\xAD'", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                 "\xE7\xB3\xBB\xE7\xBB\x9F\xE5\x8F\x98\xE9\x87\x8F\xE4\xB8\xAD");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+TEST_F(SqlcaTest, ServerFunctionsReadTheInjectedClock) {
+    Nullable<DateTime> now;
+    EXPECT_EQ(sqlca.select_into("Select top 1 GetDate ( ) from sysobjects", {}, {Into(now)}), 0);
+    EXPECT_EQ(now.value().text(), "2026-01-02 12:00:30");
+
+    long minutes = -1;
+    EXPECT_EQ(sqlca.select_into("select datediff ( mi , dt_operdate , getdate ( ) ) from mesk_u_table "
+                                "where ch_tableno = ?",
+                                {"01"}, {Into(minutes)}),
+              0);
+    EXPECT_EQ(minutes, 45);  // minute boundaries crossed from 11:15:40 to 12:00:30
+    long hours = -1, days = -1, seconds = -1;
+    sqlca.select_into("select datediff(hh, dt_operdate, getdate()), datediff(dd, dt_operdate, getdate()), "
+                      "datediff(ss, dt_operdate, getdate()) from mesk_u_table where ch_tableno = '02'",
+                      {}, {Into(hours), Into(days), Into(seconds)});
+    EXPECT_EQ(hours, 2);
+    EXPECT_EQ(days, 0);
+    EXPECT_EQ(seconds, 2 * 3600 + 30);
+
+    std::string alias;
+    EXPECT_EQ(sqlca.select_into("select top 1 \"tab\" = IsNull(ch_tableno, '') from mesk_u_table order by ch_tableno desc",
+                                {}, {Into(alias)}),
+              0);
+    EXPECT_EQ(alias, "02");
+}
+
+TEST_F(SqlcaTest, CursorsStaticAndDynamic) {
+    Cursor c(sqlca, "select ch_tableno, int_print from mesk_u_table where ch_billno = ? order by ch_tableno");
+    EXPECT_EQ(c.open({"B1"}), 0);
+    std::string table;
+    long print = -1;
+    std::vector<std::string> seen;
+    while (c.fetch({Into(table), Into(print)}) == 0) seen.push_back(table);
+    EXPECT_EQ(sqlca.SQLCode, 100);
+    EXPECT_EQ(table, "02");  // unchanged by the fetch past the end
+    EXPECT_EQ(seen, (std::vector<std::string>{"01", "02"}));
+    EXPECT_EQ(c.close(), 0);
+    EXPECT_EQ(c.fetch({Into(table)}), -1);  // closed
+
+    DynamicStagingArea sqlsa;
+    Cursor dyn(sqlca, sqlsa);  // declared before the text exists, as the slip composer does
+    EXPECT_EQ(dyn.open(), -1);
+    sqlsa.prepare(sqlca, "select count(*) from mesk_u_table where ch_billno = ?");
+    EXPECT_EQ(dyn.open({"B1"}), 0);
+    long n = 0;
+    EXPECT_EQ(dyn.fetch({Into(n)}), 0);
+    EXPECT_EQ(n, 2);
+    dyn.close();
+
+    sqlsa.prepare(sqlca, "update mesk_u_table set int_print = int_print + 1 where ch_billno = ?");
+    EXPECT_EQ(sqlsa.execute({"B1"}), 0);
+    EXPECT_EQ(sqlca.SQLNRows, 2);
+}
+
+}  // namespace
+}  // namespace tollmere
