@@ -130,4 +130,11 @@ bool DevicePort::write(const std::string& bytes) {
     return write(bytes.data(), bytes.size(), written);
 }
 
+bool DevicePort::configure(const SerialLine& line) {
+    if (!serial_) return true;
+    termios t{};
+    if (tcgetattr(fd_, &t) != 0 || !apply_serial_line(line, t)) return false;
+    return tcsetattr(fd_, TCSANOW, &t) == 0;
+}
+
 }  // namespace tollmere

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tollmere/system/device_map.h"
+#include "tollmere/system/serial_line.h"
 
 namespace tollmere {
 
@@ -35,6 +36,10 @@ public:
     // write has timed out the device counts as dead and later writes fail at once.
     bool write(const void* bytes, std::size_t count, std::size_t& written);
     bool write(const std::string& bytes);
+
+    // Sets what `line` names on a serial line; true when applied. A file has no line and
+    // takes any settings.
+    bool configure(const SerialLine& line);
 
     int fd() const { return fd_; }
     bool is_serial_line() const { return serial_; }

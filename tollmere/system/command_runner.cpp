@@ -1,0 +1,16 @@
+#include "tollmere/system/command_runner.h"
+
+#include "tollmere/system/mode_command.h"
+
+namespace tollmere {
+
+CommandRunner::CommandRunner(DeviceMap map) : map_(std::move(map)) {}
+
+std::uint16_t CommandRunner::RunWait(const char* command, std::uint16_t /*style*/) {
+    if (command == nullptr) return kRunRefused;
+    const auto mode = parse_mode_command(command);
+    if (!mode) return kRunRefused;
+    return static_cast<std::uint16_t>(run_mode_command(map_, *mode));
+}
+
+}  // namespace tollmere

@@ -1,0 +1,24 @@
+#include "tollmere/system/platform.h"
+
+namespace tollmere {
+
+Platform::Platform(PlatformOptions options)
+    : ports(options.devices, options.write_timeout_ms),
+      atoms(options.atom_folder),
+      clock(std::move(options.clock_setter)),
+      runwait(std::make_unique<CommandRunner>(options.devices)),
+      api_com(std::make_unique<SerialHelper>(options.devices, options.write_timeout_ms)),
+      adrawerdll(std::make_unique<MotherboardDrawer>(options.devices)),
+      qxdll(std::make_unique<PulseDrawer>(options.devices)),
+      hsdisplay(std::make_unique<HsDisplay>(options.devices)),
+      vfd(std::make_unique<VfdDisplay>(options.devices)),
+      webprime(std::make_unique<WebPrimeLcd>(options.devices)),
+      getpy(std::make_unique<PinyinLibrary>()) {}
+
+std::unique_ptr<Platform> Platform::from_environment() {
+    PlatformOptions options;
+    options.devices = DeviceMap::from_environment();
+    return std::make_unique<Platform>(std::move(options));
+}
+
+}  // namespace tollmere
