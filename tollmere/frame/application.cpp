@@ -1,0 +1,99 @@
+#include "tollmere/frame/application.h"
+
+#include <filesystem>
+
+#include "tollmere/frame/n_func.h"
+#include "tollmere/frame/n_global.h"
+#include "tollmere/frame/nvo_external_func.h"
+#include "tollmere/runtime/charset.h"
+
+namespace tollmere {
+
+namespace {
+
+// The installation's settings, kept in the registry file beside the connection profile.
+const char* const kLogId = "LogId";
+const char* const kLogPass = "LogPass";
+// Under the installation's key itself: the library put first on the search list.
+const char* const kOverrideLibrary = "OverrideLibrary";
+
+}  // namespace
+
+std::string connection_parameters(const std::string& computer_name) {
+    std::string host;
+    for (char byte : computer_name) {
+        const auto b = static_cast<unsigned char>(byte);
+        if (b < 0x20 || b == 0x7F || byte == '\'' || byte == '"') continue;
+        host += byte;
+    }
+    return "CommitOnDisconnect='No',PacketSize = 2048,AppName = 'Zozeruzozu',Host='" + host + "'";
+}
+
+Application::Application(Runtime& runtime, Registry registry, OpenWindow open_window)
+    : name_("tollmere"),
+      runtime_(runtime),
+      registry_(std::move(registry)),
+      open_window_(std::move(open_window)),
+      globals_(std::make_unique<Globals>(runtime)) {}
+
+Application::~Application() = default;
+
+bool Application::open(const std::string&) {
+    Globals& g = *globals_;
+    // The parameter comes again from the runtime's command-line query, as it always did.
+    g.create_gvar();
+    n_global& gvar = *g.gvar;
+
+    const bool built = runtime_.handle() != 0;
+    if (built) {
+        std::string library;
+        if (registry_.get(gvar.regpath, kOverrideLibrary, library) == 1 && !library.empty())
+            runtime_.set_library_list(library + ", " + runtime_.library_list());
+    }
+
+    g.gs_appparm = runtime_.command_parm();
+
+    std::error_code ec;
+    gvar.gs_apppath = utf8_to_gbk(std::filesystem::current_path(ec).string());
+    gvar.initfile = gvar.gs_apppath + "\\Ormbelv4.ini";
+
+    g.create_gfunc();
+    g.create_gefunc();
+    g.func().of_getcomputername();
+
+    Transaction& sqlca = g.sqlca;
+    const std::string profile = gvar.regpath + "\\SQLCA";
+    registry_.get(profile, "DBMS", sqlca.DBMS);
+    registry_.get(profile, "Database", sqlca.Database);
+    registry_.get(profile, "ServerName", sqlca.ServerName);
+    registry_.get(profile, kLogId, sqlca.LogId);
+    registry_.get(profile, kLogPass, sqlca.LogPass);
+    sqlca.AutoCommit = false;
+    sqlca.Lock = "RU";
+    sqlca.DBParm = connection_parameters(gvar.gs_computer);
+
+    if (built) g.func().of_delay(2000);
+
+    sqlca.connect();
+    if (sqlca.SQLCode != 0) {
+        runtime_.message_box(gvar.gs_appname, "连接数据库出现异常:" + sqlca.SQLErrText);
+        return false;
+    }
+
+    // A refusal of the role check has shown its message; the run goes on all the same.
+    g.func().of_default_global_var();
+    sqlca.commit();
+
+    if (open_window_) open_window_(g);
+    return true;
+}
+
+void Application::close() {
+    Globals& g = *globals_;
+    g.sqlca.disconnect();
+    g.gefunc.reset();
+    g.gfunc.reset();
+    g.gvar.reset();
+}
+
+}  // namespace tollmere

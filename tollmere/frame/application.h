@@ -1,0 +1,53 @@
+// The application object "tollmere": what runs when the library is started as its own
+// application. Its create event makes the globals context; open runs the start-up (registry
+// profile, connection, settings load, then the window); close disconnects and destroys the
+// objects start-up made. The window belongs to a later layer, so the caller hands it in.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "tollmere/frame/globals.h"
+#include "tollmere/runtime/registry.h"
+#include "tollmere/runtime/runtime.h"
+
+namespace tollmere {
+
+// Set to 1, the library runs as inside the development environment: application handle 0,
+// so no override library is put on the search list and there is no wait before connecting.
+inline constexpr const char* kDevelopmentEnvironmentVariable = "TOLLMERE_DEVELOPMENT";
+
+// The connection parameters of sqlca, with the computer name as the host. Quotes and control
+// bytes are dropped from the name, so that it cannot end its quoted value early.
+std::string connection_parameters(const std::string& computer_name);
+
+class Application {
+public:
+    // Opens the application's window; returns when the window has closed.
+    using OpenWindow = std::function<void(Globals&)>;
+
+    // The create event: the application's name and the standard globals.
+    Application(Runtime& runtime, Registry registry, OpenWindow open_window);
+    // The destroy event.
+    ~Application();
+
+    const std::string& name() const { return name_; }
+    Globals& globals() { return *globals_; }
+
+    // The open event: start-up, then the window. false when the connection failed and the
+    // application halted without loading settings or opening the window.
+    bool open(const std::string& commandline);
+    // The close event: disconnects sqlca and destroys gefunc, gfunc and gvar, passing over any
+    // that a host already destroyed.
+    void close();
+
+private:
+    std::string name_;
+    Runtime& runtime_;
+    Registry registry_;
+    OpenWindow open_window_;
+    std::unique_ptr<Globals> globals_;
+};
+
+}  // namespace tollmere

@@ -1,0 +1,7 @@
+#include "tollmere/frame/n_func.h"
+
+namespace tollmere {
+
+n_func::n_func(Globals& globals) : g_(globals) {}
+
+}  // namespace tollmere

@@ -1,0 +1,60 @@
+// System parameters and system variables of n_func.
+#include "tollmere/frame/gf_get_sysparm.h"
+#include "tollmere/frame/globals.h"
+#include "tollmere/frame/n_func.h"
+
+namespace tollmere {
+
+Text n_func::f_get_sysparm(const Text& as_parameter, const Text& as_default) {
+    return gf_get_sysparm(g_, as_parameter, as_default);
+}
+
+std::int16_t n_func::f_set_sysparm(const Text& as_parameter, const Text& as_value, const Text& as_memo) {
+    Transaction& sqlca = g_.sqlca;
+    Nullable<long> ll_count = 0L;
+    sqlca.select_into("Select count(*) from mesk_sys_parameter where vch_parameter = ?", {Value(as_parameter)},
+                      {Into(ll_count)});
+    if (equals(ll_count, Nullable<long>(0L))) {
+        sqlca.execute("insert into mesk_sys_parameter (vch_parameter, vch_value, vch_explain) values (?, ?, ?)",
+                      {Value(as_parameter), Value(as_value), Value(as_memo)});
+    } else {
+        sqlca.execute("update mesk_sys_parameter set vch_value = ? where vch_parameter = ?",
+                      {Value(as_value), Value(as_parameter)});
+    }
+    return sqlca.SQLCode == 0 ? 1 : 0;
+}
+
+Text n_func::of_get_sysvar(const Text& ls_varcode) {
+    Text ls_value = Text(std::string());
+    Transaction& sqlca = g_.sqlca;
+    sqlca.select_into("Select vch_value from mesk_sys_parameter where vch_parameter = ?", {Value(ls_varcode)},
+                      {Into(ls_value)});
+    if (sqlca.SQLNRows == 0) return Text(std::string());
+    return ls_value;
+}
+
+bool n_func::of_set_sysvar(const Text& ls_varcode, const Text& ls_varvalue) {
+    Transaction& sqlca = g_.sqlca;
+    sqlca.execute(
+        "update t_sys_system SET sys_var_value = ? "
+        "WHERE ( Upper ( LTRIM ( RTRIM ( sys_var_id ) ) ) = Upper ( LTRIM ( RTRIM ( ? ) ) ) )",
+        {Value(ls_varvalue), Value(ls_varcode)});
+    if (sqlca.SQLCode != 0) {
+        sqlca.rollback();
+        return false;
+    }
+    // A variable that exists (once or more) has been updated; only a missing one is added, and
+    // an addition that fails must not be committed as if it had worked.
+    if (sqlca.SQLNRows == 0) {
+        sqlca.execute("INSERT t_sys_system ( sys_var_id , sys_var_name , sys_var_value ) VALUES ( ?, ?, ? )",
+                      {Value(ls_varcode), Value("系统变量" + ls_varcode), Value(ls_varvalue)});
+        if (sqlca.SQLCode != 0) {
+            sqlca.rollback();
+            return false;
+        }
+    }
+    sqlca.commit();
+    return true;
+}
+
+}  // namespace tollmere

@@ -1,0 +1,105 @@
+// The settings load of n_func: section "pos" of the INI file into gvar, the database-role
+// check, the branch code and the business parameters.
+#include <string>
+
+#include "tollmere/frame/globals.h"
+#include "tollmere/frame/n_func.h"
+#include "tollmere/frame/n_global.h"
+#include "tollmere/runtime/ini_file.h"
+#include "tollmere/runtime/text.h"
+
+namespace tollmere {
+
+namespace {
+
+// Every key is read afresh from the file, the way the original's profile reads were.
+std::string pos_key(const n_global& gvar, const char* key, const char* fallback) {
+    return profile_string(gvar.initfile, "pos", key, fallback);
+}
+
+// The refusal of the role check, or nullptr when the running system may use this database.
+const char* role_refusal(Text& gs_chain, const std::string& role) {
+    if (equals(gs_chain, Text(std::string()))) {
+        if (role == "1") return "总部数据库，不允许运行分店系统！";
+        if (role == "3") return "配送中心数据库，不允许运行分店系统！";
+        gs_chain = role;  // a branch system takes over the database's role
+        return nullptr;
+    }
+    if (equals(gs_chain, Text(std::string("1"))) && role != "1") return "分店数据库，不允许运行总店系统！";
+    if (equals(gs_chain, Text(std::string("3"))) && role != "3")
+        return "当前连接的数据库不是配送中心数据库，操作禁止！";
+    return nullptr;
+}
+
+}  // namespace
+
+bool n_func::of_default_global_var() {
+    n_global& gvar = g_.var();
+    Transaction& sqlca = g_.sqlca;
+    Runtime& runtime = g_.runtime();
+
+    gvar.gs_printflag = pos_key(gvar, "printflag", "9");
+    gvar.gs_printertype = pos_key(gvar, "printertype", "IBM 4614(SureOne)系列");
+    gvar.gs_printer = pos_key(gvar, "printer", "COM1");
+    gvar.gs_title = pos_key(gvar, "title", "");
+    gvar.gs_footer = pos_key(gvar, "footer", "");
+    gvar.gi_emptyline = to_integer(pos_key(gvar, "emptyline", "6"));
+    gvar.gs_footinfo = "";
+    gvar.gs_prt_option = "1000";
+    gvar.gs_header_large = pos_key(gvar, "header_lager", "1");
+    gvar.gs_detail_large = pos_key(gvar, "detail_lager", "0");
+    gvar.gs_postype = "other";
+    gvar.gb_studyflag = false;
+    gvar.gs_custdisp_type = pos_key(gvar, "custdisp_type", "NONE");
+    gvar.gs_custdisp = pos_key(gvar, "custdisp_port", "NONE");
+    // A model may be configured with its port in brackets: WINCOR BA63[COM5].
+    if (auto bracket = gvar.gs_custdisp_type.find('['); bracket != std::string::npos)
+        gvar.gs_custdisp_type = gvar.gs_custdisp_type.substr(0, bracket);
+    gvar.gl_open_drawer = 0;
+    gvar.gs_drawer = pos_key(gvar, "drawer", "NONE");
+    gvar.gs_drawer_ord = pos_key(gvar, "drawer_ord", "27,112,0,128,128");
+    gvar.gs_opendrawerfile = "opendrawer.dbf";
+    // Read as a long, kept as its low 16 bits, as the original's integer field held it.
+    gvar.gi_prt_len = static_cast<std::int16_t>(static_cast<std::uint16_t>(to_long(pos_key(gvar, "prt_len", "40"))));
+    gvar.gs_cut = pos_key(gvar, "cutpaper", "1");
+    gvar.gs_hz = pos_key(gvar, "HZ", "1");
+
+    gvar.gds_printfile = std::make_unique<DataStore>();
+    gvar.gds_printfile->set_dataobject(runtime.layouts(), "retail_d_printstring");
+    runtime.get_environment(gvar.sysenv);
+    of_getcomputername();
+
+    Text role = Text(std::string());
+    sqlca.select_into("select sys_var_value from t_sys_system where sys_var_id ='Is_Distributed' ", {}, {Into(role)});
+    if (role.is_null()) role = std::string("0");
+    if (const char* refusal = role_refusal(g_.gs_chain, role.value())) {
+        runtime.message_box(gvar.appname, refusal, Icon::StopSign);
+        return false;
+    }
+
+    sqlca.select_into("Select ch_branchno from mesk_sys_company ", {}, {Into(gvar.gs_branchno)});
+    if (sqlca.SQLCode < 0) {
+        runtime.message_box(gvar.appname, "获取分店编码失败！\n" + sqlca.SQLErrText, Icon::StopSign);
+        return false;
+    }
+    if (sqlca.SQLNRows == 0) {
+        if (is_true(g_.gb_hq)) {
+            gvar.gs_branchno = std::string("0000");
+        } else if (equals(g_.gs_chain, Text(std::string("0")))) {
+            gvar.gs_branchno = std::string("NONE");
+        } else {
+            runtime.message_box(gvar.appname, "获取分店编码失败！", Icon::StopSign);
+            return false;
+        }
+    }
+
+    gvar.gi_business_mode = to_integer(f_get_sysparm("sys_business_mode", "1"));
+    gvar.gi_business_type = to_integer(f_get_sysparm("sys_business_type", "1"));
+    gvar.gb_store_manage = equals(f_get_sysparm("sys_store_manage", "1"), Text(std::string("1")));
+    gvar.gb_store_salesunit = false;
+    if (gvar.gb_store_manage && equals(f_get_sysparm("sys_store_salesunit", "0"), Text(std::string("1"))))
+        gvar.gb_store_salesunit = true;
+    return true;
+}
+
+}  // namespace tollmere

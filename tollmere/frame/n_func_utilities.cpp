@@ -1,0 +1,100 @@
+// The small utilities of n_func: pauses, server time, computer name, pinyin, field and cut
+// helpers, and the single-instance marker.
+#include "tollmere/frame/globals.h"
+#include "tollmere/frame/n_func.h"
+#include "tollmere/frame/n_global.h"
+#include "tollmere/frame/nvo_external_func.h"
+#include "tollmere/runtime/text.h"
+
+namespace tollmere {
+
+namespace {
+// The marker other instances look for; the asterisks belong to the name.
+const char* const kInstanceMarker = "*Velkaro.exe*";
+}  // namespace
+
+void n_func::of_delay(const Nullable<std::int32_t>& al_milliseconds) {
+    if (al_milliseconds.is_null() || al_milliseconds.value() < 1) return;
+    // Sleeps to the deadline on the runtime's processor clock rather than spinning on it: the
+    // caller is still blocked for at least the whole wait, but the processor is not.
+    Clock& clock = g_.runtime().clock();
+    const std::int64_t start = clock.cpu_ms();
+    const std::int64_t wait = al_milliseconds.value();
+    for (;;) {
+        const std::int64_t elapsed = clock.cpu_ms() - start;
+        if (elapsed >= wait) return;
+        clock.sleep_ms(wait - elapsed);
+    }
+}
+
+Nullable<DateTime> n_func::f_get_sysdatetime() {
+    Nullable<DateTime> ldt_now = DateTime();
+    g_.sqlca.select_into("Select top 1 GetDate ( ) from sysobjects", {}, {Into(ldt_now)});
+    return ldt_now;
+}
+
+void n_func::of_getcomputername() {
+    std::string ls_name = blanks(40);
+    std::uint32_t ll_size = 40;
+    g_.efunc().getcomputername(ls_name, ll_size);
+    g_.var().gs_computer = ls_name.substr(0, ls_name.find('\0'));
+}
+
+Text n_func::f_get_spell(const Text& as_inputstring) {
+    if (as_inputstring.is_null()) return Text();
+    std::string ls_text = as_inputstring.value();
+    g_.efunc().getpy(ls_text, 3);
+    return upper(ls_text.substr(0, ls_text.find('\0')));
+}
+
+std::int16_t n_func::f_choose_code(const Text&, const Text&, const Text&, const Text&, const Text&, const Text&,
+                                   const Text&) {
+    return 1;
+}
+
+Text n_func::pub_f_xsubs(const Text& s, const Nullable<char>& c, const Nullable<std::int16_t>& n) {
+    const long field = n.is_null() ? 1 : n.value();
+    if (s.is_null() || c.is_null()) return field == 1 ? Text() : Text(std::string());
+    const std::string& text = s.value();
+    const char separator = c.value();
+    long fields = 1;
+    for (char byte : text)
+        if (byte == separator) ++fields;
+    if (field < 1 || field > fields) return std::string();
+    std::size_t begin = 0;
+    for (long i = 1; i < field; ++i) begin = text.find(separator, begin) + 1;
+    const std::size_t end = text.find(separator, begin);
+    return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+bool n_func::of_appruning(const Nullable<bool>& run_or_stop) {
+    nvo_external_func& gefunc = g_.efunc();
+    std::string ls_marker = kInstanceMarker;
+    const std::int16_t li_atom = gefunc.globalfindatom(ls_marker);
+    if (is_true(run_or_stop)) {
+        if (li_atom != 0) return true;
+        gefunc.globaladdatom(ls_marker);
+        return false;
+    }
+    if (li_atom == 0) return false;
+    return gefunc.globaldeleteatom(li_atom) == 0;
+}
+
+Text n_func::of_intercept_string(const Text& as_string, const Nullable<std::int16_t>& ai_len) {
+    if (as_string.is_null() || ai_len.is_null()) return Text();
+    const std::string& text = as_string.value();
+    const long limit = ai_len.value();
+    if (limit >= len(text)) return text;
+    std::string kept = left(text, limit);
+    for (long i = 1; i <= limit; ++i) {
+        if (static_cast<unsigned char>(kept[i - 1]) < 128) continue;
+        if (i == limit) {
+            kept.pop_back();  // the lead byte of a character cut in half
+            break;
+        }
+        ++i;  // its trail byte
+    }
+    return kept;
+}
+
+}  // namespace tollmere
