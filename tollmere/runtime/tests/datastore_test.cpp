@@ -1,0 +1,246 @@
+// DataStore: layouts through the search list, cells, find and sort expressions, dBase files
+// read back by shapelib directly, and retrieve/update on a SQLite file.
+#include <gtest/gtest.h>
+#include <shapefil.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include "testing/temp_dir.h"
+#include "tollmere/runtime/clock.h"
+#include "tollmere/runtime/datastore.h"
+#include "tollmere/runtime/layout_registry.h"
+#include "tollmere/runtime/transaction.h"
+
+namespace tollmere {
+namespace {
+
+Layout count_layout() {
+    Layout l;
+    l.name = "retail_d_opendrawer_number";
+    l.columns = {{"oper_date", ColumnType::Text, 10},
+                 {"cashier_id", ColumnType::Text, 20},
+                 {"open_number", ColumnType::Long},
+                 {"other1", ColumnType::Text, 20}};
+    return l;
+}
+
+DataStore filled() {
+    DataStore ds(count_layout());
+    const struct {
+        const char* date;
+        const char* cashier;
+        int count;
+    } rows[] = {{"2026-01-01", "007", 3}, {"2026-01-02", "007", 1}, {"2026-01-02", "008", 5}, {"2026-01-02", "", 2}};
+    for (const auto& r : rows) {
+        long row = ds.insert_row(0);
+        ds.set_item(row, "oper_date", r.date);
+        ds.set_item(row, "cashier_id", r.cashier);
+        ds.set_item(row, "open_number", r.count);
+    }
+    return ds;
+}
+
+TEST(LayoutRegistry, SearchListOrderDecides) {
+    LayoutRegistry reg;
+    Layout mine = count_layout();
+    reg.add("tollmere.pbl", mine);
+    Layout theirs = count_layout();
+    theirs.columns.pop_back();
+    reg.add("override.pbl", theirs);
+    EXPECT_EQ(reg.library_list(), "tollmere.pbl,override.pbl");
+    EXPECT_EQ(reg.find("RETAIL_D_OPENDRAWER_NUMBER")->columns.size(), 4u);
+
+    EXPECT_EQ(reg.set_library_list("override.pbl, " + reg.library_list()), 1);
+    EXPECT_EQ(reg.find("retail_d_opendrawer_number")->columns.size(), 3u);
+    EXPECT_EQ(reg.set_library_list(" , "), -1);
+    EXPECT_EQ(reg.libraries().size(), 3u);
+    EXPECT_EQ(reg.find("dddw_dish"), nullptr);
+
+    DataStore ds;
+    EXPECT_EQ(ds.set_dataobject(reg, "retail_d_printstring"), -1);
+    EXPECT_LT(ds.insert_row(0), 1);
+    EXPECT_EQ(ds.set_dataobject(reg, "retail_d_opendrawer_number"), 1);
+    EXPECT_EQ(ds.insert_row(0), 1);
+}
+
+TEST(DataStoreCells, InsertSetGet) {
+    DataStore ds(count_layout());
+    EXPECT_EQ(ds.insert_row(0), 1);
+    EXPECT_EQ(ds.insert_row(0), 2);
+    EXPECT_EQ(ds.insert_row(1), 1);  // before row 1
+    EXPECT_EQ(ds.row_count(), 3);
+    EXPECT_EQ(ds.set_item(2, "open_number", "12"), 1);
+    EXPECT_EQ(ds.get_item(2, "open_number"), Value(12));  // converted to the column's type
+    EXPECT_TRUE(ds.get_item(1, "oper_date").is_null());  // new cells are NULL
+    EXPECT_EQ(ds.set_item(4, "open_number", 1), -1);
+    EXPECT_EQ(ds.set_item(1, "nosuch", 1), -1);
+    EXPECT_TRUE(ds.get_item(9, "oper_date").is_null());
+    EXPECT_EQ(ds.delete_row(1), 1);
+    EXPECT_EQ(ds.row_count(), 2);
+}
+
+TEST(DataStoreFind, Expressions) {
+    DataStore ds = filled();
+    struct Case {
+        const char* expr;
+        long start, end;
+        long want;
+    };
+    const Case cases[] = {
+        {"oper_date = '2026-01-02' and cashier_id = '007'", 1, 4, 2},
+        {"oper_date = \"2026-01-02\" and cashier_id = '009'", 1, 4, 0},
+        {"open_number = 5", 1, 4, 3},
+        {"open_number > 1 and open_number < 4", 1, 4, 1},
+        {"open_number >= 2 and not (cashier_id = '007')", 1, 4, 3},
+        {"cashier_id = '' or open_number = 3", 2, 4, 4},          // start row respected
+        {"open_number <> 1", 4, 1, 4},                             // backwards from the end
+        {"isnull(other1) or trim(other1)=''", 1, 4, 1},
+        {"upper(cashier_id) = '008' and len(oper_date) = 10", 1, 4, 3},
+        {"open_number * 2 + 1 = 11", 1, 4, 3},
+        {"other1 = 'x' or open_number = 3", 1, 4, 1},              // NULL = 'x' is not true, or goes on
+        {"other1 <> 'x'", 1, 4, 0},                                // nor is NULL <> 'x'
+        {"open_number = 3", 2, 99, 0},
+        {"nosuch = 1", 1, 4, -1},
+        {"cashier_id = ", 1, 4, -1},
+        {"cashier_id = 'unterminated", 1, 4, -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ds.find(c.expr, c.start, c.end), c.want) << c.expr;
+    EXPECT_EQ(DataStore(count_layout()).find("open_number = 1", 1, 1), 0);
+}
+
+TEST(DataStoreSort, SpecificationsAndNulls) {
+    DataStore ds = filled();
+    ds.insert_row(0);  // all NULL
+    ASSERT_EQ(ds.set_sort("oper_date A, open_number D"), 1);
+    ASSERT_EQ(ds.sort(), 1);
+    std::vector<std::string> order;
+    for (long r = 1; r <= ds.row_count(); ++r)
+        order.push_back(ds.get_item_text(r, "oper_date").value_or("NULL") + "/" +
+                        ds.get_item_text(r, "open_number").value_or("NULL"));
+    EXPECT_EQ(order, (std::vector<std::string>{"NULL/NULL", "2026-01-01/3", "2026-01-02/5", "2026-01-02/2",
+                                               "2026-01-02/1"}));
+    ASSERT_EQ(ds.set_sort("cashier_id  D"), 1);  // the grid writes two blanks before the letter
+    ds.sort();
+    EXPECT_EQ(ds.get_item_text(1, "cashier_id").value(), "008");
+    EXPECT_EQ(ds.set_sort("nosuch A"), -1);
+    EXPECT_EQ(ds.set_sort("open_number X"), -1);
+}
+
+TEST(DataStoreDbase, RoundTripReadableByShapelib) {
+    testing_support::TempDir dir;
+    DataStore ds = filled();
+    ds.set_item(1, "cashier_id", "收银员");
+    ds.set_item(2, "open_number", Value());  // an empty count stays empty
+    const std::string file = (dir / "opendrawer.dbf").string();
+    ASSERT_EQ(ds.save_as(file, SaveAsType::dBASE3), 1);
+
+    // Read back with shapelib directly: a plain dBase III file with our four fields.
+    DBFHandle h = DBFOpen(file.c_str(), "rb");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(DBFGetRecordCount(h), 4);
+    ASSERT_EQ(DBFGetFieldCount(h), 4);
+    char name[12];
+    int width = 0, decimals = 0;
+    DBFGetFieldInfo(h, 2, name, &width, &decimals);
+    EXPECT_STREQ(name, "open_numbe");  // dBase field names hold ten characters
+    EXPECT_EQ(DBFGetNativeFieldType(h, 2), 'N');
+    EXPECT_EQ(decimals, 0);
+    EXPECT_STREQ(DBFReadStringAttribute(h, 0, 1), "\xCA\xD5\xD2\xF8\xD4\xB1");  // GBK bytes as stored
+    EXPECT_EQ(DBFReadIntegerAttribute(h, 2, 2), 5);
+    EXPECT_TRUE(DBFIsAttributeNULL(h, 1, 2));
+    {
+        unsigned char header[32] = {};
+        FILE* f = fopen(file.c_str(), "rb");
+        ASSERT_EQ(fread(header, 1, 32, f), 32u);
+        fclose(f);
+        EXPECT_EQ(header[0], 0x03);   // dBase III without memo
+        EXPECT_EQ(header[29], 122);   // language driver: code page 936
+    }
+    DBFClose(h);
+
+    DataStore back(count_layout());
+    EXPECT_EQ(back.import_file(file), 4);
+    EXPECT_EQ(back.get_item_text(1, "cashier_id").value(), "收银员");
+    EXPECT_TRUE(back.get_item(2, "open_number").is_null());
+    EXPECT_EQ(back.get_item(3, "open_number"), Value(5));
+    EXPECT_EQ(back.get_item_text(4, "cashier_id").value(), "");  // empty, not NULL
+    EXPECT_EQ(back.find("oper_date = '2026-01-02' and cashier_id = ''", 1, 4), 4);
+    EXPECT_EQ(back.get_item_text(1, "other1").value(), "");
+}
+
+TEST(DataStoreDbase, ImportEdgeCases) {
+    testing_support::TempDir dir;
+    DataStore ds(count_layout());
+    EXPECT_EQ(ds.import_file((dir / "missing.dbf").string()), -5);
+    ASSERT_EQ(DataStore(count_layout()).save_as((dir / "empty.dbf").string(), SaveAsType::dBASE3), 1);
+    EXPECT_EQ(ds.import_file((dir / "empty.dbf").string()), -1);
+    EXPECT_EQ(ds.row_count(), 0);
+
+    const auto text = dir.write("rows.txt", "2026-01-05\t007\t4\t\r\n2026-01-06\t008\tx\r\n");
+    EXPECT_EQ(ds.import_file(text.string()), 2);
+    EXPECT_EQ(ds.get_item(1, "open_number"), Value(4));
+    EXPECT_EQ(ds.get_item(2, "open_number"), Value(0));  // not a number converts to 0
+    EXPECT_TRUE(ds.get_item(2, "other1").is_null());
+}
+
+TEST(DataStoreDbase, FailedSaveKeepsTheOldFile) {
+    testing_support::TempDir dir;
+    const std::string file = (dir / "opendrawer.dbf").string();
+    ASSERT_EQ(filled().save_as(file, SaveAsType::dBASE3), 1);
+    // The new file is written beside the old one first; make that impossible.
+    std::filesystem::create_directory(file + ".tmp" + std::to_string(getpid()) + ".dbf");
+    EXPECT_EQ(DataStore(count_layout()).save_as(file, SaveAsType::dBASE3), -1);
+    DataStore back(count_layout());
+    EXPECT_EQ(back.import_file(file), 4);
+}
+
+TEST(DataStoreDatabase, RetrieveAndUpdate) {
+    testing_support::TempDir dir;
+    const std::string path = (dir / "pos.db").string();
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db,
+                 "create table mesk_sys_plane (plane text primary key, vch_print text);"
+                 "insert into mesk_sys_plane values ('1', 'P1'), ('2', 'P2'), ('3', NULL);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    FakeClock clock;
+    Transaction sqlca(clock);
+    sqlca.DBMS = "SQLite";
+    sqlca.Database = path;
+    ASSERT_EQ(sqlca.connect(), 0);
+
+    Layout plane;
+    plane.name = "d_plane";
+    plane.columns = {{"plane", ColumnType::Text, 10, true}, {"vch_print", ColumnType::Text, 40}};
+    plane.select = "select plane, vch_print from mesk_sys_plane where plane <> ? order by plane";
+    plane.update_table = "mesk_sys_plane";
+    DataStore ds(plane);
+    EXPECT_EQ(ds.retrieve({"9"}), -1);  // no transaction yet
+    ds.set_transaction(sqlca);
+    EXPECT_EQ(ds.retrieve({"2"}), 2);
+    EXPECT_EQ(ds.find("isnull(vch_print) or trim(vch_print)=''", 1, ds.row_count()), 2);
+
+    ds.set_item(1, "vch_print", "P1'new");
+    ds.delete_row(2);
+    long row = ds.insert_row(0);
+    ds.set_item(row, "plane", "4");
+    ds.set_item(row, "vch_print", "P4");
+    ds.insert_row(0);  // left untouched: never written
+    ASSERT_EQ(ds.update(), 1) << sqlca.SQLErrText;
+    sqlca.commit();
+
+    DataStore check(plane);
+    check.set_transaction(sqlca);
+    EXPECT_EQ(check.retrieve({""}), 3);
+    EXPECT_EQ(check.get_item_text(1, "vch_print").value(), "P1'new");
+    EXPECT_EQ(check.get_item_text(2, "plane").value(), "2");
+    EXPECT_EQ(check.get_item_text(3, "plane").value(), "4");
+
+    check.set_item(1, "plane", "2");  // duplicate key: the update fails and the caller rolls back
+    EXPECT_EQ(check.update(), -1);
+    sqlca.rollback();
+}
+
+}  // namespace
+}  // namespace tollmere
