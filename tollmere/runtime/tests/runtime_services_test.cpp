@@ -1,0 +1,108 @@
+// Program start without a shell, file tests, the environment record, the runtime's own state,
+// message boxes and the failure rule at an entry point.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "testing/temp_dir.h"
+#include "tollmere/runtime/entry_point.h"
+#include "tollmere/runtime/environment.h"
+#include "tollmere/runtime/file_path.h"
+#include "tollmere/runtime/program.h"
+#include "tollmere/runtime/runtime.h"
+
+namespace tollmere {
+namespace {
+
+bool wait_for_file(const std::filesystem::path& p) {
+    for (int i = 0; i < 500 && !std::filesystem::exists(p); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return std::filesystem::exists(p);
+}
+
+TEST(Programs, StartWithoutAShell) {
+    testing_support::TempDir dir;
+    // A shell would expand the variable and run the second command; an argument vector cannot.
+    const auto script = dir.write("drawer.sh", "#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.out\"\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    ASSERT_EQ(run_program({script.string(), "a b", "$HOME;touch " + (dir / "pwned").string()}), 1);
+    ASSERT_TRUE(wait_for_file(script.string() + ".out"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(testing_support::TempDir::read(script.string() + ".out"), "a b|$HOME;touch " + (dir / "pwned").string() + "|");
+    EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
+
+    EXPECT_EQ(run_program({(dir / "no-such-program").string()}), -1);
+    EXPECT_EQ(run_program({}), -1);
+    EXPECT_EQ(split_command_line("  prog  \"two words\" x "), (std::vector<std::string>{"prog", "two words", "x"}));
+    std::filesystem::remove(script.string() + ".out");
+    ASSERT_EQ(run_command_line("\"" + script.string() + "\" one"), 1);
+    ASSERT_TRUE(wait_for_file(script.string() + ".out"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(testing_support::TempDir::read(script.string() + ".out"), "one|");
+}
+
+TEST(Programs, FileExistence) {
+    testing_support::TempDir dir;
+    dir.write("\xE4\xB8\xAD.txt", "x");  // on disk the name is UTF-8
+    EXPECT_TRUE(file_exists(dir.path().string() + "\\中.txt"));  // inside it is GBK, written with "\"
+    EXPECT_FALSE(file_exists((dir / "none").string()));
+    EXPECT_FALSE(file_exists(dir.path().string()));  // a folder is not a file
+    EXPECT_FALSE(file_exists(""));
+}
+
+TEST(RuntimeState, HandlePointerParameterAndEnvironment) {
+    FakeClock clock;
+    CapturingMessageSink sink;
+    Runtime rt(clock, sink);
+    EXPECT_EQ(rt.handle(), 0);  // inside the development environment until told otherwise
+    rt.set_handle(4711);
+    EXPECT_EQ(rt.handle(), 4711);
+    rt.set_command_parm("12,op1,3");
+    EXPECT_EQ(rt.command_parm(), "12,op1,3");
+    EXPECT_EQ(rt.set_pointer(Pointer::HourGlass), Pointer::Arrow);
+    EXPECT_EQ(rt.set_pointer(Pointer::Arrow), Pointer::HourGlass);
+    EXPECT_EQ(&rt.clock(), &clock);
+
+    Environment env;
+    ASSERT_EQ(rt.get_environment(env), 1);
+    EXPECT_EQ(env.member(0), 64);
+    EXPECT_EQ(env.member(5), 0);  // ports are set up in-process: the mode path
+    EXPECT_NE(env.member(6), 4);
+    EXPECT_EQ(env.member(99), 0);
+
+    EXPECT_EQ(rt.message_box("标题", "内容", Icon::StopSign), 1);
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].title, "标题");
+    EXPECT_EQ(sink.boxes()[0].icon, Icon::StopSign);
+}
+
+TEST(MessageSink, StderrLineIsUtf8) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(StderrMessageSink().message_box("tollmere", "连接数据库出现异常:unable to open database file"), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "tollmere: \xE8\xBF\x9E\xE6\x8E\xA5\xE6\x95\xB0\xE6\x8D\xAE\xE5\xBA\x93\xE5\x87\xBA\xE7\x8E\xB0"
+              "\xE5\xBC\x82\xE5\xB8\xB8:unable to open database file\n");
+}
+
+TEST(FailureRule, EntryPointCatchesAndReportsOnce) {
+    CapturingMessageSink sink;
+    int closed = 0;
+    struct Port {
+        int& closed;
+        ~Port() { ++closed; }
+    };
+    auto routine = [&]() -> int {
+        Port held{closed};
+        throw BindFailure("adrawerdll.dll", "openmbdrawer");
+    };
+    EXPECT_EQ(at_entry_point(sink, "app", routine, -1), -1);
+    EXPECT_EQ(closed, 1);  // what the routine opened was closed on the way out
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].text, "cannot bind openmbdrawer in adrawerdll.dll");
+    EXPECT_TRUE(at_entry_point(sink, "app", [] {}));
+    EXPECT_FALSE(at_entry_point(sink, "app", [] { throw NullObjectFailure("gvar"); }));
+    EXPECT_EQ(at_entry_point(sink, "app", [] { return 7; }, -1), 7);
+}
+
+}  // namespace
+}  // namespace tollmere
