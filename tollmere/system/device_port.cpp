@@ -69,6 +69,12 @@ std::unique_ptr<DevicePort> DevicePort::open_path(const std::string& path, bool 
         SetLastError(kErrorFileNotFound);  // a folder, a socket ...: nothing a port can be
         return nullptr;
     }
+    // A missing device (an unplugged adapter, a board without that port) is missing: only a
+    // capture file outside /dev is ever created, never a stand-in for a device node.
+    if (!exists && path.rfind("/dev/", 0) == 0) {
+        SetLastError(kErrorFileNotFound);
+        return nullptr;
+    }
     // Non-blocking so a serial line with its carrier down cannot stall the open; writes
     // wait on poll with a deadline instead.
     int flags = (want_read ? O_RDWR : O_WRONLY) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;

@@ -8,6 +8,8 @@
 #include "testing/pty.h"
 #include "testing/temp_dir.h"
 
+#include <filesystem>
+
 namespace tollmere {
 namespace {
 
@@ -133,6 +135,19 @@ TEST_F(PortHandlesTest, DeadDeviceCannotHangTheCaller) {
     EXPECT_LT(written, block.size());
     EXPECT_FALSE(handles.WriteFile(h, "y", 1, &written, nullptr)) << "later writes fail at once";
     EXPECT_TRUE(handles.CloseHandle(h));
+}
+
+}  // namespace
+}  // namespace tollmere
+
+namespace tollmere {
+namespace {
+
+TEST(DevicePort, MissingDeviceNodesAreNeverCreated) {
+    const std::string path = "/dev/tollmere-test-no-such-port-" + std::to_string(getpid());
+    EXPECT_EQ(DevicePort::open_path(path, false), nullptr);
+    EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace
