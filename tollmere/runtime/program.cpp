@@ -42,10 +42,16 @@ int run_program(const std::vector<std::string>& argv) {
     std::vector<char*> args;
     for (std::string& a : native) args.push_back(a.data());
     args.push_back(nullptr);
+    // The child gets stdin, stdout and stderr only: an inherited port descriptor would keep
+    // the port's exclusive lock alive for as long as the program runs.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
     bool has_slash = native[0].find('/') != std::string::npos;
-    int rc = has_slash ? posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ)
-                       : posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+    int rc = has_slash ? posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ)
+                       : posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return -1;
     // Not waited for by the caller; reaped here so it leaves no zombie.
     std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();

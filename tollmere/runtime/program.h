@@ -1,7 +1,7 @@
 // Starting a program the way the runtime's Run does, without a shell: the program and its
 // arguments go to posix_spawn as a vector, nothing is waited for, and the child is reaped in
-// the background so it leaves no zombie. A command line is split at blanks (double quotes
-// group), never interpreted.
+// the background so it leaves no zombie. The child inherits no descriptor beyond 0, 1 and 2.
+// A command line is split at blanks (double quotes group), never interpreted.
 #pragma once
 
 #include <string>

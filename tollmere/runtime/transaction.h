@@ -34,7 +34,7 @@ public:
     std::string LogId;
     std::string LogPass;
     bool AutoCommit = false;
-    std::string Lock;
+    std::string Lock;  // kept for the profile; SQLite has one isolation level and ignores it
     std::string DBParm;
 
     // Results of the last operation.

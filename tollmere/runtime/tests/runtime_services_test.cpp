@@ -1,6 +1,7 @@
 // Program start without a shell, file tests, the environment record, the runtime's own state,
 // message boxes and the failure rule at an entry point.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <thread>
@@ -39,6 +40,21 @@ TEST(Programs, StartWithoutAShell) {
     ASSERT_TRUE(wait_for_file(script.string() + ".out"));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(testing_support::TempDir::read(script.string() + ".out"), "one|");
+}
+
+TEST(Programs, ChildInheritsNoOpenFile) {
+    testing_support::TempDir dir;
+    const auto held = dir.write("port", "");
+    int fd = ::open(held.c_str(), O_WRONLY);  // no O_CLOEXEC, like a port the library holds
+    ASSERT_GE(fd, 0);
+    const auto script = dir.write("count.sh", "#!/bin/sh\nls /proc/self/fd > \"$0.out\"\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    ASSERT_EQ(run_program({script.string()}), 1);
+    ASSERT_TRUE(wait_for_file(script.string() + ".out"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::close(fd);
+    // 0, 1, 2 and the descriptor ls itself opens to read the folder.
+    EXPECT_EQ(testing_support::TempDir::read(script.string() + ".out"), "0\n1\n2\n3\n");
 }
 
 TEST(Programs, FileExistence) {
