@@ -54,8 +54,8 @@ public:
     virtual bool in_transaction() const = 0;
 };
 
-// The back end a DBMS name stands for (compared without regard to case); nullptr for a name
-// no back end answers to.
+// The back end a DBMS name stands for (compared without regard to case; an empty name means
+// the embedded default, SQLite); nullptr for a name no back end answers to.
 std::unique_ptr<SqlBackend> make_sql_backend(const std::string& dbms, const Clock& clock);
 
 }  // namespace tollmere

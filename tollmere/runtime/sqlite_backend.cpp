@@ -204,7 +204,8 @@ bool SqliteBackend::rollback(std::string& error) { return !in_transaction() || e
 bool SqliteBackend::in_transaction() const { return db_ && !sqlite3_get_autocommit(db_.get()); }
 
 std::unique_ptr<SqlBackend> make_sql_backend(const std::string& dbms, const Clock& clock) {
-    if (lower(trim(dbms)) == "sqlite") return std::make_unique<SqliteBackend>(clock);
+    std::string name = lower(trim(dbms));
+    if (name.empty() || name == "sqlite") return std::make_unique<SqliteBackend>(clock);
     return nullptr;
 }
 

@@ -69,10 +69,21 @@ TEST_F(SqlcaTest, ConnectFailuresCarryTheDatabaseText) {
     EXPECT_EQ(t.connect(), -1);
     EXPECT_EQ(t.SQLErrText, "unable to open database file");
 
-    t.DBMS = "";  // no registry profile at all
+    t.DBMS = "";  // no registry profile at all: the embedded default, and no file
     EXPECT_EQ(t.connect(), -1);
-    EXPECT_NE(t.SQLErrText.find("not supported"), std::string::npos);
-    EXPECT_EQ(t.SQLErrText.find("s3cret"), std::string::npos);
+    EXPECT_EQ(t.SQLErrText, "unable to open database file");
+
+    t.DBMS = "ODBC";
+    t.Database = path;
+    EXPECT_EQ(t.connect(), -1);
+    EXPECT_EQ(t.SQLErrText, "DBMS ODBC is not supported in your current installation");
+
+    const auto junk = dir.write("junk.db", std::string(4096, 'x'));
+    t.DBMS = "sqlite";
+    t.Database = junk.string();
+    EXPECT_EQ(t.connect(), -1);
+    EXPECT_EQ(t.SQLErrText, "file is not a database");
+    EXPECT_FALSE(t.connected());
 }
 
 TEST_F(SqlcaTest, PasswordNeverReachesAnErrorText) {
