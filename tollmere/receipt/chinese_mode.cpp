@@ -4,7 +4,7 @@
 
 namespace tollmere {
 
-std::string wrap_chinese_mode(const std::optional<std::string>& model, const std::string& text) {
+std::string wrap_chinese_mode(const Text& model, const std::string& text) {
     if (!printer_model(model).chinese_mode) return text;
     std::string out;
     out.reserve(text.size() + 8);

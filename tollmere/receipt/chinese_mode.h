@@ -3,14 +3,15 @@
 // value alone, and the printer is always left with Chinese mode off.
 #pragma once
 
-#include <optional>
 #include <string>
+
+#include "tollmere/runtime/nullable.h"
 
 namespace tollmere {
 
 inline constexpr char kChineseModeOn[] = "\x1c\x26";
 inline constexpr char kChineseModeOff[] = "\x1c\x2e";
 
-std::string wrap_chinese_mode(const std::optional<std::string>& model, const std::string& text);
+std::string wrap_chinese_mode(const Text& model, const std::string& text);
 
 }  // namespace tollmere

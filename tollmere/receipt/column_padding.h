@@ -4,15 +4,16 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
+
+#include "tollmere/runtime/nullable.h"
 
 namespace tollmere {
 
 enum : std::int16_t { kAlignRight = 3, kAlignCentre = 2 };  // any other value aligns left
 
 // NULL or blank text gives `width` blanks; a NULL width or one below 1 gives "".
-std::string pad_to_width(const std::optional<std::string>& text, std::optional<std::int16_t> width,
-                         std::optional<std::int16_t> alignment);
+std::string pad_to_width(const Text& text, Nullable<std::int16_t> width,
+                         Nullable<std::int16_t> alignment);
 
 }  // namespace tollmere

@@ -1,8 +1,9 @@
 #include "tollmere/receipt/drawer_models.h"
 
 #include <array>
-#include <charconv>
 #include <string_view>
+
+#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 namespace {
@@ -26,21 +27,10 @@ constexpr std::array kDrawers{
     DrawerRow{"桑达CR3001/CR3001A"sv, {DrawerKind::Sangda, 0}, {DrawerKind::None, 0}},
 };
 
-// The runtime's text-to-integer conversion: a piece that is not a whole number gives 0.
-std::int16_t to_int16(std::string_view piece) {
-    while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
-    while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
-    if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
-    int value = 0;
-    const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-    if (ec != std::errc() || end != piece.data() + piece.size()) return 0;
-    return static_cast<std::int16_t>(value);
-}
-
 }  // namespace
 
-DrawerAction drawer_action(DrawerOpener opener, const std::optional<std::string>& model) {
-    if (!model) return {};
+DrawerAction drawer_action(DrawerOpener opener, const Text& model) {
+    if (model.is_null()) return {};
     for (const auto& row : kDrawers)
         if (row.label == *model) return opener == DrawerOpener::Full ? row.full : row.last;
     const std::string_view prefix = std::string_view(*model).substr(0, 3);
@@ -56,7 +46,7 @@ std::vector<std::int16_t> drawer_command_numbers(const std::string& command) {
             piece += c;
             continue;
         }
-        numbers.push_back(to_int16(piece));
+        numbers.push_back(to_integer(piece));
         piece.clear();
     }
     return numbers;

@@ -4,9 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "tollmere/runtime/nullable.h"
 
 namespace tollmere {
 
@@ -26,7 +27,7 @@ struct DrawerAction {
 enum class DrawerOpener { Full, Last };  // of_open_drawer, of_open_drawer_last
 
 // What an opener does for the drawer setting (already upper-cased; NULL gives None).
-DrawerAction drawer_action(DrawerOpener opener, const std::optional<std::string>& model);
+DrawerAction drawer_action(DrawerOpener opener, const Text& model);
 
 // Every comma ends a number (a comma is appended first, so "1," gives 1 and 0); a piece that is
 // not a number gives 0.

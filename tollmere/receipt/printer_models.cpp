@@ -56,8 +56,8 @@ constexpr PrinterModel kDefault{""sv, &kStandard, ""sv, false};
 
 }  // namespace
 
-const PrinterModel& printer_model(const std::optional<std::string>& name) {
-    if (!name) return kDefault;
+const PrinterModel& printer_model(const Text& name) {
+    if (name.is_null()) return kDefault;
     for (const auto& model : kModels)
         if (model.name == *name) return model;
     return kDefault;

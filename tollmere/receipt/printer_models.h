@@ -4,10 +4,11 @@
 // the standard header set, no cut and no Chinese mode.
 #pragma once
 
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "tollmere/runtime/nullable.h"
 
 namespace tollmere {
 
@@ -30,7 +31,7 @@ struct PrinterModel {
 };
 
 // The model row for a name; the default row for NULL and every unlisted name.
-const PrinterModel& printer_model(const std::optional<std::string>& name);
+const PrinterModel& printer_model(const Text& name);
 
 // Every listed model, in table order, for tests and tools.
 std::span<const PrinterModel> printer_models();

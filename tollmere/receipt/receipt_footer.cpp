@@ -9,7 +9,7 @@ namespace tollmere {
 
 std::string build_receipt_footer(const FooterSettings& s) {
     std::string text;
-    if (s.print_footer == true && s.footer && !s.footer->empty()) {
+    if (is_true(s.print_footer) && !s.footer.is_null() && !s.footer->empty()) {
         constexpr std::string_view kSeparator = "~n";
         std::size_t start = 0;
         while (true) {
@@ -20,12 +20,12 @@ std::string build_receipt_footer(const FooterSettings& s) {
             start = at + kSeparator.size();
         }
     }
-    if (s.footinfo && s.footinfo->find_first_not_of(' ') != std::string::npos) {
+    if (!s.footinfo.is_null() && s.footinfo->find_first_not_of(' ') != std::string::npos) {
         text += '\n';
         text += pad_to_width(s.footinfo, s.line_width, kAlignRight);
     }
     // A NULL gs_cut keeps the cut: only a set value other than "1" drops it.
-    const bool cut_wanted = !s.cut || *s.cut == "1";
+    const bool cut_wanted = !differs(s.cut, Text("1"));
     if (s.feed_lines > 0) text.append(static_cast<std::size_t>(s.feed_lines), '\n');
     if (cut_wanted) text += printer_model(s.model).cut;
     return text;

@@ -4,18 +4,19 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
+
+#include "tollmere/runtime/nullable.h"
 
 namespace tollmere {
 
 struct FooterSettings {
-    std::optional<bool> print_footer;         // the caller's footer_flag
-    std::optional<std::string> footer;        // gs_footer
-    std::optional<std::string> footinfo;      // gs_footinfo
-    std::optional<std::int16_t> line_width;   // gi_prt_len
-    std::optional<std::string> model;         // gs_printertype
-    std::optional<std::string> cut;           // gs_cut: anything but "1" (NULL excepted) drops the cut
+    Nullable<bool> print_footer;         // the caller's footer_flag
+    Text footer;        // gs_footer
+    Text footinfo;      // gs_footinfo
+    Nullable<std::int16_t> line_width;   // gi_prt_len
+    Text model;         // gs_printertype
+    Text cut;           // gs_cut: anything but "1" (NULL excepted) drops the cut
     int feed_lines = 5;                       // INI "emptyline"
 };
 

@@ -7,12 +7,12 @@ namespace tollmere {
 
 std::string build_receipt_header(const HeaderSettings& s) {
     const HeaderCommandSet& set = *printer_model(s.model).header;
-    const bool has_title = s.title && !s.title->empty();
+    const bool has_title = !s.title.is_null() && !s.title->empty();
     std::string text(set.init);
     if (has_title) {
-        if (set.has_size_commands && s.header_large == "1") {
-            std::optional<std::int16_t> width = s.line_width;
-            if (width && set.large_title_in_half_width) width = static_cast<std::int16_t>(*width / 2);
+        if (set.has_size_commands && equals(s.header_large, Text("1"))) {
+            Nullable<std::int16_t> width = s.line_width;
+            if (!width.is_null() && set.large_title_in_half_width) width = static_cast<std::int16_t>(*width / 2);
             text += set.large_header;
             text += pad_to_width(s.title, width, kAlignCentre);
             text += '\n';
@@ -23,7 +23,7 @@ std::string build_receipt_header(const HeaderSettings& s) {
             text += set.normal_title_close;
         }
     }
-    if (set.has_size_commands && s.detail_large == "1") text += set.large_detail;
+    if (set.has_size_commands && equals(s.detail_large, Text("1"))) text += set.large_detail;
     return text;
 }
 

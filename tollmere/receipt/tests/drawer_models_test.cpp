@@ -8,7 +8,7 @@ namespace {
 
 TEST(DrawerAction, ModelsByOpener) {
     struct Case {
-        std::optional<std::string> model;
+        Text model;
         DrawerKind full;
         DrawerKind last;
         std::int16_t code;

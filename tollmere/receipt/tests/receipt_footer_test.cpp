@@ -22,8 +22,8 @@ FooterSettings base() {
 TEST(ReceiptFooter, SplitsCentresAndRightAligns) {
     struct Case {
         const char* what;
-        std::optional<bool> flag;
-        std::optional<std::string> footer, footinfo;
+        Nullable<bool> flag;
+        Text footer, footinfo;
         std::string expected;
     };
     const Case cases[] = {
@@ -50,7 +50,7 @@ TEST(ReceiptFooter, SplitsCentresAndRightAligns) {
 TEST(ReceiptFooter, FeedLinesThenCut) {
     struct Case {
         int feed;
-        std::optional<std::string> cut;
+        Text cut;
         std::string expected;
     };
     const Case cases[] = {

@@ -1,6 +1,8 @@
 // The header text by printer model, byte for byte.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "tollmere/receipt/receipt_header.h"
 
 namespace tollmere {
@@ -26,6 +28,13 @@ TEST_P(ReceiptHeader, BuildsTheModelsBytes) {
 
 const std::string T = "ABCD";
 const std::string kInit = "\x1b\x40";
+
+std::string case_name(const ::testing::TestParamInfo<HeaderCase>& info) {
+    std::string name = info.param.what;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Models, ReceiptHeader,
@@ -65,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"blank title is present", {"TP POS58热敏", "  ", "1", "0", 6},
                    kInit + "\x1b\x21\x18" + "      " + "\n" + kInit},
         HeaderCase{"windows driver takes the standard set", {"使用Windows驱动打印机", T, "1", "0", 8},
-                   kInit + "\x1b\x21\x18\x1c\x21\x08" + centred(T, 8) + "\n" + kInit}));
+                   kInit + "\x1b\x21\x18\x1c\x21\x08" + centred(T, 8) + "\n" + kInit}),
+    case_name);
 
 }  // namespace
 }  // namespace tollmere

@@ -8,9 +8,9 @@ namespace tollmere {
 namespace {
 
 struct PadCase {
-    std::optional<std::string> text;
-    std::optional<std::int16_t> width;
-    std::optional<std::int16_t> alignment;
+    Text text;
+    Nullable<std::int16_t> width;
+    Nullable<std::int16_t> alignment;
     std::string expected;
 };
 
@@ -36,11 +36,11 @@ TEST(PadToWidth, PadsCentresAndNeverCuts) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(pad_to_width(c.text, c.width, c.alignment), c.expected)
-            << (c.text ? *c.text : "NULL") << " width " << (c.width ? *c.width : -999);
+            << c.text.value_or("NULL") << " width " << c.width.value_or(-999);
 }
 
 struct WrapCase {
-    std::optional<std::string> model;
+    Text model;
     std::string text;
     std::string expected;
 };
