@@ -1,6 +1,7 @@
 // The transaction object on a real SQLite file: connection, transactions, results, host
 // variables, cursors and the server functions.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <sqlite3.h>
 
 #include "testing/temp_dir.h"
@@ -209,6 +210,40 @@ TEST_F(SqlcaTest, ServerFunctionsReadTheInjectedClock) {
                                 {}, {Into(alias)}),
               0);
     EXPECT_EQ(alias, "02");
+}
+
+TEST_F(SqlcaTest, DishLineUnionAsTheSlipComposerWritesIt) {
+    ASSERT_EQ(sqlca.execute("create table mesk_u_orderdish (ch_billno text, ch_dishno text, vch_spec text, "
+                            "num_num numeric, num_back numeric, num_price numeric, num_price_add numeric, "
+                            "vch_print_memo text, int_flowID int)"),
+              0);
+    sqlca.execute("insert into mesk_u_orderdish values ('B1', 'D1', '', 2, 1, 10.5, 0, null, 1)");
+    sqlca.execute("insert into mesk_u_orderdish values ('B1', 'D2', '', 1, 0, 8, 0, '少辣', 2)");
+    const std::string sql =
+        "Select '',ch_dishno,vch_spec,\"num\" = num_num,num_price + num_price_add,"
+        "num_num * (num_price + num_price_add),'N','N',100,IsNull(vch_print_memo,'') ,int_flowID "
+        "from mesk_u_orderdish where ch_billno = ? and num_price + num_price_add <> 0 and num_num <> 0 "
+        " union all "
+        "Select '',ch_dishno,vch_spec,\"num\" = -num_back,num_price + num_price_add,"
+        " (-num_back * (num_price + num_price_add)),'N','N',100,IsNull(vch_print_memo,'') ,int_flowID "
+        "from mesk_u_orderdish where ch_billno = ? and num_price + num_price_add <> 0 and num_back <> 0 "
+        "order by int_flowID ";
+    DynamicStagingArea sqlsa;
+    Cursor c_dish(sqlca, sqlsa);
+    sqlsa.prepare(sqlca, sql);
+    ASSERT_EQ(c_dish.open({"B1", "B1"}), 0) << sqlca.SQLErrText;
+    std::string blank, dish, spec, flag1, flag2, memo;
+    Decimal num, price, amount;
+    long discount = 0, flow = 0;
+    std::vector<std::string> lines;
+    while (c_dish.fetch({Into(blank), Into(dish), Into(spec), Into(num), Into(price), Into(amount), Into(flag1),
+                         Into(flag2), Into(discount), Into(memo), Into(flow)}) == 0)
+        lines.push_back(dish + " " + num.text() + " x " + price.text() + " = " + amount.text() + " " + memo);
+    EXPECT_EQ(sqlca.SQLCode, 100);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "D2 1 x 8 = 8 少辣");  // by flow id; the two lines of flow 1 may come either way
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"D1 -1 x 10.5 = -10.5 ", "D1 2 x 10.5 = 21 ", "D2 1 x 8 = 8 少辣"}));
 }
 
 TEST_F(SqlcaTest, CursorsStaticAndDynamic) {
