@@ -5,6 +5,9 @@
 #include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/cups_client.h"
 #include "tollmere/runtime/cups_paper.h"
+#include "tollmere/runtime/datastore.h"
+#include "tollmere/runtime/layout.h"
+#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 
@@ -15,6 +18,12 @@ namespace {
 std::string scaled_pitch(int normal, int zoom) {
     long pitch = std::lround(double(normal) * 100.0 / zoom);
     return std::to_string(pitch < 1 ? 1 : pitch);
+}
+
+std::string attribute(const Layout& layout, const std::string& name) {
+    for (const auto& [key, value] : layout.attributes)
+        if (lower(trim(key)) == name) return trim(value);
+    return {};
 }
 
 }  // namespace
@@ -43,6 +52,38 @@ int print_lines(const std::string& printer, const std::string& title, const std:
     std::string document;
     for (const auto& line : lines) document += line + "\n";
     return cups::submit_job(printer, title, "text/plain", gbk_to_utf8(document), job_options(settings));
+}
+
+PageSettings page_settings_of(const Layout& layout) {
+    PageSettings settings;
+    std::string paper = attribute(layout, "datawindow.print.paper.size");
+    if (is_number(paper)) settings.paper_size = to_integer(paper);
+    std::string zoom = attribute(layout, "datawindow.zoom");
+    if (is_number(zoom)) settings.zoom = to_integer(zoom);
+    std::string copies = attribute(layout, "datawindow.print.copies");
+    if (is_number(copies)) settings.copies = to_integer(copies);
+    std::string orientation = attribute(layout, "datawindow.print.orientation");
+    if (orientation == "1") settings.orientation = 2;
+    if (orientation == "2") settings.orientation = 1;
+    return settings;
+}
+
+int print_datastore(const DataStore& rows, const std::string& printer, const std::string& title,
+                    const PageSettings& settings) {
+    const Layout& layout = rows.layout();
+    std::vector<std::string> columns;
+    for (const auto& column : layout.columns)
+        if (attribute(layout, lower(column.name) + ".visible") != "0") columns.push_back(column.name);
+    std::vector<std::string> lines;
+    for (long row = 1; row <= rows.row_count(); ++row) {
+        std::string line;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (i > 0) line += " ";
+            line += rows.get_item_text(row, columns[i]).value_or("");
+        }
+        lines.push_back(std::move(line));
+    }
+    return print_lines(printer, title, lines, settings);
 }
 
 PrintJob::PrintJob(std::string printer, std::string name, PageSettings settings)

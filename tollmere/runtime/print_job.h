@@ -1,7 +1,8 @@
 // Printing through the print scheduler: the installed printers, the runtime's plain print job on
-// its current printer (open, print a text as a line, close), and a job of text lines on a named
-// printer with paper size, zoom, copies and orientation. Lines are GBK; each job is one
-// document of UTF-8 text, one line per text, each ended by a line feed.
+// its current printer (open, print a text as a line, close), a job of text lines on a named
+// printer with paper size, zoom, copies and orientation, and a DataStore printed as such a job.
+// Lines are GBK; each job is one document of UTF-8 text, one line per text, each ended by a
+// line feed.
 #pragma once
 
 #include <string>
@@ -9,6 +10,9 @@
 #include <vector>
 
 namespace tollmere {
+
+class DataStore;
+struct Layout;
 
 struct PageSettings {
     int paper_size = 0;   // a Windows paper number (9 = A4, ...); 0 or unknown keeps the printer's
@@ -30,6 +34,18 @@ std::string default_printer_name();
 // installed or the scheduler refused the job. No lines, no job: 0.
 int print_lines(const std::string& printer, const std::string& title, const std::vector<std::string>& lines,
                 const PageSettings& settings = {});
+
+// The page settings a layout asks for through its print attributes (names without regard to
+// case): "datawindow.print.paper.size" (a paper number), "datawindow.zoom" (percent),
+// "datawindow.print.copies", and "datawindow.print.orientation" (1 landscape, 2 portrait, as
+// layouts count it). Missing or unreadable attributes keep the defaults.
+PageSettings page_settings_of(const Layout& layout);
+
+// A DataStore as one job: each row one line, the texts of its columns in layout order joined
+// by a blank (NULL as nothing); a column whose "<column>.visible" attribute is "0" is left out.
+// The job's number, or 0 as print_lines gives it.
+int print_datastore(const DataStore& rows, const std::string& printer, const std::string& title,
+                    const PageSettings& settings);
 
 // A plain print job: texts are collected line by line and go to the printer as one job when
 // the job is closed. Results as the runtime gives them: 1 success, -1 failure.

@@ -6,6 +6,7 @@
 #include "testing/cups_scheduler.h"
 #include "tollmere/runtime/cups_client.h"
 #include "tollmere/runtime/cups_paper.h"
+#include "tollmere/runtime/datastore.h"
 
 namespace tollmere {
 namespace {
@@ -99,6 +100,64 @@ TEST_F(PrintJobTest, NothingGoesToAPrinterThatIsNotInstalled) {
     EXPECT_EQ(empty.close(), 1);
     EXPECT_EQ(empty.job_id(), 0);
     EXPECT_FALSE(cups_->next_job(std::chrono::milliseconds(300)));
+}
+
+// A slip DataStore: only its text column is printed, with the layout's paper size and zoom.
+TEST_F(PrintJobTest, ADataStorePrintsItsRowsAsLinesWithTheLayoutsPageSettings) {
+    Layout slip;
+    slip.name = "d_slip";
+    slip.columns = {{"memo", ColumnType::Text}, {"fsize", ColumnType::Long}, {"flag", ColumnType::Long}};
+    slip.attributes = {{"fsize.visible", "0"}, {"Flag.Visible", "0"}, {"DataWindow.Print.Paper.Size", "9"},
+                       {"datawindow.zoom", " 80 "}};
+    DataStore rows(slip);
+    for (Value memo : {Value("结帐单"), Value(), Value("合计  12.50")}) {
+        long row = rows.insert_row();
+        rows.set_item(row, "memo", memo);
+        rows.set_item(row, "fsize", 9);
+        rows.set_item(row, "flag", 1);
+    }
+    int job = print_datastore(rows, "前台", "打印", page_settings_of(rows.layout()));
+    ASSERT_GT(job, 0) << cups::last_message();
+    auto bytes = cups_->next_job();
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes, utf8(u8"结帐单\n\n合计  12.50\n"));
+    cups_->wait_job_done(job);
+    auto attrs = cups_->job_attributes(job);
+    EXPECT_EQ(attrs["media"], "iso_a4_210x297mm");
+    EXPECT_EQ(attrs["cpi"], "13");
+
+    // Every column shows when the layout hides none.
+    slip.attributes.clear();
+    DataStore all(slip);
+    all.set_item(all.insert_row(), "memo", "a");
+    ASSERT_GT(print_datastore(all, "前台", "", {}), 0);
+    auto plain = cups_->next_job();
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(*plain, "a  \n");
+}
+
+TEST(PrintJobOptions, LayoutPrintAttributesBecomePageSettings) {
+    struct Case {
+        std::map<std::string, std::string> attributes;
+        int paper, zoom, copies, orientation;
+    } cases[] = {
+        {{}, 0, 100, 1, 0},
+        {{{"datawindow.print.paper.size", "0"}, {"datawindow.zoom", "100"}}, 0, 100, 1, 0},
+        {{{"DataWindow.Print.Paper.Size", "11"}, {"DataWindow.Zoom", "150"}, {"datawindow.print.copies", "2"},
+          {"datawindow.print.orientation", "1"}},
+         11, 150, 2, 2},
+        {{{"datawindow.print.orientation", "2"}, {"datawindow.zoom", "big"}}, 0, 100, 1, 1},
+        {{{"datawindow.print.orientation", "0"}}, 0, 100, 1, 0},
+    };
+    for (const auto& c : cases) {
+        Layout layout;
+        layout.attributes = c.attributes;
+        PageSettings s = page_settings_of(layout);
+        EXPECT_EQ(s.paper_size, c.paper);
+        EXPECT_EQ(s.zoom, c.zoom);
+        EXPECT_EQ(s.copies, c.copies);
+        EXPECT_EQ(s.orientation, c.orientation);
+    }
 }
 
 TEST(PrintJobOptions, SettingsBecomeSchedulerOptions) {
