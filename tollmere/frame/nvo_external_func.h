@@ -66,7 +66,7 @@ public:
     template <typename Number>
         requires std::is_arithmetic_v<Number>
     std::uint32_t writefile(std::uint32_t hfile, Number& lpbuffer, std::uint32_t nnumberofbytestowrite,
-                            std::uint32_t& lpnumberofbyteswritten, retail_s_overlapped& lpoverlapped) {
+                            std::uint32_t& lpnumberofbyteswritten, retail_s_overlapped& /*lpoverlapped*/) {
         return write_bytes(hfile, &lpbuffer, sizeof(Number), nnumberofbytestowrite, lpnumberofbyteswritten);
     }
     bool closehandle(std::int32_t hobject);
