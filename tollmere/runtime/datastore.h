@@ -56,7 +56,8 @@ public:
     int sort();  // stable, by the specification
 
     // A dBase file (.dbf) or a text file of tab-separated values, one row per line; the rows
-    // are appended. The rows imported, -1 when the file holds none, -5 when it cannot be read.
+    // are appended. The rows imported; -1 when the file holds no row, -2 for an empty text
+    // file, -3 without a layout, -5 when the file is missing or cannot be read.
     long import_file(const std::string& gbk_path);
     int save_as(const std::string& gbk_path, SaveAsType type);
 

@@ -1,6 +1,6 @@
 // The transaction object (sqlca): a database connection with the 4GL's profile attributes
 // and result attributes. SQLCode is 0 on success, 100 when a select or fetch found no row and
-// -1 on failure (SQLErrText then holds the database's text, SQLDBCode its number). With
+// -1 on failure (SQLErrText then holds the database's text, and SQLDBCode is -1). With
 // AutoCommit off the first statement begins a transaction that only commit() or rollback()
 // ends; disconnect() without a commit rolls it back unless DBParm says CommitOnDisconnect='Yes'.
 // Host variables are always bound, never spliced into the statement text. LogPass is never

@@ -1,8 +1,9 @@
 // The transaction object on a real SQLite file: connection, transactions, results, host
 // variables, cursors and the server functions.
 #include <gtest/gtest.h>
-#include <algorithm>
 #include <sqlite3.h>
+
+#include <algorithm>
 
 #include "testing/temp_dir.h"
 #include "tollmere/runtime/clock.h"
