@@ -61,6 +61,13 @@ public:
     long import_file(const std::string& gbk_path);
     int save_as(const std::string& gbk_path, SaveAsType type);
 
+    // Layout attributes: modify takes assignments such as "memo.width = 372" or
+    // "p_1.Filename='logo.bmp'" (several separated by blanks) and returns "" or an error text;
+    // describe gives the value of each blank-separated attribute name, one per line, "!" for
+    // one never set. Names ignore ASCII case.
+    std::string modify(const std::string& text);
+    std::string describe(const std::string& names) const;
+
     // Writes inserted, changed and deleted rows to the layout's update table by its key
     // columns, on the transaction; does not commit. 1, or -1 (the rows keep their changes).
     int update();
