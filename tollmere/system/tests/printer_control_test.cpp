@@ -1,6 +1,9 @@
 #include "tollmere/system/printer_control.h"
 
+#include <cups/cups.h>
 #include <gmock/gmock.h>
+
+#include <cstdlib>
 
 #include "testing/cups_scheduler.h"
 #include "tollmere/runtime/cups_client.h"
@@ -127,6 +130,30 @@ TEST_F(PrinterControlTest, WithoutADefaultPrinterTheDefaultEntriesSaySo) {
     std::int16_t value = 7;
     EXPECT_EQ(lib.get_setting(PrinterSetting::Orientation, hdl, value), err_no_def_prn);
     EXPECT_EQ(value, 7);
+
+    // No printer at all is an empty list, not a failure.
+    cups_->lpadmin({"-x", utf8(u8"前台")});
+    std::string list(1050, ' ');
+    EXPECT_EQ(lib.dwGetPrinterList(hdl, list), no_err);
+    EXPECT_EQ(text(list), "");
+}
+
+// A machine whose scheduler is not running: nothing to list, and the entries say so.
+TEST(PrinterControlWithoutScheduler, ListsNothingAndReportsTheFailure) {
+    testing_support::TempDir temp;
+    const std::string nowhere = (temp / "no.sock").string();
+    setenv("CUPS_SERVER", nowhere.c_str(), 1);
+    cupsSetServer(nowhere.c_str());
+    CupsPrinterControl lib;
+    std::uint32_t hdl = lib.CWin32Prn_CPP_CONSTRUCTOR();
+    std::string list(1050, ' ');
+    EXPECT_EQ(lib.dwGetPrinterList(hdl, list), err_prn_get);
+    EXPECT_EQ(list, std::string(1050, ' '));
+    std::string name(255, ' ');
+    EXPECT_EQ(lib.dwGetDefaultPrinterName(hdl, name), err_no_def_prn);
+    EXPECT_NE(lib.dwGetExtendedErrorCode(hdl), 0);
+    unsetenv("CUPS_SERVER");
+    cupsSetServer(nullptr);
 }
 
 TEST_F(PrinterControlTest, PrintersAndConnectionsComeAndGo) {
