@@ -4,6 +4,7 @@
 #include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/clock.h"
 #include "tollmere/runtime/decimal.h"
+#include "tollmere/runtime/format.h"
 #include "tollmere/runtime/nullable.h"
 #include "tollmere/runtime/text.h"
 
@@ -113,6 +114,27 @@ TEST(DecimalMoney, ArithmeticAndText) {
     EXPECT_EQ(d("-12.99").truncated(), -12);
     EXPECT_THROW(d("1") / Decimal(), std::domain_error);
     EXPECT_LT(d("1.5"), d("1.51"));
+}
+
+TEST(Pictures, NumbersAndDates) {
+    auto d = [](const char* s) { return Decimal::parse(s).value(); };
+    struct Case {
+        const char* value;
+        const char* picture;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"12.345", "0.00", "12.35"}, {"12.344", "0.00", "12.34"}, {"-3.005", "0.00", "-3.01"},
+        {"7", "0.00", "7.00"},       {"7.25", "0.0", "7.3"},      {"7.5", "0", "8"},
+        {"-0.004", "0.00", "0.00"},  {"1234567.5", "#,##0.00", "1,234,567.50"},
+        {"0.5", "#.##", ".5"},       {"0", "#,##0", "0"},         {"2.50", "0.##", "2.5"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(format_number(d(c.value), c.picture), c.want) << c.value << " " << c.picture;
+
+    const DateTime t = DateTime::from_parts(2026, 3, 4, 9, 7, 5, 42);
+    EXPECT_EQ(format_datetime(t, "mm-dd hh:mm"), "03-04 09:07");
+    EXPECT_EQ(format_datetime(t, "yyyy-mm-dd hh:mm:ss"), "2026-03-04 09:07:05");
+    EXPECT_EQ(format_datetime(t, "yy/mm/dd mm:ss.fff"), "26/03/04 07:05.042");
 }
 
 TEST(Charset, RoundTripAndBadBytes) {
