@@ -12,6 +12,7 @@
 #include "tollmere/runtime/file_path.h"
 #include "tollmere/runtime/program.h"
 #include "tollmere/runtime/runtime.h"
+#include "tollmere/runtime/runtime_file.h"
 
 namespace tollmere {
 namespace {
@@ -118,6 +119,40 @@ TEST(FailureRule, EntryPointCatchesAndReportsOnce) {
     EXPECT_TRUE(at_entry_point(sink, "app", [] {}));
     EXPECT_FALSE(at_entry_point(sink, "app", [] { throw NullObjectFailure("gvar"); }));
     EXPECT_EQ(at_entry_point(sink, "app", [] { return 7; }, -1), 7);
+}
+
+}  // namespace
+}  // namespace tollmere
+
+namespace tollmere {
+namespace {
+
+TEST(RuntimeFiles, LineModeLockAndReplace) {
+    testing_support::TempDir dir;
+    const std::string name = (dir / "cdisplay").string();
+    dir.write("cdisplay", "old content");
+    {
+        RuntimeFile f;
+        ASSERT_EQ(f.open(name, FileMode::Line, FileAccess::Write, FileLock::Write, FileWriteMode::Replace), 1);
+        EXPECT_EQ(f.write("\xFF\x07"), 4);
+        RuntimeFile second;  // a second writer is refused while the first holds the file
+        EXPECT_EQ(second.open(name, FileMode::Line, FileAccess::Write, FileLock::Write, FileWriteMode::Replace), -1);
+    }  // closed on the way out
+    EXPECT_EQ(testing_support::TempDir::read(name), "\xFF\x07\r\n");
+
+    RuntimeFile s;
+    ASSERT_EQ(s.open(name, FileMode::Stream, FileAccess::Write, FileLock::Write, FileWriteMode::Append), 1);
+    EXPECT_EQ(s.write("ab"), 2);
+    s.close();
+    RuntimeFile r;
+    ASSERT_EQ(r.open(name, FileMode::Line, FileAccess::Read, FileLock::Shared), 1);
+    std::string line;
+    ASSERT_TRUE(r.read_line(line));
+    EXPECT_EQ(line, "\xFF\x07");
+    ASSERT_TRUE(r.read_line(line));
+    EXPECT_EQ(line, "ab");
+    EXPECT_FALSE(r.read_line(line));
+    EXPECT_EQ(RuntimeFile().open((dir / "no" / "such").string(), FileMode::Line, FileAccess::Write), -1);
 }
 
 }  // namespace
