@@ -1,5 +1,74 @@
 #!/usr/bin/env bash
-# The main job on the embedded default: grows with the system. See README.
+# The main job on the embedded default: a demo restaurant in SQLite under <build>/demo/, the
+# tollmere executable started there with its own registry file, INI file and device map
+# (ports mapped to plain files), and what happened shown as readable text. See README.
 set -euo pipefail
-build=${1:-build}
+build=$(cd "${1:-build}" && pwd)
+demo="$build/demo"
 echo "Built: $(ls "$build/bin")"
+
+rm -rf "$demo"
+mkdir -p "$demo/printers"
+
+# The database: the schema first, then every other script of db/ in name order.
+root=$(cd "$(dirname "$0")/.." && pwd)
+sqlite3 "$demo/restaurant.db" < "$root/db/schema.sql"
+for sql in "$root"/db/*.sql; do
+  [ "$(basename "$sql")" = schema.sql ] || sqlite3 "$demo/restaurant.db" < "$sql"
+done
+
+# The registry file holds the database login, so only its owner may read it.
+cat > "$demo/registry.ini" <<EOF
+[HKEY_LOCAL_MACHINE\\Software\\Ostrel\\Ormbel\\4.0\\SQLCA]
+DBMS=SQLite
+Database=$demo/restaurant.db
+ServerName=
+LogId=cashier
+LogPass=demo-password
+EOF
+chmod 600 "$demo/registry.ini"
+
+# Every port the receipt, drawer and display code may open lands in a file.
+{
+  echo "[ports]"
+  for n in 1 2 3 4 5 6 7 8; do echo "COM$n=$demo/printers/COM$n.out"; done
+  for n in 1 2 3 4; do echo "LPT$n=$demo/printers/LPT$n.out"; done
+} > "$demo/devices.ini"
+for f in "$demo"/printers/COM{1..8}.out "$demo"/printers/LPT{1..4}.out; do : > "$f"; done
+
+# The installation's settings, in GBK as the library reads them.
+printf '[pos]\r\nprintertype=EPSON TM-U210\r\nprinter=COM1\r\ntitle=演示餐厅\r\nfooter=谢谢惠顾\r\nprt_len=32\r\n' |
+  iconv -f UTF-8 -t GBK > "$demo/Ormbelv4.ini"
+
+show() { # a device file as text: GBK to UTF-8, control bytes as <hex>
+  python3 - "$1" <<'EOF'
+import sys
+data = open(sys.argv[1], 'rb').read()
+out, i = [], 0
+while i < len(data):
+    b = data[i]
+    if b >= 0x81 and i + 1 < len(data):
+        try:
+            out.append(data[i:i + 2].decode('gbk')); i += 2; continue
+        except UnicodeDecodeError:
+            pass
+    out.append(chr(b) if 0x20 <= b < 0x7f or b == 0x0a else '<%02X>' % b)
+    i += 1
+print(''.join(out))
+EOF
+}
+
+echo
+echo "== tollmere started in $demo (no parameter: the terminal-to-printer settings window)"
+status=0
+(cd "$demo" && TOLLMERE_REGISTRY="$demo/registry.ini" TOLLMERE_DEVICES="$demo/devices.ini" \
+  "$build/bin/tollmere") > "$demo/tollmere.out" 2> "$demo/tollmere.err" || status=$?
+echo "-- window:"
+cat "$demo/tollmere.out"
+if [ -s "$demo/tollmere.err" ]; then echo "-- messages:"; cat "$demo/tollmere.err"; fi
+echo "-- exit status: $status"
+
+for f in "$demo"/printers/*.out; do
+  if [ -s "$f" ]; then echo "-- $(basename "$f" .out) received:"; show "$f"; fi
+done
+exit "$status"
