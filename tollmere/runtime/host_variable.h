@@ -35,10 +35,10 @@ public:
         } else if constexpr (std::same_as<T, DateTime>) {
             return v.as_datetime();
         } else if constexpr (std::same_as<T, bool>) {
-            return Nullable<bool>(v.as_long().value() != 0);
+            return Nullable<bool>(v.as_long().value_or(0) != 0);
         } else {
             static_assert(std::is_integral_v<T>, "no conversion to this host variable type");
-            return Nullable<T>(static_cast<T>(v.as_long().value()));
+            return Nullable<T>(static_cast<T>(v.as_long().value_or(0)));  // a date as a number is 0
         }
     }
 
