@@ -63,13 +63,12 @@ const IniFile::Section* IniFile::section(const std::string& name) const {
 }
 
 std::optional<std::string> IniFile::find(const std::string& section_name, const std::string& key) const {
+    // As with the original profile functions, a section written twice counts once: the first.
+    const Section* s = section(section_name);
+    if (!s) return std::nullopt;
     std::string wanted = trim_space_tab(key);
-    // A section may be written twice; the first holder of the key wins across all of them.
-    for (const Section& s : sections_) {
-        if (!same_name(s.name, trim_space_tab(section_name))) continue;
-        for (const auto& [k, v] : s.entries)
-            if (same_name(k, wanted)) return v;
-    }
+    for (const auto& [k, v] : s->entries)
+        if (same_name(k, wanted)) return v;
     return std::nullopt;
 }
 

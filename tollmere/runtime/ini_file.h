@@ -1,6 +1,6 @@
 // INI files read the way the original's profile functions read them: GBK bytes, section and
 // key names compared without regard to ASCII case, values trimmed of blanks and tabs (one
-// pair of enclosing quotes removed), the first of duplicate sections or keys wins, and the
+// pair of enclosing quotes removed), only the first of duplicate sections or keys counts, the
 // caller's default when the file, the section or the key is missing. Nothing writes INI files.
 #pragma once
 

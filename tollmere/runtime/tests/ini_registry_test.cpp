@@ -42,7 +42,7 @@ TEST(IniFile, ProfileLookups) {
         {"pos", "title", "中文店名"},                  // GBK bytes kept, tab trimmed
         {"pos", "empty", ""},                          // present but empty: not the default
         {"pos", "quoted", " padded "},                 // one pair of quotes removed
-        {"pos", "late", "from the repeated section"},  // a repeated section still counts
+        {"pos", "late", "dflt"},                       // a repeated section does not count
         {"other", "printer", "LPT1"},
         {"pos", "missing", "dflt"},
         {"nosection", "printer", "dflt"},
