@@ -63,7 +63,7 @@ const IniFile::Section* IniFile::section(const std::string& name) const {
 }
 
 std::optional<std::string> IniFile::find(const std::string& section_name, const std::string& key) const {
-    // As with the original profile functions, a section written twice counts once: the first.
+    // As with the Windows profile functions, a section written twice counts once: the first.
     const Section* s = section(section_name);
     if (!s) return std::nullopt;
     std::string wanted = trim_space_tab(key);

@@ -1,7 +1,7 @@
-// INI files read the way the original's profile functions read them: GBK bytes, section and
-// key names compared without regard to ASCII case, values trimmed of blanks and tabs (one
-// pair of enclosing quotes removed), only the first of duplicate sections or keys counts, the
-// caller's default when the file, the section or the key is missing. Nothing writes INI files.
+// INI files read the way the Windows profile functions read them: GBK bytes, section and key
+// names compared without regard to ASCII case, values trimmed of blanks and tabs (one pair of
+// enclosing quotes removed), only the first of duplicate sections or keys counts, and the
+// caller's default comes back when the file, the section or the key is missing.
 #pragma once
 
 #include <map>
@@ -37,7 +37,7 @@ private:
     std::vector<Section> sections_;
 };
 
-// The runtime's one-shot reads: the file is read at every call, as the original did.
+// One-shot reads: the file is read afresh at every call, so an edit shows at the next read.
 std::string profile_string(const std::string& gbk_path, const std::string& section, const std::string& key,
                            const std::string& fallback);
 long profile_int(const std::string& gbk_path, const std::string& section, const std::string& key, long fallback);
