@@ -110,6 +110,8 @@ bool SqliteBackend::connect(const ConnectionProfile& profile, std::string& error
         return false;
     }
     std::string path = native_path(profile.database).string();
+    // A name is a file name, never a URI whose options could ask for a file to be created.
+    if (path.rfind("file:", 0) == 0) path = "./" + path;
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {

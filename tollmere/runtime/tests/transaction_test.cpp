@@ -71,6 +71,10 @@ TEST_F(SqlcaTest, ConnectFailuresCarryTheDatabaseText) {
     EXPECT_EQ(t.connect(), -1);
     EXPECT_EQ(t.SQLErrText, "unable to open database file");
 
+    t.Database = "file:" + (dir / "uri.db").string() + "?mode=rwc";  // a name, not a URI
+    EXPECT_EQ(t.connect(), -1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "uri.db"));
+
     t.DBMS = "";  // no registry profile at all: the embedded default, and no file
     EXPECT_EQ(t.connect(), -1);
     EXPECT_EQ(t.SQLErrText, "unable to open database file");
