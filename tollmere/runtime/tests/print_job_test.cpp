@@ -107,9 +107,11 @@ TEST_F(PrintJobTest, ADataStorePrintsItsRowsAsLinesWithTheLayoutsPageSettings) {
     Layout slip;
     slip.name = "d_slip";
     slip.columns = {{"memo", ColumnType::Text}, {"fsize", ColumnType::Long}, {"flag", ColumnType::Long}};
-    slip.attributes = {{"fsize.visible", "0"}, {"Flag.Visible", "0"}, {"DataWindow.Print.Paper.Size", "9"},
-                       {"datawindow.zoom", " 80 "}};
+    slip.attributes = {{"fsize.visible", "0"}, {"Flag.Visible", "0"}};
     DataStore rows(slip);
+    // The way the slip sender applies the configured paper and zoom.
+    ASSERT_EQ(rows.modify("datawindow.print.paper.size = 9"), "");
+    ASSERT_EQ(rows.modify("DataWindow.Zoom = 80"), "");
     for (Value memo : {Value("结帐单"), Value(), Value("合计  12.50")}) {
         long row = rows.insert_row();
         rows.set_item(row, "memo", memo);
