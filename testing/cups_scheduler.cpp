@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -50,6 +51,24 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& args) {
     argv.push_back(nullptr);
     pid_t pid = -1;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return pid;
+}
+
+// Like spawn, but the child is stopped when the thread that started it ends, so a test killed
+// by a timeout leaves no scheduler behind.
+pid_t spawn_tied(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
     return pid;
 }
 
@@ -118,8 +137,8 @@ CupsScheduler::CupsScheduler(const fs::path& dir) : root_(dir / "cups") {
                "PreserveJobHistory Yes\n"
                "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n");
 
-    pid_ = spawn(find_program("cupsd"),
-                 {"-f", "-c", (root_ / "etc/cupsd.conf").string(), "-s", (root_ / "etc/cups-files.conf").string()});
+    pid_ = spawn_tied(find_program("cupsd"),
+                      {"-f", "-c", (root_ / "etc/cupsd.conf").string(), "-s", (root_ / "etc/cups-files.conf").string()});
     if (pid_ < 0) throw std::runtime_error("cannot start cupsd");
     auto deadline = std::chrono::steady_clock::now() + 30s;
     while (!socket_answers(socket_)) {
