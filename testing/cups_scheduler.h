@@ -29,6 +29,7 @@ public:
 
     // Starts the scheduler in `dir` (which it makes reachable for the unprivileged print user)
     // and waits until it answers. Throws with the scheduler's error log when it does not start.
+    // The scheduler ends with the thread that started it, so start it on the test's own thread.
     explicit CupsScheduler(const std::filesystem::path& dir);
     ~CupsScheduler();
     CupsScheduler(const CupsScheduler&) = delete;
