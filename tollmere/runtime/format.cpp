@@ -27,7 +27,7 @@ std::string format_number(const Decimal& value, const std::string& picture) {
 
     int min_digits = 0;
     for (char c : int_pic) min_digits += c == '0';
-    while (int(whole.size()) < min_digits) whole = "0" + whole;
+    if (int(whole.size()) < min_digits) whole.insert(0, std::size_t(min_digits) - whole.size(), '0');
     if (min_digits == 0 && whole == "0") whole.clear();
     if (int_pic.find(',') != std::string::npos) {
         std::string grouped;
@@ -39,9 +39,10 @@ std::string format_number(const Decimal& value, const std::string& picture) {
     }
     std::string out = whole;
     if (!frac.empty()) out += "." + frac;
-    if (out.empty()) out = "0";
+    if (out.empty()) out.assign(1, '0');
     bool zero = out.find_first_not_of("0.,") == std::string::npos;
-    return (negative && !zero ? "-" : "") + out;
+    if (negative && !zero) out.insert(0, 1, '-');
+    return out;
 }
 
 std::string format_datetime(const DateTime& t, const std::string& picture) {
