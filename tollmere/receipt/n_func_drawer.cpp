@@ -1,0 +1,79 @@
+// n_func's cash drawer: the two openers, which read the drawer model from the settings and act
+// by the model table, and the count of openings per cashier and day.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "tollmere/frame/globals.h"
+#include "tollmere/frame/n_func.h"
+#include "tollmere/frame/n_global.h"
+#include "tollmere/frame/nvo_external_func.h"
+#include "tollmere/receipt/drawer_count.h"
+#include "tollmere/receipt/drawer_models.h"
+#include "tollmere/receipt/port_cycle.h"
+#include "tollmere/runtime/file_path.h"
+#include "tollmere/runtime/program.h"
+#include "tollmere/runtime/text.h"
+
+namespace tollmere {
+namespace {
+
+// The drawer program is started only when the command names an executable regular file; the
+// whole command is the file name, and it gets no arguments.
+void start_drawer_program(const std::string& command) {
+    const std::string native = native_path(command).string();
+    struct stat st {};
+    if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(native.c_str(), X_OK) != 0) return;
+    // A bare name means the file in the current folder, never one found on the search path.
+    const bool has_folder = native.find('/') != std::string::npos;
+    run_program({has_folder ? command : "./" + command});
+}
+
+void open_drawer(Globals& g, DrawerOpener opener) {
+    const n_global& gvar = g.var();
+    if (gvar.gl_open_drawer == (opener == DrawerOpener::Full ? 1 : 0)) return;
+    if (gvar.gs_drawer_ord.empty()) return;
+    const std::string model = upper(gvar.gs_drawer);
+    nvo_external_func& gefunc = g.efunc();
+
+    const DrawerAction action = drawer_action(opener, Text(model));
+    switch (action.kind) {
+        case DrawerKind::None:
+            return;
+        case DrawerKind::Motherboard:
+            gefunc.openmbdrawer(action.code);
+            break;
+        case DrawerKind::Program:
+            start_drawer_program(gvar.gs_drawer_ord);
+            break;
+        case DrawerKind::Sangda: {
+            const SangdaArguments a = sangda_arguments(gvar.gs_drawer_ord);
+            gefunc.opend(a.t1, a.t2, a.port);
+            break;
+        }
+        case DrawerKind::Port: {
+            PortCycle cycle(gefunc, model);
+            for (const char byte : drawer_command_bytes(gvar.gs_drawer_ord))
+                if (!cycle.write_byte(byte)) break;
+            break;
+        }
+    }
+    // An opening is counted even when the drawer could not be reached: the cashier asked for it.
+    g.func().of_add_opendrawer_number();
+}
+
+}  // namespace
+
+void n_func::of_open_drawer() { open_drawer(g_, DrawerOpener::Full); }
+
+void n_func::of_open_drawer_last() { open_drawer(g_, DrawerOpener::Last); }
+
+void n_func::of_add_opendrawer_number() {
+    const n_global& gvar = g_.var();
+    add_drawer_opening(g_.runtime().layouts(), gvar.gs_opendrawerfile, gvar.gs_cashierno,
+                       today_text(g_.runtime().clock()));
+}
+
+}  // namespace tollmere

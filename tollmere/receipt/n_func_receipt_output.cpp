@@ -1,0 +1,119 @@
+// n_func's receipt line output: the single text and the list of lines to the printer port or
+// the driver line buffer, the Chinese-mode wrapping, the column padding and the driver job.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tollmere/frame/globals.h"
+#include "tollmere/frame/n_func.h"
+#include "tollmere/frame/n_global.h"
+#include "tollmere/frame/nvo_external_func.h"
+#include "tollmere/receipt/chinese_mode.h"
+#include "tollmere/receipt/column_padding.h"
+#include "tollmere/receipt/port_cycle.h"
+#include "tollmere/receipt/printer_models.h"
+#include "tollmere/runtime/failure.h"
+#include "tollmere/runtime/ini_file.h"
+#include "tollmere/runtime/print_job.h"
+#include "tollmere/runtime/text.h"
+
+namespace tollmere {
+namespace {
+
+constexpr const char* kPrintColumn = "print_string";
+
+DataStore& line_buffer(n_global& gvar) {
+    if (!gvar.gds_printfile) throw NullObjectFailure("gvar.gds_printfile");
+    return *gvar.gds_printfile;
+}
+
+bool buffer_line(DataStore& buffer, const Text& line) {
+    const long row = buffer.insert_row(0);
+    if (row < 1) return false;
+    return buffer.set_item(row, kPrintColumn, Value(line)) == 1;
+}
+
+// Pause after every byte of a single text, in milliseconds; out-of-range values count as 8.
+std::int32_t byte_pause(const std::string& initfile) {
+    const long ms = profile_int(initfile, "pos", "print_time", 0);
+    return (ms < 0 || ms >= 40) ? 8 : static_cast<std::int32_t>(ms);
+}
+
+// Pause after every line of a list: tenths of a second; the exact text "0" means none.
+std::int32_t line_pause(const std::string& initfile) {
+    const std::string tenths = profile_string(initfile, "pos", "print_time_row", "1");
+    if (tenths == "0") return 0;
+    return static_cast<std::int32_t>((to_decimal(tenths) * Decimal(100)).truncated());
+}
+
+}  // namespace
+
+bool n_func::of_print(const Text& outputstr) {
+    if (outputstr.is_null()) return true;
+    n_global& gvar = g_.var();
+    if (gvar.gs_printertype == kWindowsDriverModel) return buffer_line(line_buffer(gvar), outputstr);
+    const std::string port = upper(gvar.gs_printer);
+    if (!is_port_name(port)) return true;
+
+    const std::string bytes = of_change_printstr(outputstr).value_or("");
+    PortCycle cycle(g_.efunc(), port);
+    if (!cycle.ok()) return false;
+    const std::int32_t pause = byte_pause(gvar.initfile);
+    for (const char byte : bytes) {
+        if (!cycle.write_byte(byte)) break;
+        g_.func().of_delay(pause);
+    }
+    return cycle.ok();
+}
+
+bool n_func::of_print(const std::vector<Text>& outputstr) {
+    if (outputstr.empty()) return true;
+    n_global& gvar = g_.var();
+    if (gvar.gs_printertype == kWindowsDriverModel) {
+        DataStore& buffer = line_buffer(gvar);
+        bool all = true;
+        for (const Text& line : outputstr) all = buffer_line(buffer, line) && all;
+        return all;
+    }
+    if (gvar.gs_printertype == "NONE") return true;
+    const std::string port = upper(gvar.gs_printer);
+    if (!is_port_name(port)) return true;
+
+    PortCycle cycle(g_.efunc(), port);
+    if (!cycle.ok()) return false;
+    for (const Text& line : outputstr) {
+        // A NULL line writes nothing (NULL plus a line feed is NULL) but still pauses.
+        const Text bytes = of_change_printstr(line + "\n");
+        if (!bytes.is_null())
+            for (const char byte : bytes.value())
+                if (!cycle.write_byte(byte)) return false;
+        g_.func().of_delay(line_pause(gvar.initfile));
+    }
+    return cycle.ok();
+}
+
+Text n_func::of_change_printstr(const Text& as_source) {
+    if (as_source.is_null()) return as_source;
+    return wrap_chinese_mode(Text(g_.var().gs_printertype), as_source.value());
+}
+
+Text n_func::of_xlen_str(const Text& oldstr, const Nullable<std::int16_t>& xlen,
+                         const Nullable<std::int16_t>& alignment) {
+    return pad_to_width(oldstr, xlen, alignment);
+}
+
+bool n_func::of_print_win() {
+    DataStore& buffer = line_buffer(g_.var());
+    PrintJob job = Printing().open();
+    for (long row = 1; row <= buffer.row_count(); ++row) {
+        const Text line = buffer.get_item_text(row, kPrintColumn);
+        if (line.is_null()) continue;
+        job.print(trim(line.value()).empty() ? std::string() : line.value());
+    }
+    const bool printed = job.close() == 1;
+    // Each receipt is its own job: lines already handed to a job never print again.
+    buffer.reset();
+    return printed;
+}
+
+}  // namespace tollmere

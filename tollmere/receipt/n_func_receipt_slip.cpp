@@ -1,0 +1,48 @@
+// n_func's receipt header and footer: the model's command bytes around the slip, built whole
+// and handed to the line output through gfunc in one call each.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tollmere/frame/globals.h"
+#include "tollmere/frame/n_func.h"
+#include "tollmere/frame/n_global.h"
+#include "tollmere/receipt/printer_models.h"
+#include "tollmere/receipt/receipt_footer.h"
+#include "tollmere/receipt/receipt_header.h"
+#include "tollmere/runtime/ini_file.h"
+#include "tollmere/runtime/text.h"
+
+namespace tollmere {
+
+bool n_func::of_print_header() {
+    const n_global& gvar = g_.var();
+    HeaderSettings settings;
+    settings.model = gvar.gs_printertype;
+    settings.title = gvar.gs_title;
+    settings.header_large = gvar.gs_header_large;
+    settings.detail_large = gvar.gs_detail_large;
+    settings.line_width = gvar.gi_prt_len;
+    return g_.func().of_print(Text(build_receipt_header(settings)));
+}
+
+void n_func::of_print_header(const Text&, const Text&, const Nullable<DateTime>&, const Text&) {}
+
+bool n_func::of_print_footer(const Nullable<bool>& footer_flag) {
+    const n_global& gvar = g_.var();
+    FooterSettings settings;
+    // The footer reads the key itself, with a default of its own (the settings load's copy
+    // in gi_emptyline has another default and is not used here).
+    settings.feed_lines = to_integer(profile_string(gvar.initfile, "pos", "emptyline", "5"));
+    settings.print_footer = footer_flag;
+    settings.footer = gvar.gs_footer;
+    settings.footinfo = gvar.gs_footinfo;
+    settings.line_width = gvar.gi_prt_len;
+    settings.model = gvar.gs_printertype;
+    settings.cut = gvar.gs_cut;
+    bool printed = g_.func().of_print(std::vector<Text>{Text(build_receipt_footer(settings))});
+    if (gvar.gs_printertype == kWindowsDriverModel) printed = of_print_win() && printed;
+    return printed;
+}
+
+}  // namespace tollmere

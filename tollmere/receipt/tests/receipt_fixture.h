@@ -1,0 +1,102 @@
+// A library context for receipt tests: COM1 is a pseudo-terminal and LPT1 a plain file through
+// the device map, the INI file and the count file live in the test's own folder, message boxes
+// are captured, and the clock is either the real one (pauses measured) or a fake one (pauses
+// added up without waiting).
+#pragma once
+
+#include <time.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "testing/pty.h"
+#include "testing/temp_dir.h"
+#include "tollmere/frame/globals.h"
+#include "tollmere/frame/n_func.h"
+#include "tollmere/frame/n_global.h"
+#include "tollmere/frame/nvo_external_func.h"
+#include "tollmere/runtime/charset.h"
+#include "tollmere/runtime/clock.h"
+#include "tollmere/runtime/datastore.h"
+#include "tollmere/runtime/message_sink.h"
+#include "tollmere/runtime/runtime.h"
+#include "tollmere/system/platform.h"
+
+namespace tollmere {
+inline void PrintTo(const Text& t, std::ostream* os) {
+    if (t.is_null()) *os << "NULL";
+    else *os << '"' << gbk_to_utf8(t.value()) << '"';
+}
+}  // namespace tollmere
+
+namespace receipt_test {
+
+// Real elapsed milliseconds, for "at least" checks of pauses.
+inline long long now_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// The line buffer's layout as the installation provides it.
+inline tollmere::Layout print_string_layout() {
+    tollmere::Layout layout;
+    layout.name = "retail_d_printstring";
+    layout.columns = {tollmere::Column{"print_string", tollmere::ColumnType::Text, 254}};
+    return layout;
+}
+
+class ReceiptContext {
+public:
+    enum class ClockKind { Real, Fake };
+
+    explicit ReceiptContext(ClockKind kind = ClockKind::Fake)
+        : runtime(kind == ClockKind::Real ? static_cast<tollmere::Clock&>(real_clock)
+                                          : static_cast<tollmere::Clock&>(fake_clock),
+                  boxes),
+          g(runtime) {
+        dir.write("lpt1.prn", "");
+        tollmere::PlatformOptions options;
+        // Every other port is switched off, so no test can reach a real device of the machine.
+        std::map<std::string, std::string> ports{{"COM1", com1.path()},
+                                                 {"LPT1", (dir / "lpt1.prn").string()},
+                                                 {"MBDRAWER", (dir / "mbdrawer.dev").string()}};
+        for (int n = 2; n <= 8; ++n) ports["COM" + std::to_string(n)] = "";
+        for (int n = 2; n <= 4; ++n) ports["LPT" + std::to_string(n)] = "";
+        options.devices = tollmere::DeviceMap::from_file(testing_support::write_device_map(dir, ports));
+        options.atom_folder = dir / "atoms";
+        platform = std::make_shared<tollmere::Platform>(std::move(options));
+        g.create_gvar();
+        g.create_gfunc();
+        g.gefunc = std::make_unique<tollmere::nvo_external_func>(g, platform);
+        gvar().initfile = (dir / "Ormbelv4.ini").string();
+        gvar().gds_printfile = std::make_unique<tollmere::DataStore>(print_string_layout());
+        gvar().gs_printer = "COM1";
+        gvar().gs_printertype = "Epson TM-U220";
+        gvar().gi_prt_len = 40;
+        ini("");
+    }
+
+    tollmere::n_global& gvar() { return *g.gvar; }
+    tollmere::n_func& gfunc() { return *g.gfunc; }
+
+    // Replaces the INI file with section "pos" holding these lines ("key=value\n" ...).
+    void ini(const std::string& pos_lines) { dir.write("Ormbelv4.ini", "[pos]\n" + pos_lines); }
+    std::string lpt1() const { return testing_support::TempDir::read(dir / "lpt1.prn"); }
+    // Everything the printer on COM1 has received so far.
+    std::string com1_bytes() const { return com1.read_all(150); }
+
+    testing_support::TempDir dir;
+    testing_support::Pty com1;
+    tollmere::SystemClock real_clock;
+    tollmere::FakeClock fake_clock;
+    tollmere::CapturingMessageSink boxes;
+    tollmere::Runtime runtime;
+    tollmere::Globals g;
+    std::shared_ptr<tollmere::Platform> platform;
+};
+
+}  // namespace receipt_test
