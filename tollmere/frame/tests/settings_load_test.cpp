@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tollmere/frame/n_func.h"
+#include "tollmere/frame/n_global.h"
+#include "tollmere/frame/tests/frame_fixture.h"
+
+using tollmere::Icon;
+using tollmere::n_global;
+using tollmere::Nullable;
+using tollmere::Text;
+
+namespace {
+
+class SettingsLoad : public ::testing::Test {
+protected:
+    explicit SettingsLoad(bool with_demo = true) : ctx(with_demo) {}
+    void SetUp() override {
+        ctx.g.create_gvar();
+        ctx.g.create_gfunc();
+        ctx.g.create_gefunc();
+        // Written the way start-up writes it: the start directory, a backslash, the file name.
+        gvar().initfile = ctx.dir.path().string() + "\\Ormbelv4.ini";
+    }
+    void write_ini(const std::string& gbk_pos_lines) { ctx.dir.write("Ormbelv4.ini", "[pos]\r\n" + gbk_pos_lines); }
+    bool load() {
+        if (!ctx.g.sqlca.connected()) ctx.connect();
+        return ctx.g.gfunc->of_default_global_var();
+    }
+    n_global& gvar() { return *ctx.g.gvar; }
+    std::vector<std::string> box_texts() {
+        std::vector<std::string> out;
+        for (const auto& b : ctx.boxes.boxes()) {
+            EXPECT_EQ(b.title, gvar().appname);
+            EXPECT_EQ(b.icon, Icon::StopSign);
+            out.push_back(b.text);
+        }
+        return out;
+    }
+
+    frame_test::FrameContext ctx;
+};
+
+TEST_F(SettingsLoad, MissingIniGivesEveryDefault) {
+    ASSERT_TRUE(load());
+    const n_global& v = gvar();
+    EXPECT_EQ(v.gs_printflag, "9");
+    EXPECT_EQ(v.gs_printertype, "IBM 4614(SureOne)系列");
+    EXPECT_EQ(v.gs_printer, "COM1");
+    EXPECT_EQ(v.gs_title, "");
+    EXPECT_EQ(v.gs_footer, "");
+    EXPECT_EQ(v.gi_emptyline, 6);
+    EXPECT_EQ(v.gs_header_large, "1");
+    EXPECT_EQ(v.gs_detail_large, "0");
+    EXPECT_EQ(v.gs_custdisp_type, "NONE");
+    EXPECT_EQ(v.gs_custdisp, "NONE");
+    EXPECT_EQ(v.gs_drawer, "NONE");
+    EXPECT_EQ(v.gs_drawer_ord, "27,112,0,128,128");
+    EXPECT_EQ(v.gi_prt_len, 40);
+    EXPECT_EQ(v.gs_cut, "1");
+    EXPECT_EQ(v.gs_hz, "1");
+    // Fixed values.
+    EXPECT_EQ(v.gs_footinfo, "");
+    EXPECT_EQ(v.gs_prt_option, "1000");
+    EXPECT_EQ(v.gs_postype, "other");
+    EXPECT_FALSE(v.gb_studyflag);
+    EXPECT_EQ(v.gl_open_drawer, 0);
+    EXPECT_EQ(v.gs_opendrawerfile, "opendrawer.dbf");
+    ASSERT_NE(v.gds_printfile, nullptr);
+    EXPECT_EQ(v.gds_printfile->row_count(), 0);
+    EXPECT_EQ(v.sysenv.os_type, 1);
+    EXPECT_FALSE(v.gs_computer.empty());
+    // From the demo database.
+    EXPECT_EQ(v.gs_branchno, Text("0101"));
+    EXPECT_EQ(v.gi_business_mode, Nullable<std::int16_t>(std::int16_t(1)));
+    EXPECT_TRUE(v.gb_store_manage);
+    EXPECT_FALSE(v.gb_store_salesunit);
+    EXPECT_TRUE(ctx.boxes.boxes().empty());
+}
+
+TEST_F(SettingsLoad, IniValuesTakenAsWrittenWithTheirConversions) {
+    struct Case {
+        const char* line;
+        std::function<void(const n_global&)> check;
+    };
+    const Case cases[] = {
+        {"printertype=EPSON TM-U210\r\n", [](const n_global& v) { EXPECT_EQ(v.gs_printertype, "EPSON TM-U210"); }},
+        {"title=  欢迎光临  \r\n", [](const n_global& v) { EXPECT_EQ(v.gs_title, "欢迎光临"); }},
+        {"custdisp_type=WINCOR BA63[COM5]\r\n",
+         [](const n_global& v) { EXPECT_EQ(v.gs_custdisp_type, "WINCOR BA63"); }},
+        {"custdisp_type=CD 7220\r\n", [](const n_global& v) { EXPECT_EQ(v.gs_custdisp_type, "CD 7220"); }},
+        {"custdisp_type=[COM5]\r\n", [](const n_global& v) { EXPECT_EQ(v.gs_custdisp_type, ""); }},
+        {"prt_len=abc\r\n", [](const n_global& v) { EXPECT_EQ(v.gi_prt_len, 0); }},
+        {"prt_len=70000\r\n", [](const n_global& v) { EXPECT_EQ(v.gi_prt_len, 4464); }},
+        {"emptyline=x\r\n", [](const n_global& v) { EXPECT_EQ(v.gi_emptyline, 0); }},
+        {"header_lager=0\r\ndetail_lager=1\r\n",
+         [](const n_global& v) {
+             EXPECT_EQ(v.gs_header_large, "0");
+             EXPECT_EQ(v.gs_detail_large, "1");
+         }},
+        {"PRINTER=lpt1\r\nhz=0\r\n",  // key names ignore case; values are not folded
+         [](const n_global& v) {
+             EXPECT_EQ(v.gs_printer, "lpt1");
+             EXPECT_EQ(v.gs_hz, "0");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        write_ini(c.line);
+        ASSERT_TRUE(load());
+        c.check(gvar());
+    }
+}
+
+TEST_F(SettingsLoad, SecondLoadRereadsIniAndReplacesLineBuffer) {
+    write_ini("printer=COM2\r\n");
+    ASSERT_TRUE(load());
+    tollmere::DataStore* first = gvar().gds_printfile.get();
+    first->insert_row();  // fails without a layout or adds a row: either way the next is empty
+    write_ini("printer=COM3\r\n");
+    ASSERT_TRUE(load());
+    EXPECT_EQ(gvar().gs_printer, "COM3");
+    ASSERT_NE(gvar().gds_printfile, nullptr);
+    EXPECT_EQ(gvar().gds_printfile->row_count(), 0);
+}
+
+TEST_F(SettingsLoad, BusinessParameters) {
+    struct Case {
+        const char* manage;
+        const char* salesunit;
+        bool want_manage;
+        bool want_salesunit;
+    };
+    const Case cases[] = {{"0", "1", false, false}, {"1", "1", true, true}, {"1", "0", true, false},
+                          {"2", "1", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.manage) + "/" + c.salesunit);
+        ctx.g.sqlca.disconnect();
+        ctx.peek.exec(std::string("update mesk_sys_parameter set vch_value = '") + c.manage +
+                      "' where vch_parameter = 'sys_store_manage';" +
+                      "update mesk_sys_parameter set vch_value = '" + c.salesunit +
+                      "' where vch_parameter = 'sys_store_salesunit';"
+                      "update mesk_sys_parameter set vch_value = NULL where vch_parameter = 'sys_business_mode';"
+                      "update mesk_sys_parameter set vch_value = '3x' where vch_parameter = 'sys_business_type';");
+        ASSERT_TRUE(load());
+        EXPECT_EQ(gvar().gb_store_manage, c.want_manage);
+        EXPECT_EQ(gvar().gb_store_salesunit, c.want_salesunit);
+        EXPECT_TRUE(gvar().gi_business_mode.is_null());  // a NULL parameter stays NULL
+        EXPECT_EQ(gvar().gi_business_type, Nullable<std::int16_t>(std::int16_t(0)));
+    }
+}
+
+struct RoleCase {
+    Text chain;
+    const char* role;  // nullptr: no Is_Distributed row; "<null>": a NULL value
+    const char* refusal;
+    Text chain_after;
+};
+
+void PrintTo(const RoleCase& c, std::ostream* os) {
+    *os << "chain_" << (c.chain.is_null() ? "null" : c.chain.value().empty() ? "empty" : c.chain.value()) << "_role_"
+        << (!c.role ? "none" : std::string(c.role) == "<null>" ? "null" : c.role);
+}
+
+class RoleCheck : public SettingsLoad, public ::testing::WithParamInterface<RoleCase> {};
+
+TEST_P(RoleCheck, RefusesOrContinues) {
+    const RoleCase& c = GetParam();
+    ctx.peek.exec("delete from t_sys_system");
+    if (c.role)
+        ctx.peek.exec(std::string("insert into t_sys_system values ('Is_Distributed', 'r', ") +
+                      (std::string(c.role) == "<null>" ? "NULL" : "'" + std::string(c.role) + "'") + ")");
+    ctx.g.gs_chain = c.chain;
+    write_ini("printer=COM4\r\n");
+    const bool loaded = load();
+    EXPECT_EQ(gvar().gs_printer, "COM4");  // set before the check either way
+    EXPECT_EQ(ctx.g.gs_chain, c.chain_after);
+    if (c.refusal) {
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(box_texts(), std::vector<std::string>{c.refusal});
+        // Nothing after the refusal point ran.
+        EXPECT_EQ(gvar().gs_branchno, Text(""));
+        EXPECT_FALSE(gvar().gb_store_manage);
+    } else {
+        EXPECT_TRUE(loaded);
+        EXPECT_TRUE(ctx.boxes.boxes().empty());
+        EXPECT_EQ(gvar().gs_branchno, Text("0101"));
+    }
+}
+
+const Text kNull;
+INSTANTIATE_TEST_SUITE_P(
+    Table, RoleCheck,
+    ::testing::Values(RoleCase{Text(""), "1", "总部数据库，不允许运行分店系统！", Text("")},
+                      RoleCase{Text(""), "3", "配送中心数据库，不允许运行分店系统！", Text("")},
+                      RoleCase{Text(""), "2", nullptr, Text("2")},
+                      RoleCase{Text(""), "<null>", nullptr, Text("0")},
+                      RoleCase{Text(""), nullptr, nullptr, Text("")},
+                      RoleCase{Text("1"), "0", "分店数据库，不允许运行总店系统！", Text("1")},
+                      RoleCase{Text("1"), nullptr, "分店数据库，不允许运行总店系统！", Text("1")},
+                      RoleCase{Text("1"), "1", nullptr, Text("1")},
+                      RoleCase{Text("3"), "1", "当前连接的数据库不是配送中心数据库，操作禁止！", Text("3")},
+                      RoleCase{Text("3"), "3", nullptr, Text("3")},
+                      RoleCase{Text("0"), "1", nullptr, Text("0")},
+                      RoleCase{kNull, "1", nullptr, kNull}));
+
+struct BranchCase {
+    Nullable<bool> hq;
+    Text chain;
+    Text branchno;        // after the load
+    const char* refusal;  // nullptr: the load returns true
+};
+
+void PrintTo(const BranchCase& c, std::ostream* os) {
+    *os << "hq_" << (c.hq.is_null() ? "null" : c.hq.value() ? "true" : "false") << "_chain_"
+        << (c.chain.is_null() ? "null" : c.chain.value());
+}
+
+class BranchCode : public SettingsLoad, public ::testing::WithParamInterface<BranchCase> {};
+
+TEST_P(BranchCode, EmptyCompanyTable) {
+    const BranchCase& c = GetParam();
+    ctx.peek.exec("delete from mesk_sys_company; delete from t_sys_system");
+    ctx.g.gb_hq = c.hq;
+    ctx.g.gs_chain = c.chain;
+    EXPECT_EQ(load(), c.refusal == nullptr);
+    EXPECT_EQ(gvar().gs_branchno, c.branchno);
+    if (c.refusal)
+        EXPECT_EQ(box_texts(), std::vector<std::string>{c.refusal});
+    else
+        EXPECT_TRUE(ctx.boxes.boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BranchCode,
+                         ::testing::Values(BranchCase{false, Text("0"), Text("NONE"), nullptr},
+                                           BranchCase{false, Text("2"), Text(""), "获取分店编码失败！"},
+                                           BranchCase{Nullable<bool>(), Text("2"), Text(""), "获取分店编码失败！"},
+                                           BranchCase{false, kNull, Text(""), "获取分店编码失败！"},
+                                           BranchCase{true, Text("2"), Text("0000"), nullptr}));
+
+TEST_F(SettingsLoad, BranchCodeNullAndFailedQuery) {
+    ctx.peek.exec("update mesk_sys_company set ch_branchno = NULL");
+    ASSERT_TRUE(load());
+    EXPECT_TRUE(gvar().gs_branchno.is_null());
+
+    ctx.g.sqlca.disconnect();
+    ctx.peek.exec("drop table mesk_sys_company");
+    EXPECT_FALSE(load());
+    ASSERT_EQ(ctx.boxes.boxes().size(), 1u);
+    EXPECT_EQ(ctx.boxes.boxes()[0].text.rfind("获取分店编码失败！\n", 0), 0u);
+    EXPECT_GT(ctx.boxes.boxes()[0].text.size(), std::string("获取分店编码失败！\n").size());
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "tollmere/frame/gf_get_sysparm.h"
+#include "tollmere/frame/n_func.h"
+#include "tollmere/frame/tests/frame_fixture.h"
+
+using tollmere::Text;
+
+namespace {
+
+const Text kNull;
+
+class SystemParameters : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ctx.peek.exec(
+            "insert into mesk_sys_parameter values ('bp_title', '欢迎光临', 'x');"
+            "insert into mesk_sys_parameter values ('bp_memo', NULL, 'x');"
+            "insert into mesk_sys_parameter values ('bp_payno', '', 'x');"
+            "insert into t_sys_system values ('is_distributed ', 'role', '0');");
+        ctx.connect();
+        ctx.g.create_gfunc();
+    }
+    tollmere::n_func& gfunc() { return *ctx.g.gfunc; }
+
+    frame_test::FrameContext ctx;
+};
+
+TEST_F(SystemParameters, ReadersGiveValueDefaultOrNull) {
+    struct Case {
+        const char* key;
+        Text fallback;
+        Text parameter;  // gf_get_sysparm and f_get_sysparm
+        Text variable;   // of_get_sysvar
+    };
+    const Case cases[] = {
+        {"bp_title", Text("d"), Text("欢迎光临"), Text("欢迎光临")},
+        {"bp_memo", Text("d"), kNull, kNull},             // a stored NULL is not "no row"
+        {"bp_payno", Text("d"), Text(""), Text("")},      // nor is the empty text
+        {"no_such_key", Text("d"), Text("d"), Text("")},  // no row: the caller's default
+        {"no_such_key", Text(""), Text(""), Text("")},
+        {"no_such_key", kNull, kNull, Text("")},
+        {"BP_TITLE", Text("d"), Text("d"), Text("")},  // plain equality on the key
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(tollmere::gf_get_sysparm(ctx.g, c.key, c.fallback), c.parameter);
+        EXPECT_EQ(gfunc().f_get_sysparm(c.key, c.fallback), c.parameter);
+        EXPECT_EQ(gfunc().of_get_sysvar(c.key), c.variable);
+    }
+}
+
+TEST_F(SystemParameters, KeyWithQuoteIsBoundNotSpliced) {
+    EXPECT_EQ(gfunc().f_get_sysparm("x' or '1'='1", "d"), Text("d"));
+    EXPECT_EQ(gfunc().f_set_sysparm("o'brien", "1", "it's"), 1);
+    EXPECT_EQ(gfunc().f_get_sysparm("o'brien", "d"), Text("1"));
+}
+
+TEST_F(SystemParameters, SetSysparmInsertsNewKeyUncommitted) {
+    EXPECT_EQ(gfunc().f_set_sysparm("round_mode", "2", "舍入方式"), 1);
+    EXPECT_EQ(gfunc().f_get_sysparm("round_mode", "d"), Text("2"));
+    EXPECT_TRUE(ctx.peek.rows("select * from mesk_sys_parameter where vch_parameter = 'round_mode'").empty());
+    ctx.g.sqlca.commit();
+    EXPECT_EQ(ctx.peek.rows("select vch_value, vch_explain from mesk_sys_parameter where vch_parameter = 'round_mode'"),
+              (std::vector<std::vector<std::string>>{{"2", "舍入方式"}}));
+}
+
+TEST_F(SystemParameters, SetSysparmUpdatesEveryRowOfKeyAndKeepsExplanation) {
+    ctx.g.sqlca.disconnect();
+    ctx.peek.exec("insert into mesk_sys_parameter values ('bp_title', 'second', 'y')");
+    ctx.connect();
+    EXPECT_EQ(gfunc().f_set_sysparm("bp_title", "新标题", "ignored"), 1);
+    ctx.g.sqlca.commit();
+    EXPECT_EQ(ctx.peek.rows("select vch_value, vch_explain from mesk_sys_parameter where vch_parameter = 'bp_title' "
+                            "order by vch_explain"),
+              (std::vector<std::vector<std::string>>{{"新标题", "x"}, {"新标题", "y"}}));
+}
+
+TEST_F(SystemParameters, SetSysparmReportsFailedStatement) {
+    ctx.g.sqlca.disconnect();
+    ctx.peek.exec("drop table mesk_sys_parameter");
+    ctx.connect();
+    EXPECT_EQ(gfunc().f_set_sysparm("round_mode", "2", "m"), 0);
+}
+
+TEST_F(SystemParameters, SetSysvarUpdatesTrimmedCaseFoldedCodeAndCommits) {
+    EXPECT_TRUE(gfunc().of_set_sysvar("Is_Distributed", "1"));
+    EXPECT_EQ(ctx.peek.rows("select sys_var_id, sys_var_value from t_sys_system"),
+              (std::vector<std::vector<std::string>>{{"is_distributed ", "1"}}));
+}
+
+TEST_F(SystemParameters, SetSysvarInsertsMissingCodeAndCommits) {
+    EXPECT_TRUE(gfunc().of_set_sysvar("last_day", "2026-01-02"));
+    EXPECT_EQ(ctx.peek.rows("select sys_var_name, sys_var_value from t_sys_system where sys_var_id = 'last_day'"),
+              (std::vector<std::vector<std::string>>{{"系统变量last_day", "2026-01-02"}}));
+    // The two routines work on different tables.
+    EXPECT_EQ(gfunc().of_get_sysvar("last_day"), Text(""));
+}
+
+TEST_F(SystemParameters, SetSysvarUpdatesDuplicatesWithoutAddingAnother) {
+    ctx.g.sqlca.disconnect();
+    ctx.peek.exec("insert into t_sys_system values ('IS_DISTRIBUTED', 'role', '0')");
+    ctx.connect();
+    EXPECT_TRUE(gfunc().of_set_sysvar("is_distributed", "3"));
+    EXPECT_EQ(ctx.peek.rows("select sys_var_value from t_sys_system"),
+              (std::vector<std::vector<std::string>>{{"3"}, {"3"}}));
+}
+
+TEST_F(SystemParameters, SetSysvarFailedInsertRollsBackWholeTransaction) {
+    ASSERT_EQ(gfunc().f_set_sysparm("round_mode", "2", "m"), 1);  // the caller's own, uncommitted
+    EXPECT_FALSE(gfunc().of_set_sysvar(kNull, "1"));               // sys_var_id may not be NULL
+    EXPECT_EQ(gfunc().f_get_sysparm("round_mode", "gone"), Text("gone"));
+    EXPECT_EQ(ctx.peek.rows("select count(*) from t_sys_system"), (std::vector<std::vector<std::string>>{{"1"}}));
+}
+
+TEST_F(SystemParameters, SetSysvarFailedUpdateRollsBack) {
+    ctx.g.sqlca.disconnect();
+    ctx.peek.exec("drop table t_sys_system");
+    ctx.connect();
+    ASSERT_EQ(gfunc().f_set_sysparm("round_mode", "2", "m"), 1);
+    EXPECT_FALSE(gfunc().of_set_sysvar("x", "1"));
+    EXPECT_EQ(gfunc().f_get_sysparm("round_mode", "gone"), Text("gone"));
+}
+
+}  // namespace
