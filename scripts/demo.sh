@@ -5,7 +5,7 @@
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 demo="$build/demo"
-echo "Built: $(ls "$build/bin")"
+echo "Built: $(ls "$build/bin" | tr "\n" " ")"
 
 rm -rf "$demo"
 mkdir -p "$demo/printers"

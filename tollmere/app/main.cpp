@@ -1,0 +1,38 @@
+// The tollmere executable: the library run as its own application. Exit status 0 after the
+// window has closed, 1 when the database connection failed, 2 when a routine failed (its
+// message is on stderr).
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "tollmere/bill/w_tollmere.h"
+#include "tollmere/frame/application.h"
+#include "tollmere/runtime/charset.h"
+#include "tollmere/runtime/entry_point.h"
+#include "tollmere/runtime/runtime.h"
+
+int main(int argc, char** argv) {
+    tollmere::Runtime runtime;
+
+    std::string parameter;
+    for (int i = 1; i < argc; ++i) parameter += (i > 1 ? " " : "") + tollmere::utf8_to_gbk(argv[i]);
+    runtime.set_command_parm(parameter);
+
+    // Inside the development environment the runtime reports no application handle.
+    const char* development = std::getenv(tollmere::kDevelopmentEnvironmentVariable);
+    const bool inside_development = development && std::string(development) == "1";
+    runtime.set_handle(inside_development ? 0 : static_cast<long>(getpid()));
+
+    tollmere::Application app(runtime, tollmere::Registry::from_environment(), [](tollmere::Globals& g) {
+        tollmere::w_tollmere window(g);
+        window.open();
+        std::cout << window.view_text() << std::flush;
+    });
+
+    int status = 2;
+    tollmere::at_entry_point(runtime.messages(), app.name(), [&] { status = app.open(parameter) ? 0 : 1; });
+    tollmere::at_entry_point(runtime.messages(), app.name(), [&] { app.close(); });
+    return status;
+}

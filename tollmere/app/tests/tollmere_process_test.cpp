@@ -1,0 +1,193 @@
+// The tollmere executable started as a process: its own folder as the current directory, its
+// own registry file, database and INI file, and a print scheduler that is either private to
+// the test or absent.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "testing/cups_scheduler.h"
+#include "testing/temp_dir.h"
+#include "tollmere/runtime/charset.h"
+
+extern char** environ;
+
+namespace {
+
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+// Console texts are UTF-8; this source compiles its literals to GBK, so convert them back.
+std::string u8(const std::string& gbk) { return tollmere::gbk_to_utf8(gbk); }
+
+long long monotonic_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+struct ProcessRun {
+    int status = -1;
+    std::string out;  // UTF-8
+    std::string err;  // UTF-8
+    long long elapsed_ms = 0;
+};
+
+// Runs bin/tollmere in `cwd` with the variables in `env` added to (or replacing) this
+// process's environment.
+ProcessRun run_tollmere(const fs::path& cwd, const std::map<std::string, std::string>& env,
+                 const std::vector<std::string>& args = {}) {
+    const std::string exe = std::string(TEST_BINARY_DIR) + "/bin/tollmere";
+    std::vector<std::string> env_lines;
+    for (char** e = environ; *e; ++e) {
+        std::string line = *e;
+        if (!env.count(line.substr(0, line.find('=')))) env_lines.push_back(line);
+    }
+    for (const auto& [k, v] : env) env_lines.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& l : env_lines) envp.push_back(l.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argv_s{exe};
+    argv_s.insert(argv_s.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_s) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    const fs::path out_file = cwd / "stdout.txt";
+    const fs::path err_file = cwd / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    ProcessRun run;
+    const long long start = monotonic_ms();
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        ADD_FAILURE() << "cannot start " << exe;
+        return run;
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    run.elapsed_ms = monotonic_ms() - start;
+    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    run.out = TempDir::read(out_file);
+    run.err = TempDir::read(err_file);
+    return run;
+}
+
+const char* const kProfileSection = "[HKEY_LOCAL_MACHINE\\Software\\Ostrel\\Ormbel\\4.0\\SQLCA]\n";
+const char* const kPassword = "s3cret-Pa55";
+
+// A demo restaurant: the database, a registry profile that names it, and the INI file.
+struct Installation {
+    TempDir dir;
+    fs::path db = dir / "restaurant.db";
+    fs::path registry = dir / "registry.ini";
+    fs::path run_dir = dir / "run";  // the current directory at start
+
+    Installation() {
+        fs::create_directories(run_dir);
+        sqlite3* handle = nullptr;
+        sqlite3_open(db.c_str(), &handle);
+        for (const char* file : {"db/schema.sql", "db/demo.sql"}) {
+            const std::string sql = TempDir::read(fs::path(TEST_SOURCE_DIR) / file);
+            EXPECT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << file;
+        }
+        sqlite3_close(handle);
+        dir.write("registry.ini", std::string(kProfileSection) + "DBMS=SQLite\nDatabase=" + db.string() +
+                                      "\nLogId=cashier\nLogPass=" + kPassword + "\n");
+        dir.write("run/Ormbelv4.ini", "[pos]\r\nprintertype=EPSON TM-U210\r\nprinter=LPT1\r\ntitle=欢迎光临\r\n");
+    }
+
+    std::map<std::string, std::string> env(bool development = true) const {
+        std::map<std::string, std::string> e{{"TOLLMERE_REGISTRY", registry.string()},
+                                             {"CUPS_SERVER", (dir / "no-scheduler.sock").string()},
+                                             {"TOLLMERE_DEVELOPMENT", development ? "1" : "0"}};
+        return e;
+    }
+};
+
+TEST(TollmereProcess, WithoutProfileReportsConnectionFailureAndExits) {
+    Installation inst;
+    auto env = inst.env();
+    env["TOLLMERE_REGISTRY"] = (inst.dir / "missing-registry.ini").string();
+    const ProcessRun run = run_tollmere(inst.run_dir, env);
+    EXPECT_NE(run.status, 0);
+    const std::string prefix = u8("连接数据库出现异常:");
+    const auto at = run.err.find(prefix);
+    ASSERT_NE(at, std::string::npos) << run.err;
+    const std::string error_text = run.err.substr(at + prefix.size());
+    EXPECT_NE(error_text.find_first_not_of(" \n"), std::string::npos) << "no database error text";
+    EXPECT_EQ(run.out, "");  // no window
+}
+
+TEST(TollmereProcess, MissingDatabaseFileFailsWithoutShowingThePassword) {
+    Installation inst;
+    inst.dir.write("registry.ini", std::string(kProfileSection) + "DBMS=SQLite\nDatabase=" +
+                                       (inst.dir / "gone.db").string() + "\nLogId=cashier\nLogPass=" + kPassword +
+                                       "\n");
+    const ProcessRun run = run_tollmere(inst.run_dir, inst.env());
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find(u8("连接数据库出现异常:")), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(kPassword), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(inst.dir / "gone.db"));  // opened without create
+}
+
+TEST(TollmereProcess, DemoProfileConnectsLoadsIniFromCurrentDirectoryAndOpensWindow) {
+    Installation inst;
+    const ProcessRun run = run_tollmere(inst.run_dir, inst.env());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("terminal-to-printer settings"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("receipt printer: EPSON TM-U210 on LPT1"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("printers: none"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.find(kPassword), std::string::npos);
+}
+
+TEST(TollmereProcess, IniBesideTheDatabaseButNotInCurrentDirectoryIsNotRead) {
+    Installation inst;
+    fs::rename(inst.run_dir / "Ormbelv4.ini", inst.dir / "Ormbelv4.ini");
+    const ProcessRun run = run_tollmere(inst.run_dir, inst.env());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(u8("receipt printer: IBM 4614(SureOne)系列 on COM1")), std::string::npos) << run.out;
+}
+
+TEST(TollmereProcess, ParameterWithCommaAsksForThePreBill) {
+    Installation inst;
+    const ProcessRun run = run_tollmere(inst.run_dir, inst.env(), {"12,001,3"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("pre-bill: 12,001,3"), std::string::npos) << run.out;
+}
+
+TEST(TollmereProcess, BuiltApplicationWaitsBeforeConnecting) {
+    Installation inst;
+    const ProcessRun run = run_tollmere(inst.run_dir, inst.env(/*development=*/false));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_GE(run.elapsed_ms, 2000);
+}
+
+class TollmereProcessPrinters : public testing_support::CupsSchedulerTest {};
+
+TEST_F(TollmereProcessPrinters, WindowListsTheSchedulersPrinters) {
+    cups_->add_null_queue("Bar");
+    cups_->add_null_queue("Kitchen");
+    Installation inst;
+    auto env = inst.env();
+    env["CUPS_SERVER"] = cups_->socket_path();
+    const ProcessRun run = run_tollmere(inst.run_dir, env);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("printers: [Bar] [Kitchen]"), std::string::npos) << run.out;
+}
+
+}  // namespace

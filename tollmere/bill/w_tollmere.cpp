@@ -1,0 +1,51 @@
+#include "tollmere/bill/w_tollmere.h"
+
+#include "tollmere/frame/globals.h"
+#include "tollmere/frame/n_global.h"
+#include "tollmere/runtime/charset.h"
+
+namespace tollmere {
+
+std::vector<std::string> printer_names(const Text& list) {
+    std::vector<std::string> names;
+    if (list.is_null()) return names;
+    std::string rest = list.value();
+    for (auto semicolon = rest.find(';'); semicolon != std::string::npos; semicolon = rest.find(';')) {
+        names.push_back(rest.substr(0, semicolon));
+        rest.erase(0, semicolon + 1);
+    }
+    return names;
+}
+
+w_tollmere::w_tollmere(Globals& globals, PrinterControlLibrary* printers)
+    : g_(globals), printer_library_(printers) {}
+
+w_tollmere::~w_tollmere() = default;
+
+void w_tollmere::open() {
+    open_ = true;
+    nvo_powerprn = std::make_unique<n_powerprinter>(g_.runtime(), printer_library_);
+    printers_ = printer_names(nvo_powerprn->of_getprinterlist());
+    mode_ = g_.gs_appparm.find(',') != std::string::npos ? Mode::PreBill : Mode::SettingsEditor;
+    // The pre-bill run ends with the window; the settings editor has no person to wait for in
+    // this headless form, so it closes as a user would after looking.
+    close();
+}
+
+void w_tollmere::close() { open_ = false; }
+
+std::string w_tollmere::view_text() const {
+    const n_global& gvar = g_.var();
+    std::string out = gbk_to_utf8(gvar.appname) + "\n";
+    if (mode_ == Mode::PreBill)
+        out += "  pre-bill: " + gbk_to_utf8(g_.gs_appparm) + " (table, operator, terminal)\n";
+    else
+        out += "  terminal-to-printer settings\n";
+    out += "  printers:";
+    for (const std::string& name : printers_) out += " [" + gbk_to_utf8(name) + "]";
+    out += printers_.empty() ? " none\n" : "\n";
+    out += "  receipt printer: " + gbk_to_utf8(gvar.gs_printertype) + " on " + gbk_to_utf8(gvar.gs_printer) + "\n";
+    return out;
+}
+
+}  // namespace tollmere
