@@ -9,6 +9,7 @@
 #include "tollmere/runtime/clock.h"
 #include "tollmere/runtime/datastore.h"
 #include "tollmere/runtime/layout_registry.h"
+#include "tollmere/runtime/row_expression.h"
 #include "tollmere/runtime/transaction.h"
 
 namespace tollmere {
@@ -106,6 +107,18 @@ TEST(DataStoreFind, Expressions) {
     };
     for (const auto& c : cases) EXPECT_EQ(ds.find(c.expr, c.start, c.end), c.want) << c.expr;
     EXPECT_EQ(DataStore(count_layout()).find("open_number = 1", 1, 1), 0);
+}
+
+TEST(DataStoreFind, LiteralsFromOutsideStayLiterals) {
+    DataStore ds(count_layout());
+    const std::string odd[] = {"a'b", "x' or '1'='1", "~\"", "\x81\x7E"};  // the last: a GBK trail byte "~"
+    for (const auto& v : odd) {
+        long row = ds.insert_row(0);
+        ds.set_item(row, "cashier_id", v);
+    }
+    for (long i = 0; i < 4; ++i)
+        EXPECT_EQ(ds.find("cashier_id = " + expression_literal(odd[i]), 1, 4), i + 1) << odd[i];
+    EXPECT_EQ(ds.find("cashier_id = " + expression_literal("zz"), 1, 4), 0);
 }
 
 TEST(DataStoreSort, SpecificationsAndNulls) {
