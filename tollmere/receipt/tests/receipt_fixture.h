@@ -59,13 +59,15 @@ public:
                   boxes),
           g(runtime) {
         dir.write("lpt1.prn", "");
+        dir.write("lpt2.prn", "");
         tollmere::PlatformOptions options;
         // Every other port is switched off, so no test can reach a real device of the machine.
         std::map<std::string, std::string> ports{{"COM1", com1.path()},
                                                  {"LPT1", (dir / "lpt1.prn").string()},
+                                                 {"LPT2", (dir / "lpt2.prn").string()},
                                                  {"MBDRAWER", (dir / "mbdrawer.dev").string()}};
         for (int n = 2; n <= 8; ++n) ports["COM" + std::to_string(n)] = "";
-        for (int n = 2; n <= 4; ++n) ports["LPT" + std::to_string(n)] = "";
+        for (int n = 3; n <= 4; ++n) ports["LPT" + std::to_string(n)] = "";
         options.devices = tollmere::DeviceMap::from_file(testing_support::write_device_map(dir, ports));
         options.atom_folder = dir / "atoms";
         platform = std::make_shared<tollmere::Platform>(std::move(options));
@@ -86,6 +88,8 @@ public:
     // Replaces the INI file with section "pos" holding these lines ("key=value\n" ...).
     void ini(const std::string& pos_lines) { dir.write("Ormbelv4.ini", "[pos]\n" + pos_lines); }
     std::string lpt1() const { return testing_support::TempDir::read(dir / "lpt1.prn"); }
+    std::string lpt2() const { return testing_support::TempDir::read(dir / "lpt2.prn"); }
+    std::string mbdrawer() const { return testing_support::TempDir::read(dir / "mbdrawer.dev"); }
     // Everything the printer on COM1 has received so far.
     std::string com1_bytes() const { return com1.read_all(150); }
 
