@@ -60,13 +60,15 @@ public:
           g(runtime) {
         dir.write("lpt1.prn", "");
         dir.write("lpt2.prn", "");
+        dir.write("com5.prn", "");  // a printer captured to disk under a serial port's name
         tollmere::PlatformOptions options;
         // Every other port is switched off, so no test can reach a real device of the machine.
         std::map<std::string, std::string> ports{{"COM1", com1.path()},
                                                  {"LPT1", (dir / "lpt1.prn").string()},
                                                  {"LPT2", (dir / "lpt2.prn").string()},
+                                                 {"COM5", (dir / "com5.prn").string()},
                                                  {"MBDRAWER", (dir / "mbdrawer.dev").string()}};
-        for (int n = 2; n <= 8; ++n) ports["COM" + std::to_string(n)] = "";
+        for (int n : {2, 3, 4, 6, 7, 8}) ports["COM" + std::to_string(n)] = "";
         for (int n = 3; n <= 4; ++n) ports["LPT" + std::to_string(n)] = "";
         options.devices = tollmere::DeviceMap::from_file(testing_support::write_device_map(dir, ports));
         options.atom_folder = dir / "atoms";
