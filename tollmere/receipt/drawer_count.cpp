@@ -57,7 +57,7 @@ Layout open_drawer_layout() {
     layout.name = kOpenDrawerLayout;
     layout.columns = {
         Column{"oper_date", ColumnType::Text, 10},
-        Column{"cashier_id", ColumnType::Text, 20},
+        Column{"cashier_id", ColumnType::Text, 32},
         Column{"open_number", ColumnType::Long, 10},
         Column{"other1", ColumnType::Text, 20},
     };
