@@ -1,5 +1,7 @@
 #include "tollmere/frame/application.h"
 
+#include "tollmere/layouts/installation_layouts.h"
+
 #include <filesystem>
 
 #include "tollmere/frame/n_func.h"
@@ -34,7 +36,11 @@ Application::Application(Runtime& runtime, Registry registry, OpenWindow open_wi
       runtime_(runtime),
       registry_(std::move(registry)),
       open_window_(std::move(open_window)),
-      globals_(std::make_unique<Globals>(runtime)) {}
+      globals_(std::make_unique<Globals>(runtime)) {
+    // Run as its own application, the library is its own installation: the layouts it names
+    // but does not hold come last on the search list, behind any override library.
+    add_installation_layouts(runtime_.layouts());
+}
 
 Application::~Application() = default;
 

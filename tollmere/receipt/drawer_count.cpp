@@ -52,18 +52,6 @@ std::string cell_text(const DataStore& ds, long row, const char* column) {
 
 }  // namespace
 
-Layout open_drawer_layout() {
-    Layout layout;
-    layout.name = kOpenDrawerLayout;
-    layout.columns = {
-        Column{"oper_date", ColumnType::Text, 10},
-        Column{"cashier_id", ColumnType::Text, 32},
-        Column{"open_number", ColumnType::Long, 10},
-        Column{"other1", ColumnType::Text, 20},
-    };
-    return layout;
-}
-
 CountResult add_drawer_opening(const LayoutRegistry& layouts, const std::string& gbk_path,
                                const std::string& cashier, const std::string& today) {
     const std::filesystem::path file = native_path(gbk_path);

@@ -7,16 +7,10 @@
 
 #include <string>
 
-#include "tollmere/runtime/layout.h"
+#include "tollmere/layouts/installation_layouts.h"
 #include "tollmere/runtime/layout_registry.h"
 
 namespace tollmere {
-
-inline constexpr const char* kOpenDrawerLayout = "retail_d_opendrawer_number";
-
-// The four columns the count relies on; used when the installation provides no layout of that
-// name on the library search list.
-Layout open_drawer_layout();
 
 enum class CountResult {
     Counted,

@@ -104,7 +104,7 @@ Text n_func::of_xlen_str(const Text& oldstr, const Nullable<std::int16_t>& xlen,
 
 bool n_func::of_print_win() {
     DataStore& buffer = line_buffer(g_.var());
-    PrintJob job = Printing().open();
+    PrintJob job = g_.runtime().printing().open();
     for (long row = 1; row <= buffer.row_count(); ++row) {
         const Text line = buffer.get_item_text(row, kPrintColumn);
         if (line.is_null()) continue;

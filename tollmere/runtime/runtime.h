@@ -1,6 +1,7 @@
 // The state the 4GL runtime keeps for one running application: its clock, where its message
 // boxes go, the library search list with its layouts, the command-line parameter, the
-// application handle (0 inside the development environment) and the mouse pointer. One per
+// application handle (0 inside the development environment), the mouse pointer and the
+// current printer of plain print jobs. One per
 // application context; nothing here is process-wide, so tests run many side by side.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include "tollmere/runtime/environment.h"
 #include "tollmere/runtime/layout_registry.h"
 #include "tollmere/runtime/message_sink.h"
+#include "tollmere/runtime/print_job.h"
 
 namespace tollmere {
 
@@ -52,6 +54,9 @@ public:
     }
     Pointer pointer() const { return pointer_; }
 
+    // The printer that plain print jobs go to; a selection lasts for the rest of the run.
+    Printing& printing() { return printing_; }
+
     // Fills the record with this machine's facts; 1, or -1.
     int get_environment(Environment& env) const;
 
@@ -63,6 +68,7 @@ private:
     std::string command_parm_;
     long handle_ = 0;
     Pointer pointer_ = Pointer::Arrow;
+    Printing printing_;
 };
 
 }  // namespace tollmere

@@ -49,7 +49,10 @@ TEST_F(ApplicationStart, InsideDevelopmentEnvironmentConnectsLoadsAndOpensWindow
     EXPECT_EQ(windows_opened, 1);
     EXPECT_TRUE(window_saw_settings);
     EXPECT_EQ(g.gs_appparm, "");
-    EXPECT_EQ(ctx.runtime.library_list(), "tollmere.pbl");  // left unchanged
+    // Left as it was, with the installation's own layouts last.
+    EXPECT_EQ(ctx.runtime.library_list(), "tollmere.pbl,installation");
+    // The driver route's line buffer has the column the receipt output fills.
+    EXPECT_EQ(g.gvar->gds_printfile->layout().column_index("print_string"), 0);
     EXPECT_EQ(ctx.clock.slept_ms(), 0);                     // no wait
     EXPECT_EQ(g.gvar->gs_apppath, tollmere::utf8_to_gbk(std::filesystem::current_path().string()));
     EXPECT_EQ(g.gvar->initfile, g.gvar->gs_apppath + "\\Ormbelv4.ini");
@@ -77,7 +80,7 @@ TEST_F(ApplicationStart, BuiltApplicationPutsOverrideFirstAndWaitsBeforeConnecti
     Application app = make();
     ASSERT_TRUE(app.open("12,001,3"));
     EXPECT_EQ(app.globals().gs_appparm, "12,001,3");
-    EXPECT_EQ(ctx.runtime.layouts().libraries(), (std::vector<std::string>{"site_override.pbl", "tollmere.pbl"}));
+    EXPECT_EQ(ctx.runtime.layouts().libraries(), (std::vector<std::string>{"site_override.pbl", "tollmere.pbl", "installation"}));
     EXPECT_GE(ctx.clock.slept_ms(), 2000);
     EXPECT_EQ(windows_opened, 1);
 }

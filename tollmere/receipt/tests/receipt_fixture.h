@@ -18,6 +18,7 @@
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
+#include "tollmere/layouts/installation_layouts.h"
 #include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/clock.h"
 #include "tollmere/runtime/datastore.h"
@@ -39,14 +40,6 @@ inline long long now_ms() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-// The line buffer's layout as the installation provides it.
-inline tollmere::Layout print_string_layout() {
-    tollmere::Layout layout;
-    layout.name = "retail_d_printstring";
-    layout.columns = {tollmere::Column{"print_string", tollmere::ColumnType::Text, 254}};
-    return layout;
 }
 
 class ReceiptContext {
@@ -77,7 +70,7 @@ public:
         g.create_gfunc();
         g.gefunc = std::make_unique<tollmere::nvo_external_func>(g, platform);
         gvar().initfile = (dir / "Ormbelv4.ini").string();
-        gvar().gds_printfile = std::make_unique<tollmere::DataStore>(print_string_layout());
+        gvar().gds_printfile = std::make_unique<tollmere::DataStore>(tollmere::print_string_layout());
         gvar().gs_printer = "COM1";
         gvar().gs_printertype = "Epson TM-U220";
         gvar().gi_prt_len = 40;
