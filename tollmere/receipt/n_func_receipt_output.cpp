@@ -56,11 +56,12 @@ bool n_func::of_print(const Text& outputstr) {
     if (!is_port_name(port)) return true;
 
     const std::string bytes = of_change_printstr(outputstr).value_or("");
+    // A port that failed to open gets no byte, but the call keeps its pacing: callers time the
+    // slip by these pauses whether or not the printer is there.
     PortCycle cycle(g_.efunc(), port);
-    if (!cycle.ok()) return false;
     const std::int32_t pause = byte_pause(gvar.initfile);
     for (const char byte : bytes) {
-        if (!cycle.write_byte(byte)) break;
+        cycle.write_byte(byte);
         g_.func().of_delay(pause);
     }
     return cycle.ok();
@@ -80,13 +81,13 @@ bool n_func::of_print(const std::vector<Text>& outputstr) {
     if (!is_port_name(port)) return true;
 
     PortCycle cycle(g_.efunc(), port);
-    if (!cycle.ok()) return false;
     for (const Text& line : outputstr) {
-        // A NULL line writes nothing (NULL plus a line feed is NULL) but still pauses.
+        // A NULL line writes nothing (NULL plus a line feed is NULL) but still pauses, and so
+        // does every line once the port has failed.
         const Text bytes = of_change_printstr(line + "\n");
         if (!bytes.is_null())
             for (const char byte : bytes.value())
-                if (!cycle.write_byte(byte)) return false;
+                if (!cycle.write_byte(byte)) break;
         g_.func().of_delay(line_pause(gvar.initfile));
     }
     return cycle.ok();

@@ -84,8 +84,12 @@ TEST(ReceiptOutput, PortThatCannotBeOpenedIsNotWrittenAndSaysSo) {
     c.ini("print_time=5\nprint_time_row=2\n");
     for (const char* port : {"COM2", "COM7", "LPT4"}) {
         c.gvar().gs_printer = port;
+        // Nothing is written, but the pauses are kept: 3 bytes of 5 ms, 2 lines of 200 ms.
+        const std::int64_t before = c.fake_clock.slept_ms();
         EXPECT_FALSE(c.gfunc().of_print(T("abc"))) << port;
-        EXPECT_FALSE(c.gfunc().of_print(std::vector<Text>{T("abc")})) << port;
+        EXPECT_EQ(c.fake_clock.slept_ms() - before, 15) << port;
+        EXPECT_FALSE(c.gfunc().of_print(std::vector<Text>{T("abc"), T("d")})) << port;
+        EXPECT_EQ(c.fake_clock.slept_ms() - before, 415) << port;
     }
     // A port held by another handle is as good as missing.
     c.gvar().gs_printer = "COM1";
