@@ -121,6 +121,23 @@ TEST(ReceiptSlipOnLpt, ParallelPortCapturesTheWholeSlipWithChineseMode) {
     EXPECT_EQ(c.com1_bytes(), "");
 }
 
+TEST(ReceiptFooterOnPort, FeedLinesComeFromTheIniFileWithTheFootersOwnDefault) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "\n\n\n\n\n"},  // no key: 5, whatever the settings load made of it
+        {"emptyline=0\n", ""},
+        {"emptyline=2\n", "\n\n"},
+    };
+    for (const auto& [ini, feed] : cases) {
+        ReceiptContext c;
+        c.ini("print_time_row=0\n" + ini);
+        c.gvar().gi_emptyline = 6;
+        c.gvar().gs_printertype = "IBM 4614(SureOne)系列";
+        c.gvar().gs_cut = "1";
+        EXPECT_TRUE(c.gfunc().of_print_footer(true));
+        EXPECT_EQ(c.com1_bytes(), feed + "\x1b\x64\x31\n") << ini;
+    }
+}
+
 TEST(ReceiptSlipOnPort, MissingPortReportsTheSlipAsNotPrinted) {
     ReceiptContext c;
     configure(c, "Epson TM-U220");
