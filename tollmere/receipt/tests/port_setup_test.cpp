@@ -78,9 +78,15 @@ TEST(PortSetup, ResultsAndPortSettings) {
         SCOPED_TRACE("case " + std::to_string(index++));
         ReceiptContext c;
         const Text result = run(c, k);
-        if (k.path != Path::Library) EXPECT_EQ(result, k.result);
-        if (k.com1_baud) EXPECT_EQ(c.com1.baud(), k.com1_baud);
-        if (k.com1_framing) EXPECT_EQ(c.com1.framing(), k.com1_framing);
+        if (k.path != Path::Library) {
+            EXPECT_EQ(result, k.result);
+        }
+        if (k.com1_baud) {
+            EXPECT_EQ(c.com1.baud(), k.com1_baud);
+        }
+        if (k.com1_framing) {
+            EXPECT_EQ(c.com1.framing(), k.com1_framing);
+        }
         EXPECT_EQ(c.mbdrawer(), k.mbdrawer);
         EXPECT_TRUE(c.boxes.boxes().empty());
         EXPECT_EQ(c.com1_bytes(), "");  // set-up writes no data

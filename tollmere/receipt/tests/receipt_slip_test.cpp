@@ -59,6 +59,9 @@ const SlipCase kSlips[] = {
     {"an unlisted printer", kStandardHeader, kNoCut},
 };
 
+// Test names and failures show the model, not the case's raw bytes.
+void PrintTo(const SlipCase& k, std::ostream* os) { *os << gbk_to_utf8(k.model); }
+
 void configure(ReceiptContext& c, const std::string& model) {
     c.ini("print_time_row=0\nemptyline=2\n");
     c.gvar().gs_printertype = model;
