@@ -12,7 +12,7 @@
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/layouts/retail_s_dcb.h"
-#include "tollmere/system/win32.h"
+#include "tollmere/receipt/port_cycle.h"
 #include "tollmere/runtime/text.h"
 
 namespace tollmere {
@@ -86,12 +86,9 @@ Text set_up_port(Globals& g, const PortSetupVariant& v, const Text& port, std::i
         return Text(name);
     }
 
-    std::string open_name = name;
-    const std::int32_t handle = gefunc.createfilea(open_name, static_cast<std::int32_t>(kGenericWrite), 0, 0,
-                                                   static_cast<std::int32_t>(kOpenExisting),
-                                                   static_cast<std::int32_t>(kFileAttributeNormal), 0);
-    if (handle < 0) return kNone;
-    const auto hfile = static_cast<std::uint32_t>(handle);
+    const PortCycle cycle(gefunc, name);  // closed again on every way out
+    if (!cycle.ok()) return kNone;
+    const std::uint32_t hfile = cycle.handle();
     retail_s_dcb dcb;
     Text result = kNone;
     if (gvar.gs_custdisp_type == "WINCOR BA63") {
@@ -110,7 +107,6 @@ Text set_up_port(Globals& g, const PortSetupVariant& v, const Text& port, std::i
         dcb.stopbits = stopbits;
         if (gefunc.setcommstate(hfile, dcb)) result = Text(name);
     }
-    gefunc.closehandle(handle);
     return result;
 }
 

@@ -1,6 +1,6 @@
-// One port cycle of the receipt output and the drawer: the port named by a setting opened
-// exclusively through the binding object, bytes written one per write call, the port closed
-// when the cycle ends. A port that failed to open is never written to, and a write that falls
+// One port cycle of the receipt output, the drawer and the port set-up: the port named by a
+// setting opened exclusively through the binding object, bytes written one per write call, the
+// port closed when the cycle ends, on every way out. A port that failed to open is never written to, and a write that falls
 // short ends the writing: the device is gone and the rest cannot reach it. ok() tells whether
 // everything written so far reached the port.
 #pragma once
@@ -21,6 +21,9 @@ public:
     PortCycle& operator=(const PortCycle&) = delete;
 
     bool ok() const { return ok_; }
+    // The handle, for the port's settings; meaningful only when the open succeeded (ok()
+    // before any write).
+    std::uint32_t handle() const { return static_cast<std::uint32_t>(handle_); }
     // One write call of one byte; false (and nothing written) once the cycle has failed.
     bool write_byte(char byte);
 
