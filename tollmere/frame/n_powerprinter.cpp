@@ -131,6 +131,8 @@ Text n_powerprinter::of_getprinterorientationstring() {
 }
 
 long n_powerprinter::of_getdefaultprinterex(Text& as_printername, Text& as_printerdriver, Text& as_printerport) {
+    // The caller's variables are the buffers: what they held is gone even when the call fails.
+    as_printername = as_printerdriver = as_printerport = Text(blanks(200));
     std::string name = blanks(200), driver = blanks(200), port = blanks(200);
     long ret = library("dwGetDefaultPrinterEx").dwGetDefaultPrinterEx(this_hdl, name, driver, port);
     as_printername = Text(trim(read_buffer(name)));
@@ -280,7 +282,8 @@ long n_powerprinter::of_printdib(std::int16_t ai_option, const Text& as_jobname)
 }
 
 long n_powerprinter::of_enumprinterfonts(Text& as_fonts) {
-    std::string buffer = blanks(1500);
+    as_fonts = Text(blanks(1500));
+    std::string buffer = as_fonts.value();
     long ll_ret = library("dwEnumPrinterFonts").dwEnumPrinterFonts(this_hdl, buffer);
     as_fonts = read_back(buffer);
     return ll_ret;

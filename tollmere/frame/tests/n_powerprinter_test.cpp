@@ -266,7 +266,12 @@ TEST_F(PowerPrinterTest, DefaultPrinterExFillsTheThreeArgumentsEvenOnFailure) {
     n_powerprinter p(runtime, &lib);
     Text name(std::string("old")), driver(std::string("old")), port;
     lib.answers["dwGetDefaultPrinterEx"] = {-3, {}, {}};
+    // The caller's variables are the buffers: already blanks while the library runs.
+    std::vector<Text> during;
+    lib.during_call = [&] { during = {name, driver, port}; };
     EXPECT_EQ(p.of_getdefaultprinterex(name, driver, port), -3);
+    EXPECT_EQ(during, (std::vector<Text>(3, Text(blanks(200)))));
+    lib.during_call = nullptr;
     EXPECT_EQ(lib.last().args, (std::vector<std::string>{blanks(200), blanks(200), blanks(200)}));
     EXPECT_EQ(name.value(), "");
     EXPECT_EQ(driver.value(), "");
@@ -355,7 +360,10 @@ TEST_F(PowerPrinterTest, TextListsAndErrorTextUseTheirBuffers) {
 
     Text fonts(std::string("old"));
     lib.answers["dwEnumPrinterFonts"] = {-110, {}, {}};
+    Text fonts_during;
+    lib.during_call = [&] { fonts_during = fonts; };
     EXPECT_EQ(p.of_enumprinterfonts(fonts), -110);
+    EXPECT_EQ(fonts_during.value(), blanks(1500));
     EXPECT_EQ(lib.last().buffer, 1500u);
     EXPECT_EQ(fonts.value(), blanks(1500));
 }
