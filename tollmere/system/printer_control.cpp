@@ -151,6 +151,12 @@ bool valid_host(const std::string& host) {
     return true;
 }
 
+// A port is a device URI ("socket://host:9100", "file:/path"): a Windows port name such as
+// "LPT1:" means nothing to the scheduler.
+bool is_device_uri(const std::string& port) {
+    return port.find("://") != std::string::npos || port.rfind("file:", 0) == 0;
+}
+
 std::string connection_uri(const std::string& server, const std::string& share) {
     char uri[1024];
     httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, server.c_str(), 631, "/printers/%s",
@@ -224,6 +230,21 @@ long CupsPrinterControl::fail(std::uint32_t hdl, long code) {
     return code;
 }
 
+long CupsPrinterControl::default_printer(std::uint32_t hdl, std::string& printer) {
+    if (!known(hdl)) return err_bad_argument;
+    printer = cups::default_printer();
+    return printer.empty() ? fail(hdl, err_no_def_prn) : no_err;
+}
+
+long CupsPrinterControl::default_attributes(std::uint32_t hdl, const std::vector<std::string>& names,
+                                            std::string& printer, std::map<std::string, std::string>& attributes) {
+    if (const long code = default_printer(hdl, printer); code != no_err) return code;
+    auto attrs = cups::printer_attributes(printer, names);
+    if (!attrs) return fail(hdl, err_prn_get);
+    attributes = std::move(*attrs);
+    return no_err;
+}
+
 long CupsPrinterControl::dwGetPrinterList(std::uint32_t hdl, std::string& buffer) {
     if (!known(hdl)) return err_bad_argument;
     auto names = cups::printer_names();
@@ -243,25 +264,22 @@ long CupsPrinterControl::dwGetPrinterList(std::uint32_t hdl, std::string& buffer
 }
 
 long CupsPrinterControl::dwGetDefaultPrinterName(std::uint32_t hdl, std::string& buffer) {
-    if (!known(hdl)) return err_bad_argument;
-    std::string name = cups::default_printer();
-    if (name.empty()) return fail(hdl, err_no_def_prn);
+    std::string name;
+    if (const long code = default_printer(hdl, name); code != no_err) return code;
     return write_to_buffer(buffer, name) ? no_err : err_buffer_2small;
 }
 
 long CupsPrinterControl::dwGetDefaultPrinterPort(std::uint32_t hdl, std::string& buffer) {
-    if (!known(hdl)) return err_bad_argument;
-    std::string name = cups::default_printer();
-    if (name.empty()) return fail(hdl, err_no_def_prn);
+    std::string name;
+    if (const long code = default_printer(hdl, name); code != no_err) return code;
     auto attrs = cups::printer_attributes(name, {"device-uri"});
     if (!attrs || attrs->count("device-uri") == 0 || attrs->at("device-uri").empty()) return fail(hdl, err_no_def_port);
     return write_to_buffer(buffer, attrs->at("device-uri")) ? no_err : err_buffer_2small;
 }
 
 long CupsPrinterControl::dwGetDefaultPrinterDriver(std::uint32_t hdl, std::string& buffer) {
-    if (!known(hdl)) return err_bad_argument;
-    std::string name = cups::default_printer();
-    if (name.empty()) return fail(hdl, err_no_def_prn);
+    std::string name;
+    if (const long code = default_printer(hdl, name); code != no_err) return code;
     auto attrs = cups::printer_attributes(name, {"printer-make-and-model"});
     if (!attrs || attrs->count("printer-make-and-model") == 0 || attrs->at("printer-make-and-model").empty())
         return fail(hdl, err_no_def_driver);
@@ -277,14 +295,13 @@ long CupsPrinterControl::dwSetDefaultPrinter(std::uint32_t hdl, const Text& name
 
 long CupsPrinterControl::dwGetDefaultPrinterEx(std::uint32_t hdl, std::string& name, std::string& driver,
                                                std::string& port) {
-    if (!known(hdl)) return err_bad_argument;
-    std::string printer = cups::default_printer();
-    if (printer.empty()) return fail(hdl, err_no_def_prn);
-    auto attrs = cups::printer_attributes(printer, {"device-uri", "printer-make-and-model"});
-    if (!attrs) return fail(hdl, err_prn_get);
+    std::string printer;
+    std::map<std::string, std::string> attrs;
+    if (const long code = default_attributes(hdl, {"device-uri", "printer-make-and-model"}, printer, attrs); code != no_err)
+        return code;
     bool fits = write_to_buffer(name, printer);
-    fits &= write_to_buffer(driver, (*attrs)["printer-make-and-model"]);
-    fits &= write_to_buffer(port, (*attrs)["device-uri"]);
+    fits &= write_to_buffer(driver, attrs["printer-make-and-model"]);
+    fits &= write_to_buffer(port, attrs["device-uri"]);
     return fits ? no_err : err_buffer_2small;
 }
 
@@ -296,13 +313,12 @@ long CupsPrinterControl::dwSetDefaultPrinterEx(std::uint32_t hdl, const Text& na
 long CupsPrinterControl::get_setting(PrinterSetting setting, std::uint32_t hdl, std::int16_t& value) {
     const SettingRule& rule = rule_of(setting);
     if (rule.kind == Kind::None) return err_not_implemented;
-    if (!known(hdl)) return err_bad_argument;
-    std::string printer = cups::default_printer();
-    if (printer.empty()) return fail(hdl, err_no_def_prn);
-    auto attrs = cups::printer_attributes(printer, {rule.attribute});
-    if (!attrs) return fail(hdl, err_prn_get);
-    auto it = attrs->find(rule.attribute);
-    if (it == attrs->end() || it->second.empty() || it->second == "none") return err_attr_unknown;
+    std::string printer;
+    std::map<std::string, std::string> attrs;
+    if (const long code = default_attributes(hdl, {rule.attribute}, printer, attrs); code != no_err)
+        return code;
+    auto it = attrs.find(rule.attribute);
+    if (it == attrs.end() || it->second.empty() || it->second == "none") return err_attr_unknown;
     const std::string current = first_value(it->second);
 
     switch (rule.kind) {
@@ -344,9 +360,8 @@ long CupsPrinterControl::get_setting(PrinterSetting setting, std::uint32_t hdl, 
 long CupsPrinterControl::set_setting(PrinterSetting setting, std::uint32_t hdl, std::int16_t value) {
     const SettingRule& rule = rule_of(setting);
     if (rule.kind == Kind::None) return err_not_implemented;
-    if (!known(hdl)) return err_bad_argument;
-    std::string printer = cups::default_printer();
-    if (printer.empty()) return fail(hdl, err_no_def_prn);
+    std::string printer;
+    if (const long code = default_printer(hdl, printer); code != no_err) return code;
 
     std::string written;
     switch (rule.kind) {
@@ -388,14 +403,13 @@ long CupsPrinterControl::set_setting(PrinterSetting setting, std::uint32_t hdl, 
 }
 
 long CupsPrinterControl::dwGetPaperBinList(std::uint32_t hdl, std::string& buffer) {
-    if (!known(hdl)) return err_bad_argument;
-    std::string printer = cups::default_printer();
-    if (printer.empty()) return fail(hdl, err_no_def_prn);
-    auto attrs = cups::printer_attributes(printer, {"media-source-supported"});
-    if (!attrs) return fail(hdl, err_prn_get);
+    std::string printer;
+    std::map<std::string, std::string> attrs;
+    if (const long code = default_attributes(hdl, {"media-source-supported"}, printer, attrs); code != no_err)
+        return code;
     std::string list;
     const auto& rule = rule_of(PrinterSetting::DefaultSource);
-    std::string sources = (*attrs)["media-source-supported"];
+    std::string sources = attrs["media-source-supported"];
     size_t start = 0;
     while (start < sources.size()) {
         size_t end = sources.find(',', start);
@@ -411,21 +425,19 @@ long CupsPrinterControl::dwGetPaperBinList(std::uint32_t hdl, std::string& buffe
 }
 
 long CupsPrinterControl::dwGetNamedPaperBinList(std::uint32_t hdl, std::string& buffer) {
-    if (!known(hdl)) return err_bad_argument;
-    std::string printer = cups::default_printer();
-    if (printer.empty()) return fail(hdl, err_no_def_prn);
-    auto attrs = cups::printer_attributes(printer, {"media-source-supported"});
-    if (!attrs) return fail(hdl, err_prn_get);
-    return write_to_buffer(buffer, keywords_list((*attrs)["media-source-supported"])) ? no_err : err_buffer_2small;
+    std::string printer;
+    std::map<std::string, std::string> attrs;
+    if (const long code = default_attributes(hdl, {"media-source-supported"}, printer, attrs); code != no_err)
+        return code;
+    return write_to_buffer(buffer, keywords_list(attrs["media-source-supported"])) ? no_err : err_buffer_2small;
 }
 
 long CupsPrinterControl::dwGetSupportedPaperSizeList(std::uint32_t hdl, std::string& buffer) {
-    if (!known(hdl)) return err_bad_argument;
-    std::string printer = cups::default_printer();
-    if (printer.empty()) return fail(hdl, err_no_def_prn);
-    auto attrs = cups::printer_attributes(printer, {"media-supported"});
-    if (!attrs) return fail(hdl, err_prn_get);
-    std::string media = (*attrs)["media-supported"];
+    std::string printer;
+    std::map<std::string, std::string> attrs;
+    if (const long code = default_attributes(hdl, {"media-supported"}, printer, attrs); code != no_err)
+        return code;
+    std::string media = attrs["media-supported"];
     std::vector<int> numbers;
     size_t start = 0;
     while (start < media.size()) {
@@ -478,9 +490,7 @@ long CupsPrinterControl::dwAddPrinter(std::uint32_t hdl, const Text& server, con
     if (!known(hdl)) return err_bad_argument;
     if (printer.is_null() || port.is_null()) return err_null_pointer;
     if (!server.is_null() && !server.value().empty()) return err_bad_argument;
-    if (!cups::valid_printer_name(printer.value()) || port.value().find("://") == std::string::npos &&
-                                                          port.value().rfind("file:", 0) != 0)
-        return err_bad_argument;
+    if (!cups::valid_printer_name(printer.value()) || !is_device_uri(port.value())) return err_bad_argument;
     return cups::add_printer(printer.value(), port.value()) ? no_err : fail(hdl, err_add_printer);
 }
 
@@ -559,7 +569,7 @@ long CupsPrinterControl::dwSetDefaultPrinterPort(std::uint32_t hdl, const Text& 
     if (port.is_null()) return err_null_pointer;
     std::string printer = cups::default_printer();
     if (printer.empty()) return fail(hdl, err_no_def_prn);
-    if (port.value().find("://") == std::string::npos && port.value().rfind("file:", 0) != 0) return err_bad_argument;
+    if (!is_device_uri(port.value())) return err_bad_argument;
     return cups::modify_printer(printer, {{"device-uri", port.value()}}) ? no_err : fail(hdl, err_prn_set);
 }
 

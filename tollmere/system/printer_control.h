@@ -178,6 +178,12 @@ private:
         std::string last_message;
     };
     bool known(std::uint32_t hdl);
+    // The scheduler's default printer for a request on `hdl`: no_err with its name, or the code
+    // that says why there is none.
+    long default_printer(std::uint32_t hdl, std::string& printer);
+    // The same with some of its attributes; err_prn_get when they cannot be read.
+    long default_attributes(std::uint32_t hdl, const std::vector<std::string>& names, std::string& printer,
+                            std::map<std::string, std::string>& attributes);
     // Keeps the scheduler's answer to the last request as this handle's extended error.
     long fail(std::uint32_t hdl, long code);
 
