@@ -13,8 +13,11 @@
 
 #include "tollmere/layouts/retail_s_dcb.h"
 #include "tollmere/layouts/retail_s_overlapped.h"
+#include "tollmere/layouts/s_filetime.h"
+#include "tollmere/layouts/s_process.h"
 #include "tollmere/layouts/s_security_attributes.h"
 #include "tollmere/layouts/s_systemtime.h"
+#include "tollmere/layouts/str_notifyicondata.h"
 #include "tollmere/runtime/datetime.h"
 #include "tollmere/runtime/failure.h"
 #include "tollmere/system/platform.h"
