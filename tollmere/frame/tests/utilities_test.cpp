@@ -169,10 +169,11 @@ TEST_F(BoundUtilities, AppRunningSeesAnotherLiveInstanceButNotACrashedOne) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         // Another instance on the same folder: announces itself, then dies without withdrawing.
-        frame_test::FrameContext other;
-        other.g.create_gfunc();
-        other.g.gefunc = std::make_unique<tollmere::nvo_external_func>(other.g, platform_in(ctx.dir.path()));
-        const char answer = other.g.gfunc->of_appruning(true) ? 'T' : 'F';
+        // It makes no folder of its own, since _exit leaves nothing to remove one.
+        tollmere::Globals other;
+        other.create_gfunc();
+        other.gefunc = std::make_unique<tollmere::nvo_external_func>(other, platform_in(ctx.dir.path()));
+        const char answer = other.gfunc->of_appruning(true) ? 'T' : 'F';
         (void)!write(to_parent[1], &answer, 1);
         char go;
         (void)!read(to_child[0], &go, 1);

@@ -17,19 +17,20 @@
 namespace tollmere {
 namespace {
 
+// The scripts below write their output beside it and rename it into place, so the file shows
+// up complete or not at all: no guess at how long a busy machine takes to finish writing.
 bool wait_for_file(const std::filesystem::path& p) {
-    for (int i = 0; i < 500 && !std::filesystem::exists(p); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 3000 && !std::filesystem::exists(p); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return std::filesystem::exists(p);
 }
 
 TEST(Programs, StartWithoutAShell) {
     testing_support::TempDir dir;
     // A shell would expand the variable and run the second command; an argument vector cannot.
-    const auto script = dir.write("drawer.sh", "#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.out\"\n");
+    const auto script = dir.write("drawer.sh", "#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.out\"\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     ASSERT_EQ(run_program({script.string(), "a b", "$HOME;touch " + (dir / "pwned").string()}), 1);
     ASSERT_TRUE(wait_for_file(script.string() + ".out"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(testing_support::TempDir::read(script.string() + ".out"), "a b|$HOME;touch " + (dir / "pwned").string() + "|");
     EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
 
@@ -39,7 +40,6 @@ TEST(Programs, StartWithoutAShell) {
     std::filesystem::remove(script.string() + ".out");
     ASSERT_EQ(run_command_line("\"" + script.string() + "\" one"), 1);
     ASSERT_TRUE(wait_for_file(script.string() + ".out"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(testing_support::TempDir::read(script.string() + ".out"), "one|");
 }
 
@@ -48,11 +48,10 @@ TEST(Programs, ChildInheritsNoOpenFile) {
     const auto held = dir.write("port", "");
     int fd = ::open(held.c_str(), O_WRONLY);  // no O_CLOEXEC, like a port the library holds
     ASSERT_GE(fd, 0);
-    const auto script = dir.write("count.sh", "#!/bin/sh\nls /proc/self/fd > \"$0.out\"\n");
+    const auto script = dir.write("count.sh", "#!/bin/sh\nls /proc/self/fd > \"$0.tmp\" && mv \"$0.tmp\" \"$0.out\"\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     ASSERT_EQ(run_program({script.string()}), 1);
     ASSERT_TRUE(wait_for_file(script.string() + ".out"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ::close(fd);
     // 0, 1, 2 and the descriptor ls itself opens to read the folder.
     EXPECT_EQ(testing_support::TempDir::read(script.string() + ".out"), "0\n1\n2\n3\n");
