@@ -253,6 +253,9 @@ long CupsPrinterControl::dwGetPrinterList(std::uint32_t hdl, std::string& buffer
     std::string list;
     bool complete = true;
     for (const auto& name : *names) {
+        // ";" ends a name in the list: a queue whose name holds one would be read as two
+        // printers that do not exist, so it is not offered.
+        if (name.find(';') != std::string::npos) continue;
         if (list.size() + name.size() + 1 + 1 > buffer.size()) {
             complete = false;
             break;

@@ -43,6 +43,11 @@ TEST_F(PrinterControlTest, ListsEveryPrinterFollowedBySemicolon) {
     std::string small(8, ' ');
     EXPECT_EQ(lib.dwGetPrinterList(hdl, small), err_buffer_2small);
     EXPECT_EQ(text(small), "前台;");
+
+    // A queue whose name holds the separator would be read as two printers: it is left out.
+    cups_->add_null_queue("bar;x");
+    EXPECT_EQ(lib.dwGetPrinterList(hdl, buffer), no_err);
+    EXPECT_EQ(text(buffer), "前台;sink;");
 }
 
 TEST_F(PrinterControlTest, DefaultPrinterNameDriverAndDeviceAsPort) {
