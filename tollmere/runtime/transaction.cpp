@@ -89,26 +89,17 @@ long Transaction::disconnect() {
     return SQLCode;
 }
 
-long Transaction::commit() {
-    if (!connected()) {
-        note_failure("Transaction not connected");
-        return SQLCode;
-    }
-    std::string error;
-    if (backend_->commit(error))
-        note_success(0);
-    else
-        note_failure(error);
-    return SQLCode;
-}
+long Transaction::commit() { return end_transaction(&SqlBackend::commit); }
 
-long Transaction::rollback() {
+long Transaction::rollback() { return end_transaction(&SqlBackend::rollback); }
+
+long Transaction::end_transaction(bool (SqlBackend::*end)(std::string&)) {
     if (!connected()) {
         note_failure("Transaction not connected");
         return SQLCode;
     }
     std::string error;
-    if (backend_->rollback(error))
+    if ((backend_.get()->*end)(error))
         note_success(0);
     else
         note_failure(error);

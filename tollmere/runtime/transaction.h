@@ -66,6 +66,7 @@ public:
 
 private:
     bool ready();  // connected, and a transaction begun when AutoCommit is off
+    long end_transaction(bool (SqlBackend::*end)(std::string&));  // commit or rollback
     std::string scrub(const std::string& text) const;
 
     const Clock& clock_;

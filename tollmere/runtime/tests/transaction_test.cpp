@@ -90,6 +90,11 @@ TEST_F(SqlcaTest, ConnectFailuresCarryTheDatabaseText) {
     EXPECT_EQ(t.connect(), -1);
     EXPECT_EQ(t.SQLErrText, "file is not a database");
     EXPECT_FALSE(t.connected());
+
+    for (long (Transaction::*end)() : {&Transaction::commit, &Transaction::rollback, &Transaction::disconnect}) {
+        EXPECT_EQ((t.*end)(), -1);
+        EXPECT_EQ(t.SQLErrText, "Transaction not connected");
+    }
 }
 
 TEST_F(SqlcaTest, PasswordNeverReachesAnErrorText) {
