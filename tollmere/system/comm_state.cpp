@@ -37,6 +37,21 @@ bool refused(const Dcb& dcb) {
     return !speed_code(dcb.BaudRate);
 }
 
+// The open serial line behind a handle, with its current settings in `t`; null (and the
+// last error set) for a handle not given out, no block, or a port that is no serial line.
+DevicePort* serial_line(PortHandles& handles, Handle handle, const void* block, termios& t) {
+    DevicePort* port = handles.port(handle);
+    if (port == nullptr || block == nullptr) {
+        SetLastError(kErrorInvalidHandle);
+        return nullptr;
+    }
+    if (!port->is_serial_line() || tcgetattr(port->fd(), &t) != 0) {
+        SetLastError(kErrorInvalidFunction);
+        return nullptr;
+    }
+    return port;
+}
+
 }  // namespace
 
 Dcb dcb_from_termios(const termios& t) {
@@ -128,31 +143,16 @@ bool BuildCommDCBA(const char* definition, void* block) {
 }
 
 bool GetCommState(PortHandles& handles, Handle handle, void* block) {
-    DevicePort* port = handles.port(handle);
-    if (port == nullptr || block == nullptr) {
-        SetLastError(kErrorInvalidHandle);
-        return false;
-    }
     termios t{};
-    if (!port->is_serial_line() || tcgetattr(port->fd(), &t) != 0) {
-        SetLastError(kErrorInvalidFunction);
-        return false;
-    }
+    if (serial_line(handles, handle, block, t) == nullptr) return false;
     store(dcb_from_termios(t), block);
     return true;
 }
 
 bool SetCommState(PortHandles& handles, Handle handle, const void* block) {
-    DevicePort* port = handles.port(handle);
-    if (port == nullptr || block == nullptr) {
-        SetLastError(kErrorInvalidHandle);
-        return false;
-    }
     termios t{};
-    if (!port->is_serial_line() || tcgetattr(port->fd(), &t) != 0) {
-        SetLastError(kErrorInvalidFunction);
-        return false;
-    }
+    DevicePort* port = serial_line(handles, handle, block, t);
+    if (port == nullptr) return false;
     if (!termios_from_dcb(load(block), t)) {
         SetLastError(kErrorInvalidParameter);
         return false;
