@@ -14,6 +14,25 @@ namespace {
 
 constexpr std::size_t kComputerNameLength = 15;
 
+// Both entries copy a name into a buffer of `*size` characters: too small a buffer fails with
+// `too_small` and asks for the size needed; on success `*size` is the name's length, counting
+// its NUL where the entry does.
+bool copy_name(const std::string& name, char* buffer, std::uint32_t* size, std::uint32_t too_small,
+               bool size_counts_nul) {
+    if (buffer == nullptr || size == nullptr) {
+        SetLastError(kErrorInvalidParameter);
+        return false;
+    }
+    if (name.size() + 1 > *size) {
+        *size = static_cast<std::uint32_t>(name.size() + 1);
+        SetLastError(too_small);
+        return false;
+    }
+    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    *size = static_cast<std::uint32_t>(name.size() + (size_counts_nul ? 1 : 0));
+    return true;
+}
+
 }  // namespace
 
 std::string computer_name() {
@@ -40,35 +59,11 @@ std::string user_name() {
 }
 
 bool GetComputerNameA(char* buffer, std::uint32_t* size) {
-    if (buffer == nullptr || size == nullptr) {
-        SetLastError(kErrorInvalidParameter);
-        return false;
-    }
-    const std::string name = computer_name();
-    if (name.size() + 1 > *size) {
-        *size = static_cast<std::uint32_t>(name.size() + 1);
-        SetLastError(kErrorBufferOverflow);
-        return false;
-    }
-    std::memcpy(buffer, name.c_str(), name.size() + 1);
-    *size = static_cast<std::uint32_t>(name.size());
-    return true;
+    return copy_name(computer_name(), buffer, size, kErrorBufferOverflow, false);
 }
 
 bool GetUserNameA(char* buffer, std::uint32_t* size) {
-    if (buffer == nullptr || size == nullptr) {
-        SetLastError(kErrorInvalidParameter);
-        return false;
-    }
-    const std::string name = user_name();
-    if (name.size() + 1 > *size) {
-        *size = static_cast<std::uint32_t>(name.size() + 1);
-        SetLastError(kErrorInsufficientBuffer);
-        return false;
-    }
-    std::memcpy(buffer, name.c_str(), name.size() + 1);
-    *size = static_cast<std::uint32_t>(name.size() + 1);
-    return true;
+    return copy_name(user_name(), buffer, size, kErrorInsufficientBuffer, true);
 }
 
 }  // namespace tollmere
