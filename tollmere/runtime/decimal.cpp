@@ -1,5 +1,7 @@
 #include "tollmere/runtime/decimal.h"
 
+#include "tollmere/runtime/failure.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -102,7 +104,7 @@ Decimal operator*(Decimal a, Decimal b) {
 }
 
 Decimal operator/(Decimal a, Decimal b) {
-    if (b.units_ == 0) throw std::domain_error("division by zero");
+    if (b.units_ == 0) throw DivisionFailure();
     return Decimal::from_units(div_round(__int128(a.units_) * Decimal::kScale, b.units_));
 }
 

@@ -49,7 +49,8 @@ public:
     friend Decimal operator+(Decimal a, Decimal b) { return a += b; }
     friend Decimal operator-(Decimal a, Decimal b) { return a -= b; }
     friend Decimal operator*(Decimal a, Decimal b);
-    // Division by zero throws std::domain_error: the runtime fails the routine there too.
+    // Division by zero throws DivisionFailure: the runtime fails the routine there too, up to
+    // the entry point.
     friend Decimal operator/(Decimal a, Decimal b);
 
     friend constexpr bool operator==(Decimal a, Decimal b) = default;

@@ -19,6 +19,12 @@ public:
     explicit NullObjectFailure(const std::string& what) : RoutineFailure("null object reference: " + what) {}
 };
 
+// Thrown where the runtime meets a division by zero in an expression or amount.
+class DivisionFailure : public RoutineFailure {
+public:
+    DivisionFailure() : RoutineFailure("division by zero") {}
+};
+
 // Thrown where an outside library or one of its entries cannot be bound.
 class BindFailure : public RoutineFailure {
 public:

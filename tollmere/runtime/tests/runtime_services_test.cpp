@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "testing/temp_dir.h"
+#include "tollmere/runtime/decimal.h"
 #include "tollmere/runtime/entry_point.h"
 #include "tollmere/runtime/environment.h"
 #include "tollmere/runtime/file_path.h"
@@ -117,6 +118,8 @@ TEST(FailureRule, EntryPointCatchesAndReportsOnce) {
     EXPECT_EQ(sink.boxes()[0].text, "cannot bind openmbdrawer in adrawerdll.dll");
     EXPECT_TRUE(at_entry_point(sink, "app", [] {}));
     EXPECT_FALSE(at_entry_point(sink, "app", [] { throw NullObjectFailure("gvar"); }));
+    EXPECT_FALSE(at_entry_point(sink, "app", [] { (void)(Decimal(1) / Decimal()); }));
+    EXPECT_EQ(sink.boxes().back().text, "division by zero");
     EXPECT_EQ(at_entry_point(sink, "app", [] { return 7; }, -1), 7);
 }
 

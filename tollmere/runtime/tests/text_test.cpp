@@ -4,6 +4,7 @@
 #include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/clock.h"
 #include "tollmere/runtime/decimal.h"
+#include "tollmere/runtime/failure.h"
 #include "tollmere/runtime/format.h"
 #include "tollmere/runtime/nullable.h"
 #include "tollmere/runtime/text.h"
@@ -112,7 +113,7 @@ TEST(DecimalMoney, ArithmeticAndText) {
     EXPECT_EQ(d("-0.4").fixed(0), "0");
     EXPECT_EQ(d("5").fixed(2), "5.00");
     EXPECT_EQ(d("-12.99").truncated(), -12);
-    EXPECT_THROW(d("1") / Decimal(), std::domain_error);
+    EXPECT_THROW(d("1") / Decimal(), DivisionFailure);  // fails the routine, caught at the entry point
     EXPECT_LT(d("1.5"), d("1.51"));
 }
 
