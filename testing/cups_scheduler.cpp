@@ -125,6 +125,8 @@ CupsScheduler::CupsScheduler(const fs::path& dir) : root_(dir / "cups") {
                "ErrorLog " + r + "/log/error_log\n"
                "AccessLog " + r + "/log/access_log\n"
                "PageLog " + r + "/log/page_log\n"
+               // Its default is the machine's own list of queues, shared by every scheduler.
+               "Printcap " + r + "/state/printcap\n"
                "SystemGroup root\n"
                "PeerCred on\n"
                "FileDevice Yes\n");
