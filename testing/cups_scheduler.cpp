@@ -114,6 +114,9 @@ CupsScheduler::CupsScheduler(const fs::path& dir) : root_(dir / "cups") {
     chmod((root_ / "cache").c_str(), 0770);
     chmod((root_ / "log").c_str(), 0775);
     socket_ = (root_ / "cups.sock").string();
+    // A longer path would be cut short and the scheduler never found: say so at once.
+    if (socket_.size() >= sizeof(sockaddr_un{}.sun_path))
+        throw std::runtime_error("socket path too long for a Unix socket (shorten TMPDIR): " + socket_);
 
     const std::string r = root_.string();
     write_file(root_ / "etc/cups-files.conf",
