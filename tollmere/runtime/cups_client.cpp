@@ -116,8 +116,9 @@ std::optional<std::map<std::string, std::string>> printer_attributes(const std::
     std::map<std::string, std::string> out;
     for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
         if (!ippGetName(a) || ippGetGroupTag(a) != IPP_TAG_PRINTER) continue;
+        // The length returned is what the whole value needs, which may be more than was written.
         std::string value(65536, '\0');
-        value.resize(ippAttributeString(a, value.data(), value.size()));
+        value.resize(std::min(ippAttributeString(a, value.data(), value.size()), value.size() - 1));
         out[ippGetName(a)] = is_text_tag(ippGetValueTag(a)) ? utf8_to_gbk(value) : value;
     }
     ippDelete(response);
