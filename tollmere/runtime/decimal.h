@@ -15,8 +15,10 @@ public:
 
     constexpr Decimal() = default;
     constexpr Decimal(int whole) : units_(std::int64_t(whole) * kScale) {}
-    constexpr Decimal(long whole) : units_(std::int64_t(whole) * kScale) {}
-    constexpr Decimal(long long whole) : units_(std::int64_t(whole) * kScale) {}
+    // A whole number beyond what four places leave room for (about 9.2e14) is held at the
+    // nearest end of the range rather than wrapping.
+    constexpr Decimal(long whole) : units_(scaled(whole)) {}
+    constexpr Decimal(long long whole) : units_(scaled(whole)) {}
     // From a double, rounded to 4 places (for values read from a database or a dBase file).
     static Decimal from_double(double d);
     static constexpr Decimal from_units(std::int64_t units) {
@@ -44,8 +46,15 @@ public:
     std::string fixed(int places) const;
 
     Decimal operator-() const { return from_units(-units_); }
-    Decimal& operator+=(Decimal o) { units_ += o.units_; return *this; }
-    Decimal& operator-=(Decimal o) { units_ -= o.units_; return *this; }
+    // Sums past the range are held at its end, like the whole-number constructors.
+    Decimal& operator+=(Decimal o) {
+        if (__builtin_add_overflow(units_, o.units_, &units_)) units_ = o.units_ > 0 ? INT64_MAX : -INT64_MAX;
+        return *this;
+    }
+    Decimal& operator-=(Decimal o) {
+        if (__builtin_sub_overflow(units_, o.units_, &units_)) units_ = o.units_ < 0 ? INT64_MAX : -INT64_MAX;
+        return *this;
+    }
     friend Decimal operator+(Decimal a, Decimal b) { return a += b; }
     friend Decimal operator-(Decimal a, Decimal b) { return a -= b; }
     friend Decimal operator*(Decimal a, Decimal b);
@@ -57,6 +66,11 @@ public:
     friend constexpr auto operator<=>(Decimal a, Decimal b) = default;
 
 private:
+    static constexpr std::int64_t scaled(long long whole) {
+        constexpr long long kLargest = INT64_MAX / kScale;
+        return whole > kLargest ? INT64_MAX : whole < -kLargest ? -INT64_MAX : std::int64_t(whole) * kScale;
+    }
+
     std::int64_t units_ = 0;
 };
 

@@ -180,7 +180,12 @@ private:
                 if (a.is_null() || b.is_null()) return Value();
                 if (plus && (!is_numeric(a) || !is_numeric(b)))
                     return Value(a.as_text().value() + b.as_text().value());
-                if (a.if_long() && b.if_long()) return Value(plus ? *a.if_long() + *b.if_long() : *a.if_long() - *b.if_long());
+                if (a.if_long() && b.if_long()) {
+                    long long sum = 0;
+                    const bool overflow = plus ? __builtin_add_overflow(*a.if_long(), *b.if_long(), &sum)
+                                               : __builtin_sub_overflow(*a.if_long(), *b.if_long(), &sum);
+                    if (!overflow) return Value(sum);
+                }
                 Decimal x = a.as_decimal().value_or(Decimal()), y = b.as_decimal().value_or(Decimal());
                 return Value(plus ? x + y : x - y);
             };

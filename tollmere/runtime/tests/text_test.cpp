@@ -113,6 +113,9 @@ TEST(DecimalMoney, ArithmeticAndText) {
     EXPECT_EQ(d("-0.4").fixed(0), "0");
     EXPECT_EQ(d("5").fixed(2), "5.00");
     EXPECT_EQ(d("-12.99").truncated(), -12);
+    EXPECT_EQ(Decimal(9223372036854775807LL).units(), INT64_MAX);  // held at the end of the range
+    EXPECT_EQ(Decimal(-9223372036854775807LL).units(), -INT64_MAX);
+    EXPECT_EQ(Decimal(922337203685477LL).truncated(), 922337203685477LL);
     EXPECT_THROW(d("1") / Decimal(), DivisionFailure);  // fails the routine, caught at the entry point
     EXPECT_LT(d("1.5"), d("1.51"));
 }
