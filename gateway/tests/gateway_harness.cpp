@@ -1,0 +1,289 @@
+#include "gateway_harness.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "gateway/frame/frame_codec.h"
+
+extern char** environ;
+
+namespace zentor::e2e {
+namespace {
+
+uint16_t FreePort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+bool PortTaken(uint16_t port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    a.sin_port = htons(port);
+    const bool taken = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0;
+    close(fd);
+    return taken;
+}
+
+}  // namespace
+
+std::string FrameBytes(const std::string& payload, uint8_t seq, uint8_t more) {
+    return *EncodeFrame(seq, more, payload);
+}
+
+bool WaitUntil(const std::function<bool()>& done, int timeout_ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Terminal::Terminal(int n, uint16_t port) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(0x7F000000u | static_cast<uint32_t>(n));
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port);
+    // A gateway that has just bound its port may not listen yet: a refused connect is retried.
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+            connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0)
+            break;
+        close(fd_);
+        fd_ = -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (fd_ < 0) return;
+    socklen_t len = sizeof local;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &len);
+    local_port_ = ntohs(local.sin_port);
+}
+
+Terminal::~Terminal() { Close(); }
+
+void Terminal::Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+}
+
+bool Terminal::SendRaw(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::optional<Frame> Terminal::Next(int timeout_ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        // A whole frame at the front of the buffer?
+        size_t head = buf_.find("\xFF\x15");
+        if (head != std::string::npos && buf_.size() >= head + 6) {
+            const size_t len = static_cast<unsigned char>(buf_[head + 2]) * 256 + static_cast<unsigned char>(buf_[head + 3]);
+            if (buf_.size() >= head + len + 6) {
+                Frame f;
+                f.seq = static_cast<uint8_t>(buf_[head + 4]);
+                f.more = static_cast<uint8_t>(buf_[head + 5]);
+                f.payload = buf_.substr(head + 6, len - 3);
+                EXPECT_EQ(buf_.substr(head, len + 6), FrameBytes(f.payload, f.seq, f.more));
+                buf_.erase(0, head + len + 6);
+                return f;
+            }
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        if (left <= 0 || fd_ < 0) return std::nullopt;
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+        char tmp[65536];
+        ssize_t n = recv(fd_, tmp, sizeof tmp, 0);
+        if (n <= 0) return std::nullopt;
+        buf_.append(tmp, static_cast<size_t>(n));
+    }
+}
+
+bool Terminal::ClosedByPeer(int timeout_ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) continue;
+        char tmp[4096];
+        ssize_t n = recv(fd_, tmp, sizeof tmp, 0);
+        if (n <= 0) return true;
+    }
+    return false;
+}
+
+GatewayProcess::GatewayProcess() {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir_.path() / "TXT");
+    fs::create_directories(dir_.path() / "link");
+    fs::create_directories(dir_.path() / "cfg");
+    fs::copy_file(fs::path(TEST_BINARY_DIR) / "bin" / "Zentor", dir_.path() / "Zentor");
+    port_ = FreePort();
+    host_fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    const std::string path = WindowPath(link_dir(), kHostHandle).string();
+    std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+    if (bind(host_fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ADD_FAILURE() << "host socket " << path;
+}
+
+GatewayProcess::~GatewayProcess() {
+    Terminate();
+    close(host_fd_);
+}
+
+int GatewayProcess::Spawn(std::vector<std::string> args) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string v = *e;
+        if (v.rfind("ZENTOR_", 0) == 0 || v.rfind("XDG_CONFIG_HOME=", 0) == 0) continue;
+        env.push_back(v);
+    }
+    env.push_back("ZENTOR_LINK_DIR=" + link_dir().string());
+    env.push_back("ZENTOR_PORT=" + std::to_string(port_));
+    env.push_back("ZENTOR_PACKET_DELAY_MS=5");
+    env.push_back("ZENTOR_ERASE_DELAY_MS=20");
+    env.push_back("XDG_CONFIG_HOME=" + (dir_.path() / "cfg").string());
+    std::vector<char*> envp, argv;
+    for (auto& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string exe = (dir_.path() / "Zentor").string();
+    argv.push_back(exe.data());
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    const std::string err = (dir_.path() / "stderr.txt").string();
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    return pid;
+}
+
+std::optional<int> GatewayProcess::RunToEnd(std::vector<std::string> args, int timeout_ms) {
+    const int pid = Spawn(std::move(args));
+    if (pid < 0) return std::nullopt;
+    int st = 0;
+    if (!WaitUntil([&] { return waitpid(pid, &st, WNOHANG) == pid; }, timeout_ms)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &st, 0);
+        return std::nullopt;
+    }
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+void GatewayProcess::Start(std::vector<std::string> args, bool wait_ready) {
+    if (args.empty()) args = {std::to_string(kHostHandle)};
+    pid_ = Spawn(args);
+    ASSERT_GT(pid_, 0);
+    status_.reset();
+    gateway_handle_ = 0x10000 + pid_;
+    if (!wait_ready) return;
+    if (args[0] == "DEBUG") {
+        // Probing by connecting would take a slot; a failing bind shows the port is taken.
+        ASSERT_TRUE(WaitUntil([&] { return PortTaken(port_); })) << "port never opened";
+    } else {
+        auto m = NextMessage();
+        ASSERT_TRUE(m) << "no announcement";
+        EXPECT_EQ(m->message, WM_HOSTLINK);
+        EXPECT_EQ(m->wparam, 0u);
+        EXPECT_EQ(m->lparam, gateway_handle_);
+    }
+}
+
+std::optional<int> GatewayProcess::Wait(int timeout_ms) {
+    if (status_ || pid_ < 0) return status_;
+    int st = 0;
+    bool done = WaitUntil([&] { return waitpid(pid_, &st, WNOHANG) == pid_; }, timeout_ms);
+    if (!done) return std::nullopt;
+    status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    return status_;
+}
+
+void GatewayProcess::Terminate() {
+    if (pid_ < 0 || status_) return;
+    kill(pid_, SIGTERM);
+    if (!Wait(10000)) {
+        kill(pid_, SIGKILL);
+        Wait(5000);
+    }
+}
+
+std::optional<LinkMessage> GatewayProcess::NextMessage(int timeout_ms) {
+    pollfd p{host_fd_, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return std::nullopt;
+    unsigned char buf[16];
+    if (recv(host_fd_, buf, sizeof buf, 0) != 16) return std::nullopt;
+    LinkMessage m;
+    std::memcpy(&m.message, buf, 4);
+    std::memcpy(&m.wparam, buf + 4, 4);
+    std::memcpy(&m.lparam, buf + 8, 8);
+    return m;
+}
+
+bool GatewayProcess::ExpectCode(int64_t code, int timeout_ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return false;
+        auto m = NextMessage(static_cast<int>(left));
+        if (m && m->message == WM_HOSTLINK && m->lparam == code) return true;
+    }
+}
+
+void GatewayProcess::PostMessage(uint32_t message, int64_t lparam) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    const std::string path = WindowPath(link_dir(), gateway_handle_).string();
+    std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+    unsigned char buf[16] = {};
+    uint32_t w = 0;
+    std::memcpy(buf, &message, 4);
+    std::memcpy(buf + 4, &w, 4);
+    std::memcpy(buf + 8, &lparam, 8);
+    sendto(host_fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+}
+
+void GatewayProcess::PostCode(int64_t code) { PostMessage(WM_HOSTLINK, code); }
+
+void GatewayProcess::WriteTxt(const std::string& name, const std::string& bytes) const {
+    std::ofstream(txt() / std::filesystem::u8path(name), std::ios::binary) << bytes;
+}
+
+}  // namespace zentor::e2e
