@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "testing/temp_dir.h"
 #include "tollmere/bill/w_tollmere.h"
+#include "tollmere/frame/globals.h"
+#include "tollmere/frame/n_global.h"
+#include "tollmere/runtime/failure.h"
 
 namespace {
 
@@ -18,6 +24,44 @@ TEST(PrinterDropDown, EachTextBeforeASemicolonIsOnePrinter) {
         {tollmere::Text(), {}},
     };
     for (const Case& c : cases) EXPECT_EQ(tollmere::printer_names(c.list), c.names);
+}
+
+// The window on a print scheduler that is not there: the printer list is empty.
+class WindowOpen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("CUPS_SERVER", (dir / "no-scheduler.sock").c_str(), 1);
+        g.create_gvar();
+    }
+    testing_support::TempDir dir;
+    tollmere::Globals g;
+};
+
+TEST_F(WindowOpen, CommaInTheStartParameterAsksForThePreBill) {
+    using Mode = tollmere::w_tollmere::Mode;
+    struct Case {
+        const char* parameter;
+        Mode mode;
+    };
+    const Case cases[] = {{"", Mode::SettingsEditor}, {"12", Mode::SettingsEditor}, {"12,001,3", Mode::PreBill},
+                          {",", Mode::PreBill}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parameter);
+        g.gs_appparm = c.parameter;
+        tollmere::w_tollmere window(g);
+        window.open();
+        EXPECT_EQ(window.mode(), c.mode);
+        EXPECT_NE(window.nvo_powerprn, nullptr);  // kept by the window
+        EXPECT_TRUE(window.printers().empty());
+        EXPECT_FALSE(window.is_open());  // headless: closes once it has shown itself
+    }
+}
+
+TEST_F(WindowOpen, PrinterLibraryThatCannotBeLoadedEndsTheOpenBeforeTheList) {
+    tollmere::w_tollmere window(g, nullptr);
+    EXPECT_THROW(window.open(), tollmere::RoutineFailure);
+    EXPECT_EQ(window.nvo_powerprn, nullptr);
+    EXPECT_TRUE(window.printers().empty());
 }
 
 }  // namespace
