@@ -307,4 +307,13 @@ void CupsSchedulerTest::SetUp() {
 
 void CupsSchedulerTest::TearDown() { cups_.reset(); }
 
+void FrontDeskSchedulerTest::SetUp() {
+    CupsSchedulerTest::SetUp();
+    if (IsSkipped()) return;
+    // Queue names cross to the scheduler as UTF-8.
+    cups_->add_listener_queue(reinterpret_cast<const char*>(u8"前台"));
+    cups_->add_null_queue("sink");
+    cups_->set_default("sink");
+}
+
 }  // namespace testing_support

@@ -87,4 +87,11 @@ protected:
     std::unique_ptr<CupsScheduler> cups_;
 };
 
+// The printing tests' usual scheduler: the queue "前台" delivers to the listener, "sink"
+// completes every job without a trace and is the default.
+class FrontDeskSchedulerTest : public CupsSchedulerTest {
+protected:
+    void SetUp() override;
+};
+
 }  // namespace testing_support

@@ -459,15 +459,8 @@ TEST(PowerPrinterFields, TheFixedFieldsAndTheirValues) {
 }
 
 // The object over the real library and a private scheduler.
-class PowerPrinterCupsTest : public testing_support::CupsSchedulerTest {
+class PowerPrinterCupsTest : public testing_support::FrontDeskSchedulerTest {
 protected:
-    void SetUp() override {
-        CupsSchedulerTest::SetUp();
-        if (IsSkipped()) return;
-        cups_->add_listener_queue(reinterpret_cast<const char*>(u8"前台"));
-        cups_->add_null_queue("sink");
-        cups_->set_default("sink");
-    }
     Runtime runtime;
 };
 

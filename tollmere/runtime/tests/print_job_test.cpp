@@ -17,17 +17,7 @@ using ::testing::UnorderedElementsAre;
 
 std::string utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
-// Two queues: "前台" delivers to the fixture's listener, "sink" swallows jobs and is the default.
-class PrintJobTest : public testing_support::CupsSchedulerTest {
-protected:
-    void SetUp() override {
-        CupsSchedulerTest::SetUp();
-        if (IsSkipped()) return;
-        cups_->add_listener_queue(utf8(u8"前台"));
-        cups_->add_null_queue("sink");
-        cups_->set_default("sink");
-    }
-};
+using PrintJobTest = testing_support::FrontDeskSchedulerTest;
 
 TEST_F(PrintJobTest, ListsTheInstalledPrintersAndTheDefaultInGbk) {
     EXPECT_THAT(installed_printers(), UnorderedElementsAre("前台", "sink"));

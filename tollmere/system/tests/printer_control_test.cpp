@@ -15,14 +15,11 @@ using namespace printer_code;
 
 std::string utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
-class PrinterControlTest : public testing_support::CupsSchedulerTest {
+class PrinterControlTest : public testing_support::FrontDeskSchedulerTest {
 protected:
     void SetUp() override {
-        CupsSchedulerTest::SetUp();
+        FrontDeskSchedulerTest::SetUp();
         if (IsSkipped()) return;
-        cups_->add_listener_queue(utf8(u8"前台"));
-        cups_->add_null_queue("sink");
-        cups_->set_default("sink");
         hdl = lib.CWin32Prn_CPP_CONSTRUCTOR();
     }
     // What the caller's buffer holds after an entry wrote into it.
