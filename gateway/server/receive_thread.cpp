@@ -24,13 +24,14 @@ ReceiveThread::~ReceiveThread() {
 
 bool ReceiveThread::HasRoom() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return queue_.size() < kQueueCapacity;
+    return queue_.size() < kQueueCapacity && pending_bytes_ < kMaxPendingBytes;
 }
 
 bool ReceiveThread::Enqueue(std::string bytes) {
     if (bytes.empty()) return true;  // a read without bytes stores nothing
     std::lock_guard<std::mutex> lock(mutex_);
     if (queue_.size() >= kQueueCapacity) return false;
+    pending_bytes_ += bytes.size();
     queue_.push_back(std::move(bytes));
     cv_.notify_all();
     return true;
@@ -59,6 +60,7 @@ void ReceiveThread::Run() {
             if (stop_) break;
             entry = std::move(queue_.front());
             queue_.pop_front();
+            pending_bytes_ -= entry.size();
         }
         try {
             decoder_.Feed(entry.data(), entry.size());

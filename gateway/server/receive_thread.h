@@ -23,6 +23,7 @@ class ReceiveThread : private MessageHandler {
 public:
     static constexpr size_t kQueueCapacity = 1024;
     static constexpr size_t kReadSize = 102401;  // one read never exceeds the receive buffer
+    static constexpr size_t kMaxPendingBytes = 4 << 20;  // keeps a flooding terminal's memory bounded
 
     ReceiveThread(std::shared_ptr<Connection> conn, int slot, std::shared_ptr<SendThread> sender,
                   const GatewayContext& ctx);
@@ -54,6 +55,7 @@ private:
     std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<std::string> queue_;
+    size_t pending_bytes_ = 0;
     bool stop_ = false;
     std::atomic<bool> finished_{false};
     std::thread thread_;

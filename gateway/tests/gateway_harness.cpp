@@ -164,6 +164,10 @@ GatewayProcess::GatewayProcess() {
 GatewayProcess::~GatewayProcess() {
     Terminate();
     close(host_fd_);
+    // The sanitizer build of the gateway reports into its stderr: it must stay clean.
+    const std::string err = stderr_text();
+    EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
+    EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
 }
 
 int GatewayProcess::Spawn(std::vector<std::string> args) {
