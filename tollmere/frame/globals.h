@@ -1,5 +1,5 @@
-// The application globals of one running library: the transaction sqlca, the staging area
-// sqlsa, the settings gvar, the utility object gfunc, the binding object gefunc and the plain
+// The application globals of one running library: the message object, the transaction sqlca,
+// the staging area sqlsa, the settings gvar, the utility object gfunc, the binding object gefunc and the plain
 // globals gs_chain, gb_hq and gs_appparm, with the runtime state they run on. Every object of
 // the library reaches them through the context it was created with; there is no process-wide
 // instance, so many contexts can live side by side. A host application makes one, connects
@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "tollmere/runtime/message_object.h"
 #include "tollmere/runtime/nullable.h"
 #include "tollmere/runtime/runtime.h"
 #include "tollmere/runtime/staging_area.h"
@@ -37,7 +38,9 @@ public:
     Runtime& runtime() { return *runtime_; }
     const Runtime& runtime() const { return *runtime_; }
 
-    // Standard globals, made with the context.
+    // Standard globals, made with the context. A host with a message object of its own may
+    // put it in place of this one, or none.
+    std::unique_ptr<MessageObject> message = std::make_unique<MessageObject>();
     Transaction sqlca;
     DynamicStagingArea sqlsa;
 

@@ -35,6 +35,8 @@ TEST(GlobalsContext, DeclaredGlobalsAndNullObjects) {
     EXPECT_TRUE(tollmere::equals(g.gb_hq, tollmere::Nullable<bool>(false)));
     EXPECT_EQ(g.gs_appparm, "");
     EXPECT_FALSE(g.sqlca.connected());
+    ASSERT_NE(g.message, nullptr);  // a standard global, made with the context
+    EXPECT_EQ(g.message->returnvalue, 0);
     EXPECT_THROW(g.var(), tollmere::NullObjectFailure);
     EXPECT_THROW(g.func(), tollmere::NullObjectFailure);
     EXPECT_THROW(g.efunc(), tollmere::NullObjectFailure);
