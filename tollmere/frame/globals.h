@@ -1,6 +1,7 @@
 // The application globals of one running library: the message object, the transaction sqlca,
-// the staging area sqlsa, the settings gvar, the utility object gfunc, the binding object gefunc and the plain
-// globals gs_chain, gb_hq and gs_appparm, with the runtime state they run on. Every object of
+// the staging area sqlsa, the settings gvar, the utility object gfunc, the binding object
+// gefunc and the plain globals gs_chain, gb_hq and gs_appparm, with the runtime state they
+// run on. Every object of
 // the library reaches them through the context it was created with; there is no process-wide
 // instance, so many contexts can live side by side. A host application makes one, connects
 // sqlca, creates the three objects, sets gvar->initfile and calls gfunc->of_default_global_var.
