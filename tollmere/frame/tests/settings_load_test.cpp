@@ -5,6 +5,7 @@
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/tests/frame_fixture.h"
+#include "tollmere/layouts/installation_layouts.h"
 
 using tollmere::Icon;
 using tollmere::n_global;
@@ -20,6 +21,8 @@ protected:
         ctx.g.create_gvar();
         ctx.g.create_gfunc();
         ctx.g.create_gefunc();
+        // The layouts an installation has, so the line buffer gets its columns.
+        tollmere::add_installation_layouts(ctx.runtime.layouts());
         // Written the way start-up writes it: the start directory, a backslash, the file name.
         gvar().initfile = ctx.dir.path().string() + "\\Ormbelv4.ini";
     }
@@ -116,8 +119,7 @@ TEST_F(SettingsLoad, IniValuesTakenAsWrittenWithTheirConversions) {
 TEST_F(SettingsLoad, SecondLoadRereadsIniAndReplacesLineBuffer) {
     write_ini("printer=COM2\r\n");
     ASSERT_TRUE(load());
-    tollmere::DataStore* first = gvar().gds_printfile.get();
-    first->insert_row();  // fails without a layout or adds a row: either way the next is empty
+    ASSERT_EQ(gvar().gds_printfile->insert_row(), 1);  // the buffer holds a line
     write_ini("printer=COM3\r\n");
     ASSERT_TRUE(load());
     EXPECT_EQ(gvar().gs_printer, "COM3");
