@@ -214,21 +214,32 @@ std::optional<int> GatewayProcess::RunToEnd(std::vector<std::string> args, int t
 
 void GatewayProcess::Start(std::vector<std::string> args, bool wait_ready) {
     if (args.empty()) args = {std::to_string(kHostHandle)};
-    pid_ = Spawn(args);
-    ASSERT_GT(pid_, 0);
-    status_.reset();
-    gateway_handle_ = 0x10000 + pid_;
-    if (!wait_ready) return;
-    if (args[0] == "DEBUG") {
-        // Probing by connecting would take a slot; a failing bind shows the port is taken.
-        ASSERT_TRUE(WaitUntil([&] { return PortTaken(port_); })) << "port never opened";
-    } else {
-        auto m = NextMessage();
-        ASSERT_TRUE(m) << "no announcement";
-        EXPECT_EQ(m->message, WM_HOSTLINK);
-        EXPECT_EQ(m->wparam, 0u);
-        EXPECT_EQ(m->lparam, gateway_handle_);
+    // The kernel's free port may be taken by another test's client before the gateway binds
+    // it; the gateway then ends with status 1 at once, and we try another port.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        pid_ = Spawn(args);
+        ASSERT_GT(pid_, 0);
+        status_.reset();
+        gateway_handle_ = 0x10000 + pid_;
+        if (!wait_ready) return;
+        bool ready = false;
+        if (args[0] == "DEBUG") {
+            // Probing by connecting would take a slot; a failing bind shows the port is taken.
+            ready = WaitUntil([&] { return PortTaken(port_) || Wait(0); }) && !Wait(0);
+        } else {
+            auto m = NextMessage(10000);
+            if (m) {
+                EXPECT_EQ(m->message, WM_HOSTLINK);
+                EXPECT_EQ(m->wparam, 0u);
+                EXPECT_EQ(m->lparam, gateway_handle_);
+                ready = true;
+            }
+        }
+        if (ready) return;
+        if (Wait(1000) != 1) break;
+        port_ = FreePort();
     }
+    FAIL() << "the gateway did not start";
 }
 
 std::optional<int> GatewayProcess::Wait(int timeout_ms) {

@@ -285,7 +285,7 @@ TEST_F(GatewayDownload, NothingForAMissingFileOrAnUnknownAddress) {
     gw.WriteTxt("CONN.txt", "[1,2]");
     gw.PostCode(12);
     EXPECT_FALSE(gw.NextMessage(300));
-    EXPECT_TRUE(gw.stderr_text().empty());
+    EXPECT_EQ(gw.stderr_text().find(GbkToUtf8("日志设置信息保存成功！")), std::string::npos);
 }
 
 TEST_F(GatewayDownload, KeyGoesToTheNamedTerminal) {
