@@ -58,15 +58,22 @@ print(''.join(out))
 EOF
 }
 
-echo
-echo "== tollmere started in $demo (no parameter: the terminal-to-printer settings window)"
 status=0
-(cd "$demo" && TOLLMERE_REGISTRY="$demo/registry.ini" TOLLMERE_DEVICES="$demo/devices.ini" \
-  "$build/bin/tollmere") > "$demo/tollmere.out" 2> "$demo/tollmere.err" || status=$?
-echo "-- window:"
-cat "$demo/tollmere.out"
-if [ -s "$demo/tollmere.err" ]; then echo "-- messages:"; cat "$demo/tollmere.err"; fi
-echo "-- exit status: $status"
+run() { # what the window showed, its messages and its exit status, for one start of tollmere
+  local rc=0
+  echo
+  echo "== tollmere${*:+ $*} started in $demo"
+  (cd "$demo" && TOLLMERE_REGISTRY="$demo/registry.ini" TOLLMERE_DEVICES="$demo/devices.ini" \
+    "$build/bin/tollmere" "$@") > "$demo/tollmere.out" 2> "$demo/tollmere.err" || rc=$?
+  echo "-- window:"
+  cat "$demo/tollmere.out"
+  if [ -s "$demo/tollmere.err" ]; then echo "-- messages:"; cat "$demo/tollmere.err"; fi
+  echo "-- exit status: $rc"
+  [ "$rc" = 0 ] || status=$rc
+}
+
+run             # no parameter: the terminal-to-printer settings window
+run 12,001,3    # table, operator, terminal: that table's pre-bill
 
 for f in "$demo"/printers/*.out; do
   if [ -s "$f" ]; then echo "-- $(basename "$f" .out) received:"; show "$f"; fi
