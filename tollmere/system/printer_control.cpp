@@ -72,13 +72,17 @@ struct SettingRule {
     const char* attribute;
     std::vector<KeywordValue> keywords;
     int min = 0, max = 0;  // for integers
+    // What a printer without a default of its own does (0: nothing to say): the scheduler
+    // prints portrait and one-sided unless told otherwise.
+    int unset = 0;
 };
 
 const std::vector<SettingRule>& setting_rules() {
     static const std::vector<SettingRule> rules = {
         {PrinterSetting::Orientation, Kind::Keyword, "orientation-requested-default",
          {{1, "portrait", "3"}, {2, "landscape", "4"}, {2, "reverse-landscape", nullptr},
-          {1, "reverse-portrait", nullptr}}},
+          {1, "reverse-portrait", nullptr}},
+         0, 0, 1},
         {PrinterSetting::PaperSize, Kind::Media, "media-default", {}},
         {PrinterSetting::PaperLength, Kind::MediaLength, "media-default", {}},
         {PrinterSetting::PaperWidth, Kind::MediaWidth, "media-default", {}},
@@ -94,7 +98,8 @@ const std::vector<SettingRule>& setting_rules() {
           {1, "process-monochrome", nullptr}, {2, "auto", nullptr}}},
         {PrinterSetting::Duplex, Kind::Keyword, "sides-default",
          {{1, "one-sided", "one-sided"}, {2, "two-sided-long-edge", "two-sided-long-edge"},
-          {3, "two-sided-short-edge", "two-sided-short-edge"}}},
+          {3, "two-sided-short-edge", "two-sided-short-edge"}},
+         0, 0, 1},
         {PrinterSetting::YResolution, Kind::YResolution, "printer-resolution-default", {}},
         {PrinterSetting::TTOption, Kind::None, "", {}},
         {PrinterSetting::Collate, Kind::Keyword, "multiple-document-handling-default",
@@ -321,7 +326,12 @@ long CupsPrinterControl::get_setting(PrinterSetting setting, std::uint32_t hdl, 
     if (const long code = default_attributes(hdl, {rule.attribute}, printer, attrs); code != no_err)
         return code;
     auto it = attrs.find(rule.attribute);
-    if (it == attrs.end() || it->second.empty() || it->second == "none") return err_attr_unknown;
+    // "none" and "no-value" are how the scheduler says a printer has no default of its own.
+    if (it == attrs.end() || it->second.empty() || it->second == "none" || it->second == "no-value") {
+        if (rule.unset == 0) return err_attr_unknown;
+        value = static_cast<std::int16_t>(rule.unset);
+        return no_err;
+    }
     const std::string current = first_value(it->second);
 
     switch (rule.kind) {

@@ -69,6 +69,17 @@ TEST_F(PrinterControlTest, DefaultPrinterNameDriverAndDeviceAsPort) {
     EXPECT_EQ(cups::default_printer(), "sink");
 }
 
+TEST_F(PrinterControlTest, AFreshQueuePrintsPortraitAndOneSided) {
+    std::int16_t orientation = 0, duplex = 0, quality = 7;
+    EXPECT_EQ(lib.get_setting(PrinterSetting::Orientation, hdl, orientation), no_err);
+    EXPECT_EQ(orientation, 1);
+    EXPECT_EQ(lib.get_setting(PrinterSetting::Duplex, hdl, duplex), no_err);
+    EXPECT_EQ(duplex, 1);
+    // One the scheduler does report is read as it stands.
+    EXPECT_EQ(lib.get_setting(PrinterSetting::PrintQuality, hdl, quality), no_err);
+    EXPECT_EQ(quality, -3);
+}
+
 TEST_F(PrinterControlTest, SettingsAreThePrinterDefaultsOfTheDefaultPrinter) {
     struct Case {
         PrinterSetting setting;
