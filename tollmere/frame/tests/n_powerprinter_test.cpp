@@ -473,6 +473,7 @@ TEST_F(PowerPrinterCupsTest, ListsTheSchedulersPrintersForTheSettingsWindow) {
     EXPECT_EQ(p.of_getdefaultprinterport().value(), "file:/dev/null");
     EXPECT_EQ(p.of_getdefaultprinterdriver().value(), "Local Raw Printer");
 
+    EXPECT_EQ(p.of_getprinterorientationstring().value(), "Portrait");  // no default of its own yet
     EXPECT_EQ(p.of_setprinterorientation(2), 1);
     EXPECT_EQ(p.of_getprinterorientationstring().value(), "Landscape");
     EXPECT_EQ(p.of_setcopies(3), 1);
