@@ -11,14 +11,16 @@ std::string JsonEscapeGbk(const std::string& gbk) {
     out.reserve(gbk.size() + 8);
     for (size_t i = 0; i < gbk.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(gbk[i]);
-        if (IsGbkLead(c) && i + 1 < gbk.size()) {
-            unsigned char t = static_cast<unsigned char>(gbk[i + 1]);
-            if (t >= 0x40 && t <= 0xFE && t != 0x7F) {
+        if (IsGbkLead(c)) {
+            if (i + 1 < gbk.size() && IsGbkTrail(static_cast<unsigned char>(gbk[i + 1]))) {
                 out.push_back(static_cast<char>(c));
-                out.push_back(static_cast<char>(t));
-                ++i;
-                continue;
+                out.push_back(gbk[++i]);
+            } else {
+                // Half a character: written raw it would swallow the byte after it (a
+                // backslash or the closing quote) when the host decodes the file.
+                out.push_back('?');
             }
+            continue;
         }
         switch (c) {
             case '"': out += "\\\""; break;

@@ -17,8 +17,8 @@ TEST(JsonEscape, Cases) {
         {"\r\n\t\x1F", "\\r\\n\\t\\u001f"},
         {"\x81\x5C", "\x81\x5C"},              // trail byte 0x5C stays part of its character
         {"\xB1\xED\"", "\xB1\xED\\\""},        // 表 then a quote
-        {"\x81", "\x81"},                      // a lone lead byte at the end
-        {"\x81\"", "\x81\\\""},                // a lead byte before a quote is no character
+        {"\x81", "?"},                         // a lone lead byte at the end
+        {"\x81\"", "?\\\""},                   // a lead byte before a quote is no character
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(JsonEscapeGbk(in), out) << in;
 }

@@ -22,10 +22,15 @@ std::string Convert(const char* to, const char* from, const std::string& in) {
         out.append(buf, dst - buf);
         if (r == static_cast<size_t>(-1)) {
             if (errno == E2BIG) continue;
-            // An invalid or cut sequence: mark it and go on with the next byte.
+            // An invalid or unmapped character: mark it and skip it whole, so that its trail
+            // byte (which may read as a backslash or a quote) is never taken on its own.
             out.push_back('?');
-            ++src;
-            --left;
+            const size_t skip = (left >= 2 && IsGbkLead(static_cast<unsigned char>(src[0])) &&
+                                 IsGbkTrail(static_cast<unsigned char>(src[1])))
+                                    ? 2
+                                    : 1;
+            src += skip;
+            left -= skip;
         }
     }
     char* dst = buf;

@@ -1,6 +1,6 @@
 // GBK <-> UTF-8 at the gateway's edges (JSON parsing, console lines, file names).
 // Inside, every text is GBK bytes; these conversions never throw and never lose a
-// convertible character: bytes that do not convert become '?'.
+// convertible character: a character that does not convert becomes one '?'.
 #pragma once
 
 #include <string>
@@ -12,5 +12,6 @@ std::string Utf8ToGbk(const std::string& utf8);
 
 // True for the first byte of a double-byte GBK character.
 inline bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+inline bool IsGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
 
 }  // namespace zentor

@@ -1,0 +1,49 @@
+// Terminal bytes through the frame decoder into the dispatch, as the receive thread does it.
+// Every request file built from them must be one JSON object whose values come back as the
+// payload's fields; every reply text must build a payload or fail cleanly.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "gateway/files/host_json.h"
+#include "gateway/frame/frame_codec.h"
+#include "gateway/frame/frame_decoder.h"
+#include "gateway/log/log_masker.h"
+#include "gateway/reply/reply_payload.h"
+#include "gateway/request/dispatch.h"
+#include "gateway/request/request_file.h"
+#include "gateway/text/text_util.h"
+
+namespace {
+
+struct Checker : zentor::MessageHandler {
+    void AnswerTime() override {}
+    void AnswerLink() override {}
+    void AnswerTest(const std::string& text) override {
+        auto f = zentor::EncodeFrame(1, 0, text);
+        if (text.size() <= zentor::kMaxPayload && (!f || f->size() != text.size() + 9)) std::abort();
+        if (text.size() > zentor::kMaxPayload && f) std::abort();
+    }
+    void ForwardRequest(int code, const std::string& text) override {
+        const auto lines = zentor::BuildRequestFile(code, text, "127.0.0.1");
+        auto json = zentor::HostJson::Parse(zentor::JoinLines(lines));
+        if (!json || !json->Get("LXM") || !json->Get("IP")) std::abort();
+        zentor::MaskPasswords(lines);
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    Checker checker;
+    zentor::FrameDecoder decoder([&](const std::string& m) { zentor::DispatchMessage(m, checker); });
+    decoder.Feed(bytes.data(), bytes.size());
+    // The bare bytes as one message too, so the dispatch sees payloads without framing.
+    zentor::DispatchMessage(bytes, checker);
+    // And as a host reply file.
+    if (auto reply = zentor::HostJson::Parse(bytes)) zentor::BuildReplyPayload(*reply);
+    zentor::MaskPasswords(zentor::SplitLines(bytes));
+    return 0;
+}
