@@ -161,6 +161,9 @@ void Gateway::ReadFrom(size_t index) {
 
 void Gateway::Retire(SlotTable::Pair& pair) {
     if (!pair.rcv && !pair.snd) return;
+    // The connection the old threads served is shut down with them, so a send thread blocked
+    // on a terminal that stopped reading ends at once; the main loop then sees it close.
+    if (pair.rcv) pair.rcv->connection()->Shutdown();
     if (pair.rcv) pair.rcv->Stop();
     if (pair.snd) pair.snd->Stop();
     retired_.push_back(pair);

@@ -85,19 +85,21 @@ TEST(GatewaySlots, ConnectAndDisconnectNotices) {
     EXPECT_EQ(f->payload, "LINK");
 }
 
-TEST(GatewaySlots, OnlyTheNewestConnectionOfAnAddressIsServed) {
+TEST(GatewaySlots, ANewConnectionReplacesTheOldOneOfItsAddress) {
     GatewayProcess gw;
     gw.Start();
     auto old = gw.Connect(2);
     ASSERT_TRUE(gw.ExpectCode(81));
     auto fresh = gw.Connect(2);
     ASSERT_TRUE(gw.ExpectCode(81));
-    ASSERT_TRUE(old.Send("LINK"));
+    // The replaced connection is shut down with its threads, and its end is noticed.
+    EXPECT_TRUE(old.ClosedByPeer());
+    const std::string dc = "disconnect127.0.0.2:" + std::to_string(old.local_port()) + "\r\n";
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(gw.txt() / "DC_CONN.txt") == dc; }));
     ASSERT_TRUE(fresh.Send("SJCX"));
     auto f = fresh.Next();
     ASSERT_TRUE(f);
     EXPECT_EQ(f->payload.substr(0, 4), "SJCX");
-    EXPECT_FALSE(old.Next(300)) << "the older connection is no longer read";
 }
 
 TEST(GatewayAnswers, LinkTimeAndEcho) {
