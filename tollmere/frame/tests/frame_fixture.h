@@ -6,7 +6,6 @@
 #include <sqlite3.h>
 
 #include <filesystem>
-#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,14 +16,7 @@
 #include "tollmere/runtime/clock.h"
 #include "tollmere/runtime/message_sink.h"
 #include "tollmere/runtime/runtime.h"
-
-namespace tollmere {
-// Readable failures for texts that may be NULL (shown as GBK bytes).
-inline void PrintTo(const Text& t, std::ostream* os) {
-    if (t.is_null()) *os << "NULL";
-    else *os << '"' << gbk_to_utf8(t.value()) << '"';
-}
-}  // namespace tollmere
+#include "tollmere/runtime/tests/print_text.h"
 
 namespace frame_test {
 
