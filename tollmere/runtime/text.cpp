@@ -81,21 +81,23 @@ int byte_at(const std::string& s, long position) {
 
 bool is_number(const std::string& s) { return Decimal::parse(s).has_value(); }
 
-std::int16_t to_integer(const std::string& s) {
+namespace {
+
+// A text as a whole number of type T: cut toward zero, 0 when it is no number or out of range.
+template <class T>
+T whole_number(const std::string& s) {
     auto d = Decimal::parse(s);
     if (!d) return 0;
     std::int64_t v = d->truncated();
-    if (v < std::numeric_limits<std::int16_t>::min() || v > std::numeric_limits<std::int16_t>::max()) return 0;
-    return std::int16_t(v);
+    if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max()) return 0;
+    return T(v);
 }
 
-std::int32_t to_long(const std::string& s) {
-    auto d = Decimal::parse(s);
-    if (!d) return 0;
-    std::int64_t v = d->truncated();
-    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) return 0;
-    return std::int32_t(v);
-}
+}  // namespace
+
+std::int16_t to_integer(const std::string& s) { return whole_number<std::int16_t>(s); }
+
+std::int32_t to_long(const std::string& s) { return whole_number<std::int32_t>(s); }
 
 Decimal to_decimal(const std::string& s) { return Decimal::parse(s).value_or(Decimal()); }
 
