@@ -24,14 +24,8 @@
 #include "tollmere/runtime/datastore.h"
 #include "tollmere/runtime/message_sink.h"
 #include "tollmere/runtime/runtime.h"
+#include "tollmere/runtime/tests/print_text.h"
 #include "tollmere/system/platform.h"
-
-namespace tollmere {
-inline void PrintTo(const Text& t, std::ostream* os) {
-    if (t.is_null()) *os << "NULL";
-    else *os << '"' << gbk_to_utf8(t.value()) << '"';
-}
-}  // namespace tollmere
 
 namespace receipt_test {
 
