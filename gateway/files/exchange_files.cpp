@@ -34,7 +34,9 @@ bool WriteTextFile(const std::filesystem::path& file, const std::vector<std::str
     std::string tmpl = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
     int fd = mkstemp(tmpl.data());
     if (fd < 0) return false;
-    fchmod(fd, 0644);
+    // Owner only: request files carry passwords, and the host runs as the same user anyway
+    // (the host-link folder is private to it).
+    fchmod(fd, 0600);
     size_t done = 0;
     bool ok = true;
     while (done < bytes.size()) {

@@ -73,3 +73,17 @@ TEST(TextUtil, CutAtAndDecimals) {
 
 }  // namespace
 }  // namespace zentor
+
+namespace zentor {
+namespace {
+
+TEST(ExchangeFiles, WrittenFilesAreTheOwnersOnly) {
+    testing_support::TempDir dir;
+    ASSERT_TRUE(WriteTextFile(dir / "T1.txt", {"{\"PW\":\"x\"}"}));
+    const auto perms = std::filesystem::status(dir / "T1.txt").permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+}
+
+}  // namespace
+}  // namespace zentor
