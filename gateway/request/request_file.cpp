@@ -7,7 +7,7 @@
 namespace zentor {
 namespace {
 
-struct FieldSpec {
+struct FieldLayout {
     const char* key;
     size_t offset;
     size_t width;
@@ -15,9 +15,9 @@ struct FieldSpec {
 };
 
 // One row per field, in the order of the file's lines.
-const FieldSpec kLoginFields[] = {{"SNNum", 4, 10, false}, {"USER", 14, 4, false}, {"PW", 18, 8, false}};
-const FieldSpec kCardFields[] = {{"Trade", 4, 1, false}, {"CardNum", 5, 32, true}, {"CardPW", 37, 10, false}};
-const FieldSpec kPurchaseTail[] = {{"Time", 47, 8, false}};
+const FieldLayout kLoginFields[] = {{"SNNum", 4, 10, false}, {"USER", 14, 4, false}, {"PW", 18, 8, false}};
+const FieldLayout kCardFields[] = {{"Trade", 4, 1, false}, {"CardNum", 5, 32, true}, {"CardPW", 37, 10, false}};
+const FieldLayout kPurchaseTail[] = {{"Time", 47, 8, false}};
 
 constexpr size_t kItemStart = 55;
 constexpr size_t kItemWidth = 22;
@@ -26,14 +26,14 @@ std::string Pair(const char* key, const std::string& value) {
     return std::string("\"") + key + "\":\"" + JsonEscapeGbk(value) + "\"";
 }
 
-std::string Value(const std::string& payload, const FieldSpec& f) {
+std::string Value(const std::string& payload, const FieldLayout& f) {
     std::string v = Field(payload, f.offset, f.width);
     return f.trimmed ? Trim(v) : v;
 }
 
 // The head lines shared by the multi-line files: LXM, IP, then one line per field.
 std::vector<std::string> HeadLines(const std::string& code, const std::string& address,
-                                   const std::string& payload, const FieldSpec* fields, size_t n) {
+                                   const std::string& payload, const FieldLayout* fields, size_t n) {
     std::vector<std::string> lines = {"{" + Pair("LXM", code) + ",", Pair("IP", address) + ","};
     for (size_t i = 0; i < n; ++i) lines.push_back(Pair(fields[i].key, Value(payload, fields[i])) + ",");
     return lines;
