@@ -20,9 +20,9 @@ struct SortKey {
 };
 
 // "col A, col2 D" (the direction defaults to A; "#n" names the n-th column).
-bool parse_sort(const std::string& spec, const Layout& layout, std::vector<SortKey>& keys) {
+bool parse_sort(const std::string& order, const Layout& layout, std::vector<SortKey>& keys) {
     keys.clear();
-    std::stringstream items(spec);
+    std::stringstream items(order);
     std::string item;
     while (std::getline(items, item, ',')) {
         std::istringstream words(item);
@@ -155,10 +155,10 @@ long DataStore::find(const std::string& expression, long start, long end) const 
     return 0;
 }
 
-int DataStore::set_sort(const std::string& spec) {
+int DataStore::set_sort(const std::string& order) {
     std::vector<SortKey> keys;
-    if (!has_layout_ || !parse_sort(spec, layout_, keys)) return -1;
-    sort_ = spec;
+    if (!has_layout_ || !parse_sort(order, layout_, keys)) return -1;
+    sort_ = order;
     return 1;
 }
 

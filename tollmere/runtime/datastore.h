@@ -50,10 +50,10 @@ public:
 
     // First row from `start` to `end` (backwards when end < start) where `expression` holds.
     long find(const std::string& expression, long start, long end) const;
-    // Sort specification: "col [A|D], col2 [A|D]"; blank means none. -1 for an unknown column.
-    int set_sort(const std::string& spec);
+    // Sort order: "col [A|D], col2 [A|D]"; blank means none. -1 for an unknown column.
+    int set_sort(const std::string& order);
     const std::string& sort_spec() const { return sort_; }
-    int sort();  // stable, by the specification
+    int sort();  // stable, by that order
 
     // A dBase file (.dbf) or a text file of tab-separated values, one row per line; the rows
     // are appended. The rows imported; -1 when the file holds no row, -2 for an empty text

@@ -124,7 +124,7 @@ TEST(DataStoreFind, LiteralsFromOutsideStayLiterals) {
     EXPECT_EQ(ds.find("cashier_id = " + expression_literal("zz"), 1, 4), 0);
 }
 
-TEST(DataStoreSort, SpecificationsAndNulls) {
+TEST(DataStoreSort, OrdersAndNulls) {
     DataStore ds = filled();
     ds.insert_row(0);  // all NULL
     ASSERT_EQ(ds.set_sort("oper_date A, open_number D"), 1);

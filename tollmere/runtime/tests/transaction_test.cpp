@@ -242,11 +242,11 @@ TEST_F(SqlcaTest, DishLineUnionAsTheSlipComposerWritesIt) {
     Cursor c_dish(sqlca, sqlsa);
     sqlsa.prepare(sqlca, sql);
     ASSERT_EQ(c_dish.open({"B1", "B1"}), 0) << sqlca.SQLErrText;
-    std::string blank, dish, spec, flag1, flag2, memo;
+    std::string blank, dish, size, flag1, flag2, memo;
     Decimal num, price, amount;
     long discount = 0, flow = 0;
     std::vector<std::string> lines;
-    while (c_dish.fetch({Into(blank), Into(dish), Into(spec), Into(num), Into(price), Into(amount), Into(flag1),
+    while (c_dish.fetch({Into(blank), Into(dish), Into(size), Into(num), Into(price), Into(amount), Into(flag1),
                          Into(flag2), Into(discount), Into(memo), Into(flow)}) == 0)
         lines.push_back(dish + " " + num.text() + " x " + price.text() + " = " + amount.text() + " " + memo);
     EXPECT_EQ(sqlca.SQLCode, 100);
