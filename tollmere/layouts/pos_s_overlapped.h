@@ -1,17 +1,11 @@
 // pos_s_overlapped: the same five fields as retail_s_overlapped, which some display drivers
-// keep as a local; nothing takes it.
+// keep as a local; nothing takes it, so it is that record under its other name.
 #pragma once
 
-#include <cstdint>
+#include "tollmere/layouts/retail_s_overlapped.h"
 
 namespace tollmere {
 
-struct pos_s_overlapped {
-    std::int32_t internal = 0;
-    std::int32_t internalhigh = 0;
-    std::int32_t offset = 0;
-    std::int32_t offsethigh = 0;
-    std::int32_t hevent = 0;
-};
+using pos_s_overlapped = retail_s_overlapped;
 
 }  // namespace tollmere
