@@ -5,7 +5,7 @@
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 demo="$build/demo"
-echo "Built: $(ls "$build/bin" | tr "\n" " ")"
+echo "Built: $build/bin/tollmere, $build/bin/Zentor"
 
 rm -rf "$demo"
 mkdir -p "$demo/printers"
