@@ -21,3 +21,193 @@ CREATE TABLE IF NOT EXISTS t_sys_system (
 CREATE TABLE IF NOT EXISTS mesk_sys_company (
     ch_branchno   char(4)
 );
+
+-- The restaurant's bill tables. Amounts are REAL so that a quotient of two amounts is never cut
+-- to a whole number; dates are text "yyyy-mm-dd hh:mm:ss" as getdate() writes them.
+
+-- Which bill printer each ordering terminal uses: print method (1 port, 2 printer driver),
+-- the driver's printer, or the port and receipt-printer model.
+CREATE TABLE IF NOT EXISTS mesk_sys_plane (
+    int_id        INTEGER PRIMARY KEY,
+    group_no      varchar(10),
+    plane         varchar(10)  NOT NULL UNIQUE,
+    foreman       char(1)      DEFAULT 'N',
+    vch_print     varchar(128),
+    vch_cdtflag   varchar(1),
+    vch_com       varchar(10),
+    vch_com_print varchar(40)
+);
+
+CREATE TABLE IF NOT EXISTS mesk_bt_dish_series (
+    ch_seriesno    varchar(10)  PRIMARY KEY,
+    vch_seriesname varchar(40)
+);
+
+CREATE TABLE IF NOT EXISTS mesk_bt_dish_unit (
+    ch_unitno   varchar(10)  PRIMARY KEY,
+    vch_unitname varchar(20)
+);
+
+-- A dish type whose ch_giftflag is 'Y' earns num_giftamount of vouchers per num_giftunit spent.
+CREATE TABLE IF NOT EXISTS mesk_bt_dish_type (
+    ch_typeno      varchar(10)  PRIMARY KEY,
+    vch_typename   varchar(40),
+    ch_giftflag    char(1)      DEFAULT 'N',
+    num_giftamount REAL         DEFAULT 0,
+    num_giftunit   REAL         DEFAULT 1 CHECK (num_giftunit > 0)
+);
+
+CREATE TABLE IF NOT EXISTS mesk_bt_dish (
+    ch_dishno      varchar(10)  PRIMARY KEY,
+    vch_dishname   varchar(60),
+    vch_english    varchar(60),
+    ch_seriesno    varchar(10),
+    ch_unitno      varchar(10),
+    ch_typeno      varchar(10),
+    ch_serviceflag char(1)      DEFAULT 'N',
+    ch_lowflag     char(1)      DEFAULT 'Y'
+);
+
+-- Service rule (ch_service_mode 1 time blocks, 2 rate on consumption, 3 fixed, 4 rate on
+-- service dishes) and minimum charge (ch_low_mode 1 per table, else per person).
+CREATE TABLE IF NOT EXISTS mesk_bt_table_type (
+    ch_typeno        varchar(10)  PRIMARY KEY,
+    vch_typename     varchar(40),
+    ch_service_mode  varchar(1),
+    int_begin_time   INTEGER      DEFAULT 0,
+    int_start_minute INTEGER      DEFAULT 0,
+    num_start_amount REAL         DEFAULT 0,
+    int_unit_minute  INTEGER      DEFAULT 0,
+    num_unit_amount  REAL         DEFAULT 0,
+    int_over         INTEGER      DEFAULT 0,
+    ch_serviceflag   char(1)      DEFAULT 'N',
+    int_rate         INTEGER      DEFAULT 0,
+    num_ration       REAL         DEFAULT 0,
+    num_max_service  REAL         DEFAULT 0,
+    ch_low_mode      varchar(1),
+    num_lowcost      REAL         DEFAULT 0
+);
+
+-- The restaurant's tables; ch_billno is the bill a table carries, ch_state 'P' waits for
+-- settlement after its pre-bill.
+CREATE TABLE IF NOT EXISTS mesk_bt_table (
+    ch_tableno    varchar(10)  PRIMARY KEY,
+    vch_tablename varchar(40),
+    ch_typeno     varchar(10),
+    ch_billno     varchar(20),
+    ch_state      char(1)      DEFAULT '0',
+    ch_kind       char(1),
+    dt_opertime   datetime
+);
+
+CREATE TABLE IF NOT EXISTS mesk_bt_class (
+    ch_classno    varchar(10)  PRIMARY KEY,
+    vch_classname varchar(40)
+);
+
+CREATE TABLE IF NOT EXISTS mesk_bt_paymode (
+    ch_paymodeno varchar(2)   PRIMARY KEY,
+    vch_paymode  varchar(40)
+);
+
+-- A bill and its deposit.
+CREATE TABLE IF NOT EXISTS mesk_u_master (
+    ch_billno   varchar(20)  PRIMARY KEY,
+    num_deposit REAL         DEFAULT 0
+);
+
+-- The tables a bill is open on (ch_state '1'), with their pre-print count.
+CREATE TABLE IF NOT EXISTS mesk_u_table (
+    ch_billno   varchar(20)  NOT NULL,
+    ch_tableno  varchar(10)  NOT NULL,
+    ch_state    char(1)      DEFAULT '1',
+    ch_payno    varchar(20),
+    dt_operdate datetime,
+    int_person  INTEGER,
+    vch_waiter  varchar(20),
+    vch_memo    varchar(255),
+    int_print   INTEGER      NOT NULL DEFAULT 0,
+    num_deposit REAL         DEFAULT 0,
+    PRIMARY KEY (ch_billno, ch_tableno)
+);
+
+-- Order lines; ch_payno is NULL until the line is settled.
+CREATE TABLE IF NOT EXISTS mesk_u_orderdish (
+    int_flowID     INTEGER PRIMARY KEY,
+    ch_billno      varchar(20)  NOT NULL,
+    ch_tableno     varchar(10),
+    int_id         INTEGER,
+    ch_dishno      varchar(10),
+    vch_spec       varchar(60),
+    num_num        REAL         DEFAULT 0,
+    num_back       REAL         DEFAULT 0,
+    num_price      REAL         DEFAULT 0,
+    num_price_org  REAL         DEFAULT 0,
+    num_price_add  REAL         DEFAULT 0,
+    int_discount   INTEGER      DEFAULT 100,
+    vch_memberno   varchar(20),
+    vch_print_memo varchar(100),
+    ch_consult     char(1),
+    ch_suitflag    char(1)      DEFAULT 'N',
+    ch_suitno      varchar(10),
+    ch_specialflag char(1)      DEFAULT 'N',
+    ch_faviurable  char(1),
+    ch_presentflag char(1)      DEFAULT 'N',
+    ch_hungflag    char(1),
+    vch_operID     varchar(10),
+    dt_operdate    datetime,
+    vch_computer   varchar(40),
+    ch_payno       varchar(20),
+    ch_togono      varchar(20),
+    wirless_no     varchar(10),
+    ch_saveflag    char(1)
+);
+CREATE INDEX IF NOT EXISTS mesk_u_orderdish_bill ON mesk_u_orderdish (ch_billno, ch_tableno);
+CREATE INDEX IF NOT EXISTS mesk_u_orderdish_pay ON mesk_u_orderdish (ch_payno);
+
+-- Payments taken before settlement ('YY' waived, any other mode paid).
+CREATE TABLE IF NOT EXISTS mesk_u_checkout_temp (
+    ch_billno      varchar(20)  NOT NULL,
+    ch_tableno     varchar(10),
+    ch_paymodeno   varchar(2),
+    num_realamount REAL         DEFAULT 0
+);
+
+-- The payment lines of a settled bill.
+CREATE TABLE IF NOT EXISTS mesk_u_checkout_detail (
+    int_flowID      INTEGER PRIMARY KEY,
+    ch_payno        varchar(20)  NOT NULL,
+    ch_paymodeno    varchar(2),
+    num_rate        REAL,
+    num_payamount   REAL,
+    num_change      REAL,
+    num_change_rmb  REAL,
+    num_amount_diff REAL,
+    num_realamount  REAL,
+    num_face        REAL,
+    vch_voucherno   varchar(40),
+    num_card_remain REAL,
+    num_card_point  REAL,
+    num_point       REAL,
+    ch_hqflag       char(1)
+);
+
+-- Members of this branch and of the head office, with their current balances.
+CREATE TABLE IF NOT EXISTS t_m_member (
+    vch_memberno varchar(20)  PRIMARY KEY,
+    vch_member   varchar(40)
+);
+CREATE TABLE IF NOT EXISTS t_m_curamount (
+    vch_memberno varchar(20)  PRIMARY KEY,
+    num_amount   REAL,
+    num_point    REAL
+);
+CREATE TABLE IF NOT EXISTS t_mhq_member (
+    vch_memberno varchar(20)  PRIMARY KEY,
+    vch_member   varchar(40)
+);
+CREATE TABLE IF NOT EXISTS t_mhq_curamount (
+    vch_memberno varchar(20)  PRIMARY KEY,
+    num_amount   REAL,
+    num_point    REAL
+);
