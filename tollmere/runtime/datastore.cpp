@@ -94,6 +94,8 @@ long DataStore::insert_row(long before) {
     if (before < 0) return -1;
     Row row;
     row.values.resize(layout_.columns.size());
+    for (std::size_t c = 0; c < row.values.size(); ++c)
+        if (layout_.columns[c].initial) row.values[c] = typed(Value(*layout_.columns[c].initial), layout_.columns[c].type);
     row.state = RowState::New;
     if (before == 0 || before > row_count()) {
         rows_.push_back(std::move(row));
@@ -296,55 +298,86 @@ std::string DataStore::describe(const std::string& names) const {
     return out;
 }
 
-int DataStore::update() {
+int DataStore::update(bool reset_flags) {
     if (!has_layout_ || !transaction_ || layout_.update_table.empty()) return -1;
-    std::vector<std::size_t> keys, updatable;
+    std::vector<std::size_t> keys, written;
     for (std::size_t c = 0; c < layout_.columns.size(); ++c) {
-        if (layout_.columns[c].key) keys.push_back(c);
-        if (layout_.columns[c].updatable) updatable.push_back(c);
+        const Column& col = layout_.columns[c];
+        if (col.key) keys.push_back(c);
+        if (col.updatable && !col.identity) written.push_back(c);
     }
     const std::string& table = layout_.update_table;
-    auto where = [&](const Row& r, std::vector<Value>& params) {
-        std::string w;
-        for (std::size_t k : keys) {
-            w += (w.empty() ? " WHERE " : " AND ") + layout_.columns[k].name + " = ?";
-            params.push_back(r.original[k]);
-        }
-        return w;
-    };
     bool needs_keys = !deleted_.empty() || std::any_of(rows_.begin(), rows_.end(), [](const Row& r) {
         return r.state == RowState::DataModified;
     });
     if (needs_keys && keys.empty()) return -1;
+
+    // The row as it was retrieved: its key, then the original value of each checked column.
+    // A NULL is matched with IS NULL, since "= NULL" matches nothing.
+    auto where = [&](const Row& r, const std::vector<std::size_t>& checked, std::vector<Value>& params) {
+        std::string w;
+        auto match = [&](std::size_t c) {
+            w += (w.empty() ? " WHERE " : " AND ") + layout_.columns[c].name;
+            if (r.original[c].is_null()) {
+                w += " IS NULL";
+            } else {
+                w += " = ?";
+                params.push_back(r.original[c]);
+            }
+        };
+        for (std::size_t k : keys) match(k);
+        for (std::size_t c : checked)
+            if (!layout_.columns[c].key) match(c);
+        return w;
+    };
+    // A statement that found no row means another user changed or deleted the row since it was
+    // retrieved: writing over it would lose that user's work.
+    auto write_row = [&](const std::string& sql, const std::vector<Value>& params) {
+        return transaction_->execute(sql, params) == 0 && transaction_->SQLNRows > 0;
+    };
+
     for (const Row& r : deleted_) {
         std::vector<Value> params;
-        std::string sql = "DELETE FROM " + table + where(r, params);
-        if (transaction_->execute(sql, params) != 0) return -1;
+        std::string sql = "DELETE FROM " + table + where(r, written, params);
+        if (!write_row(sql, params)) return -1;
     }
-    for (const Row& r : rows_) {
+    for (Row& r : rows_) {
         std::vector<Value> params;
         if (r.state == RowState::DataModified) {
+            std::vector<std::size_t> changed;
+            for (std::size_t c : written)
+                if (compare(r.values[c], r.original[c]) != 0 || r.values[c].is_null() != r.original[c].is_null())
+                    changed.push_back(c);
+            if (changed.empty()) continue;
             std::string set;
-            for (std::size_t c : updatable) {
-                if (compare(r.values[c], r.original[c]) == 0 && r.values[c].is_null() == r.original[c].is_null())
-                    continue;
+            for (std::size_t c : changed) {
                 set += (set.empty() ? "" : ", ") + layout_.columns[c].name + " = ?";
                 params.push_back(r.values[c]);
             }
-            if (set.empty()) continue;
-            std::string sql = "UPDATE " + table + " SET " + set + where(r, params);
-            if (transaction_->execute(sql, params) != 0) return -1;
+            std::string sql = "UPDATE " + table + " SET " + set + where(r, changed, params);
+            if (!write_row(sql, params)) return -1;
         } else if (r.state == RowState::NewModified) {
             std::string cols, marks;
-            for (std::size_t c : updatable) {
+            for (std::size_t c : written) {
                 cols += (cols.empty() ? "" : ", ") + layout_.columns[c].name;
                 marks += marks.empty() ? "?" : ", ?";
                 params.push_back(r.values[c]);
             }
             std::string sql = "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")";
             if (transaction_->execute(sql, params) != 0) return -1;
+            for (std::size_t c = 0; c < layout_.columns.size(); ++c) {
+                if (!layout_.columns[c].identity) continue;
+                Value number;
+                if (transaction_->select_into("select @@identity", {}, {number}) != 0) return -1;
+                r.values[c] = typed(number, layout_.columns[c].type);
+            }
         }
     }
+    if (reset_flags) reset_update();
+    return 1;
+}
+
+int DataStore::reset_update() {
     deleted_.clear();
     for (Row& r : rows_) {
         if (r.state == RowState::New) continue;

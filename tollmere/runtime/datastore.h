@@ -35,7 +35,9 @@ public:
     // Runs the layout's query with the arguments; replaces the rows. Rows, or -1.
     long retrieve(const std::vector<Value>& args = {});
 
-    // A new empty row before `before`, or at the end when `before` is 0 (or past the end).
+    // A new row before `before`, or at the end when `before` is 0 (or past the end): NULL but
+    // for the columns with an initial value. It counts as untouched until a cell is set, so an
+    // update leaves it out.
     long insert_row(long before = 0);
     int delete_row(long row);
     void reset();  // drops every row, deleted ones included, as if freshly retrieved empty
@@ -68,9 +70,17 @@ public:
     std::string modify(const std::string& text);
     std::string describe(const std::string& names) const;
 
-    // Writes inserted, changed and deleted rows to the layout's update table by its key
-    // columns, on the transaction; does not commit. 1, or -1 (the rows keep their changes).
-    int update();
+    // Writes deleted, changed and inserted rows to the layout's update table on the
+    // transaction; does not commit. A changed row is written only where its key and the
+    // original values of the columns it writes still match, a deleted one only where its key
+    // and every updatable column still match (NULL matches NULL); an UPDATE or DELETE that
+    // finds no row (changed or deleted underneath) fails the update. Identity columns are
+    // read back into inserted rows. 1, or -1: the caller rolls back, and the rows keep their
+    // changes so that the save can be tried again. With reset_flags false the rows keep them
+    // after a success too, until reset_update(): for a caller whose COMMIT may still fail.
+    int update(bool reset_flags = true);
+    // Marks every row as just retrieved and forgets the deleted ones. 1.
+    int reset_update();
 
 private:
     enum class RowState { New, NewModified, NotModified, DataModified };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ struct Column {
     int width = 40;     // bytes of a text column in a dBase file
     bool key = false;   // part of the row's identity for Update
     bool updatable = true;
+    // The database numbers it: Update leaves it out of INSERT and SET and reads the number
+    // back into the new row, so that the row can be changed again before the next Retrieve.
+    bool identity = false;
+    // What insert_row puts into a new row (converted to the column's type); NULL without one.
+    std::optional<std::string> initial = std::nullopt;
 };
 
 struct Layout {

@@ -155,7 +155,9 @@ std::string translate_tsql(const std::string& sql) {
         if (t[i].kind == Tok::Word) {
             std::size_t open = next(t, i + 1);
             bool call = open < t.size() && is_punct(t[open], '(');
-            if (call && is_word(t[i], "isnull")) {
+            if (is_word(t[i], "@@identity")) {
+                t[i].text = "last_insert_rowid()";
+            } else if (call && is_word(t[i], "isnull")) {
                 t[i].text = "ifnull";
             } else if (call && is_word(t[i], "datediff")) {
                 std::size_t unit = next(t, open + 1);

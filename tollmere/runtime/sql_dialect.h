@@ -8,6 +8,8 @@
 //   getdate()                 -> kept: the back end registers it over the injectable clock
 //   sysobjects                -> kept: the back end provides it as a view
 //   INSERT table (...)        -> INSERT INTO table (...)
+//   @@identity                -> last_insert_rowid()  (the number an identity column, a
+//                                table's INTEGER PRIMARY KEY here, gave the last insert)
 //   'text' + x, x + 'text'    -> 'text' || x, x || 'text'  (+ beside a string literal joins)
 #pragma once
 

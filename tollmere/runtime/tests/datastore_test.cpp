@@ -9,6 +9,7 @@
 #include "tollmere/runtime/clock.h"
 #include "tollmere/runtime/datastore.h"
 #include "tollmere/runtime/layout_registry.h"
+#include "tollmere/runtime/layout_units.h"
 #include "tollmere/runtime/row_expression.h"
 #include "tollmere/runtime/transaction.h"
 
@@ -268,6 +269,165 @@ TEST(DataStoreDatabase, RetrieveAndUpdate) {
     check.set_item(1, "plane", "2");  // duplicate key: the update fails and the caller rolls back
     EXPECT_EQ(check.update(), -1);
     sqlca.rollback();
+}
+
+// A terminal table on a SQLite file, reached through sqlca and, as another front desk would,
+// through a second connection of its own.
+class DataStoreSave : public ::testing::Test {
+protected:
+    void SetUp() override {
+        exec("create table mesk_sys_plane (int_id integer primary key, plane varchar(10) unique, "
+             "vch_print varchar(40), foreman char(1));"
+             "insert into mesk_sys_plane values (1, '1', 'P1', 'Y'), (2, '2', NULL, 'N');");
+        sqlca.DBMS = "SQLite";
+        sqlca.Database = path;
+        ASSERT_EQ(sqlca.connect(), 0);
+        plane.name = "d_plane";
+        plane.columns = {{"int_id", ColumnType::Long, 10, true, false, true},
+                         {"plane", ColumnType::Text, 10},
+                         {"vch_print", ColumnType::Text, 40},
+                         {"foreman", ColumnType::Text, 1, false, true, false, "N"}};
+        plane.select = "select int_id, plane, vch_print, foreman from mesk_sys_plane order by int_id";
+        plane.update_table = "mesk_sys_plane";
+    }
+    // The other connection: each statement commits at once.
+    void exec(const std::string& sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    }
+    // Every row as "int_id/plane/vch_print/foreman", read through sqlca.
+    std::vector<std::string> stored() {
+        DataStore ds(plane);
+        ds.set_transaction(sqlca);
+        ds.retrieve();
+        std::vector<std::string> rows;
+        for (long r = 1; r <= ds.row_count(); ++r) {
+            std::string row;
+            for (const char* c : {"int_id", "plane", "vch_print", "foreman"})
+                row += (row.empty() ? "" : "/") + ds.get_item_text(r, c).value_or("NULL");
+            rows.push_back(row);
+        }
+        sqlca.rollback();
+        return rows;
+    }
+    // Retrieved, with the read ended as the settings editor ends it.
+    DataStore retrieved() {
+        DataStore ds(plane);
+        ds.set_transaction(sqlca);
+        EXPECT_EQ(ds.retrieve(), 2);
+        sqlca.commit();
+        return ds;
+    }
+
+    testing_support::TempDir dir;
+    std::string path = (dir / "pos.db").string();
+    FakeClock clock;
+    Transaction sqlca{clock};
+    Layout plane;
+};
+
+TEST_F(DataStoreSave, NewRowTakesInitialValuesAndReadsItsNumberBack) {
+    DataStore ds = retrieved();
+    long row = ds.insert_row(0);
+    EXPECT_EQ(ds.get_item_text(row, "foreman").value(), "N");
+    EXPECT_TRUE(ds.get_item(row, "int_id").is_null());
+    ASSERT_EQ(ds.update(), 1);  // an untouched new row is not written
+    EXPECT_EQ(stored().size(), 2u);
+
+    ds.set_item(row, "plane", "3");
+    ASSERT_EQ(ds.update(), 1) << sqlca.SQLErrText;
+    ASSERT_EQ(sqlca.commit(), 0);
+    EXPECT_EQ(ds.get_item(row, "int_id"), Value(3));  // numbered by the database
+
+    // Changed again before any retrieve: the same row is updated, no second one inserted.
+    ds.set_item(row, "vch_print", "Bar");
+    ASSERT_EQ(ds.update(), 1) << sqlca.SQLErrText;
+    sqlca.commit();
+    EXPECT_EQ(stored(), (std::vector<std::string>{"1/1/P1/Y", "2/2/NULL/N", "3/3/Bar/N"}));
+}
+
+TEST_F(DataStoreSave, RowsChangedOrDeletedUnderneath) {
+    struct Case {
+        const char* name;
+        const char* underneath;  // what the other front desk did after the retrieve
+        long row;                // the row this one then changes ...
+        const char* column;      // ... in this column (nullptr: deletes the row)
+        const char* value;
+        int result;
+        std::vector<std::string> after;  // the table once this one committed or rolled back
+    };
+    const std::vector<std::string> unchanged = {"1/1/P1/Y", "2/2/NULL/N"};
+    const Case cases[] = {
+        {"nothing", "", 1, "vch_print", "P9", 1, {"1/1/P9/Y", "2/2/NULL/N"}},
+        {"null original", "", 2, "vch_print", "P9", 1, {"1/1/P1/Y", "2/2/P9/N"}},
+        {"same column changed", "update mesk_sys_plane set vch_print = 'X' where int_id = 1", 1, "vch_print",
+         "P9", -1, {"1/1/X/Y", "2/2/NULL/N"}},
+        {"null original changed", "update mesk_sys_plane set vch_print = 'X' where int_id = 2", 2, "vch_print",
+         "P9", -1, {"1/1/P1/Y", "2/2/X/N"}},
+        {"other column changed", "update mesk_sys_plane set foreman = 'N' where int_id = 1", 1, "vch_print", "P9",
+         1, {"1/1/P9/N", "2/2/NULL/N"}},
+        {"row deleted", "delete from mesk_sys_plane where int_id = 1", 1, "vch_print", "P9", -1, {"2/2/NULL/N"}},
+        {"deleted row deleted", "delete from mesk_sys_plane where int_id = 1", 1, nullptr, "", -1, {"2/2/NULL/N"}},
+        {"changed row deleted", "update mesk_sys_plane set foreman = 'N' where int_id = 1", 1, nullptr, "", -1,
+         {"1/1/P1/N", "2/2/NULL/N"}},
+        {"unchanged row deleted", "update mesk_sys_plane set plane = '2b' where int_id = 2", 1, nullptr, "", 1,
+         {"2/2b/NULL/N"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("delete from mesk_sys_plane; insert into mesk_sys_plane values (1, '1', 'P1', 'Y'), (2, '2', NULL, 'N');");
+        DataStore ds = retrieved();
+        exec(c.underneath);
+        if (c.column)
+            ds.set_item(c.row, c.column, c.value);
+        else
+            ds.delete_row(c.row);
+        const long rows_before = ds.row_count();
+        EXPECT_EQ(ds.update(), c.result) << sqlca.SQLErrText;
+        if (c.result == 1) {
+            sqlca.commit();
+        } else {
+            sqlca.rollback();
+            // The edit stays in the buffer, and a second save meets the same change again.
+            EXPECT_EQ(ds.row_count(), rows_before);
+            if (c.column) {
+                EXPECT_EQ(ds.get_item_text(c.row, c.column).value(), c.value);
+            }
+            EXPECT_EQ(ds.update(), -1);
+            sqlca.rollback();
+        }
+        EXPECT_EQ(stored(), c.after);
+    }
+}
+
+TEST_F(DataStoreSave, FlagsKeptUntilTheCallerCommitted) {
+    DataStore ds = retrieved();
+    long row = ds.insert_row(0);
+    ds.set_item(row, "plane", "3");
+    ds.set_item(1, "vch_print", "P9");
+    ASSERT_EQ(ds.update(false), 1);
+    sqlca.rollback();  // say the COMMIT failed: nothing of it reached the table
+    EXPECT_EQ(stored(), (std::vector<std::string>{"1/1/P1/Y", "2/2/NULL/N"}));
+    ASSERT_EQ(ds.update(false), 1) << sqlca.SQLErrText;  // so the same save runs again
+    ASSERT_EQ(sqlca.commit(), 0);
+    ds.reset_update();
+    EXPECT_EQ(ds.update(), 1);  // nothing left to write
+    sqlca.commit();
+    EXPECT_EQ(stored(), (std::vector<std::string>{"1/1/P9/Y", "2/2/NULL/N", "3/3/NULL/N"}));
+}
+
+TEST(LayoutUnits, PixelsAcross) {
+    const struct {
+        long pixels, units;
+    } cases[] = {{0, 0}, {1, 5}, {7, 32}, {248, 1134}, {-7, -32}, {599, 2738}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(pixels_to_units(c.pixels), c.units) << c.pixels;
+        EXPECT_EQ(units_to_pixels(c.units), c.pixels) << c.units;
+    }
 }
 
 }  // namespace

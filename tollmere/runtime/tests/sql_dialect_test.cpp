@@ -41,6 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "INSERT t_sys_system ( sys_var_id , sys_var_name ) VALUES ( ? , '系统变量' + ? )",
                     "INSERT INTO t_sys_system ( sys_var_id , sys_var_name ) VALUES ( ? , '系统变量' || ? )"},
         DialectCase{"insert_into_kept", "insert into t (a) values (1)", "insert into t (a) values (1)"},
+        DialectCase{"identity", "select @@IDENTITY", "select last_insert_rowid()"},
         DialectCase{"plus_numbers_kept", "update t set int_print = int_print + 1", "update t set int_print = int_print + 1"},
         DialectCase{"literals_untouched", "select 'IsNull(x) top 1 INSERT a' from t",
                     "select 'IsNull(x) top 1 INSERT a' from t"},
