@@ -1,0 +1,34 @@
+// The money of a bill that the pre-bill puts on the slip: service charge, minimum-charge
+// shortfall, gift vouchers and small change. Each reads the restaurant database through sqlca
+// and the system parameters through gfunc, changes nothing and keeps no state; a host may call
+// them by name. Bill scope: "2" all open tables of the bill, anything else one table (the gift
+// vouchers test "1" for one table instead). Amounts have four decimal places; NULL operands
+// give NULL as the runtime's arithmetic does.
+#pragma once
+
+#include "tollmere/runtime/decimal.h"
+#include "tollmere/runtime/nullable.h"
+
+namespace tollmere {
+
+class Globals;
+
+// The service charge of the table (or of every open table of the bill) by its table type's
+// rule: time blocks, a rate on consumption, a fixed amount or a rate on service dishes.
+Nullable<Decimal> f_ord_ub_get_service(Globals& g, const Text& as_billno, const Text& as_tableno,
+                                       const Text& as_type);
+
+// How far the counting consumption falls short of the tables' minimum charge; 0 when it does
+// not, never NULL.
+Nullable<Decimal> f_ord_ub_lowcost(Globals& g, const Text& as_billno, const Text& as_tableno, const Text& as_type);
+
+// The gift vouchers the gift dishes earn, rounded down to whole multiples of the voucher unit
+// (parameter gift_minamount; a unit below 0 earns nothing).
+Nullable<Decimal> f_ord_ub_giftamount(Globals& g, const Text& as_billno, const Text& as_tableno,
+                                      const Text& as_type);
+
+// The small change to take off an amount due: positive when wiped off or rounded down,
+// negative when rounded up.
+Nullable<Decimal> f_ord_ub_blotout(Globals& g, const Nullable<Decimal>& adec_amount);
+
+}  // namespace tollmere

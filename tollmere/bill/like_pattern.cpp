@@ -1,0 +1,23 @@
+#include "tollmere/bill/like_pattern.h"
+
+#include <string>
+
+namespace tollmere {
+
+Text like_literal(const Text& value) {
+    if (value.is_null()) return value;
+    const std::string& in = value.value();
+    std::string out;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(in[i]);
+        if (byte >= 0x81 && i + 1 < in.size()) {
+            out += in.substr(i++, 2);
+            continue;
+        }
+        if (byte == '%' || byte == '_' || byte == '\\') out += '\\';
+        out += in[i];
+    }
+    return Text(out);
+}
+
+}  // namespace tollmere

@@ -1,0 +1,61 @@
+// The minimum-charge shortfall of a bill's open tables.
+#include <cstdint>
+#include <string>
+
+#include "tollmere/bill/bill_money.h"
+#include "tollmere/bill/bill_parameters.h"
+#include "tollmere/bill/like_pattern.h"
+#include "tollmere/frame/globals.h"
+#include "tollmere/runtime/cursor.h"
+#include "tollmere/runtime/nullable_arithmetic.h"
+
+namespace tollmere {
+namespace {
+
+using Amount = Nullable<Decimal>;
+
+const std::string kCounting =
+    std::string("Select IsNull ( sum ( ( a.num_num - a.num_back ) * ( a.num_price + a.num_price_add ) * "
+                "a.int_discount * 0.01 ) , 0 ) from mesk_u_orderdish a , mesk_bt_dish b where a.ch_dishno = "
+                "b.ch_dishno and a.ch_billno = ? and a.ch_tableno like ?") +
+    kLikeEscape + " and a.ch_payno is null and a.ch_presentflag = 'N' and b.ch_lowflag = 'Y'";
+
+const std::string kTables = std::string("Select ch_tableno , IsNull ( int_person , 0 ) from mesk_u_table where "
+                                        "ch_billno = ? and ch_tableno like ?") +
+                            kLikeEscape + " and ch_state = '1' order by ch_tableno";
+
+const char* const kRule =
+    "Select a.ch_low_mode , a.num_lowcost from mesk_bt_table_type a , mesk_bt_table b where a.ch_typeno = "
+    "b.ch_typeno and b.ch_tableno = ?";
+
+}  // namespace
+
+Nullable<Decimal> f_ord_ub_lowcost(Globals& g, const Text& as_billno, const Text& as_tableno, const Text& as_type) {
+    Transaction& sqlca = g.sqlca;
+    const Text pattern = equals(as_type, Text("2")) ? Text("%") : like_literal(as_tableno);
+
+    Amount counting = Decimal();
+    sqlca.select_into(kCounting, {Value(as_billno), Value(pattern)}, {counting});
+
+    Amount minimum = Decimal();
+    Cursor tables(sqlca, kTables);
+    tables.open({Value(as_billno), Value(pattern)});
+    Text tableno;
+    Nullable<std::int64_t> persons;
+    for (long rc = tables.fetch({tableno, persons}); rc == 0; rc = tables.fetch({tableno, persons})) {
+        Text low_mode;
+        Amount lowcost;
+        sqlca.select_into(kRule, {Value(tableno)}, {low_mode, lowcost});
+        if (sqlca.SQLNRows <= 0) continue;
+        if (is_exactly(low_mode, "1"))
+            minimum = minimum + lowcost;
+        else
+            minimum = minimum + lowcost * (persons.is_null() ? Amount() : Amount(Decimal(static_cast<long long>(*persons))));
+    }
+    if (tables.is_open()) tables.close();
+
+    if (greater(minimum, counting)) return minimum - counting;
+    return Decimal();
+}
+
+}  // namespace tollmere

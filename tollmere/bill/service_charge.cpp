@@ -1,0 +1,111 @@
+// The service charge of a bill's open tables, each by its table type's service rule.
+#include <cstdint>
+#include <string>
+
+#include "tollmere/bill/bill_money.h"
+#include "tollmere/bill/bill_parameters.h"
+#include "tollmere/bill/like_pattern.h"
+#include "tollmere/frame/globals.h"
+#include "tollmere/runtime/cursor.h"
+#include "tollmere/runtime/nullable_arithmetic.h"
+
+namespace tollmere {
+namespace {
+
+using Amount = Nullable<Decimal>;
+using Minutes = Nullable<std::int64_t>;
+
+struct ServiceRule {
+    Text mode;
+    Minutes begin_time, start_minute;
+    Amount start_amount;
+    Minutes unit_minute;
+    Amount unit_amount;
+    Minutes over;
+    Text serviceflag;
+    Nullable<std::int64_t> rate;
+    Amount ration, max_service;
+};
+
+const std::string kTables =
+    std::string("Select ch_tableno , datediff ( mi , dt_operdate , getdate ( ) ) from mesk_u_table "
+                "where ch_billno = ? and ch_tableno like ?") +
+    kLikeEscape + " and ch_state = '1' order by ch_tableno";
+
+const char* const kRule =
+    "Select top 1 a.ch_service_mode , a.int_begin_time , a.int_start_minute , a.num_start_amount , "
+    "a.int_unit_minute , a.num_unit_amount , a.int_over , a.ch_serviceflag , a.int_rate , a.num_ration , "
+    "a.num_max_service from mesk_bt_table_type a , mesk_bt_table b where a.ch_typeno = b.ch_typeno and "
+    "b.ch_tableno = ?";
+
+// The consumption a rate applies to, by mode and the table type's service flag.
+const char* consumption_sql(bool dishes_only, bool discounted) {
+    if (!dishes_only && discounted)
+        return "Select IsNull ( sum ( ( num_num - num_back ) * ( num_price + num_price_add ) * int_discount * 0.01 ) "
+               ", 0 ) from mesk_u_orderdish where ch_billno = ? and ch_tableno = ? and ch_presentflag = 'N'";
+    if (!dishes_only)
+        return "Select IsNull ( sum ( ( num_num - num_back ) * ( num_price + num_price_add ) ) , 0 ) "
+               "from mesk_u_orderdish where ch_billno = ? and ch_tableno = ?";
+    if (discounted)
+        return "Select IsNull ( sum ( ( a.num_num - a.num_back ) * ( a.num_price + a.num_price_add ) * "
+               "a.int_discount * 0.01 ) , 0 ) from mesk_u_orderdish a , mesk_bt_dish b where a.ch_dishno = "
+               "b.ch_dishno and a.ch_billno = ? and a.ch_tableno = ? and a.ch_payno is null and a.ch_presentflag = "
+               "'N' and b.ch_serviceflag = 'Y'";
+    return "Select IsNull ( sum ( ( a.num_num - a.num_back ) * ( a.num_price + a.num_price_add ) ) , 0 ) "
+           "from mesk_u_orderdish a , mesk_bt_dish b where a.ch_dishno = b.ch_dishno and a.ch_billno = ? and "
+           "a.ch_tableno = ? and a.ch_payno is null and b.ch_serviceflag = 'Y'";
+}
+
+}  // namespace
+
+Nullable<Decimal> f_ord_ub_get_service(Globals& g, const Text& as_billno, const Text& as_tableno,
+                                       const Text& as_type) {
+    Transaction& sqlca = g.sqlca;
+    const Text pattern = equals(as_type, Text("2")) ? Text("%") : like_literal(as_tableno);
+    Amount total = Decimal();
+
+    Cursor tables(sqlca, kTables);
+    tables.open({Value(as_billno), Value(pattern)});
+    Text tableno;
+    Minutes minutes;
+    for (long rc = tables.fetch({tableno, minutes}); rc == 0; rc = tables.fetch({tableno, minutes})) {
+        Amount table = Decimal();
+        ServiceRule r;
+        sqlca.select_into(kRule, {Value(tableno)},
+                          {r.mode, r.begin_time, r.start_minute, r.start_amount, r.unit_minute, r.unit_amount,
+                           r.over, r.serviceflag, r.rate, r.ration, r.max_service});
+        if (sqlca.SQLNRows > 0) {
+            const bool capped_mode = is_exactly(r.mode, "1") || is_exactly(r.mode, "2") || is_exactly(r.mode, "4");
+            if (is_exactly(r.mode, "1")) {
+                Minutes m = minutes - r.begin_time;
+                if (greater(m, r.over)) {
+                    table = r.start_amount;
+                    m = m - r.start_minute;
+                    // A unit of no length would be charged without end: such a rule charges the
+                    // first block only.
+                    const bool units = r.unit_minute.is_null() || r.unit_minute.value() > 0;
+                    while (units && greater(m, r.over)) {
+                        total = total + r.unit_amount;
+                        m = m - r.unit_minute;
+                    }
+                }
+            } else if (is_exactly(r.mode, "2") || is_exactly(r.mode, "4")) {
+                Amount consumption = Decimal();
+                sqlca.select_into(consumption_sql(is_exactly(r.mode, "4"), is_exactly(r.serviceflag, "Y")),
+                                  {Value(as_billno), Value(tableno)}, {consumption});
+                const Amount rate = r.rate.is_null() ? Amount() : Amount(Decimal(static_cast<long long>(*r.rate)));
+                table = consumption * rate * Amount(Decimal::from_units(100));  // x rate x 0.01
+            } else if (is_exactly(r.mode, "3")) {
+                table = r.ration;
+            }
+            if (capped_mode && !r.max_service.is_null() && r.max_service.value() != Decimal() &&
+                greater(table, r.max_service))
+                table = r.max_service;
+        }
+        total = total + table;
+    }
+    if (tables.is_open()) tables.close();
+    return total;
+}
+
+}  // namespace tollmere

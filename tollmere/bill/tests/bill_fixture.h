@@ -1,0 +1,106 @@
+// A library context for bill tests: the demo restaurant (or the schema alone) in a SQLite file
+// of the test's own folder with sqlca connected, the clock fixed at 2026-12-14 12:30, COM1 a
+// pseudo-terminal, COM2 a plain file, COM3 a file in a folder that does not exist, and the INI
+// file beside them. peek() reads through a second connection: it sees only what is committed.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "testing/pty.h"
+#include "testing/temp_dir.h"
+#include "tollmere/frame/globals.h"
+#include "tollmere/frame/n_func.h"
+#include "tollmere/frame/n_global.h"
+#include "tollmere/frame/nvo_external_func.h"
+#include "tollmere/frame/tests/frame_fixture.h"
+#include "tollmere/layouts/installation_layouts.h"
+#include "tollmere/runtime/charset.h"
+#include "tollmere/runtime/clock.h"
+#include "tollmere/runtime/message_sink.h"
+#include "tollmere/runtime/runtime.h"
+#include "tollmere/system/platform.h"
+
+namespace bill_test {
+
+class BillContext {
+public:
+    explicit BillContext(bool with_demo = true) {
+        auto read = [](const char* file) {
+            return tollmere::utf8_to_gbk(frame_test::read_file(std::filesystem::path(TEST_SOURCE_DIR) / file));
+        };
+        peek.exec(read("db/schema.sql"));
+        if (with_demo) peek.exec(read("db/demo.sql"));
+        g.sqlca.DBMS = "SQLite";
+        g.sqlca.Database = db_file.string();
+        if (g.sqlca.connect() != 0) throw std::runtime_error("connect: " + g.sqlca.SQLErrText);
+
+        dir.write("com2.prn", "");
+        tollmere::PlatformOptions options;
+        std::map<std::string, std::string> ports{{"COM1", com1.path()},
+                                                 {"COM2", (dir / "com2.prn").string()},
+                                                 {"COM3", (dir / "missing" / "com3.prn").string()}};
+        for (int n = 4; n <= 8; ++n) ports["COM" + std::to_string(n)] = "";
+        for (int n = 1; n <= 4; ++n) ports["LPT" + std::to_string(n)] = "";
+        options.devices = tollmere::DeviceMap::from_file(testing_support::write_device_map(dir, ports));
+        options.atom_folder = dir / "atoms";
+        platform = std::make_shared<tollmere::Platform>(std::move(options));
+        g.create_gvar();
+        g.create_gfunc();
+        g.gefunc = std::make_unique<tollmere::nvo_external_func>(g, platform);
+        gvar().initfile = (dir / "Ormbelv4.ini").string();
+        gvar().gds_printfile = std::make_unique<tollmere::DataStore>(tollmere::print_string_layout());
+        gvar().gi_prt_len = 40;
+        gvar().gs_printflag = "9";
+        ini("print_time_row=0\n");
+    }
+
+    tollmere::n_global& gvar() { return *g.gvar; }
+
+    // Replaces the INI file with section "pos" holding these lines ("key=value\n" ...).
+    void ini(const std::string& pos_lines) { dir.write("Ormbelv4.ini", "[pos]\n" + pos_lines); }
+    // A system parameter (GBK), replacing any row of that key.
+    // Ends sqlca's transaction first, so the write is not kept waiting for its lock.
+    void parameter(const std::string& key, const std::string& value) {
+        g.sqlca.rollback();
+        peek.exec("delete from mesk_sys_parameter where vch_parameter = '" + key + "'; insert into "
+                  "mesk_sys_parameter (vch_parameter, vch_value) values ('" + key + "', '" + value + "')");
+    }
+    void sql(const std::string& gbk_sql) {
+        g.sqlca.rollback();
+        peek.exec(gbk_sql);
+    }
+    std::string com2() const { return testing_support::TempDir::read(dir / "com2.prn"); }
+    // Everything the printer on COM1 has received so far.
+    std::string com1_bytes() const { return com1.read_all(150); }
+
+    testing_support::TempDir dir;
+    std::filesystem::path db_file = dir / "restaurant.db";
+    frame_test::Peek peek{db_file};
+    testing_support::Pty com1;
+    tollmere::FakeClock clock{tollmere::DateTime::from_parts(2026, 12, 14, 12, 30, 0)};
+    tollmere::CapturingMessageSink boxes;
+    tollmere::Runtime runtime{clock, boxes};
+    tollmere::Globals g{runtime};
+    std::shared_ptr<tollmere::Platform> platform;
+};
+
+// The lines of a printout: split at line feeds, the last (unterminated) piece dropped.
+inline std::vector<std::string> lines_of(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : bytes) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    return lines;
+}
+
+}  // namespace bill_test

@@ -1,0 +1,35 @@
+// Arithmetic and comparisons of numbers that may be NULL, as the 4GL runtime does them: any
+// NULL operand makes the result NULL, and a comparison with NULL is never true.
+#pragma once
+
+#include "tollmere/runtime/nullable.h"
+
+namespace tollmere {
+
+template <class T>
+Nullable<T> operator+(const Nullable<T>& a, const Nullable<T>& b) {
+    if (a.is_null() || b.is_null()) return {};
+    return Nullable<T>(a.value() + b.value());
+}
+template <class T>
+Nullable<T> operator-(const Nullable<T>& a, const Nullable<T>& b) {
+    if (a.is_null() || b.is_null()) return {};
+    return Nullable<T>(a.value() - b.value());
+}
+template <class T>
+Nullable<T> operator*(const Nullable<T>& a, const Nullable<T>& b) {
+    if (a.is_null() || b.is_null()) return {};
+    return Nullable<T>(a.value() * b.value());
+}
+
+// a > b, a < b and so on: false when either is NULL.
+template <class T>
+bool greater(const Nullable<T>& a, const Nullable<T>& b) {
+    return !a.is_null() && !b.is_null() && b.value() < a.value();
+}
+template <class T>
+bool less(const Nullable<T>& a, const Nullable<T>& b) {
+    return greater(b, a);
+}
+
+}  // namespace tollmere
