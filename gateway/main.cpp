@@ -9,10 +9,12 @@
 #include <string>
 
 #include "gateway/host/host_link.h"
+#include "gateway/host/host_poster.h"
 #include "gateway/host/instance_lock.h"
 #include "gateway/host/settings.h"
 #include "gateway/host/status_report.h"
 #include "gateway/log/daily_log.h"
+#include "gateway/log/show_message.h"
 #include "gateway/server/gateway.h"
 #include "gateway/text/gbk.h"
 #include "gateway/text/text_util.h"
@@ -32,11 +34,8 @@ std::filesystem::path ExeDir() {
     return ec ? std::filesystem::current_path() : exe.parent_path();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Serve(int argc, char** argv) {
     using namespace zentor;
-    signal(SIGPIPE, SIG_IGN);
 
     const auto link_dir = LinkDir();
     InstanceLock lock(link_dir);
@@ -64,7 +63,8 @@ int main(int argc, char** argv) {
     GatewayContext ctx;
     ctx.txt_dir = ExeDir() / "TXT";
     ctx.settings = GatewaySettings::FromEnvironment();
-    ctx.post_host = [&window, host_wnd](int64_t code) { window.Post(host_wnd, WM_HOSTLINK, 0, code); };
+    HostPoster poster(WindowPath(link_dir, host_wnd));
+    ctx.post_host = [&poster](int64_t code) { poster.Post(code); };
     StatusReporter status(ctx.txt_dir, ctx.post_host);
     DailyLog log(ctx.txt_dir);
     ctx.status = &status;
@@ -81,7 +81,30 @@ int main(int argc, char** argv) {
         ShowMessage("端口" + std::to_string(ctx.settings.port) + "无法打开");
         return 1;
     }
-    if (!debug) window.Post(host_wnd, WM_HOSTLINK, 0, own);
+    if (!debug) poster.Post(own);
     gateway.Run(g_wake_fd);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    signal(SIGPIPE, SIG_IGN);
+    // Whatever escapes the work of a thread or an event (which each catch their own) ends the
+    // gateway with a line for a person and a status, never with an abort.
+    std::string why;
+    try {
+        return Serve(argc, argv);
+    } catch (const std::exception& e) {
+        try {
+            why = e.what();
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+    try {
+        zentor::ShowMessage("运行失败: " + zentor::Utf8ToGbk(why));
+    } catch (...) {
+    }
+    return 1;
 }

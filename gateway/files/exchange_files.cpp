@@ -4,23 +4,60 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 
 #include "gateway/text/text_util.h"
 
 namespace zentor {
+namespace {
 
-bool ReadFileBytes(const std::filesystem::path& file, std::string& bytes) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+// Puts the finished temporary file in place of `file`. A rename over an existing file makes
+// some file systems (ext4) write the new file to disk inside the call; exchanging the two
+// names and removing the old file does not, and a reader still only ever opens a whole file.
+bool Replace(const std::string& tmp, const std::filesystem::path& file) {
+    if (renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, file.c_str(), RENAME_EXCHANGE) == 0) {
+        if (unlink(tmp.c_str()) == 0 || errno != EISDIR) return true;  // the old content is gone
+        // A folder stood there, which a rename would never have replaced: put it back.
+        renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, file.c_str(), RENAME_EXCHANGE);
+        return false;
+    }
+    // No file to exchange with yet, or a file system without the exchange.
+    return std::rename(tmp.c_str(), file.c_str()) == 0;
 }
 
-bool ReadTextLines(const std::filesystem::path& file, std::vector<std::string>& lines) {
+}  // namespace
+
+bool ReadFileBytes(const std::filesystem::path& file, std::string& bytes, int* error) {
+    // One open and plain reads: a reply is read on the relay path, where every call counts.
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = errno;
+        return false;
+    }
+    bytes.clear();
+    char chunk[16384];
+    for (;;) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n > 0) {
+            bytes.append(chunk, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (error) *error = errno;
+            close(fd);
+            return false;
+        }
+        break;
+    }
+    close(fd);
+    return true;
+}
+
+bool ReadTextLines(const std::filesystem::path& file, std::vector<std::string>& lines, int* error) {
     std::string bytes;
-    if (!ReadFileBytes(file, bytes)) return false;
+    if (!ReadFileBytes(file, bytes, error)) return false;
     lines = SplitLines(bytes);
     return true;
 }
@@ -48,7 +85,7 @@ bool WriteTextFile(const std::filesystem::path& file, const std::vector<std::str
         done += static_cast<size_t>(n);
     }
     if (close(fd) != 0) ok = false;
-    if (ok && std::rename(tmpl.c_str(), file.c_str()) != 0) ok = false;
+    if (ok) ok = Replace(tmpl, file);
     if (!ok) unlink(tmpl.c_str());
     return ok;
 }

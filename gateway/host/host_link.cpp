@@ -59,16 +59,6 @@ HostLinkWindow::~HostLinkWindow() {
     unlink(WindowPath(dir_, handle_).c_str());
 }
 
-void HostLinkWindow::Post(int64_t to_handle, uint32_t message, uint32_t wparam, int64_t lparam) const {
-    sockaddr_un addr;
-    if (!FillAddress(WindowPath(dir_, to_handle), addr)) return;
-    unsigned char buf[16];
-    std::memcpy(buf, &message, 4);
-    std::memcpy(buf + 4, &wparam, 4);
-    std::memcpy(buf + 8, &lparam, 8);
-    sendto(fd_, buf, sizeof buf, MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-}
-
 std::optional<LinkMessage> HostLinkWindow::Receive() const {
     for (;;) {
         unsigned char buf[64];

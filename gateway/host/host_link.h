@@ -1,6 +1,7 @@
 // The host link, our stand-in for window messages: a window is a Unix datagram socket at
 // <linkdir>/wnd-<handle>, and a message is 16 bytes in host byte order (uint32 message,
-// uint32 WParam, int64 LParam). Posting never blocks and its result is not checked.
+// uint32 WParam, int64 LParam). This is the gateway's own window; posting to the host is
+// HostPoster's.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +46,6 @@ public:
     int fd() const { return fd_; }
     int64_t handle() const { return handle_; }
 
-    void Post(int64_t to_handle, uint32_t message, uint32_t wparam, int64_t lparam) const;
     // The next 16-byte message waiting on the socket; other datagrams are skipped.
     std::optional<LinkMessage> Receive() const;
 

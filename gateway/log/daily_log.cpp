@@ -26,18 +26,29 @@ std::filesystem::path DailyLog::FileFor(std::chrono::system_clock::time_point wh
     return txt_dir_ / "LOG" / name;
 }
 
-bool DailyLog::Write(const std::vector<std::string>& lines, Kind kind, int slot) {
-    const auto now = clock_();
-    std::tm tm = Local(now);
+std::string DailyLog::Stamp(std::chrono::system_clock::time_point when) {
+    std::tm tm = Local(when);
     const int ms = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+        std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count() % 1000);
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d:%03d", tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
-    std::string entry = std::string(stamp) + (kind == kRequest ? "【T" : "【R") +
-                        std::to_string(slot) + "】\r\n";
+    return stamp;
+}
+
+bool DailyLog::Write(const std::vector<std::string>& lines, Kind kind, int slot) {
+    const auto now = clock_();
+    std::string entry = Stamp(now) + (kind == kRequest ? "【T" : "【R") + std::to_string(slot) + "】\r\n";
     for (const auto& l : MaskPasswords(lines)) entry += l + "\r\n";
     if (kind == kReply) entry += "****************************\r\n\r\n";
+    return Append(entry, now, slot);
+}
 
+bool DailyLog::Note(const std::string& text, int slot) {
+    const auto now = clock_();
+    return Append(Stamp(now) + " " + text + "\r\n", now, slot);
+}
+
+bool DailyLog::Append(const std::string& entry, std::chrono::system_clock::time_point now, int slot) {
     std::lock_guard<std::mutex> lock(mutex_);
     std::error_code ec;
     if (!std::filesystem::is_directory(txt_dir_, ec)) return false;

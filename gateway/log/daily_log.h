@@ -27,10 +27,15 @@ public:
 
     // Appends one entry; false when the file could not be written (the entry is lost).
     bool Write(const std::vector<std::string>& lines, Kind kind, int slot);
+    // One line after the time, for why a terminal went silent; written with logging off too.
+    bool Note(const std::string& text, int slot);
 
     std::filesystem::path FileFor(std::chrono::system_clock::time_point when, int slot) const;
 
 private:
+    static std::string Stamp(std::chrono::system_clock::time_point when);
+    bool Append(const std::string& entry, std::chrono::system_clock::time_point when, int slot);
+
     std::filesystem::path txt_dir_;
     Clock clock_;
     std::mutex mutex_;

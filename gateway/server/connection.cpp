@@ -51,6 +51,25 @@ bool Connection::WriteAll(const std::string& bytes) {
     return true;
 }
 
+long Connection::TrySend(const char* bytes, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        if (!usable()) return -1;
+        ssize_t n = send(fd_, bytes + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            broken_ = true;
+            return -1;
+        }
+        break;
+    }
+    return static_cast<long>(done);
+}
+
 void Connection::Shutdown() {
     if (!closed_.exchange(true)) shutdown(fd_, SHUT_RDWR);
 }

@@ -27,6 +27,9 @@ public:
 
     // Send thread: all of `bytes` or nothing more; false when closed, broken or timed out.
     bool WriteAll(const std::string& bytes);
+    // Whoever writes for the slot: as much of `bytes` as the socket takes now, without
+    // waiting; the count written, or -1 when the connection is closed or broken.
+    long TrySend(const char* bytes, size_t size);
 
     // Ends the connection for every holder: later writes fail at once.
     void Shutdown();

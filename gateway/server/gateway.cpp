@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "gateway/files/exchange_files.h"
+#include "gateway/log/show_message.h"
 
 namespace zentor {
 
@@ -33,7 +35,10 @@ bool Gateway::Listen() {
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_ANY);
     a.sin_port = htons(ctx_.settings.port);
-    return bind(listen_fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(listen_fd_, 64) == 0;
+    // The kernel cuts the backlog to its own maximum (net.core.somaxconn): a connect storm
+    // then waits in the kernel's queue, not in a terminal's retry timer.
+    return bind(listen_fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+           listen(listen_fd_, std::numeric_limits<int>::max()) == 0;
 }
 
 void Gateway::Run(int wake_fd) {
@@ -64,7 +69,7 @@ void Gateway::Run(int wake_fd) {
         if (fds[2].revents & POLLIN) {
             while (auto m = window_.Receive()) {
                 if (m->message == WM_CLOSE_MSG) closing_ = true;
-                else if (m->message == WM_HOSTLINK) HandleHostCode(m->lparam);
+                else if (m->message == WM_HOSTLINK) Guarded([&] { HandleHostCode(m->lparam); });
                 if (closing_) break;
             }
         }
@@ -73,9 +78,9 @@ void Gateway::Run(int wake_fd) {
         for (size_t i = known; i-- > 0;) {
             const short re = fds[i + 3].revents;
             if (!re || i >= open_.size()) continue;
-            if (re & (POLLERR | POLLHUP | POLLNVAL)) CloseConnection(i);
-            else if (fds[i + 3].events & POLLIN) ReadFrom(i);
-            else if (re & POLLRDHUP) CloseConnection(i);
+            if (re & (POLLERR | POLLHUP | POLLNVAL)) Guarded([&] { CloseConnection(i); });
+            else if (fds[i + 3].events & POLLIN) Guarded([&] { ReadFrom(i); });
+            else if (re & POLLRDHUP) Guarded([&] { CloseConnection(i); });
         }
         if (fds[1].revents & POLLIN) Accept();
         if (Clock::now() >= next_tick) {
@@ -86,25 +91,48 @@ void Gateway::Run(int wake_fd) {
     }
 }
 
+void Gateway::Guarded(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (...) {
+        // A failure inside one host code or one connection event ends only that piece of
+        // work; the loop goes on with the next.
+    }
+}
+
 void Gateway::Accept() {
     for (;;) {
         sockaddr_in a{};
         socklen_t len = sizeof a;
         int fd = accept4(listen_fd_, reinterpret_cast<sockaddr*>(&a), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;
-        char text[INET_ADDRSTRLEN] = {};
-        inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
-        auto conn = std::make_shared<Connection>(fd, text, ntohs(a.sin_port), ctx_.settings.write_timeout);
-        open_.push_back({conn});
-        OnConnect(conn);
+        std::shared_ptr<Connection> conn;
+        try {
+            char text[INET_ADDRSTRLEN] = {};
+            inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+            conn = std::make_shared<Connection>(fd, text, ntohs(a.sin_port), ctx_.settings.write_timeout);
+            open_.push_back({conn});
+            OnConnect(conn);
+        } catch (...) {
+            // This connection is not served: closed, so its terminal connects again.
+            if (!conn) close(fd);
+            auto it = std::find_if(open_.begin(), open_.end(), [&](const Open& o) { return o.conn == conn; });
+            if (conn && it != open_.end()) Guarded([&] { CloseConnection(static_cast<size_t>(it - open_.begin())); });
+        }
     }
 }
 
 void Gateway::OnConnect(const std::shared_ptr<Connection>& conn) {
     const int slot = slots_.Bind(conn->address());
     if (slot) {
-        const auto notice = ctx_.txt_dir / ("C_CONN" + std::to_string(slot) + ".txt");
-        if (!WriteTextFile(notice, {"connect" + conn->address()})) return;
+        const std::string name = "C_CONN" + std::to_string(slot) + ".txt";
+        if (!WriteTextFile(ctx_.txt_dir / name, {"connect" + conn->address()})) {
+            // The connection stays unserved until its terminal connects again: say why.
+            const std::string why = "无法写入TXT/" + name + "，终端" + conn->address() + "重新连接前不予服务";
+            ShowMessage(why);
+            if (ctx_.log) ctx_.log->Note(why, slot);
+            return;
+        }
         if (ctx_.post_host) ctx_.post_host(GW_CONNECTED_BASE + slot);
     }
     // The same address and port reconnecting while its old connection is still open.
@@ -117,8 +145,9 @@ void Gateway::OnConnect(const std::shared_ptr<Connection>& conn) {
     if (slot) {
         SlotTable::Pair& pair = slots_.at(slot);
         Retire(pair);
-        pair.snd = std::make_shared<SendThread>(conn, slot, ctx_);
-        pair.rcv = std::make_shared<ReceiveThread>(conn, slot, pair.snd, ctx_);
+        auto snd = std::make_shared<SendThread>(conn, slot, ctx_);
+        pair.rcv = std::make_shared<ReceiveThread>(conn, slot, snd, ctx_);
+        pair.snd = std::move(snd);
         return;
     }
     // No slot: kept open but never read; beyond the cap the newest is closed.
@@ -148,15 +177,15 @@ void Gateway::ReadFrom(size_t index) {
     std::shared_ptr<ReceiveThread> rcv;
     Connection& conn = *open_[index].conn;
     if (!Served(conn, &rcv) || !rcv->HasRoom()) return;
-    std::string buf(ReceiveThread::kReadSize, '\0');
-    long n = conn.Read(buf.data(), buf.size());
+    // One buffer for every read of the run; only the bytes read travel on.
+    if (!read_buf_) read_buf_ = std::make_unique<char[]>(ReceiveThread::kReadSize);
+    long n = conn.Read(read_buf_.get(), ReceiveThread::kReadSize);
     if (n == -1) return;
     if (n <= 0) {
         CloseConnection(index);
         return;
     }
-    buf.resize(static_cast<size_t>(n));
-    rcv->Enqueue(std::move(buf));
+    rcv->Enqueue(read_buf_.get(), static_cast<size_t>(n));
 }
 
 void Gateway::Retire(SlotTable::Pair& pair) {

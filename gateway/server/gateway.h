@@ -6,6 +6,7 @@
 
 #include <thread>  // brings the clocks; <chrono> itself does not compile with the GBK charset
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,7 @@ private:
         std::shared_ptr<Connection> conn;
     };
 
+    void Guarded(const std::function<void()>& work);
     void Accept();
     void OnConnect(const std::shared_ptr<Connection>& conn);
     void CloseConnection(size_t index);
@@ -60,6 +62,7 @@ private:
     SlotTable slots_;
     std::vector<Open> open_;  // in order of acceptance, newest last
     std::vector<SlotTable::Pair> retired_;
+    std::unique_ptr<char[]> read_buf_;  // every read of every terminal lands here first
     int refresh_flag_ = 0;  // nothing sets it in this build
     bool closing_ = false;
 };

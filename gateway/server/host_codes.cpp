@@ -1,6 +1,7 @@
 // The host's codes on the main thread: replies, table downloads, log settings, key downloads.
 #include "gateway/files/exchange_files.h"
 #include "gateway/log/log_settings.h"
+#include "gateway/log/show_message.h"
 #include "gateway/server/gateway.h"
 #include "gateway/text/text_util.h"
 

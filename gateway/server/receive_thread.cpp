@@ -13,7 +13,13 @@ ReceiveThread::ReceiveThread(std::shared_ptr<Connection> conn, int slot, std::sh
       slot_(slot),
       sender_(std::move(sender)),
       ctx_(ctx),
-      decoder_([this](const std::string& m) { DispatchMessage(m, *this); }) {
+      decoder_([this](const std::string& m) {
+          try {
+              DispatchMessage(m, *this);
+          } catch (...) {
+              // A failure while handling one message ends only that message.
+          }
+      }) {
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -24,16 +30,21 @@ ReceiveThread::~ReceiveThread() {
 
 bool ReceiveThread::HasRoom() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return queue_.size() < kQueueCapacity && pending_bytes_ < kMaxPendingBytes;
+    return pending_.size() < kMaxPendingBytes;
 }
 
-bool ReceiveThread::Enqueue(std::string bytes) {
-    if (bytes.empty()) return true;  // a read without bytes stores nothing
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (queue_.size() >= kQueueCapacity) return false;
-    pending_bytes_ += bytes.size();
-    queue_.push_back(std::move(bytes));
-    cv_.notify_all();
+bool ReceiveThread::Enqueue(const char* bytes, size_t size) {
+    if (size == 0) return true;
+    bool was_empty;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (pending_.size() >= kMaxPendingBytes || size > kReadSize) return false;
+        was_empty = pending_.empty();
+        // Reserved once per buffer, on first use: the two then take turns without allocating.
+        if (pending_.capacity() < kMaxPendingBytes + kReadSize) pending_.reserve(kMaxPendingBytes + kReadSize);
+        pending_.append(bytes, size);
+    }
+    if (was_empty) cv_.notify_one();  // the thread waits only while nothing is pending
     return true;
 }
 
@@ -41,8 +52,8 @@ void ReceiveThread::Stop() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
-        cv_.notify_all();
     }
+    cv_.notify_all();
     // A receive thread waiting for room in its send queue must not outlive its slot.
     if (sender_) sender_->Stop();
 }
@@ -53,20 +64,18 @@ void ReceiveThread::Join() {
 
 void ReceiveThread::Run() {
     for (;;) {
-        std::string entry;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            cv_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-            if (stop_) break;
-            entry = std::move(queue_.front());
-            queue_.pop_front();
-            pending_bytes_ -= entry.size();
-        }
         try {
-            decoder_.Feed(entry.data(), entry.size());
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                cv_.wait(lock, [this] { return stop_ || !pending_.empty(); });
+                if (stop_) break;
+                pending_.swap(work_);  // both keep their reserved capacity
+            }
+            decoder_.Feed(work_.data(), work_.size());
         } catch (...) {
-            // A failure while handling one message drops the rest of that read.
+            // Only the decoder's own buffer can fail here: the bytes taken are dropped.
         }
+        work_.clear();
     }
     finished_ = true;
 }

@@ -1,11 +1,11 @@
-// A slot's receive thread: the main thread hands it each read of the terminal's socket;
-// it decodes frames and dispatches the messages (answers through the slot's own send
-// thread, requests to the host). Its queue is bounded: when it is full the main thread
-// simply stops reading that terminal until there is room, and never waits.
+// A slot's receive thread: the main thread hands it the bytes of each read of the terminal's
+// socket; it decodes frames and dispatches the messages (answers through the slot's own send
+// thread, requests to the host). Its memory is bounded: two byte buffers, each reserved once
+// (on first use) at kMaxPendingBytes + kReadSize, swapped between the main thread and this
+// one; while one is full the main thread simply stops reading that terminal, and never waits.
 #pragma once
 
 #include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,9 +21,8 @@ namespace zentor {
 
 class ReceiveThread : private MessageHandler {
 public:
-    static constexpr size_t kQueueCapacity = 1024;
     static constexpr size_t kReadSize = 102401;  // one read never exceeds the receive buffer
-    static constexpr size_t kMaxPendingBytes = 4 << 20;  // keeps a flooding terminal's memory bounded
+    static constexpr size_t kMaxPendingBytes = 512 << 10;  // no read is taken past this
 
     ReceiveThread(std::shared_ptr<Connection> conn, int slot, std::shared_ptr<SendThread> sender,
                   const GatewayContext& ctx);
@@ -33,8 +32,9 @@ public:
 
     const std::shared_ptr<Connection>& connection() const { return conn_; }
     bool HasRoom();
-    // Main thread: stores one read (at least one byte). False when the queue is full.
-    bool Enqueue(std::string bytes);
+    // Main thread: appends the bytes of one read (at most kReadSize). False when there is no
+    // room; a read without bytes stores nothing.
+    bool Enqueue(const char* bytes, size_t size);
 
     void Stop();
     bool finished() const { return finished_.load(); }
@@ -54,8 +54,8 @@ private:
     FrameDecoder decoder_;
     std::mutex mutex_;
     std::condition_variable cv_;
-    std::deque<std::string> queue_;
-    size_t pending_bytes_ = 0;
+    std::string pending_;  // filled by the main thread
+    std::string work_;     // being decoded by this thread
     bool stop_ = false;
     std::atomic<bool> finished_{false};
     std::thread thread_;

@@ -1,8 +1,11 @@
 #include "gateway/server/send_thread.h"
 
+#include <cerrno>
+
 #include "gateway/files/exchange_files.h"
 #include "gateway/files/host_json.h"
 #include "gateway/frame/frame_codec.h"
+#include "gateway/log/show_message.h"
 #include "gateway/reply/reply_payload.h"
 #include "gateway/text/gbk.h"
 #include "gateway/text/text_util.h"
@@ -19,18 +22,81 @@ SendThread::~SendThread() {
     Join();
 }
 
+namespace {
+
+// The rest of a frame that a direct write could not finish; only the thread queues it.
+constexpr int kCmdRest = -1;
+
+}  // namespace
+
+bool SendThread::RunsDirectly(int number) {
+    // Short answers only: a download or a message command pauses between its frames.
+    switch (number) {
+        case CMD_REPLY: case CMD_ECHO: case CMD_TIME: case CMD_KEY: case CMD_LINK: return true;
+        default: return false;
+    }
+}
+
+bool SendThread::HasRoom(const SendCommand& cmd) const {
+    if (queue_.size() >= kQueueCapacity) return false;
+    return queue_.empty() || queued_bytes_ + cmd.data.size() <= kMaxQueuedBytes;
+}
+
 bool SendThread::Post(SendCommand cmd, bool wait) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (wait) cv_.wait(lock, [this] { return stop_ || queue_.size() < kQueueCapacity; });
-    if (stop_ || queue_.size() >= kQueueCapacity) return false;
+    if (stop_) return false;
+    if (!busy_ && queue_.empty() && RunsDirectly(cmd.number)) {
+        busy_ = true;
+        lock.unlock();
+        RunDirectly(cmd);
+        return true;
+    }
+    if (wait) cv_.wait(lock, [&] { return stop_ || HasRoom(cmd); });
+    if (stop_ || !HasRoom(cmd)) return false;
+    queued_bytes_ += cmd.data.size();
     queue_.push_back(std::move(cmd));
+    lock.unlock();
     cv_.notify_all();
     return true;
 }
 
+void SendThread::RunDirectly(const SendCommand& cmd) {
+    direct_ = true;
+    try {
+        Execute(cmd);
+    } catch (...) {
+        // A failing command ends only itself, also on the poster's thread.
+    }
+    direct_ = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!rest_.empty()) {
+            queued_bytes_ += rest_.size();
+            queue_.push_front({kCmdRest, std::move(rest_), nullptr});
+            rest_.clear();
+        }
+        busy_ = false;
+    }
+    cv_.notify_all();
+}
+
+bool SendThread::Write(const std::string& bytes) {
+    if (!direct_) return conn_->WriteAll(bytes);
+    if (!rest_.empty()) {
+        rest_ += bytes;  // behind what is already waiting
+        return true;
+    }
+    const long n = conn_->TrySend(bytes.data(), bytes.size());
+    if (n < 0) return false;
+    if (static_cast<size_t>(n) < bytes.size()) rest_.assign(bytes, static_cast<size_t>(n));
+    return true;
+}
+
 void SendThread::Stop() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
     cv_.notify_all();
 }
 
@@ -45,19 +111,27 @@ bool SendThread::Pause(std::chrono::milliseconds d) {
 
 void SendThread::Run() {
     for (;;) {
-        SendCommand cmd;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            cv_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-            if (stop_) break;
-            cmd = std::move(queue_.front());
-            queue_.pop_front();
-            cv_.notify_all();  // room for a waiting poster
-        }
         try {
-            Execute(cmd);
+            SendCommand cmd;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                cv_.wait(lock, [this] { return stop_ || (!busy_ && !queue_.empty()); });
+                if (stop_) break;
+                cmd = std::move(queue_.front());
+                queue_.pop_front();
+                queued_bytes_ -= cmd.data.size();
+                busy_ = true;
+            }
+            cv_.notify_all();  // room for a waiting poster
+            try {
+                Execute(cmd);
+            } catch (...) {
+                // A failing command ends only itself.
+            }
+            std::lock_guard<std::mutex> lock(mutex_);
+            busy_ = false;
         } catch (...) {
-            // A failing command ends only itself.
+            // Only the lock itself could fail here; the next round tries again.
         }
     }
     finished_ = true;
@@ -67,7 +141,7 @@ bool SendThread::SendPacket(uint8_t seq, uint8_t more, const std::string& payloa
     if (!conn_ || !conn_->usable()) return false;
     auto frame = EncodeFrame(seq, more, payload);
     if (!frame) return false;  // cannot be carried by one frame: not sent
-    return conn_->WriteAll(*frame);
+    return Write(*frame);
 }
 
 void SendThread::Execute(const SendCommand& cmd) {
@@ -81,18 +155,19 @@ void SendThread::Execute(const SendCommand& cmd) {
         case CMD_REFRESH: SendCommandFrame("RFST", ""); break;
         case CMD_KEY: SendCommandFrame("KEY ", cmd.data); break;
         case CMD_LINK: SendCommandFrame("LINK", ""); break;
+        case kCmdRest: if (conn_ && conn_->usable()) conn_->WriteAll(cmd.data); break;
         default: break;
     }
 }
 
 void SendThread::SendReply() {
     const auto path = ctx_.txt_dir / ("R" + std::to_string(slot_) + ".txt");
-    if (!FileExists(path)) {
-        ShowMessage(Utf8ToGbk(path.string()) + "文件不存在");
+    std::vector<std::string> lines;
+    int error = 0;
+    if (!ReadTextLines(path, lines, &error)) {
+        if (error == ENOENT) ShowMessage(Utf8ToGbk(path.string()) + "文件不存在");
         return;
     }
-    std::vector<std::string> lines;
-    if (!ReadTextLines(path, lines)) return;
     auto json = HostJson::Parse(JoinLines(lines));
     if (!json) return;
     ReplyResult r = BuildReplyPayload(*json);

@@ -1,7 +1,10 @@
-// A slot's send thread: the only writer to its terminal's connection. Work arrives as
-// numbered commands in a bounded FIFO, each carrying its own data; one command runs at a
-// time. The main thread never waits here (a full FIFO refuses); the slot's receive thread
-// may wait for room, which only ever slows its own terminal.
+// A slot's send thread: it owns the writing to its terminal's connection. Work arrives as
+// numbered commands in a FIFO bounded in count and in bytes, each carrying its own data; one
+// command runs at a time. A short answer posted while nothing is queued or running is run by
+// the poster itself, with writes that never wait (what the socket does not take at once is
+// left to the thread), so one connection's writes never interleave. The main thread never
+// waits here (a full FIFO refuses); the slot's receive thread may wait for room, which only
+// ever slows its own terminal.
 #pragma once
 
 #include <condition_variable>
@@ -39,14 +42,15 @@ struct SendCommand {
 class SendThread {
 public:
     static constexpr size_t kQueueCapacity = 64;
+    static constexpr size_t kMaxQueuedBytes = 1 << 20;  // data of queued commands (echoes)
 
     SendThread(std::shared_ptr<Connection> conn, int slot, const GatewayContext& ctx);
     ~SendThread();
     SendThread(const SendThread&) = delete;
     SendThread& operator=(const SendThread&) = delete;
 
-    // Queues a command. With `wait` false a full queue refuses at once; with `wait` true the
-    // caller waits for room (false only when the thread is stopping).
+    // Runs a short command at once or queues it. With `wait` false a full queue refuses at
+    // once; with `wait` true the caller waits for room (false only when the thread is stopping).
     bool Post(SendCommand cmd, bool wait);
 
     void Stop();
@@ -60,6 +64,10 @@ public:
     bool SendCommandFrame(const std::string& code, const std::string& data) { return SendFrame(code + data); }
 
 private:
+    static bool RunsDirectly(int number);
+    bool HasRoom(const SendCommand& cmd) const;  // mutex_ held
+    void RunDirectly(const SendCommand& cmd);
+    bool Write(const std::string& bytes);
     void Run();
     void Execute(const SendCommand& cmd);
     void SendReply();
@@ -75,6 +83,10 @@ private:
     std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<SendCommand> queue_;
+    size_t queued_bytes_ = 0;
+    bool busy_ = false;    // a command is running, here or on a poster's thread
+    bool direct_ = false;  // whoever runs the command is a poster: writes must not wait
+    std::string rest_;     // what a direct write left for the thread, in order
     bool stop_ = false;
     std::atomic<bool> finished_{false};
     std::thread thread_;

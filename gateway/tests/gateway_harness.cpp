@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -159,13 +160,18 @@ GatewayProcess::GatewayProcess() {
     const std::string path = WindowPath(link_dir(), kHostHandle).string();
     std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
     if (bind(host_fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ADD_FAILURE() << "host socket " << path;
+    // A gateway that stops taking its messages fails the test instead of hanging it.
+    timeval five{5, 0};
+    setsockopt(host_fd_, SOL_SOCKET, SO_SNDTIMEO, &five, sizeof five);
 }
 
 GatewayProcess::~GatewayProcess() {
     Terminate();
-    close(host_fd_);
+    if (host_fd_ >= 0) close(host_fd_);
     // The sanitizer build of the gateway reports into its stderr: it must stay clean.
-    const std::string err = stderr_text();
+    const std::string err = stderr_text() + DrainStderr();
+    for (int fd : stderr_pipe_)
+        if (fd >= 0) close(fd);
     EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
     EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
 }
@@ -175,6 +181,9 @@ int GatewayProcess::Spawn(std::vector<std::string> args) {
     for (char** e = environ; *e; ++e) {
         std::string v = *e;
         if (v.rfind("ZENTOR_", 0) == 0 || v.rfind("XDG_CONFIG_HOME=", 0) == 0) continue;
+        const std::string name = v.substr(0, v.find('=') + 1);
+        if (std::any_of(extra_env_.begin(), extra_env_.end(), [&](const std::string& e) { return e.rfind(name, 0) == 0; }))
+            continue;  // given again below
         env.push_back(v);
     }
     env.push_back("ZENTOR_LINK_DIR=" + link_dir().string());
@@ -182,6 +191,7 @@ int GatewayProcess::Spawn(std::vector<std::string> args) {
     env.push_back("ZENTOR_PACKET_DELAY_MS=5");
     env.push_back("ZENTOR_ERASE_DELAY_MS=20");
     env.push_back("XDG_CONFIG_HOME=" + (dir_.path() / "cfg").string());
+    for (const auto& e : extra_env_) env.push_back(e);
     std::vector<char*> envp, argv;
     for (auto& v : env) envp.push_back(v.data());
     envp.push_back(nullptr);
@@ -193,7 +203,8 @@ int GatewayProcess::Spawn(std::vector<std::string> args) {
     posix_spawn_file_actions_init(&fa);
     const std::string err = (dir_.path() / "stderr.txt").string();
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (stderr_pipe_[1] >= 0) posix_spawn_file_actions_adddup2(&fa, stderr_pipe_[1], 2);
+    else posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     pid_t pid = -1;
     if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&fa);
@@ -282,7 +293,25 @@ bool GatewayProcess::ExpectCode(int64_t code, int timeout_ms) {
     }
 }
 
-void GatewayProcess::PostMessage(uint32_t message, int64_t lparam) {
+void GatewayProcess::StderrToUnreadPipe() {
+    if (pipe2(stderr_pipe_, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
+}
+
+std::string GatewayProcess::DrainStderr() {
+    std::string all;
+    if (stderr_pipe_[0] < 0) return all;
+    char buf[65536];
+    for (;;) {
+        pollfd p{stderr_pipe_[0], POLLIN, 0};
+        if (poll(&p, 1, 0) != 1) break;
+        ssize_t n = read(stderr_pipe_[0], buf, sizeof buf);
+        if (n <= 0) break;
+        all.append(buf, static_cast<size_t>(n));
+    }
+    return all;
+}
+
+bool GatewayProcess::PostMessage(uint32_t message, int64_t lparam) {
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
     const std::string path = WindowPath(link_dir(), gateway_handle_).string();
@@ -292,13 +321,37 @@ void GatewayProcess::PostMessage(uint32_t message, int64_t lparam) {
     std::memcpy(buf, &message, 4);
     std::memcpy(buf + 4, &w, 4);
     std::memcpy(buf + 8, &lparam, 8);
-    sendto(host_fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    return sendto(host_fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&a), sizeof a) == sizeof buf;
 }
 
-void GatewayProcess::PostCode(int64_t code) { PostMessage(WM_HOSTLINK, code); }
+void GatewayProcess::CloseHost() {
+    std::filesystem::remove(WindowPath(link_dir(), kHostHandle));
+    close(host_fd_);
+    host_fd_ = -1;
+}
+
+bool GatewayProcess::PostCode(int64_t code) { return PostMessage(WM_HOSTLINK, code); }
 
 void GatewayProcess::WriteTxt(const std::string& name, const std::string& bytes) const {
     std::ofstream(txt() / std::filesystem::u8path(name), std::ios::binary) << bytes;
+}
+
+size_t OpenFdCount(int pid) {
+    std::error_code ec;
+    size_t n = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
+         !ec && it != std::filesystem::directory_iterator(); ++it)
+        ++n;
+    return n;
+}
+
+size_t RssKb(int pid, const char* field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    const std::string key = field;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::stoul(line.substr(key.size()));
+    return 0;
 }
 
 }  // namespace zentor::e2e

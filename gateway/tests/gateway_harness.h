@@ -60,6 +60,13 @@ public:
     GatewayProcess();
     ~GatewayProcess();
 
+    // Before Start: the gateway's stderr becomes a pipe that nobody reads until DrainStderr.
+    void StderrToUnreadPipe();
+    // Whatever the gateway wrote into that pipe so far.
+    std::string DrainStderr();
+    // Before Start: one more NAME=VALUE in the gateway's environment.
+    void AddEnv(std::string name_value) { extra_env_.push_back(std::move(name_value)); }
+
     // Starts Zentor with `args` (default: the host handle); waits for the announcement
     // (or, with DEBUG, for the port to open) when `wait_ready`.
     void Start(std::vector<std::string> args = {}, bool wait_ready = true);
@@ -73,8 +80,11 @@ public:
     std::optional<LinkMessage> NextMessage(int timeout_ms = 5000);
     // Waits for a WM_HOSTLINK with this LParam, skipping others; false on time-out.
     bool ExpectCode(int64_t code, int timeout_ms = 5000);
-    void PostCode(int64_t code);  // host -> gateway
-    void PostMessage(uint32_t message, int64_t lparam);
+    // Host -> gateway; false when the gateway's window took nothing for 5 s.
+    bool PostCode(int64_t code);
+    bool PostMessage(uint32_t message, int64_t lparam);
+    // The test host goes away: its socket is closed and its name removed.
+    void CloseHost();
 
     Terminal Connect(int n) { return Terminal(n, port_); }
 
@@ -96,6 +106,12 @@ private:
     int host_fd_ = -1;
     int64_t gateway_handle_ = 0;
     std::optional<int> status_;
+    int stderr_pipe_[2] = {-1, -1};
+    std::vector<std::string> extra_env_;
 };
+
+// What /proc says of a process: open descriptors, and resident memory now and at its peak.
+size_t OpenFdCount(int pid);
+size_t RssKb(int pid, const char* field = "VmRSS:");
 
 }  // namespace zentor::e2e

@@ -1,14 +1,22 @@
 // Untrusted bytes on the terminal port: random and malformed streams, oversized messages, a
-// terminal that never reads, more addresses than slots, connection churn. Bounded in count
-// and time; loopback only.
+// terminal that never reads, more addresses than slots, connection churn; and load: a busy
+// host, terminals that stream without reading, an unread stderr, a connect storm. Bounded in
+// count and time; loopback only; nothing here asserts a time.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <thread>
+
+#include "gateway/text/gbk.h"
 
 #include "gateway_harness.h"
 
@@ -160,6 +168,225 @@ TEST(GatewayRobustness, ReconnectChurnEndsTheOldThreads) {
     }
     // One pair of threads for the slot remains; the 29 replaced pairs are ended and joined.
     EXPECT_TRUE(WaitUntil([&] { return ThreadCount(gw.pid()) <= idle + 2; }));
+}
+
+// Every WM_HOSTLINK code that reaches the test host within `quiet_ms` of the previous one.
+std::vector<int64_t> DrainCodes(GatewayProcess& gw, size_t expected, int quiet_ms = 2000) {
+    std::vector<int64_t> codes;
+    while (codes.size() < expected) {
+        auto m = gw.NextMessage(quiet_ms);
+        if (!m) break;
+        if (m->message == WM_HOSTLINK) codes.push_back(m->lparam);
+    }
+    return codes;
+}
+
+std::map<int64_t, int> Counted(const std::vector<int64_t>& codes) {
+    std::map<int64_t, int> n;
+    for (auto c : codes) ++n[c];
+    return n;
+}
+
+TEST(GatewayUnderLoad, EveryHostCodeArrivesWhileTheHostIsBusy) {
+    GatewayProcess gw;
+    gw.Start();
+    std::vector<Terminal> terms;
+    for (int n = 2; n <= 9; ++n) {
+        terms.push_back(gw.Connect(n));
+        ASSERT_TRUE(gw.ExpectCode(79 + n));
+    }
+    // The host takes nothing for 0.3 s while eight terminals send three requests each.
+    for (int round = 0; round < 3; ++round)
+        for (auto& t : terms) ASSERT_TRUE(t.Send("DC  0002"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto codes = DrainCodes(gw, 24);
+    ASSERT_EQ(codes.size(), 24u);
+    for (int slot = 1; slot <= 8; ++slot) EXPECT_EQ(Counted(codes)[slot], 3) << "slot " << slot;
+
+    // A burst of 30 from one terminal takes nothing from another one's request.
+    const std::string burst = [] {
+        std::string b;
+        for (int i = 0; i < 30; ++i) b += FrameBytes("DC  0002");
+        return b;
+    }();
+    ASSERT_TRUE(terms[0].SendRaw(burst));
+    ASSERT_TRUE(terms[1].Send("DC  0003"));
+    codes = DrainCodes(gw, 31);
+    ASSERT_EQ(codes.size(), 31u);
+    EXPECT_EQ(Counted(codes)[1], 30);
+    EXPECT_EQ(Counted(codes)[2], 1);
+    // In order: the host still hears a new connection after everything before it.
+    auto late = gw.Connect(2);
+    EXPECT_TRUE(gw.ExpectCode(81));
+}
+
+TEST(GatewayUnderLoad, CodesToAGoneHostCostNothing) {
+    GatewayProcess gw;
+    gw.Start();
+    gw.CloseHost();
+    auto t = gw.Connect(2);
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(t.Send("DC  0002"));
+    ASSERT_TRUE(t.Send("LINK"));
+    EXPECT_TRUE(AwaitPayload(t, "LINK"));
+    EXPECT_FALSE(gw.Wait(0)) << "still running";
+    EXPECT_EQ(gw.stderr_text(), "") << "nothing to say about codes nobody can take";
+}
+
+// Terminals that each stream echo requests in small pieces (so that the gateway's reads are
+// small too) and never read an answer, until the gateway has taken nothing for 500 ms.
+void StreamUntilStalled(std::vector<Terminal>& terms) {
+    const std::string echo = FrameBytes("TEST" + std::string(60000, 'e'));
+    constexpr size_t kPiece = 1000;
+    std::vector<size_t> offset(terms.size(), 0);
+    std::vector<int> stalled_ms(terms.size(), 0);
+    for (auto& t : terms) {
+        int one = 1;
+        setsockopt(t.fd(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+    for (int tick = 0; tick < 20000; ++tick) {
+        bool all_stalled = true;
+        for (size_t i = 0; i < terms.size(); ++i) {
+            if (stalled_ms[i] >= 500) continue;
+            all_stalled = false;
+            bool took = false;
+            for (int piece = 0; piece < 64; ++piece) {
+                const size_t len = std::min(kPiece, echo.size() - offset[i]);
+                ssize_t n = send(terms[i].fd(), echo.data() + offset[i], len, MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n <= 0) break;
+                offset[i] = (offset[i] + static_cast<size_t>(n)) % echo.size();
+                took = true;
+            }
+            stalled_ms[i] = took ? 0 : stalled_ms[i] + 1;
+        }
+        if (all_stalled) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ADD_FAILURE() << "the terminals never stalled";
+}
+
+TEST(GatewayUnderLoad, StreamingTerminalsThatNeverReadKeepMemoryBounded) {
+    GatewayProcess gw;
+    // The sanitizer keeps freed blocks in quarantine on purpose; that is its memory, not the
+    // gateway's, so it is kept small here.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    gw.AddEnv(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
+              "quarantine_size_mb=1:thread_local_quarantine_size_kb=64");
+    gw.Start();
+    std::vector<Terminal> terms;
+    for (int n = 2; n <= 9; ++n) {
+        terms.push_back(gw.Connect(n));
+        ASSERT_TRUE(gw.ExpectCode(79 + n));
+        ASSERT_TRUE(terms.back().Send("LINK"));
+        ASSERT_TRUE(AwaitPayload(terms.back(), "LINK"));
+    }
+    const size_t before_kb = RssKb(gw.pid());
+    ASSERT_GT(before_kb, 0u);
+    StreamUntilStalled(terms);
+    const size_t peak_kb = RssKb(gw.pid(), "VmHWM:");
+    EXPECT_LT(peak_kb - before_kb, 64u * 1024) << "from " << before_kb << " kB to a peak of " << peak_kb << " kB";
+    // The gateway still hears the host and the terminals.
+    gw.WriteTxt("CONN.txt", R"({"Mark":"0","SaveDay":"1"})");
+    ASSERT_TRUE(gw.PostCode(12));
+    auto fresh = gw.Connect(2);
+    ASSERT_TRUE(gw.ExpectCode(81));
+    ASSERT_TRUE(fresh.Send("LINK"));
+    EXPECT_TRUE(AwaitPayload(fresh, "LINK"));
+}
+
+TEST(GatewayUnderLoad, AnUnreadStderrStopsNothing) {
+    GatewayProcess gw;
+    gw.StderrToUnreadPipe();
+    gw.Start();
+    std::vector<Terminal> terms;
+    for (int n = 2; n <= 9; ++n) {
+        terms.push_back(gw.Connect(n));
+        ASSERT_TRUE(gw.ExpectCode(79 + n));
+    }
+    // 2000 messages for a person: log settings saved (main thread) and a missing reply file
+    // (slot 1's sender), far more than the pipe holds.
+    gw.WriteTxt("CONN.txt", R"({"Mark":"0","SaveDay":"1"})");
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_TRUE(gw.PostCode(12)) << "the gateway stopped taking host codes at " << i;
+        ASSERT_TRUE(gw.PostCode(1)) << "the gateway stopped taking host codes at " << i;
+    }
+    // Every terminal is served and every host code handled.
+    for (size_t i = 0; i < terms.size(); ++i) {
+        const std::string user = "00" + std::to_string(10 + i);
+        ASSERT_TRUE(terms[i].Send("LINK"));
+        EXPECT_TRUE(AwaitPayload(terms[i], "LINK")) << "terminal " << i;
+        ASSERT_TRUE(terms[i].Send("DC  " + user));
+        ASSERT_TRUE(gw.ExpectCode(static_cast<int64_t>(i + 1)));
+        gw.WriteTxt("R" + std::to_string(i + 1) + ".txt", R"({"LXM":"DC","IP":"x","Content":")" + user + R"("})");
+        ASSERT_TRUE(gw.PostCode(static_cast<int64_t>(i + 1)));
+        EXPECT_TRUE(AwaitPayload(terms[i], "DC  " + user)) << "terminal " << i;
+    }
+    // Once someone reads again, the next message says how many were dropped.
+    const std::string seen = gw.DrainStderr();
+    EXPECT_NE(seen.find(GbkToUtf8("日志设置信息保存成功！")), std::string::npos);
+    ASSERT_TRUE(gw.PostCode(12));
+    std::string after;
+    ASSERT_TRUE(WaitUntil([&] {
+        after += gw.DrainStderr();
+        return after.find(GbkToUtf8("日志设置信息保存成功！")) != std::string::npos;
+    }));
+    EXPECT_NE(after.find(GbkToUtf8("条消息未能写出")), std::string::npos) << after;
+}
+
+TEST(GatewayUnderLoad, AnUnwritableConnectNoticeIsSaidOnceOnStderrAndInTheDailyLog) {
+    GatewayProcess gw;
+    gw.Start();
+    // A folder in the notice's place: even root cannot replace it with a file.
+    std::filesystem::create_directories(gw.txt() / "C_CONN1.txt");
+    std::filesystem::create_directories(gw.txt() / "LOG");
+    auto t = gw.Connect(2);
+    const std::string line = GbkToUtf8("无法写入TXT/C_CONN1.txt，终端127.0.0.2重新连接前不予服务");
+    ASSERT_TRUE(WaitUntil([&] { return gw.stderr_text().find(line) != std::string::npos; }));
+    EXPECT_EQ(gw.stderr_text(), "Zentor: " + line + "\n");
+    const std::string gbk_line = "无法写入TXT/C_CONN1.txt，终端127.0.0.2重新连接前不予服务\r\n";
+    std::string log;
+    ASSERT_TRUE(WaitUntil([&] {
+        log.clear();
+        for (auto& e : std::filesystem::directory_iterator(gw.txt() / "LOG")) log += ReadFile(e.path());
+        return log.size() >= gbk_line.size();
+    }));
+    EXPECT_EQ(log.substr(log.size() - gbk_line.size()), gbk_line);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
+    EXPECT_FALSE(gw.NextMessage(200)) << "no connect code";
+    // The connection stays unserved; a new one is served once the folder is writable again.
+    std::filesystem::remove(gw.txt() / "C_CONN1.txt");
+    ASSERT_TRUE(t.Send("LINK"));
+    EXPECT_FALSE(t.Next(300));
+    auto again = gw.Connect(2);
+    ASSERT_TRUE(gw.ExpectCode(81));
+    ASSERT_TRUE(again.Send("LINK"));
+    EXPECT_TRUE(AwaitPayload(again, "LINK"));
+}
+
+TEST(GatewayUnderLoad, AConnectStormLeavesTheDescriptorsAsItFoundThem) {
+    GatewayProcess gw;
+    gw.Start();
+    std::vector<Terminal> first;
+    for (int n = 2; n <= 9; ++n) {
+        first.push_back(gw.Connect(n));
+        ASSERT_TRUE(gw.ExpectCode(79 + n));
+    }
+    const size_t fds_before = OpenFdCount(gw.pid());
+    std::vector<Terminal> storm;
+    for (int i = 0; i < 500; ++i) {
+        storm.push_back(gw.Connect(2 + i % 8));
+        ASSERT_TRUE(storm.back().connected()) << i;
+    }
+    // Every connect is told to the host, each address as often as it connected.
+    const auto codes = DrainCodes(gw, 500);
+    ASSERT_EQ(codes.size(), 500u);
+    for (int slot = 1; slot <= 8; ++slot) EXPECT_EQ(Counted(codes)[80 + slot], slot <= 4 ? 63 : 62);
+    // The newest connection of each address is served.
+    ASSERT_TRUE(storm.back().Send("LINK"));
+    EXPECT_TRUE(AwaitPayload(storm.back(), "LINK"));
+    storm.clear();
+    first.clear();
+    EXPECT_TRUE(WaitUntil([&] { return OpenFdCount(gw.pid()) == fds_before; }, 10000))
+        << OpenFdCount(gw.pid()) << " descriptors, " << fds_before << " before";
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 #include "gateway/text/text_util.h"
 
-#include <cstdio>
 #include <limits>
 
-#include "gateway/text/gbk.h"
 
 namespace zentor {
 
@@ -80,12 +78,6 @@ bool ParseDecimal(const std::string& text, long long& value) {
     if (v > limit) return false;
     value = neg ? static_cast<long long>(0 - v) : static_cast<long long>(v);
     return true;
-}
-
-void ShowMessage(const std::string& gbk_text) {
-    std::string line = "Zentor: " + GbkToUtf8(gbk_text) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
 }
 
 }  // namespace zentor

@@ -28,7 +28,4 @@ std::string JoinLines(const std::vector<std::string>& lines);
 // Decimal integer with an optional minus sign and nothing else.
 bool ParseDecimal(const std::string& text, long long& value);
 
-// The text for a person: GBK turned into UTF-8, written as one stderr line "Zentor: <text>".
-void ShowMessage(const std::string& gbk_text);
-
 }  // namespace zentor

@@ -1,0 +1,118 @@
+#include "gateway/host/host_poster.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "gateway/host/host_link.h"
+#include "gateway/log/show_message.h"
+
+namespace zentor {
+
+HostPoster::HostPoster(std::filesystem::path window_path) : path_(std::move(window_path)) {
+    // Connected, so that poll() tells when the host's queue has room again.
+    fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    thread_ = std::thread([this] { Run(); });
+}
+
+HostPoster::~HostPoster() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    cv_.notify_all();
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = write(wake_fd_, &one, sizeof one);
+    if (thread_.joinable()) thread_.join();
+    close(wake_fd_);
+    close(fd_);
+}
+
+void HostPoster::Post(int64_t code) {
+    bool dropped = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // Straight out when nothing waits before it: no thread hand-off on the relay path.
+        if (queue_.empty() && TrySend(code) != Sent::kNoRoom) return;
+        if (queue_.size() >= kCapacity) {
+            ++dropped_;
+            dropped = true;
+        } else {
+            queue_.push_back(code);
+        }
+    }
+    if (dropped) {
+        ShowMessage("发往主机的消息过多，代码" + std::to_string(code) + "未发送");
+        return;
+    }
+    cv_.notify_one();
+}
+
+uint64_t HostPoster::dropped() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return dropped_;
+}
+
+bool HostPoster::Connect() {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string s = path_.string();
+    if (fd_ < 0 || s.size() >= sizeof addr.sun_path) return false;
+    std::memcpy(addr.sun_path, s.c_str(), s.size() + 1);
+    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    return connected_;
+}
+
+HostPoster::Sent HostPoster::TrySend(int64_t code) {
+    unsigned char buf[16];
+    const uint32_t message = WM_HOSTLINK, wparam = 0;
+    std::memcpy(buf, &message, 4);
+    std::memcpy(buf + 4, &wparam, 4);
+    std::memcpy(buf + 8, &code, 8);
+    // A host that went away and came back has a new socket under the same name: one reconnect.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!connected_ && !Connect()) return Sent::kHostGone;
+        ssize_t n;
+        do {
+            n = send(fd_, buf, sizeof buf, MSG_DONTWAIT | MSG_NOSIGNAL);
+        } while (n < 0 && errno == EINTR);
+        if (n == static_cast<ssize_t>(sizeof buf)) return Sent::kYes;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Sent::kNoRoom;
+        connected_ = false;  // refused or gone: the kernel has dropped the peer
+    }
+    return Sent::kHostGone;
+}
+
+void HostPoster::Run() {
+    try {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            cv_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            while (!queue_.empty()) {
+                const Sent r = TrySend(queue_.front());
+                if (r != Sent::kNoRoom) {
+                    queue_.pop_front();
+                    continue;
+                }
+                if (stop_) break;
+                // Wait for room in the host's queue without holding the lock.
+                lock.unlock();
+                pollfd p[2] = {{fd_, POLLOUT, 0}, {wake_fd_, POLLIN, 0}};
+                poll(p, 2, 100);
+                lock.lock();
+            }
+            if (stop_) return;
+        }
+    } catch (...) {
+        // Nothing here allocates after start; should it ever fail, codes stay queued unsent
+        // rather than ending the gateway.
+    }
+}
+
+}  // namespace zentor

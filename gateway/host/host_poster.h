@@ -1,0 +1,50 @@
+// Posts WM_HOSTLINK codes to the host's window in the order given, and never makes the caller
+// wait: a code goes out at once when the host's queue has room and no earlier code is still
+// waiting; otherwise it joins a bounded queue that the poster's own thread sends as soon as
+// the host takes messages again. Past kCapacity waiting codes the newest is dropped and a
+// line says so. A host that is gone (no socket, or refusing) costs one failed send per code.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+namespace zentor {
+
+class HostPoster {
+public:
+    // Eight slots that each have a request, a connect and a status waiting many times over.
+    static constexpr size_t kCapacity = 4096;
+
+    HostPoster(std::filesystem::path window_path);
+    // Codes still waiting go out as far as the host takes them at once; the rest are lost.
+    ~HostPoster();
+    HostPoster(const HostPoster&) = delete;
+    HostPoster& operator=(const HostPoster&) = delete;
+
+    // Any thread, never waits.
+    void Post(int64_t code);
+    uint64_t dropped() const;
+
+private:
+    enum class Sent { kYes, kNoRoom, kHostGone };
+    Sent TrySend(int64_t code);  // non-blocking; mutex_ held
+    bool Connect();              // mutex_ held
+    void Run();
+
+    const std::filesystem::path path_;
+    int fd_ = -1;
+    bool connected_ = false;
+    int wake_fd_ = -1;
+    mutable std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<int64_t> queue_;
+    uint64_t dropped_ = 0;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+}  // namespace zentor

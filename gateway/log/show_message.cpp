@@ -1,0 +1,94 @@
+#include "gateway/log/show_message.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <mutex>
+
+#include "gateway/text/gbk.h"
+
+namespace zentor {
+namespace {
+
+// How stderr is written without waiting depends on what it is: a pipe or terminal gets a
+// description of its own opened non-blocking (the flags of the shared one stay as the parent
+// left them), a socket gets MSG_DONTWAIT, and a regular file never keeps a writer waiting.
+class Stderr {
+public:
+    Stderr() {
+        struct stat st {};
+        if (fstat(2, &st) != 0) return;
+        fd_ = 2;
+        if (S_ISSOCK(st.st_mode)) {
+            socket_ = true;
+        } else if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
+            const int own = open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (own >= 0) fd_ = own;
+            else poll_first_ = true;
+        }
+    }
+
+    bool Write(const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::string out;
+        if (dropped_) out = Line("另有" + std::to_string(dropped_) + "条消息未能写出");
+        out += line;
+        if (TryWrite(out)) {
+            dropped_ = 0;
+            return true;
+        }
+        ++dropped_;
+        return false;
+    }
+
+    // "Zentor: <text>\n" in UTF-8, cut at a character so that one write carries it whole.
+    static std::string Line(const std::string& gbk_text) {
+        std::string text = GbkToUtf8(gbk_text);
+        constexpr size_t kMaxText = PIPE_BUF / 2 - 16;  // the count line may go with it
+        if (text.size() > kMaxText) {
+            size_t cut = kMaxText;
+            while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+            text.resize(cut);
+        }
+        return "Zentor: " + text + "\n";
+    }
+
+private:
+    bool TryWrite(const std::string& bytes) {
+        if (fd_ < 0) return false;
+        if (poll_first_) {
+            pollfd p{fd_, POLLOUT, 0};
+            if (poll(&p, 1, 0) != 1 || !(p.revents & POLLOUT)) return false;
+        }
+        for (;;) {
+            // Up to PIPE_BUF bytes go into a pipe whole or not at all.
+            const ssize_t n = socket_ ? send(fd_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL)
+                                      : write(fd_, bytes.data(), bytes.size());
+            if (n >= 0) return true;
+            if (errno != EINTR) return false;
+        }
+    }
+
+    std::mutex mutex_;
+    int fd_ = -1;
+    bool socket_ = false;
+    bool poll_first_ = false;
+    uint64_t dropped_ = 0;
+};
+
+Stderr& Console() {
+    static Stderr s;
+    return s;
+}
+
+}  // namespace
+
+bool ShowMessage(const std::string& gbk_text) { return Console().Write(Stderr::Line(gbk_text)); }
+
+}  // namespace zentor

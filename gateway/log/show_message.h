@@ -1,0 +1,13 @@
+// Messages for a person: one UTF-8 line "Zentor: <text>" on stderr, from any thread. Writing
+// never waits: a line that stderr cannot take at once is dropped and counted, and the count
+// goes out with the next line that gets through, so an unread stderr never stops the gateway.
+#pragma once
+
+#include <string>
+
+namespace zentor {
+
+// Returns false when the line was dropped.
+bool ShowMessage(const std::string& gbk_text);
+
+}  // namespace zentor
