@@ -15,12 +15,17 @@ namespace {
 // Puts the finished temporary file in place of `file`. A rename over an existing file makes
 // some file systems (ext4) write the new file to disk inside the call; exchanging the two
 // names and removing the old file does not, and a reader still only ever opens a whole file.
-bool Replace(const std::string& tmp, const std::filesystem::path& file) {
+bool Replace(const std::string& tmp, const std::filesystem::path& file, std::string* old_content) {
     if (renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, file.c_str(), RENAME_EXCHANGE) == 0) {
-        if (unlink(tmp.c_str()) == 0 || errno != EISDIR) return true;  // the old content is gone
-        // A folder stood there, which a rename would never have replaced: put it back.
-        renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, file.c_str(), RENAME_EXCHANGE);
-        return false;
+        struct stat st {};
+        if (lstat(tmp.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            // A folder stood there, which a rename would never have replaced: put it back.
+            renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, file.c_str(), RENAME_EXCHANGE);
+            return false;
+        }
+        if (old_content) *old_content = tmp;  // the caller removes it when it has time
+        else unlink(tmp.c_str());
+        return true;
     }
     // No file to exchange with yet, or a file system without the exchange.
     return std::rename(tmp.c_str(), file.c_str()) == 0;
@@ -62,18 +67,23 @@ bool ReadTextLines(const std::filesystem::path& file, std::vector<std::string>& 
     return true;
 }
 
-bool WriteTextFile(const std::filesystem::path& file, const std::vector<std::string>& lines) {
+bool WriteTextFile(const std::filesystem::path& file, const std::vector<std::string>& lines,
+                   std::string* old_content) {
     std::string bytes;
     for (const auto& l : lines) {
         bytes += l;
         bytes += "\r\n";
     }
-    std::string tmpl = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
-    int fd = mkstemp(tmpl.data());
+    // One temporary name per thread (thread ids are unique while the thread lives), so that no
+    // random name has to be found; a stale one from an ended run is removed, never reused, so
+    // the new file always gets its own mode. Owner only: request files carry passwords, and
+    // the host runs as the same user anyway (the host-link folder is private to it).
+    const std::string tmpl =
+        (file.parent_path() / ("." + file.filename().string() + "." + std::to_string(gettid()) + ".tmp")).string();
+    int fd = open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST && unlink(tmpl.c_str()) == 0)
+        fd = open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    // Owner only: request files carry passwords, and the host runs as the same user anyway
-    // (the host-link folder is private to it).
-    fchmod(fd, 0600);
     size_t done = 0;
     bool ok = true;
     while (done < bytes.size()) {
@@ -85,7 +95,7 @@ bool WriteTextFile(const std::filesystem::path& file, const std::vector<std::str
         done += static_cast<size_t>(n);
     }
     if (close(fd) != 0) ok = false;
-    if (ok) ok = Replace(tmpl, file);
+    if (ok) ok = Replace(tmpl, file, old_content);
     if (!ok) unlink(tmpl.c_str());
     return ok;
 }

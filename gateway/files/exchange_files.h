@@ -12,7 +12,10 @@ namespace zentor {
 // False when the file cannot be opened or read; `error`, when given, then holds errno.
 bool ReadFileBytes(const std::filesystem::path& file, std::string& bytes, int* error = nullptr);
 bool ReadTextLines(const std::filesystem::path& file, std::vector<std::string>& lines, int* error = nullptr);
-bool WriteTextFile(const std::filesystem::path& file, const std::vector<std::string>& lines);
+// With `old_content` given, the replaced file is left under the returned name for the caller
+// to remove (unlink) once the hurry is over; it is never the name of a live exchange file.
+bool WriteTextFile(const std::filesystem::path& file, const std::vector<std::string>& lines,
+                   std::string* old_content = nullptr);
 bool FileExists(const std::filesystem::path& file);
 
 }  // namespace zentor

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -110,6 +111,9 @@ void Gateway::Accept() {
         try {
             char text[INET_ADDRSTRLEN] = {};
             inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+            // Every write is one whole frame: none should wait for the previous one's ACK.
+            int one = 1;
+            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
             conn = std::make_shared<Connection>(fd, text, ntohs(a.sin_port), ctx_.settings.write_timeout);
             open_.push_back({conn});
             OnConnect(conn);

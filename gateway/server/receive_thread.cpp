@@ -1,5 +1,7 @@
 #include "gateway/server/receive_thread.h"
 
+#include <unistd.h>
+
 #include <ctime>
 
 #include "gateway/files/exchange_files.h"
@@ -99,10 +101,12 @@ void ReceiveThread::AnswerTest(const std::string& text) {
 void ReceiveThread::ForwardRequest(int code, const std::string& text) {
     const auto path = ctx_.txt_dir / ("T" + std::to_string(slot_) + ".txt");
     const auto lines = BuildRequestFile(code, text, conn_ ? conn_->address() : "");
-    if (!WriteTextFile(path, lines)) return;  // the host must not read a stale request
+    std::string old_request;
+    if (!WriteTextFile(path, lines, &old_request)) return;  // the host must not read a stale request
     // Logging is best effort: a lost entry never keeps the request from the host.
     if (ctx_.log && ctx_.log->enabled()) ctx_.log->Write(lines, DailyLog::kRequest, slot_);
     if (ctx_.post_host) ctx_.post_host(slot_);
+    if (!old_request.empty()) unlink(old_request.c_str());  // after the host has been told
 }
 
 }  // namespace zentor

@@ -68,6 +68,7 @@ void SendThread::RunDirectly(const SendCommand& cmd) {
         // A failing command ends only itself, also on the poster's thread.
     }
     direct_ = false;
+    bool work_waits;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!rest_.empty()) {
@@ -76,8 +77,10 @@ void SendThread::RunDirectly(const SendCommand& cmd) {
             rest_.clear();
         }
         busy_ = false;
+        work_waits = !queue_.empty();
     }
-    cv_.notify_all();
+    // Nobody waits on an empty queue but the idle thread itself: waking it would cost a turn.
+    if (work_waits) cv_.notify_all();
 }
 
 bool SendThread::Write(const std::string& bytes) {

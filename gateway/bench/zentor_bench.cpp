@@ -1,0 +1,365 @@
+// Relay speed of the real Zentor on loopback, run by hand: `build/bin/zentor_bench [rounds]`.
+// Medians of the request relay (terminal frame -> host notice) and of the reply relay (host code
+// -> frame at the terminal), each beside floors measured in the same interleaved rounds: E the
+// loopback TCP echo round trip, W the cheapest atomic replace of a small file in the same TXT/
+// folder, R a small-file read. Then 8 terminals x 1000 requests against a host that answers at
+// once. It prints figures and never fails on time; it fails only when the relay is wrong.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gateway/frame/frame_codec.h"
+#include "gateway/host/host_link.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double NowUs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+[[noreturn]] void Die(const std::string& why) {
+    std::fprintf(stderr, "zentor_bench: %s\n", why.c_str());
+    std::exit(1);
+}
+
+uint16_t FreePort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+sockaddr_un UnixAddress(const fs::path& p) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, p.c_str(), sizeof a.sun_path - 1);
+    return a;
+}
+
+void SendAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n <= 0) Die("send failed");
+        done += static_cast<size_t>(n);
+    }
+}
+
+// A terminal on loopback from 127.0.0.<n>, reading whole frames.
+class Terminal {
+public:
+    Terminal(int n, uint16_t port) {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local{}, to{};
+        local.sin_family = to.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(0x7F000000u | static_cast<uint32_t>(n));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(port);
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+            connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
+            Die("terminal cannot connect");
+        int one = 1;
+        setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+    ~Terminal() { close(fd_); }
+    void Send(const std::string& payload) { SendAll(fd_, *zentor::EncodeFrame(1, 0, payload)); }
+    std::string NextPayload() {
+        for (;;) {
+            if (buf_.size() >= 6) {
+                const size_t len = static_cast<unsigned char>(buf_[2]) * 256 + static_cast<unsigned char>(buf_[3]);
+                if (buf_.size() >= len + 6) {
+                    std::string p = buf_.substr(6, len - 3);
+                    buf_.erase(0, len + 6);
+                    return p;
+                }
+            }
+            char tmp[4096];
+            ssize_t n = recv(fd_, tmp, sizeof tmp, 0);
+            if (n <= 0) Die("terminal lost its connection");
+            buf_.append(tmp, static_cast<size_t>(n));
+        }
+    }
+
+private:
+    int fd_ = -1;
+    std::string buf_;
+};
+
+// The test host's window: receives the gateway's codes and posts its own.
+class Host {
+public:
+    static constexpr int64_t kHandle = 4242;
+    explicit Host(const fs::path& link) : link_(link) {
+        fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        auto a = UnixAddress(zentor::WindowPath(link, kHandle));
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) Die("host socket");
+    }
+    ~Host() { close(fd_); }
+    int64_t NextCode() {
+        unsigned char b[16];
+        if (recv(fd_, b, sizeof b, 0) != 16) Die("host receive");
+        int64_t code;
+        std::memcpy(&code, b + 8, 8);
+        return code;
+    }
+    void Post(int64_t code) {
+        unsigned char b[16] = {};
+        const uint32_t m = zentor::WM_HOSTLINK;
+        std::memcpy(b, &m, 4);
+        std::memcpy(b + 8, &code, 8);
+        auto a = UnixAddress(zentor::WindowPath(link_, gateway_));
+        if (sendto(fd_, b, sizeof b, 0, reinterpret_cast<sockaddr*>(&a), sizeof a) != 16) Die("host post");
+    }
+    void set_gateway(int64_t handle) { gateway_ = handle; }
+
+private:
+    fs::path link_;
+    int fd_ = -1;
+    int64_t gateway_ = 0;
+};
+
+// The same replace the gateway does: temporary file, exchange of names, removal of the old one.
+void ReplaceByExchange(const fs::path& dir, const std::string& name, const std::string& bytes) {
+    const std::string tmp = (dir / ("." + name + ".tmp")).string(), file = (dir / name).string();
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) Die("write " + tmp);
+    close(fd);
+    if (renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, file.c_str(), RENAME_EXCHANGE) == 0) unlink(tmp.c_str());
+    else if (rename(tmp.c_str(), file.c_str()) != 0) Die("replace " + file);
+}
+
+void ReplaceByRename(const fs::path& dir, const std::string& name, const std::string& bytes) {
+    const std::string tmp = (dir / ("." + name + ".tmp")).string(), file = (dir / name).string();
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) Die("write " + tmp);
+    close(fd);
+    if (rename(tmp.c_str(), file.c_str()) != 0) Die("rename " + file);
+}
+
+std::string ReadSmall(const fs::path& file) {
+    char buf[4096];
+    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Die("open " + file.string());
+    ssize_t n = read(fd, buf, sizeof buf);
+    close(fd);
+    return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+// A loopback TCP echo server: E, the floor of any relay over TCP.
+class EchoServer {
+public:
+    EchoServer() {
+        listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+        listen(listen_, 1);
+        thread_ = std::thread([this] {
+            int c = accept(listen_, nullptr, nullptr);
+            int one = 1;
+            setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            char b[256];
+            for (ssize_t n; (n = recv(c, b, sizeof b, 0)) > 0;) SendAll(c, std::string(b, static_cast<size_t>(n)));
+            close(c);
+        });
+        client_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (connect(client_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) Die("echo connect");
+        int one = 1;
+        setsockopt(client_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+    ~EchoServer() {
+        close(client_);
+        thread_.join();
+        close(listen_);
+    }
+    double RoundTripUs() {
+        static const std::string frame = *zentor::EncodeFrame(1, 0, "LINK");
+        const double t0 = NowUs();
+        SendAll(client_, frame);
+        size_t got = 0;
+        char b[256];
+        while (got < frame.size()) {
+            ssize_t n = recv(client_, b, sizeof b, 0);
+            if (n <= 0) Die("echo lost");
+            got += static_cast<size_t>(n);
+        }
+        return NowUs() - t0;
+    }
+
+private:
+    int listen_ = -1, client_ = -1;
+    std::thread thread_;
+};
+
+std::string CpuModel() {
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
+    return "unknown";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    signal(SIGPIPE, SIG_IGN);
+    const int rounds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 2000;
+    std::error_code ec;
+    const fs::path exe_dir = fs::read_symlink("/proc/self/exe", ec).parent_path();
+    const fs::path zentor = exe_dir / "Zentor";
+    if (!fs::exists(zentor)) Die("no Zentor beside the bench: " + zentor.string());
+
+    char tmpl[] = "/tmp/zentor-bench-XXXXXX";
+    if (!mkdtemp(tmpl)) Die("mkdtemp");
+    const fs::path dir = tmpl, txt = dir / "TXT", link = dir / "link";
+    fs::create_directories(txt);
+    fs::create_directories(link);
+    fs::copy_file(zentor, dir / "Zentor");
+
+    Host host(link);
+    const uint16_t port = FreePort();
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "ZENTOR_", 7) != 0) env.push_back(*e);
+    env.push_back("ZENTOR_LINK_DIR=" + link.string());
+    env.push_back("ZENTOR_PORT=" + std::to_string(port));
+    std::vector<char*> envp, args;
+    for (auto& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string exe = (dir / "Zentor").string(), handle = std::to_string(Host::kHandle);
+    args = {exe.data(), handle.data(), nullptr};
+    pid_t pid;
+    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, args.data(), envp.data()) != 0) Die("spawn");
+    host.set_gateway(host.NextCode());  // the announcement carries the gateway's handle
+
+    std::vector<double> e_us, w_us, w_rename_us, r_us, req_us, rep_us;
+    {
+        EchoServer echo;
+        Terminal t(2, port);
+        while (host.NextCode() != 81) {
+        }
+        const std::string reply = R"({"LXM":"DC","IP":"127.0.0.2","Content":"ok"})" "\r\n";
+        ReplaceByExchange(txt, "R1.txt", reply);
+        ReplaceByExchange(txt, "W.txt", reply);
+        for (int i = -100; i < rounds; ++i) {  // the first hundred warm up and are not kept
+            const double e = echo.RoundTripUs();
+            double t0 = NowUs();
+            ReplaceByExchange(txt, "W.txt", reply);
+            const double w = NowUs() - t0;
+            t0 = NowUs();
+            ReplaceByRename(txt, "V.txt", reply);
+            const double wr = NowUs() - t0;
+            t0 = NowUs();
+            if (ReadSmall(txt / "R1.txt").empty()) Die("empty read");
+            const double r = NowUs() - t0;
+            t0 = NowUs();
+            t.Send("DC  0002");
+            if (host.NextCode() != 1) Die("request relay: wrong code");
+            const double req = NowUs() - t0;
+            t0 = NowUs();
+            host.Post(1);
+            if (t.NextPayload() != "DC  ok") Die("reply relay: wrong payload");
+            const double rep = NowUs() - t0;
+            if (i < 0) continue;
+            e_us.push_back(e);
+            w_us.push_back(w);
+            w_rename_us.push_back(wr);
+            r_us.push_back(r);
+            req_us.push_back(req);
+            rep_us.push_back(rep);
+        }
+    }
+
+    // Throughput: eight terminals, each sending its next request when its reply came; the host
+    // answers each request at once with the user it carried, so a reply at the wrong terminal shows.
+    constexpr int kTerminals = 8, kRequests = 1000;
+    std::atomic<int> wrong{0};
+    std::vector<std::unique_ptr<Terminal>> terms;
+    for (int n = 0; n < kTerminals; ++n) terms.push_back(std::make_unique<Terminal>(2 + n, port));
+    int connected = 0;
+    while (connected < kTerminals) connected += host.NextCode() > 80;
+    std::thread answering([&] {
+        for (int left = kTerminals * kRequests; left > 0;) {
+            const int64_t code = host.NextCode();
+            if (code < 1 || code > 8) continue;
+            const std::string req = ReadSmall(txt / ("T" + std::to_string(code) + ".txt"));
+            const size_t at = req.find("\"USER\":\"");
+            const std::string user = at == std::string::npos ? "?" : req.substr(at + 8, 4);
+            ReplaceByExchange(txt, "R" + std::to_string(code) + ".txt",
+                              R"({"LXM":"DC","IP":"x","Content":")" + user + R"("})" "\r\n");
+            host.Post(code);
+            --left;
+        }
+    });
+    const double t0 = NowUs();
+    std::vector<std::thread> clients;
+    for (int n = 0; n < kTerminals; ++n) {
+        clients.emplace_back([&, n] {
+            for (int i = 0; i < kRequests; ++i) {
+                char user[8];
+                std::snprintf(user, sizeof user, "%c%03d", 'A' + n, i % 1000);
+                terms[n]->Send(std::string("DC  ") + user);
+                if (terms[n]->NextPayload() != std::string("DC  ") + user) ++wrong;
+            }
+        });
+    }
+    for (auto& c : clients) c.join();
+    const double throughput_s = (NowUs() - t0) / 1e6;
+    answering.join();
+
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    fs::remove_all(dir, ec);
+
+    const double E = Median(e_us), W = Median(w_us), Wr = Median(w_rename_us), R = Median(r_us);
+    const double req = Median(req_us), rep = Median(rep_us);
+    std::printf("machine: %u CPUs, %s\n", std::thread::hardware_concurrency(), CpuModel().c_str());
+    std::printf("medians over %d interleaved rounds (us):\n", rounds);
+    std::printf("  floors: E (loopback TCP echo) %.1f   W (replace by exchange) %.1f   R (small read) %.1f\n", E, W, R);
+    std::printf("          (replace by rename over the old file: %.1f)\n", Wr);
+    std::printf("  request relay, terminal -> host notice: %.1f   goal <= 2(E+W) = %.1f\n", req, 2 * (E + W));
+    std::printf("  reply relay, host code -> terminal:     %.1f   goal <= 2(E+R) = %.1f\n", rep, 2 * (E + R));
+    std::printf("throughput: %d terminals x %d requests, immediate host: %.2f s (goal < 1.5 s), %d replies wrong\n",
+                kTerminals, kRequests, throughput_s, wrong.load());
+    return wrong ? 1 : 0;
+}
