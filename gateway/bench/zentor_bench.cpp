@@ -239,6 +239,49 @@ std::string CpuModel() {
     return "unknown";
 }
 
+constexpr int kTerminals = 8, kRequests = 1000;
+
+std::string User(int terminal, int i) {
+    char user[8];
+    std::snprintf(user, sizeof user, "%c%03d", 'A' + terminal, i % 1000);
+    return user;
+}
+
+struct Throughput {
+    double seconds = 0;
+    int wrong = 0;
+};
+
+// Every terminal sends kRequests "DC  " requests, one after the other's reply; the host thread
+// hands each request code to `answer`. `expected` gives the reply terminal n must see for its i-th.
+template <typename Answer, typename Expected>
+Throughput RunThroughput(std::vector<std::unique_ptr<Terminal>>& terms, Host& host, Answer answer,
+                         Expected expected) {
+    std::atomic<int> wrong{0};
+    std::thread answering([&] {
+        for (int left = kTerminals * kRequests; left > 0;) {
+            const int64_t code = host.NextCode();
+            if (code < 1 || code > kTerminals) continue;
+            answer(code);
+            --left;
+        }
+    });
+    const double t0 = NowUs();
+    std::vector<std::thread> clients;
+    for (int n = 0; n < kTerminals; ++n) {
+        clients.emplace_back([&, n] {
+            for (int i = 0; i < kRequests; ++i) {
+                terms[n]->Send("DC  " + User(n, i));
+                if (terms[n]->NextPayload() != expected(n, i)) ++wrong;
+            }
+        });
+    }
+    for (auto& c : clients) c.join();
+    Throughput r{(NowUs() - t0) / 1e6, wrong.load()};
+    answering.join();
+    return r;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -310,42 +353,29 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Throughput: eight terminals, each sending its next request when its reply came; the host
-    // answers each request at once with the user it carried, so a reply at the wrong terminal shows.
-    constexpr int kTerminals = 8, kRequests = 1000;
-    std::atomic<int> wrong{0};
+    // Throughput: eight terminals, each sending its next request when its reply came.
     std::vector<std::unique_ptr<Terminal>> terms;
     for (int n = 0; n < kTerminals; ++n) terms.push_back(std::make_unique<Terminal>(2 + n, port));
     int connected = 0;
     while (connected < kTerminals) connected += host.NextCode() > 80;
-    std::thread answering([&] {
-        for (int left = kTerminals * kRequests; left > 0;) {
-            const int64_t code = host.NextCode();
-            if (code < 1 || code > 8) continue;
+    // An immediate host: each slot's reply file names that slot's terminal and is written once.
+    for (int n = 0; n < kTerminals; ++n)
+        ReplaceByExchange(txt, "R" + std::to_string(n + 1) + ".txt",
+                          R"({"LXM":"DC","IP":"x","Content":"T)" + std::to_string(n) + R"("})" "\r\n");
+    const Throughput immediate = RunThroughput(terms, host, [&](int64_t code) { host.Post(code); },
+                                               [](int n, int) { return "DC  T" + std::to_string(n); });
+    // A host that reads each request and writes its own reply, carrying the request's user.
+    const Throughput answering = RunThroughput(
+        terms, host,
+        [&](int64_t code) {
             const std::string req = ReadSmall(txt / ("T" + std::to_string(code) + ".txt"));
             const size_t at = req.find("\"USER\":\"");
             const std::string user = at == std::string::npos ? "?" : req.substr(at + 8, 4);
             ReplaceByExchange(txt, "R" + std::to_string(code) + ".txt",
                               R"({"LXM":"DC","IP":"x","Content":")" + user + R"("})" "\r\n");
             host.Post(code);
-            --left;
-        }
-    });
-    const double t0 = NowUs();
-    std::vector<std::thread> clients;
-    for (int n = 0; n < kTerminals; ++n) {
-        clients.emplace_back([&, n] {
-            for (int i = 0; i < kRequests; ++i) {
-                char user[8];
-                std::snprintf(user, sizeof user, "%c%03d", 'A' + n, i % 1000);
-                terms[n]->Send(std::string("DC  ") + user);
-                if (terms[n]->NextPayload() != std::string("DC  ") + user) ++wrong;
-            }
-        });
-    }
-    for (auto& c : clients) c.join();
-    const double throughput_s = (NowUs() - t0) / 1e6;
-    answering.join();
+        },
+        [](int n, int i) { return "DC  " + User(n, i); });
 
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
@@ -359,7 +389,10 @@ int main(int argc, char** argv) {
     std::printf("          (replace by rename over the old file: %.1f)\n", Wr);
     std::printf("  request relay, terminal -> host notice: %.1f   goal <= 2(E+W) = %.1f\n", req, 2 * (E + W));
     std::printf("  reply relay, host code -> terminal:     %.1f   goal <= 2(E+R) = %.1f\n", rep, 2 * (E + R));
-    std::printf("throughput: %d terminals x %d requests, immediate host: %.2f s (goal < 1.5 s), %d replies wrong\n",
-                kTerminals, kRequests, throughput_s, wrong.load());
-    return wrong ? 1 : 0;
+    std::printf("throughput, %d terminals x %d requests, each reply checked at the terminal that asked:\n",
+                kTerminals, kRequests);
+    std::printf("  immediate host:               %.2f s (goal < 1.5 s), %d replies wrong\n", immediate.seconds,
+                immediate.wrong);
+    std::printf("  host reading and writing files: %.2f s, %d replies wrong\n", answering.seconds, answering.wrong);
+    return immediate.wrong || answering.wrong ? 1 : 0;
 }

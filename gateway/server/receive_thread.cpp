@@ -31,8 +31,9 @@ ReceiveThread::~ReceiveThread() {
 }
 
 bool ReceiveThread::HasRoom() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return pending_.size() < kMaxPendingBytes;
+    // Asked for every connection on every turn of the main loop: no lock, so the main thread
+    // never queues behind this thread.
+    return pending_size_.load(std::memory_order_relaxed) < kMaxPendingBytes;
 }
 
 bool ReceiveThread::Enqueue(const char* bytes, size_t size) {
@@ -45,6 +46,7 @@ bool ReceiveThread::Enqueue(const char* bytes, size_t size) {
         // Reserved once per buffer, on first use: the two then take turns without allocating.
         if (pending_.capacity() < kMaxPendingBytes + kReadSize) pending_.reserve(kMaxPendingBytes + kReadSize);
         pending_.append(bytes, size);
+        pending_size_.store(pending_.size(), std::memory_order_relaxed);
     }
     if (was_empty) cv_.notify_one();  // the thread waits only while nothing is pending
     return true;
@@ -72,6 +74,7 @@ void ReceiveThread::Run() {
                 cv_.wait(lock, [this] { return stop_ || !pending_.empty(); });
                 if (stop_) break;
                 pending_.swap(work_);  // both keep their reserved capacity
+                pending_size_.store(0, std::memory_order_relaxed);
             }
             decoder_.Feed(work_.data(), work_.size());
         } catch (...) {

@@ -56,6 +56,7 @@ private:
     std::condition_variable cv_;
     std::string pending_;  // filled by the main thread
     std::string work_;     // being decoded by this thread
+    std::atomic<size_t> pending_size_{0};
     bool stop_ = false;
     std::atomic<bool> finished_{false};
     std::thread thread_;
