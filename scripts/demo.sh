@@ -63,8 +63,9 @@ run() { # what the window showed, its messages and its exit status, for one star
   local rc=0
   echo
   echo "== tollmere${*:+ $*} started in $demo"
-  (cd "$demo" && TOLLMERE_REGISTRY="$demo/registry.ini" TOLLMERE_DEVICES="$demo/devices.ini" \
-    "$build/bin/tollmere" "$@") > "$demo/tollmere.out" 2> "$demo/tollmere.err" || rc=$?
+  # Without a display the settings editor reports what it shows instead of waiting for a person.
+  (cd "$demo" && env -u DISPLAY -u WAYLAND_DISPLAY TOLLMERE_REGISTRY="$demo/registry.ini" \
+    TOLLMERE_DEVICES="$demo/devices.ini" "$build/bin/tollmere" "$@") > "$demo/tollmere.out" 2> "$demo/tollmere.err" || rc=$?
   echo "-- window:"
   cat "$demo/tollmere.out"
   if [ -s "$demo/tollmere.err" ]; then echo "-- messages:"; cat "$demo/tollmere.err"; fi

@@ -13,6 +13,13 @@
 #include "tollmere/runtime/entry_point.h"
 #include "tollmere/runtime/runtime.h"
 
+#ifdef TOLLMERE_WITH_QT
+#include <QApplication>
+#include <optional>
+
+#include "tollmere/qt/terminal_printer_editor_view.h"
+#endif
+
 int main(int argc, char** argv) {
     tollmere::Runtime runtime;
 
@@ -25,9 +32,21 @@ int main(int argc, char** argv) {
     const bool inside_development = development && std::string(development) == "1";
     runtime.set_handle(inside_development ? 0 : static_cast<long>(getpid()));
 
-    tollmere::Application app(runtime, tollmere::Registry::from_environment(), [](tollmere::Globals& g) {
+    // The settings editor is a window only where there is a screen; elsewhere (a console, a
+    // test, the demo) it reports what it shows and closes, so nothing waits for a person.
+#ifdef TOLLMERE_WITH_QT
+    std::optional<QApplication> screen;
+    if (tollmere::display_available()) screen.emplace(argc, argv);
+#endif
+    tollmere::Application app(runtime, tollmere::Registry::from_environment(), [&](tollmere::Globals& g) {
         tollmere::w_tollmere window(g);
+#ifdef TOLLMERE_WITH_QT
+        if (screen) window.set_view(tollmere::show_settings_editor);
+#endif
         window.open();
+#ifdef TOLLMERE_WITH_QT
+        if (screen && window.mode() == tollmere::w_tollmere::Mode::SettingsEditor) return;
+#endif
         std::cout << window.view_text() << std::flush;
     });
 

@@ -18,17 +18,19 @@ std::vector<std::string> printer_names(const Text& list) {
 }
 
 w_tollmere::w_tollmere(Globals& globals, PrinterControlLibrary* printers)
-    : g_(globals), printer_library_(printers) {}
+    : g_(globals), printer_library_(printers), editor_(globals) {}
 
 w_tollmere::~w_tollmere() = default;
 
 void w_tollmere::open() {
     open_ = true;
+    editor_.retrieve();
     nvo_powerprn = std::make_unique<n_powerprinter>(g_.runtime(), printer_library_);
-    printers_ = printer_names(nvo_powerprn->of_getprinterlist());
+    editor_.fill_printers(printer_names(nvo_powerprn->of_getprinterlist()));
     mode_ = g_.gs_appparm.find(',') != std::string::npos ? Mode::PreBill : Mode::SettingsEditor;
-    // The pre-bill run ends with the window; the settings editor has no person to wait for in
-    // this headless form, so it closes as a user would after looking.
+    if (mode_ == Mode::SettingsEditor && view_) view_(*this);
+    // The pre-bill run ends with the window; without a view the settings editor has no person
+    // to wait for, so it closes as a user would after looking.
     close();
 }
 
@@ -42,8 +44,21 @@ std::string w_tollmere::view_text() const {
     else
         out += "  terminal-to-printer settings\n";
     out += "  printers:";
-    for (const std::string& name : printers_) out += " [" + gbk_to_utf8(name) + "]";
-    out += printers_.empty() ? " none\n" : "\n";
+    const std::vector<std::string> printers = editor_.printers();
+    for (const std::string& name : printers) out += " [" + gbk_to_utf8(name) + "]";
+    out += printers.empty() ? " none\n" : "\n";
+    if (mode_ == Mode::SettingsEditor) {
+        const DataStore& grid = editor_.grid();
+        out += "  terminals:" + std::string(grid.row_count() ? "\n" : " none\n");
+        for (long r = 1; r <= grid.row_count(); ++r) {
+            auto cell = [&](const char* column) { return gbk_to_utf8(grid.get_item_text(r, column).value_or("")); };
+            std::string route = cell("vch_cdtflag") == "1" ? "port " + cell("vch_com") + " " + cell("vch_com_print")
+                                : cell("vch_cdtflag") == "2" ? "driver [" + cell("vch_print") + "]"
+                                                             : "no route";
+            out += "    " + cell("plane") + " (base station " + cell("group_no") + "): " + route +
+                   (cell("foreman") == "Y" ? ", foreman" : "") + "\n";
+        }
+    }
     out += "  receipt printer: " + gbk_to_utf8(gvar.gs_printertype) + " on " + gbk_to_utf8(gvar.gs_printer) + "\n";
     return out;
 }

@@ -1,13 +1,17 @@
-// w_tollmere, the library's window, here as a headless model: start-up opens it last. It reads
-// the start parameter itself: one with a comma asks for a table's pre-bill, after which the
-// window closes itself; without one it is the terminal-to-printer settings editor. Every open
-// fills the printer drop-down from a new printer-control object.
+// w_tollmere, the library's window, as a model that needs no screen: start-up opens it last.
+// It reads the start parameter itself: one with a comma asks for a table's pre-bill, after
+// which the window closes itself without ever being seen; without one it is the
+// terminal-to-printer settings editor, shown by the view it was given until the user closes
+// it (with no view it closes at once). Every open loads the terminal grid and fills the
+// printer drop-down from a new printer-control object.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "tollmere/bill/terminal_printer_editor.h"
 #include "tollmere/frame/n_powerprinter.h"
 
 namespace tollmere {
@@ -17,9 +21,14 @@ class Globals;
 class w_tollmere {
 public:
     enum class Mode { SettingsEditor, PreBill };
+    // Shows the settings editor and returns when the user has closed it.
+    using View = std::function<void(w_tollmere&)>;
 
     explicit w_tollmere(Globals& globals, PrinterControlLibrary* printers = &cups_printer_control());
     ~w_tollmere();
+
+    void set_view(View view) { view_ = std::move(view); }
+    Globals& globals() { return g_; }
 
     // The open event.
     void open();
@@ -29,7 +38,10 @@ public:
 
     Mode mode() const { return mode_; }
     // The printer drop-down, in the order the printer-control object lists them.
-    const std::vector<std::string>& printers() const { return printers_; }
+    std::vector<std::string> printers() const { return editor_.printers(); }
+    // dw_plane with its buttons.
+    TerminalPrinterEditor& editor() { return editor_; }
+    const TerminalPrinterEditor& editor() const { return editor_; }
 
     // What the window shows, as UTF-8 lines for a console.
     std::string view_text() const;
@@ -41,7 +53,8 @@ private:
     PrinterControlLibrary* printer_library_;
     bool open_ = false;
     Mode mode_ = Mode::SettingsEditor;
-    std::vector<std::string> printers_;
+    TerminalPrinterEditor editor_;
+    View view_;
 };
 
 // The names of a printer list: each text before a ";" is one name; text after the last ";"

@@ -43,14 +43,16 @@ struct ProcessRun {
 };
 
 // Runs bin/tollmere in `cwd` with the variables in `env` added to (or replacing) this
-// process's environment.
+// process's environment. It never sees a display, so the settings editor does not wait for a
+// person.
 ProcessRun run_tollmere(const fs::path& cwd, const std::map<std::string, std::string>& env,
                  const std::vector<std::string>& args = {}) {
     const std::string exe = std::string(TEST_BINARY_DIR) + "/bin/tollmere";
     std::vector<std::string> env_lines;
     for (char** e = environ; *e; ++e) {
         std::string line = *e;
-        if (!env.count(line.substr(0, line.find('=')))) env_lines.push_back(line);
+        const std::string name = line.substr(0, line.find('='));
+        if (!env.count(name) && name != "DISPLAY" && name != "WAYLAND_DISPLAY") env_lines.push_back(line);
     }
     for (const auto& [k, v] : env) env_lines.push_back(k + "=" + v);
     std::vector<char*> envp;

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include "testing/sqlite_file.h"
 #include "testing/temp_dir.h"
 #include "tollmere/runtime/clock.h"
 #include "tollmere/runtime/datastore.h"
@@ -291,14 +292,7 @@ protected:
         plane.update_table = "mesk_sys_plane";
     }
     // The other connection: each statement commits at once.
-    void exec(const std::string& sql) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
-    }
+    void exec(const std::string& sql) { ASSERT_EQ(testing_support::sqlite_exec(path, sql), ""); }
     // Every row as "int_id/plane/vch_print/foreman", read through sqlca.
     std::vector<std::string> stored() {
         DataStore ds(plane);

@@ -1,0 +1,16 @@
+// Another program on a SQLite file, for tests: each call opens a connection of its own (making
+// the file when missing), runs its statements (each committing at once, as a second front desk
+// would) and closes it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// Runs the statements; "" on success, else SQLite's error text.
+std::string sqlite_exec(const std::string& path, const std::string& sql);
+// The first column of every row of a query as text, "NULL" for NULL (UTF-8, as stored).
+std::vector<std::string> sqlite_rows(const std::string& path, const std::string& sql);
+
+}  // namespace testing_support

@@ -1,0 +1,55 @@
+// The terminal-to-printer settings editor without a screen: the grid dw_plane over
+// mesk_sys_plane with its current row and column, the printer drop-down, and the add, delete
+// and save buttons. A save writes every change in one update and one COMMIT; on any failure
+// it rolls back, says so in a message box and keeps the edits, so the user can save again.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tollmere/runtime/datastore.h"
+
+namespace tollmere {
+
+class Globals;
+
+class TerminalPrinterEditor {
+public:
+    explicit TerminalPrinterEditor(Globals& globals);
+
+    // The grid takes sqlca and retrieves every terminal; the rows retrieved, or -1.
+    long retrieve();
+    // Fills the drop-down of vch_print, one entry per name, in order.
+    void fill_printers(const std::vector<std::string>& names);
+
+    const DataStore& grid() const { return dw_plane_; }
+    const DataStore& printer_dropdown() const { return printers_; }
+    std::vector<std::string> printers() const;
+
+    // Where the user is: row 0 when the grid is empty.
+    long current_row() const { return current_row_; }
+    const std::string& current_column() const { return current_column_; }
+    // The user moves to a cell (a row out of range or an unknown column changes nothing).
+    void set_current(long row, const std::string& column);
+    // The user types into a cell; -1 for a bad row or column.
+    int set_item(long row, const std::string& column, const Value& value);
+
+    // cb_add: a new row at the end, which becomes the current row.
+    void add();
+    // cb_delete: the current row leaves the grid (and the table with the next save).
+    void remove();
+    // cb_save: true when every change reached the database and was committed.
+    bool save();
+
+    // The layout's computed count of terminals whose foreman is "Y".
+    long foreman_count() const;
+
+private:
+    Globals& g_;
+    DataStore dw_plane_;
+    DataStore printers_;
+    long current_row_ = 0;
+    std::string current_column_;
+};
+
+}  // namespace tollmere
