@@ -46,6 +46,8 @@ bool ReadFileBytes(const std::filesystem::path& file, std::string& bytes, int* e
         const ssize_t n = read(fd, chunk, sizeof chunk);
         if (n > 0) {
             bytes.append(chunk, static_cast<size_t>(n));
+            // A regular file reads short only at its end: a small file costs one read.
+            if (static_cast<size_t>(n) < sizeof chunk) break;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;

@@ -26,18 +26,11 @@ bool Connection::WriteAll(const std::string& bytes) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + write_timeout_;
     size_t done = 0;
-    while (done < bytes.size()) {
-        if (!usable()) return false;
-        ssize_t n = send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            broken_ = true;
-            return false;
-        }
+    for (;;) {
+        const long n = TrySend(bytes.data() + done, bytes.size() - done);
+        if (n < 0) return false;
+        done += static_cast<size_t>(n);
+        if (done == bytes.size()) return true;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
             broken_ = true;  // the terminal does not read: give up on it
@@ -48,7 +41,6 @@ bool Connection::WriteAll(const std::string& bytes) {
         pollfd p{fd_, POLLOUT, 0};
         poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 50)));
     }
-    return true;
 }
 
 long Connection::TrySend(const char* bytes, size_t size) {

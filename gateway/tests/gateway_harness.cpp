@@ -336,14 +336,21 @@ void GatewayProcess::WriteTxt(const std::string& name, const std::string& bytes)
     std::ofstream(txt() / std::filesystem::u8path(name), std::ios::binary) << bytes;
 }
 
-size_t OpenFdCount(int pid) {
+namespace {
+
+size_t ProcEntries(int pid, const char* folder) {
     std::error_code ec;
     size_t n = 0;
-    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
+    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/" + folder, ec);
          !ec && it != std::filesystem::directory_iterator(); ++it)
         ++n;
     return n;
 }
+
+}  // namespace
+
+size_t OpenFdCount(int pid) { return ProcEntries(pid, "fd"); }
+size_t ThreadCount(int pid) { return ProcEntries(pid, "task"); }
 
 size_t RssKb(int pid, const char* field) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");

@@ -110,8 +110,9 @@ private:
     std::vector<std::string> extra_env_;
 };
 
-// What /proc says of a process: open descriptors, and resident memory now and at its peak.
+// What /proc says of a process: open descriptors, threads, resident memory now and at its peak.
 size_t OpenFdCount(int pid);
+size_t ThreadCount(int pid);
 size_t RssKb(int pid, const char* field = "VmRSS:");
 
 }  // namespace zentor::e2e

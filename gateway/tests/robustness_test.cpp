@@ -33,6 +33,21 @@ bool AwaitPayload(Terminal& t, const std::string& payload, int timeout_ms = 5000
     return false;
 }
 
+// Terminals from 127.0.0.2 to 127.0.0.9, each told to the host: slots 1 to 8. Fewer when
+// one of them was not told.
+std::vector<Terminal> FillSlots(GatewayProcess& gw) {
+    std::vector<Terminal> terms;
+    for (int n = 2; n <= 9; ++n) {
+        terms.push_back(gw.Connect(n));
+        if (!gw.ExpectCode(79 + n)) {
+            ADD_FAILURE() << "no connect code for 127.0.0." << n;
+            terms.pop_back();
+            break;
+        }
+    }
+    return terms;
+}
+
 std::string RandomStream(std::mt19937& rng, size_t n) {
     std::uniform_int_distribution<int> byte(0, 255), pick(0, 15);
     std::string s;
@@ -128,11 +143,8 @@ TEST(GatewayRobustness, ATerminalThatNeverReadsSlowsNobodyElse) {
 TEST(GatewayRobustness, MoreAddressesThanSlots) {
     GatewayProcess gw;
     gw.Start();
-    std::vector<Terminal> slotted;
-    for (int n = 2; n <= 9; ++n) {
-        slotted.push_back(gw.Connect(n));
-        ASSERT_TRUE(gw.ExpectCode(79 + n));
-    }
+    std::vector<Terminal> slotted = FillSlots(gw);
+    ASSERT_EQ(slotted.size(), 8u);
     // The ninth address gets no slot, no notice and no threads; its connections are capped.
     std::vector<Terminal> extra;
     for (int i = 0; i < 10; ++i) extra.push_back(gw.Connect(10));
@@ -145,15 +157,6 @@ TEST(GatewayRobustness, MoreAddressesThanSlots) {
     EXPECT_FALSE(extra[0].Next(200));
     ASSERT_TRUE(slotted[7].Send("LINK"));
     EXPECT_TRUE(AwaitPayload(slotted[7], "LINK"));
-}
-
-size_t ThreadCount(int pid) {
-    std::error_code ec;
-    size_t n = 0;
-    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec);
-         !ec && it != std::filesystem::directory_iterator(); ++it)
-        ++n;
-    return n;
 }
 
 TEST(GatewayRobustness, ReconnectChurnEndsTheOldThreads) {
@@ -190,11 +193,8 @@ std::map<int64_t, int> Counted(const std::vector<int64_t>& codes) {
 TEST(GatewayUnderLoad, EveryHostCodeArrivesWhileTheHostIsBusy) {
     GatewayProcess gw;
     gw.Start();
-    std::vector<Terminal> terms;
-    for (int n = 2; n <= 9; ++n) {
-        terms.push_back(gw.Connect(n));
-        ASSERT_TRUE(gw.ExpectCode(79 + n));
-    }
+    std::vector<Terminal> terms = FillSlots(gw);
+    ASSERT_EQ(terms.size(), 8u);
     // The host takes nothing for 0.3 s while eight terminals send three requests each.
     for (int round = 0; round < 3; ++round)
         for (auto& t : terms) ASSERT_TRUE(t.Send("DC  0002"));
@@ -272,12 +272,11 @@ TEST(GatewayUnderLoad, StreamingTerminalsThatNeverReadKeepMemoryBounded) {
     gw.AddEnv(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
               "quarantine_size_mb=1:thread_local_quarantine_size_kb=64");
     gw.Start();
-    std::vector<Terminal> terms;
-    for (int n = 2; n <= 9; ++n) {
-        terms.push_back(gw.Connect(n));
-        ASSERT_TRUE(gw.ExpectCode(79 + n));
-        ASSERT_TRUE(terms.back().Send("LINK"));
-        ASSERT_TRUE(AwaitPayload(terms.back(), "LINK"));
+    std::vector<Terminal> terms = FillSlots(gw);
+    ASSERT_EQ(terms.size(), 8u);
+    for (auto& t : terms) {
+        ASSERT_TRUE(t.Send("LINK"));
+        ASSERT_TRUE(AwaitPayload(t, "LINK"));
     }
     const size_t before_kb = RssKb(gw.pid());
     ASSERT_GT(before_kb, 0u);
@@ -297,11 +296,8 @@ TEST(GatewayUnderLoad, AnUnreadStderrStopsNothing) {
     GatewayProcess gw;
     gw.StderrToUnreadPipe();
     gw.Start();
-    std::vector<Terminal> terms;
-    for (int n = 2; n <= 9; ++n) {
-        terms.push_back(gw.Connect(n));
-        ASSERT_TRUE(gw.ExpectCode(79 + n));
-    }
+    std::vector<Terminal> terms = FillSlots(gw);
+    ASSERT_EQ(terms.size(), 8u);
     // 2000 messages for a person: log settings saved (main thread) and a missing reply file
     // (slot 1's sender), far more than the pipe holds.
     gw.WriteTxt("CONN.txt", R"({"Mark":"0","SaveDay":"1"})");
@@ -365,11 +361,8 @@ TEST(GatewayUnderLoad, AnUnwritableConnectNoticeIsSaidOnceOnStderrAndInTheDailyL
 TEST(GatewayUnderLoad, AConnectStormLeavesTheDescriptorsAsItFoundThem) {
     GatewayProcess gw;
     gw.Start();
-    std::vector<Terminal> first;
-    for (int n = 2; n <= 9; ++n) {
-        first.push_back(gw.Connect(n));
-        ASSERT_TRUE(gw.ExpectCode(79 + n));
-    }
+    std::vector<Terminal> first = FillSlots(gw);
+    ASSERT_EQ(first.size(), 8u);
     const size_t fds_before = OpenFdCount(gw.pid());
     std::vector<Terminal> storm;
     for (int i = 0; i < 500; ++i) {
