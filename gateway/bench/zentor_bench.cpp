@@ -49,8 +49,14 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+pid_t g_gateway = -1;
+fs::path g_dir;  // removed on every way out
+
 [[noreturn]] void Die(const std::string& why) {
     std::fprintf(stderr, "zentor_bench: %s\n", why.c_str());
+    if (g_gateway > 0) kill(g_gateway, SIGTERM);
+    std::error_code ec;
+    if (!g_dir.empty()) fs::remove_all(g_dir, ec);
     std::exit(1);
 }
 
@@ -97,6 +103,8 @@ public:
             Die("terminal cannot connect");
         int one = 1;
         setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        timeval ten{10, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &ten, sizeof ten);
     }
     ~Terminal() { close(fd_); }
     void Send(const std::string& payload) { SendAll(fd_, *zentor::EncodeFrame(1, 0, payload)); }
@@ -112,7 +120,7 @@ public:
             }
             char tmp[4096];
             ssize_t n = recv(fd_, tmp, sizeof tmp, 0);
-            if (n <= 0) Die("terminal lost its connection");
+            if (n <= 0) Die("no frame at a terminal for 10 s, or its connection lost");
             buf_.append(tmp, static_cast<size_t>(n));
         }
     }
@@ -130,11 +138,13 @@ public:
         fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         auto a = UnixAddress(zentor::WindowPath(link, kHandle));
         if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) Die("host socket");
+        timeval ten{10, 0};  // a gateway that ended or lost a code ends the run, not hangs it
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &ten, sizeof ten);
     }
     ~Host() { close(fd_); }
     int64_t NextCode() {
         unsigned char b[16];
-        if (recv(fd_, b, sizeof b, 0) != 16) Die("host receive");
+        if (recv(fd_, b, sizeof b, 0) != 16) Die("no message from the gateway for 10 s");
         int64_t code;
         std::memcpy(&code, b + 8, 8);
         return code;
@@ -295,6 +305,7 @@ int main(int argc, char** argv) {
     char tmpl[] = "/tmp/zentor-bench-XXXXXX";
     if (!mkdtemp(tmpl)) Die("mkdtemp");
     const fs::path dir = tmpl, txt = dir / "TXT", link = dir / "link";
+    g_dir = dir;
     fs::create_directories(txt);
     fs::create_directories(link);
     fs::copy_file(zentor, dir / "Zentor");
@@ -313,6 +324,7 @@ int main(int argc, char** argv) {
     args = {exe.data(), handle.data(), nullptr};
     pid_t pid;
     if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, args.data(), envp.data()) != 0) Die("spawn");
+    g_gateway = pid;
     host.set_gateway(host.NextCode());  // the announcement carries the gateway's handle
 
     std::vector<double> e_us, w_us, w_rename_us, r_us, req_us, rep_us;
