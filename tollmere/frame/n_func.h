@@ -1,6 +1,7 @@
 // n_func, the library's utility object (the global gfunc): system parameters and variables,
 // the settings load with the database-role check, small utilities, and (defined in
-// tollmere/receipt) receipt printing and the cash drawer. It reaches sqlca, gvar and gefunc
+// tollmere/receipt) receipt printing and the cash drawer, (in tollmere/display) the customer
+// displays. It reaches sqlca, gvar and gefunc
 // through the context it was created with; a missing one is the runtime's null-object error.
 #pragma once
 
@@ -85,6 +86,48 @@ public:
     void of_open_drawer();
     void of_add_opendrawer_number();
     void of_open_drawer_last();
+
+    // Customer displays (defined in tollmere/display). No routine reports to its caller:
+    // a display that cannot be reached gets nothing, and only the drivers named so show a
+    // message box. Every driver acts only while gvar.gs_custdisp, upper-cased, begins with
+    // "COM", unless its comment says otherwise.
+    // Start-up of the configured display: its port set up by model, then its greeting.
+    void pos_f_init_cust();
+    // Helpers shared by the drivers.
+    void of_custdisp_str(const Text& outputstr);  // one byte per write, "print_time" pause after each
+    void pos_f_delay(const Nullable<std::int32_t>& al_milliseconds);  // of_delay's twin
+    // Padded with blanks to xlen bytes as of_xlen_str pads: 3 right, 2 centred, else left.
+    Text pos_f_xlen_str(const Text& oldstr, const Nullable<std::int16_t>& xlen,
+                        const Nullable<std::int16_t>& alignment);
+    void pos_f_custdisp_gy1011(const Text& outputstr);  // does nothing, whatever the port
+    // Starts BA63.PIF of gvar.gs_apppath with the trimmed text; "程序BA63.PIF未找到" without it.
+    void pos_f_custdisp_wincor(const Text& outputstr);
+    void pos_f_cust_init();  // FF 07 as one line into the device file "cdisplay"; no port
+    // Vendor display libraries (no port gate).
+    bool vg210a_display_init();
+    bool of_displayer_hkvg201a(const Text& as_str, const Nullable<std::int16_t>& ii_row,
+                               const Nullable<std::int16_t>& ii_type);
+    void pos_f_displayer_digiwebprime(const Text& as_port, const Text& as_cnt, const Text& as_type,
+                                      const Text& as_coin);
+    // MBI-2406G text protocol.
+    void pos_f_mbi_custdisp_init();
+    void pos_f_custdisp_line(const Nullable<std::int16_t>& ai_row, const Nullable<std::int16_t>& ai_colum);
+    void pos_f_mbi_custdisp(const Text& outputstr);
+    // DSP-811 amount line.
+    void pos_f_glky_custdisp(const Text& outputstr);
+    // WINCOR BA63: port set-up, then clear, home and the text right-aligned in 20 columns.
+    void pos_f_custdisp_ba63(const Text& outputstr);
+    // Through the serial helper library (the port the start-up's com_init opened).
+    void pos_f_diy_custdisp(const Text& outputstr, const Nullable<bool>& ab_total);
+    void pos_f_sunkey_custdisp(const Text& outputstr);
+    void pos_f_custdisp_pd(const Text& as_info);
+    void pos_f_custdisp_pd7220(const Nullable<std::int16_t>& ai_mode, const Text& as_info);
+    void pos_f_vfd8c_chinese(const Nullable<std::int16_t>& ai_mode);  // no port gate
+    void pos_f_custdisp_vfd8c(const Text& as_str);                    // no port gate
+    void pos_f_displayer_314led(const Text& outputstr);
+    void pos_f_sunkey_chinese(const Nullable<std::int16_t>& ai_mode, const Nullable<std::int16_t>& ai_status);
+    void of_displayer_ic851(const Text& as_output, const Nullable<std::int16_t>& ai_light);
+    void of_displayer_pdcd7110(const Nullable<std::int16_t>& ai_status, const Text& as_info);
 
 private:
     Globals& g_;

@@ -13,6 +13,7 @@
 #include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/layouts/retail_s_dcb.h"
 #include "tollmere/receipt/port_cycle.h"
+#include "tollmere/receipt/port_number.h"
 #include "tollmere/runtime/text.h"
 
 namespace tollmere {
@@ -70,8 +71,7 @@ Text set_up_port(Globals& g, const PortSetupVariant& v, const Text& port, std::i
     if (v.only_com_goes_on && !starts_with(name, "COM")) return kNone;
 
     const std::int16_t speed = v.speed_from_argument ? baudrate : std::int16_t(9600);
-    // Only the last character counts: COM10 is port 0.
-    const std::int16_t port_number = to_integer(right(port.value(), 1));
+    const std::int16_t port_number = com_port_number(port.value());
     const std::string mode_line = "mode.com " + port.value() + " " + number_text(speed) + ",n,8,1";
     const std::int16_t helper_path = gvar.sysenv.member(5);
     const std::int16_t helper_kind = gvar.sysenv.member(6);

@@ -8,6 +8,7 @@
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
+#include "tollmere/receipt/byte_pause.h"
 #include "tollmere/receipt/chinese_mode.h"
 #include "tollmere/receipt/column_padding.h"
 #include "tollmere/receipt/port_cycle.h"
@@ -33,12 +34,6 @@ bool buffer_line(DataStore& buffer, const Text& line) {
     return buffer.set_item(row, kPrintColumn, Value(line)) == 1;
 }
 
-// Pause after every byte of a single text, in milliseconds; out-of-range values count as 8.
-std::int32_t byte_pause(const std::string& initfile) {
-    const long ms = profile_int(initfile, "pos", "print_time", 0);
-    return (ms < 0 || ms >= 40) ? 8 : static_cast<std::int32_t>(ms);
-}
-
 // Pause after every line of a list: tenths of a second; the exact text "0" means none.
 std::int32_t line_pause(const std::string& initfile) {
     const std::string tenths = profile_string(initfile, "pos", "print_time_row", "1");
@@ -59,7 +54,7 @@ bool n_func::of_print(const Text& outputstr) {
     // A port that failed to open gets no byte, but the call keeps its pacing: callers time the
     // slip by these pauses whether or not the printer is there.
     PortCycle cycle(g_.efunc(), port);
-    const std::int32_t pause = byte_pause(gvar.initfile);
+    const std::int32_t pause = print_time_pause(gvar.initfile);
     for (const char byte : bytes) {
         cycle.write_byte(byte);
         g_.func().of_delay(pause);

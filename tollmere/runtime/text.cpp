@@ -58,6 +58,38 @@ std::string right(const std::string& s, long n) {
     return s.substr(s.size() - std::size_t(n));
 }
 
+namespace {
+
+// Byte offsets where the characters of a GBK text start: a lead byte 0x81..0xFE with a byte
+// after it makes one double-byte character; every other byte stands alone.
+bool starts_double(const std::string& s, std::size_t i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    return b >= 0x81 && b <= 0xFE && i + 1 < s.size();
+}
+
+}  // namespace
+
+std::string left_whole(const std::string& s, long n) {
+    if (n < 1) return {};
+    const std::size_t limit = std::size_t(n);
+    std::size_t end = 0;
+    while (end < s.size()) {
+        const std::size_t next = end + (starts_double(s, end) ? 2 : 1);
+        if (next > limit) break;
+        end = next;
+    }
+    return s.substr(0, end);
+}
+
+std::string right_whole(const std::string& s, long n) {
+    if (n < 1) return {};
+    if (std::size_t(n) >= s.size()) return s;
+    const std::size_t first = s.size() - std::size_t(n);
+    std::size_t start = 0;
+    while (start < first) start += starts_double(s, start) ? 2 : 1;
+    return s.substr(start);
+}
+
 std::string mid(const std::string& s, long start, long length) {
     if (start < 1 || std::size_t(start) > s.size()) return {};
     if (length < 0) return s.substr(std::size_t(start - 1));

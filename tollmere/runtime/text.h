@@ -22,6 +22,11 @@ std::string upper(const std::string& s);
 std::string lower(const std::string& s);
 std::string left(const std::string& s, long n);            // first n bytes; "" for n < 1
 std::string right(const std::string& s, long n);           // last n bytes; "" for n < 1
+// The same cuts over whole characters: at most n bytes, and a double-byte character that the
+// cut would split is left out whole (so the result may be one byte short; a caller with a
+// fixed width puts a blank in its place). Characters are found from the start of the text.
+std::string left_whole(const std::string& s, long n);
+std::string right_whole(const std::string& s, long n);
 // Bytes from `start` (1-based), at most `length` of them, or all the rest when `length` is
 // negative. A start below 1 or past the end gives "".
 std::string mid(const std::string& s, long start, long length = -1);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tollmere/system/device_map.h"
+#include "tollmere/system/event_tap.h"
 
 namespace tollmere {
 
@@ -16,13 +17,14 @@ constexpr std::uint16_t kRunRefused = 9009;  // the original's "not recognised a
 
 class CommandRunner {
 public:
-    explicit CommandRunner(DeviceMap map);
+    explicit CommandRunner(DeviceMap map, EventTap* tap = nullptr);
 
     // `style` (the window style) means nothing without windows and is not looked at.
     std::uint16_t RunWait(const char* command, std::uint16_t style);
 
 private:
     DeviceMap map_;
+    EventTap* tap_;
 };
 
 }  // namespace tollmere

@@ -14,12 +14,13 @@
 
 #include "tollmere/system/device_map.h"
 #include "tollmere/system/device_port.h"
+#include "tollmere/system/event_tap.h"
 
 namespace tollmere {
 
 class HsDisplay {
 public:
-    explicit HsDisplay(DeviceMap map);
+    explicit HsDisplay(DeviceMap map, EventTap* tap = nullptr);
 
     bool HSOpenDComm(std::int16_t nport, std::int16_t nparity);
     bool VG210A_Init();
@@ -29,6 +30,7 @@ public:
 private:
     bool send(const std::string& bytes);
     DeviceMap map_;
+    EventTap* tap_;
     std::unique_ptr<DevicePort> port_;
 };
 

@@ -10,6 +10,7 @@
 #include "tollmere/system/atom_table.h"
 #include "tollmere/system/command_runner.h"
 #include "tollmere/system/device_map.h"
+#include "tollmere/system/event_tap.h"
 #include "tollmere/system/hs_display.h"
 #include "tollmere/system/local_clock.h"
 #include "tollmere/system/motherboard_drawer.h"
@@ -27,6 +28,9 @@ struct PlatformOptions {
     std::filesystem::path atom_folder = AtomTable::default_folder();
     ClockSetter clock_setter = set_system_clock;
     int write_timeout_ms = DevicePort::kDefaultWriteTimeoutMs;
+    // When given, the ports, the serial helper, the display libraries and the command runner
+    // record what they do in it (tests, the demo).
+    std::shared_ptr<EventTap> tap;
 };
 
 struct Platform {
@@ -34,6 +38,7 @@ struct Platform {
     // Devices from $TOLLMERE_DEVICES, markers in the user's runtime folder, the real clock.
     static std::unique_ptr<Platform> from_environment();
 
+    std::shared_ptr<EventTap> tap;  // may be null
     PortHandles ports;
     AtomTable atoms;
     LocalClock clock;

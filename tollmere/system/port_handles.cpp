@@ -1,9 +1,11 @@
 #include "tollmere/system/port_handles.h"
 
+#include "tollmere/runtime/text.h"
+
 namespace tollmere {
 
-PortHandles::PortHandles(DeviceMap map, int write_timeout_ms)
-    : map_(std::move(map)), write_timeout_ms_(write_timeout_ms) {}
+PortHandles::PortHandles(DeviceMap map, int write_timeout_ms, EventTap* tap)
+    : map_(std::move(map)), write_timeout_ms_(write_timeout_ms), tap_(tap) {}
 
 Handle PortHandles::CreateFileA(const char* name, std::uint32_t access, std::uint32_t /*share_mode*/,
                                 const void* /*security*/, std::uint32_t /*creation*/,
@@ -13,10 +15,14 @@ Handle PortHandles::CreateFileA(const char* name, std::uint32_t access, std::uin
         return kInvalidHandle;
     }
     auto port = DevicePort::open(map_, name, (access & kGenericRead) != 0, write_timeout_ms_);
-    if (!port) return kInvalidHandle;
+    if (!port) {
+        tap_record(tap_, std::string("open ") + name + " failed");
+        return kInvalidHandle;
+    }
     const Handle handle = next_;
     next_ += 4;
-    open_.emplace(handle, std::move(port));
+    open_.emplace(handle, OpenPort{std::move(port), upper(name)});
+    tap_record(tap_, std::string("open ") + name);
     SetLastError(kErrorSuccess);
     return handle;
 }
@@ -33,6 +39,10 @@ bool PortHandles::WriteFile(Handle handle, const void* buffer, std::uint32_t cou
         SetLastError(kErrorInvalidParameter);
         return false;
     }
+    if (tap_ != nullptr)
+        tap_->record("write " + port_name(handle) + ": " +
+                     hex_bytes(count == 0 ? std::string()
+                                              : std::string(static_cast<const char*>(buffer), count)));
     std::size_t done = 0;
     const bool ok = p->write(buffer, count, done);
     if (written != nullptr) *written = static_cast<std::uint32_t>(done);
@@ -40,16 +50,24 @@ bool PortHandles::WriteFile(Handle handle, const void* buffer, std::uint32_t cou
 }
 
 bool PortHandles::CloseHandle(Handle handle) {
-    if (open_.erase(handle) == 0) {
+    const auto it = open_.find(handle);
+    if (it == open_.end()) {
         SetLastError(kErrorInvalidHandle);
         return false;
     }
+    tap_record(tap_, "close " + it->second.name);
+    open_.erase(it);
     return true;
 }
 
 DevicePort* PortHandles::port(Handle handle) const {
     const auto it = open_.find(handle);
-    return it == open_.end() ? nullptr : it->second.get();
+    return it == open_.end() ? nullptr : it->second.port.get();
+}
+
+std::string PortHandles::port_name(Handle handle) const {
+    const auto it = open_.find(handle);
+    return it == open_.end() ? std::string() : it->second.name;
 }
 
 }  // namespace tollmere

@@ -1,7 +1,9 @@
 // The kernel's file entries as the library calls them on ports: CreateFileA hands out a
 // handle for a mapped port name, WriteFile writes through it, CloseHandle releases it. Only
 // handles this table gave out are ever touched: a stale or made-up number fails with
-// kErrorInvalidHandle and cannot reach some other file of the process.
+// kErrorInvalidHandle and cannot reach some other file of the process. Each live handle knows
+// the port name it was opened under, so a caller can tell whether a handle it keeps still
+// holds a given port.
 #pragma once
 
 #include <cstdint>
@@ -11,13 +13,16 @@
 
 #include "tollmere/system/device_map.h"
 #include "tollmere/system/device_port.h"
+#include "tollmere/system/event_tap.h"
 #include "tollmere/system/win32.h"
 
 namespace tollmere {
 
 class PortHandles {
 public:
-    explicit PortHandles(DeviceMap map, int write_timeout_ms = DevicePort::kDefaultWriteTimeoutMs);
+    // With a tap, every open, write and close is recorded in it.
+    explicit PortHandles(DeviceMap map, int write_timeout_ms = DevicePort::kDefaultWriteTimeoutMs,
+                         EventTap* tap = nullptr);
 
     // Opens the port `name` (exclusive whatever the share mode, since ports are never shared)
     // for the access asked (kGenericRead and/or kGenericWrite). The creation disposition,
@@ -34,13 +39,21 @@ public:
 
     // The open port behind a handle, or null; for the communications entries.
     DevicePort* port(Handle handle) const;
+    // The port name a live handle was opened under, upper-cased ("COM1"); "" for a handle that
+    // is not open (never opened, closed, or made up).
+    std::string port_name(Handle handle) const;
     const DeviceMap& devices() const { return map_; }
     int write_timeout_ms() const { return write_timeout_ms_; }
 
 private:
     DeviceMap map_;
     int write_timeout_ms_;
-    std::map<Handle, std::unique_ptr<DevicePort>> open_;
+    EventTap* tap_;
+    struct OpenPort {
+        std::unique_ptr<DevicePort> port;
+        std::string name;
+    };
+    std::map<Handle, OpenPort> open_;
     Handle next_ = 0x100;
 };
 

@@ -9,13 +9,15 @@
 #include <memory>
 
 #include "tollmere/system/device_map.h"
+#include "tollmere/system/event_tap.h"
 #include "tollmere/system/device_port.h"
 
 namespace tollmere {
 
 class SerialHelper {
 public:
-    explicit SerialHelper(DeviceMap map, int write_timeout_ms = DevicePort::kDefaultWriteTimeoutMs);
+    explicit SerialHelper(DeviceMap map, int write_timeout_ms = DevicePort::kDefaultWriteTimeoutMs,
+                          EventTap* tap = nullptr);
 
     // True when the port is open at that speed. A number outside 1..8 or a speed the line
     // cannot take opens nothing and gives false.
@@ -30,6 +32,7 @@ public:
 private:
     DeviceMap map_;
     int write_timeout_ms_;
+    EventTap* tap_;
     std::unique_ptr<DevicePort> port_;
 };
 

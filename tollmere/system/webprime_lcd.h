@@ -13,12 +13,13 @@
 
 #include "tollmere/system/device_map.h"
 #include "tollmere/system/device_port.h"
+#include "tollmere/system/event_tap.h"
 
 namespace tollmere {
 
 class WebPrimeLcd {
 public:
-    explicit WebPrimeLcd(DeviceMap map);
+    explicit WebPrimeLcd(DeviceMap map, EventTap* tap = nullptr);
 
     std::int32_t ConnectLCD();
     std::int32_t DisConnectLCD();
@@ -28,6 +29,7 @@ public:
 
 private:
     DeviceMap map_;
+    EventTap* tap_;
     std::unique_ptr<DevicePort> port_;
 };
 

@@ -60,6 +60,30 @@ TEST(TextFunctions, ByteWiseResults) {
     EXPECT_EQ(byte_at(zh, 5), 0);
 }
 
+TEST(TextFunctions, WholeCharacterCuts) {
+    const std::string mixed = "a欢迎b";           // 61 | BB B6 | D3 AD | 62
+    const std::string trail_at = "x\x81\x40" "y";  // a character whose trail byte is "@"
+    const TextCase cases[] = {
+        {"left 2 splits 欢", left_whole(mixed, 2), "a"},
+        {"left 3", left_whole(mixed, 3), "a欢"},
+        {"left 5", left_whole(mixed, 5), "a欢迎"},
+        {"left beyond", left_whole(mixed, 99), mixed},
+        {"left 0", left_whole(mixed, 0), ""},
+        {"left -1", left_whole(mixed, -1), ""},
+        {"left lone lead at the end", left_whole("ab\xbb", 3), "ab\xbb"},
+        {"right 2 splits 迎", right_whole(mixed, 2), "b"},
+        {"right 3", right_whole(mixed, 3), "迎b"},
+        {"right 4 splits 欢", right_whole(mixed, 4), "迎b"},
+        {"right 5", right_whole(mixed, 5), "欢迎b"},
+        {"right beyond", right_whole(mixed, 6), mixed},
+        {"right 0", right_whole(mixed, 0), ""},
+        {"right: a trail byte that looks ASCII", right_whole(trail_at, 2), "y"},
+        {"right: the whole character", right_whole(trail_at, 3), "\x81\x40" "y"},
+        {"left: a trail byte that looks ASCII", left_whole(trail_at, 2), "x"},
+    };
+    for (const TextCase& c : cases) EXPECT_EQ(c.got, c.want) << c.name;
+}
+
 TEST(TextFunctions, NumbersFromText) {
     struct Case {
         const char* text;

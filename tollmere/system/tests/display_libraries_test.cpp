@@ -37,8 +37,24 @@ TEST(VfdDisplay, HandlesReachTheirPorts) {
     display.VPrintString(h, "Total 12.50");
     display.VPrintString(static_cast<std::int16_t>(h + 1), "lost");
     EXPECT_EQ(pty.read_all(), "\x0cTotal 12.50");
-    EXPECT_EQ(display.VOpenPort("COM2"), 0) << "the port is held";
     EXPECT_EQ(display.VOpenPort("NONE"), 0);
+}
+
+TEST(VfdDisplay, OpeningAPortItHoldsReleasesTheEarlierHandle) {
+    testing_support::Pty pty;
+    DeviceMap map;
+    map.set("COM2", pty.path());
+    EventTap tap;
+    VfdDisplay display(map, &tap);
+    const std::int16_t first = display.VOpenPort("COM2");
+    const std::int16_t second = display.VOpenPort("com2");  // a second start-up
+    ASSERT_GE(first, 1);
+    ASSERT_GE(second, 1) << "its own earlier open must not refuse the port";
+    EXPECT_NE(first, second);
+    display.VPrintString(first, "old");
+    display.VPrintString(second, "new");
+    EXPECT_EQ(pty.read_all(), "\x0cnew");
+    EXPECT_EQ(tap.text(), "VOpenPort COM2\nVOpenPort com2\nVPrintString 1: 6F 6C 64\nVPrintString 2: 6E 65 77\n");
 }
 
 TEST(WebPrimeLcd, WritesItsFramesToTheMappedDevice) {

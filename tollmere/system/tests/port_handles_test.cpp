@@ -123,6 +123,23 @@ TEST_F(PortHandlesTest, HandlesNotGivenOutAreRefused) {
     EXPECT_FALSE(handles.CloseHandle(h)) << "a handle closes once";
 }
 
+TEST_F(PortHandlesTest, LiveHandlesTellTheirPortAndTheTapRecordsEachAct) {
+    EventTap tap;
+    DeviceMap map = map_with("COM1", pty_.path());
+    map.set("COM2", "");
+    PortHandles handles(map, DevicePort::kDefaultWriteTimeoutMs, &tap);
+    const Handle h = open(handles, "com1");
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(handles.port_name(h), "COM1");
+    EXPECT_EQ(handles.port_name(h + 4), "") << "never given out";
+    EXPECT_EQ(open(handles, "COM2"), kInvalidHandle);
+    EXPECT_TRUE(handles.WriteFile(h, "\x1b\x00\xff", 3, nullptr, nullptr));
+    EXPECT_TRUE(handles.WriteFile(h, "", 0, nullptr, nullptr));
+    ASSERT_TRUE(handles.CloseHandle(h));
+    EXPECT_EQ(handles.port_name(h), "") << "closed";
+    EXPECT_EQ(tap.text(), "open com1\nopen COM2 failed\nwrite COM1: 1B 00 FF\nwrite COM1: \nclose COM1\n");
+}
+
 TEST_F(PortHandlesTest, DeadDeviceCannotHangTheCaller) {
     // Nobody reads the pty: its buffer fills and the writes must give up.
     PortHandles handles(map_with("COM1", pty_.path()), 100);

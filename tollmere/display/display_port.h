@@ -1,0 +1,73 @@
+// The display port output that every display driver writing its own bytes goes through: the
+// port named by gvar.gs_custdisp upper-cased (never trimmed unless the driver asks) must begin
+// with "COM", else the driver does nothing; the port is opened exclusively through gefunc,
+// each command is one WriteFile call of its whole length (an empty command is a write of 0
+// bytes), a pause is a pos_f_delay busy wait with the port still open, and the port is closed
+// when the object goes, on every way out. Nothing is reported; write results are not read.
+//
+//     const auto name = display_port_name(gvar);        // the "COM" gate
+//     if (!name) return;
+//     ...build the commands from the arguments...
+//     DisplayPort port(g, *name);                        // the open
+//     port.write(clear); port.pause(100); port.write(text);
+//
+// What a failed open does is the caller's rule (FailedOpen): the direct drivers return at
+// once; the older library write keeps its pauses; the PD-series drivers write through the
+// handle their initialiser keeps in gvar.gl_cust_handle when that handle still holds the port.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tollmere {
+
+class Globals;
+class n_global;
+
+constexpr std::int32_t kFileFlagOverlapped = 0x40000000;  // the drivers' open flag
+constexpr std::int32_t kFileAttributeNormalFlag = 0x80;   // of_custdisp_str and the HK-VC108 drivers
+
+enum class FailedOpen {
+    // Nothing more happens: no write, no pause (the frame of the direct drivers).
+    kReturn,
+    // Nothing reaches the port, but every pause still runs, so the call keeps its length
+    // (the library's own display write and of_custdisp_str).
+    kKeepPace,
+    // When gvar.gl_cust_handle is a live handle of this library on the same port, the writes
+    // and pauses go through it and it stays open; otherwise as kReturn (PD-series drivers,
+    // whose own open meets the port their initialiser holds).
+    kUseHeldHandle,
+};
+
+// The port name when gvar.gs_custdisp, upper-cased, begins with "COM"; nothing otherwise.
+// `trimmed`: blanks around the setting are removed after upper-casing (one driver does so).
+std::optional<std::string> display_port_name(const n_global& gvar, bool trimmed = false);
+
+class DisplayPort {
+public:
+    // Opens `name` (as display_port_name gave it) for writing, exclusively, with `flags`.
+    DisplayPort(Globals& g, const std::string& name, FailedOpen rule = FailedOpen::kReturn,
+                std::int32_t flags = kFileFlagOverlapped);
+    ~DisplayPort();
+    DisplayPort(const DisplayPort&) = delete;
+    DisplayPort& operator=(const DisplayPort&) = delete;
+
+    // True when writes reach the port (own open, or the held handle under kUseHeldHandle).
+    bool reaches_port() const { return writable_; }
+    // One write call with all the command's bytes.
+    void write(const std::string& command);
+    // One write call per byte, each followed by a pause of `pause_ms`.
+    void write_each_byte(const std::string& text, std::int32_t pause_ms);
+    // pos_f_delay with the port still open (skipped after a failed open under kReturn).
+    void pause(std::int32_t ms);
+
+private:
+    Globals& g_;
+    std::int32_t handle_ = -1;
+    bool writable_ = false;
+    bool owned_ = false;  // closed by this object
+    bool paced_ = false;  // pauses run
+};
+
+}  // namespace tollmere

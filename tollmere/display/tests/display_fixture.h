@@ -1,0 +1,87 @@
+// A library context for display tests: COM1 is a pseudo-terminal (or a plain file, for tests
+// that compare only the record), COM2 a plain file, every other port switched off; the
+// platform and a clock that takes no real time write everything they do into one event tap,
+// so a test compares the whole record of opens, writes, closes, library calls and pauses.
+// Message boxes are captured; the INI file and the application folder are the test's own.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "testing/pty.h"
+#include "testing/temp_dir.h"
+#include "tollmere/frame/globals.h"
+#include "tollmere/frame/n_func.h"
+#include "tollmere/frame/n_global.h"
+#include "tollmere/frame/nvo_external_func.h"
+#include "tollmere/runtime/message_sink.h"
+#include "tollmere/runtime/runtime.h"
+#include "tollmere/runtime/tests/print_text.h"
+#include "tollmere/system/event_tap.h"
+#include "tollmere/system/platform.h"
+
+namespace display_test {
+
+class DisplayContext {
+public:
+    enum class Com1 { Pty, File };
+
+    explicit DisplayContext(Com1 com1_kind = Com1::Pty)
+        : tap(std::make_shared<tollmere::EventTap>()), clock(*tap), runtime(clock, boxes), g(runtime) {
+        std::map<std::string, std::string> ports{
+            {"COM1", com1_kind == Com1::Pty ? com1.path() : (dir / "com1.dev").string()},
+            {"COM2", (dir / "com2.dev").string()}};
+        for (int n = 3; n <= 8; ++n) ports["COM" + std::to_string(n)] = "";
+        for (int n = 1; n <= 4; ++n) ports["LPT" + std::to_string(n)] = "";
+        ports["WEBPRIME"] = (dir / "webprime.dev").string();
+        tollmere::PlatformOptions options;
+        options.devices = tollmere::DeviceMap::from_file(testing_support::write_device_map(dir, ports));
+        options.atom_folder = dir / "atoms";
+        options.tap = tap;
+        platform = std::make_shared<tollmere::Platform>(std::move(options));
+        g.create_gvar();
+        g.create_gfunc();
+        g.gefunc = std::make_unique<tollmere::nvo_external_func>(g, platform);
+        gvar().initfile = (dir / "Ormbelv4.ini").string();
+        gvar().gs_apppath = dir.path().string();
+        gvar().gs_custdisp = "COM1";
+        gvar().gs_custdisp_type = "NONE";
+        ini("");
+    }
+
+    tollmere::n_global& gvar() { return *g.gvar; }
+    tollmere::n_func& gfunc() { return *g.gfunc; }
+    tollmere::nvo_external_func& gefunc() { return *g.gefunc; }
+
+    void ini(const std::string& pos_lines) { dir.write("Ormbelv4.ini", "[pos]\n" + pos_lines); }
+    // The whole record so far, one act per line; clears it.
+    std::string log() {
+        std::string all = tap->text();
+        tap->clear();
+        return all;
+    }
+    // Everything COM1's pty has received so far.
+    std::string com1_bytes() const { return com1.read_all(150); }
+    std::string com2_bytes() const { return testing_support::TempDir::read(dir / "com2.dev"); }
+
+    testing_support::TempDir dir;
+    testing_support::Pty com1;
+    std::shared_ptr<tollmere::EventTap> tap;
+    tollmere::TapClock clock;
+    tollmere::CapturingMessageSink boxes;
+    tollmere::Runtime runtime;
+    tollmere::Globals g;
+    std::shared_ptr<tollmere::Platform> platform;
+};
+
+// Lines of a record, each ended by "\n", for readable expectations.
+inline std::string lines(std::initializer_list<std::string> each) {
+    std::string all;
+    for (const std::string& line : each) all += line + "\n";
+    return all;
+}
+
+}  // namespace display_test
