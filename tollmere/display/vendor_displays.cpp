@@ -1,0 +1,63 @@
+// n_func's displays driven through their makers' libraries: the VG210A through HSDisplay.dll
+// (fixed port 3, each failing step shows its own message and ends the call) and the WebPrime
+// LCD through WebPrime.dll (one-letter commands, no result looked at).
+#include <string>
+
+#include "tollmere/frame/globals.h"
+#include "tollmere/frame/n_func.h"
+#include "tollmere/frame/n_global.h"
+#include "tollmere/frame/nvo_external_func.h"
+#include "tollmere/runtime/text.h"
+
+namespace tollmere {
+
+bool n_func::vg210a_display_init() {
+    nvo_external_func& gefunc = g_.efunc();
+    const std::string& title = g_.var().apptitle;
+    if (!gefunc.hsopendcomm(3, 3)) {
+        g_.runtime().message_box(title, "打开客显端口失败!");
+        return false;
+    }
+    if (!gefunc.vg210a_init()) {
+        g_.runtime().message_box(title, "初始化客显失败!");
+        return false;
+    }
+    if (!gefunc.vg210a_cls()) {
+        g_.runtime().message_box(title, "客显清屏失败!");
+        return false;
+    }
+    return of_displayer_hkvg201a(Text(std::string("Where come to Tarvo")), std::int16_t(1), std::int16_t(2));
+}
+
+bool n_func::of_displayer_hkvg201a(const Text& as_str, const Nullable<std::int16_t>& ii_row,
+                                   const Nullable<std::int16_t>& ii_type) {
+    const Text line = of_xlen_str(trim(as_str), std::int16_t(20), ii_type);
+    if (!g_.efunc().vg210a_display(ii_row.value_or(0), line.value_or(""), 20)) {
+        g_.runtime().message_box(g_.var().apptitle, "客显写数据失败!");
+        return false;
+    }
+    return true;
+}
+
+void n_func::pos_f_displayer_digiwebprime(const Text& /*as_port*/, const Text& as_cnt, const Text& as_type,
+                                          const Text& as_coin) {
+    nvo_external_func& gefunc = g_.efunc();
+    const std::string type = as_type.value_or("");
+    const std::string coin = as_coin.value_or("");
+    const std::string count = blanks(10) + as_cnt.value_or("");
+    if (type == "C") {
+        gefunc.connectlcd();
+        gefunc.setbl(1);
+        gefunc.senddatatolcd("--欢迎光临--", "", "", "", "", "");
+    } else if (type == "D") {
+        gefunc.disconnectlcd();
+    } else if (type == "1") {
+        gefunc.senddatatolcd("", "", "应收 " + coin, count, "", "");
+    } else if (type == "2") {
+        gefunc.senddatatolcd("", "", "", "", "找零 " + coin, count);
+    } else if (type == "3") {
+        gefunc.senddatatolcd("", "", "金额 " + coin, count, "", "");
+    }
+}
+
+}  // namespace tollmere
