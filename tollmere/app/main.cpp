@@ -14,9 +14,6 @@
 #include "tollmere/runtime/runtime.h"
 
 #ifdef TOLLMERE_WITH_QT
-#include <QApplication>
-#include <optional>
-
 #include "tollmere/qt/terminal_printer_editor_view.h"
 #endif
 
@@ -34,9 +31,9 @@ int main(int argc, char** argv) {
 
     // The settings editor is a window only where there is a screen; elsewhere (a console, a
     // test, the demo) it reports what it shows and closes, so nothing waits for a person.
+    bool screen = false;
 #ifdef TOLLMERE_WITH_QT
-    std::optional<QApplication> screen;
-    if (tollmere::display_available()) screen.emplace(argc, argv);
+    screen = tollmere::display_available();
 #endif
     tollmere::Application app(runtime, tollmere::Registry::from_environment(), [&](tollmere::Globals& g) {
         tollmere::w_tollmere window(g);
@@ -45,8 +42,8 @@ int main(int argc, char** argv) {
 #endif
         window.open();
 #ifdef TOLLMERE_WITH_QT
-        if (screen && window.mode() == tollmere::w_tollmere::Mode::SettingsEditor) return;
 #endif
+        if (screen && window.mode() == tollmere::w_tollmere::Mode::SettingsEditor) return;
         std::cout << window.view_text() << std::flush;
     });
 

@@ -1,5 +1,6 @@
 #include "tollmere/qt/terminal_printer_editor_view.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <cstdlib>
+#include <optional>
 
 #include "tollmere/bill/w_tollmere.h"
 #include "tollmere/frame/globals.h"
@@ -153,8 +155,10 @@ void TerminalPrinterEditorView::cell_edited(int row, int column) {
 }
 
 void TerminalPrinterEditorView::cursor_moved(int row, int column) {
-    if (drawing_ || row < 0 || column < 0 || !*column_at(column).column) return;
-    editor_.set_current(row + 1, column_at(column).column);
+    if (drawing_ || row < 0 || column < 0) return;
+    // The row number is no column of the model: the row becomes current, the column stays.
+    const char* name = column_at(column).column;
+    editor_.set_current(row + 1, *name ? name : editor_.current_column());
 }
 
 void TerminalPrinterEditorView::place_cursor() {
@@ -179,6 +183,11 @@ void TerminalPrinterEditorView::closeEvent(QCloseEvent* event) {
 }
 
 void show_settings_editor(w_tollmere& window) {
+    static int argc = 1;
+    static char name[] = "tollmere";
+    static char* argv[] = {name, nullptr};
+    std::optional<QApplication> qt;
+    if (!QApplication::instance()) qt.emplace(argc, argv);
     TerminalPrinterEditorView view(window);
     QtMessageSink boxes(&view);
     Runtime& runtime = window.globals().runtime();

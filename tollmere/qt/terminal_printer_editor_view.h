@@ -51,7 +51,8 @@ private:
 };
 
 // Shows the settings editor with real message boxes and returns when the user closed it.
-// Needs a running QApplication.
+// Starts Qt for the time the window is open unless a QApplication is already running, so that
+// a run that never shows the editor (the pre-bill) makes no GUI object.
 void show_settings_editor(w_tollmere& window);
 
 // Whether this session has a screen to show a window on.
