@@ -129,6 +129,17 @@ public:
     void of_displayer_ic851(const Text& as_output, const Nullable<std::int16_t>& ai_light);
     void of_displayer_pdcd7110(const Nullable<std::int16_t>& ai_status, const Text& as_info);
 
+    // Customer displays: the direct drivers (defined in tollmere/display). Each opens the
+    // display port of gvar.gs_custdisp for its call only, when the name begins with "COM",
+    // writes its model's commands with the model's pauses and closes it; a port that cannot be
+    // opened gets nothing. Only the PD-series initialiser keeps its port, in gvar.gl_cust_handle.
+    // Whole texts in one write: DSP-LK822 four lines, IBM SureOne 20 columns behind a "TOT:" or
+    // "CHG:" label, LanPos 6000 the trimmed bytes.
+    void pos_f_glky_lk822_custdisp(const Text& outputstr_1, const Text& outputstr_2, const Text& outputstr_3,
+                                   const Text& outputstr_4);
+    void pos_f_custdisp(const Text& outputstr, const Text& as_desc, const Text& as_coin);
+    void pos_f_displayer_lanpos6000(const Text& as_outstring);
+
 private:
     Globals& g_;
 };

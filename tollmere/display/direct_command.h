@@ -1,0 +1,14 @@
+// The direct drivers' rule for a command built from a NULL text: the command is NULL, nothing
+// is sent for it, and the commands after it still go out.
+#pragma once
+
+#include "tollmere/display/display_port.h"
+#include "tollmere/runtime/nullable.h"
+
+namespace tollmere {
+
+inline void write_command(DisplayPort& port, const Text& command) {
+    if (!command.is_null()) port.write(command.value());
+}
+
+}  // namespace tollmere
