@@ -139,6 +139,10 @@ public:
                                    const Text& outputstr_4);
     void pos_f_custdisp(const Text& outputstr, const Text& as_desc, const Text& as_coin);
     void pos_f_displayer_lanpos6000(const Text& as_outstring);
+    // Byte-paced, through of_custdisp_str: WINCOR BA63 (its line set up first) and IBM 4610,
+    // the text right-aligned in 20 columns.
+    void pos_f_displayer_wincor_ba63(const Text& as_str);
+    void pos_f_custdisp_ibm4610(const Text& outputstr);
 
 private:
     Globals& g_;
