@@ -143,6 +143,9 @@ public:
     // the text right-aligned in 20 columns.
     void pos_f_displayer_wincor_ba63(const Text& as_str);
     void pos_f_custdisp_ibm4610(const Text& outputstr);
+    // IBM POS two rows of 20 columns, 50 ms apart (raw when the second row is empty); VFD-202.
+    void of_displayer_ibmpos(const Text& as_row1, const Text& as_row2);
+    void pos_f_custdisp_vfd202(const Text& as_str, const Text& as_price);
 
 private:
     Globals& g_;
