@@ -146,6 +146,12 @@ public:
     // IBM POS two rows of 20 columns, 50 ms apart (raw when the second row is empty); VFD-202.
     void of_displayer_ibmpos(const Text& as_row1, const Text& as_row2);
     void pos_f_custdisp_vfd202(const Text& as_str, const Text& as_price);
+    // PD series: the initialiser keeps its port; the drivers send a byte per write, 10 ms apart,
+    // through the initialiser's handle while it holds their port.
+    void pos_f_custdisp_init_pd();
+    void pos_f_custdisp_pd5111(const Text& outputstr);
+    void pos_f_custdisp_pd5220(const Text& as_str, const Text& as_price);
+    void pos_f_custdisp_pd100c(const Text& as_itemname, const Text& as_price);
 
 private:
     Globals& g_;
