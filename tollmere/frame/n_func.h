@@ -152,6 +152,9 @@ public:
     void pos_f_custdisp_pd5111(const Text& outputstr);
     void pos_f_custdisp_pd5220(const Text& as_str, const Text& as_price);
     void pos_f_custdisp_pd100c(const Text& as_itemname, const Text& as_price);
+    // DIY-POS PD-VFD220.
+    void pos_f_custdisp_init_diyvfd220();
+    void pos_f_custdisp_diyvfd220(const Text& as_str, const Text& as_price);
 
 private:
     Globals& g_;
