@@ -155,6 +155,13 @@ public:
     // DIY-POS PD-VFD220.
     void pos_f_custdisp_init_diyvfd220();
     void pos_f_custdisp_diyvfd220(const Text& as_str, const Text& as_price);
+    // Posiflex and ABS: control bytes around the texts, no pauses; a status outside 1..255 adds
+    // no byte.
+    void pos_f_custdisp_posiflex2101(const Text& as_str, const Text& as_price);
+    void pos_f_custdisp_posiflex7000(const Text& as_str, const Text& as_price);
+    void pos_f_custdisp_posiflex100(const Text& as_str, const Nullable<std::int16_t>& as_stu);
+    void pos_f_custdisp_posiflex2200(const Text& outputstr);
+    void pos_f_custdisp_abs(const Text& outputstr);
 
 private:
     Globals& g_;
