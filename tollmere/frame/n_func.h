@@ -162,6 +162,10 @@ public:
     void pos_f_custdisp_posiflex100(const Text& as_str, const Nullable<std::int16_t>& as_stu);
     void pos_f_custdisp_posiflex2200(const Text& outputstr);
     void pos_f_custdisp_abs(const Text& outputstr);
+    // PD-8000A (lines of at most 20 bytes of whole characters) and WD-202, 100 ms apart; an
+    // empty second text sends the first one raw.
+    void pos_f_displayer_pd8000a(const Text& as_outstr, const Text& as_price);
+    void pos_f_displayer_wd202(const Text& as_outstr1, const Text& as_outstr2);
 
 private:
     Globals& g_;
