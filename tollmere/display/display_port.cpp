@@ -41,13 +41,13 @@ DisplayPort::~DisplayPort() {
     if (owned_) g_.efunc().closehandle(handle_);
 }
 
-void DisplayPort::write(const std::string& command) {
-    if (!writable_) return;
+bool DisplayPort::write(const std::string& command) {
+    if (!writable_) return false;
     std::string buffer = command;
     std::uint32_t written = 0;
     retail_s_overlapped overlapped{};
-    g_.efunc().writefile(static_cast<std::uint32_t>(handle_), buffer, static_cast<std::uint32_t>(buffer.size()),
-                         written, overlapped);
+    return g_.efunc().writefile(static_cast<std::uint32_t>(handle_), buffer,
+                                static_cast<std::uint32_t>(buffer.size()), written, overlapped) != 0;
 }
 
 void DisplayPort::write_each_byte(const std::string& text, std::int32_t pause_ms) {

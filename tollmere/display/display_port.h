@@ -3,7 +3,8 @@
 // with "COM", else the driver does nothing; the port is opened exclusively through gefunc,
 // each command is one WriteFile call of its whole length (an empty command is a write of 0
 // bytes), a pause is a pos_f_delay busy wait with the port still open, and the port is closed
-// when the object goes, on every way out. Nothing is reported; write results are not read.
+// when the object goes, on every way out. Nothing is reported; a write's result is there for
+// the one driver that tells of a failed write.
 //
 //     const auto name = display_port_name(gvar);        // the "COM" gate
 //     if (!name) return;
@@ -55,8 +56,9 @@ public:
 
     // True when writes reach the port (own open, or the held handle under kUseHeldHandle).
     bool reaches_port() const { return writable_; }
-    // One write call with all the command's bytes.
-    void write(const std::string& command);
+    // One write call with all the command's bytes; true when WriteFile reported success (a
+    // driver that says when its display failed reads it).
+    bool write(const std::string& command);
     // One write call per byte, each followed by a pause of `pause_ms`.
     void write_each_byte(const std::string& text, std::int32_t pause_ms);
     // pos_f_delay with the port still open (skipped after a failed open under kReturn).

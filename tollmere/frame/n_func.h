@@ -166,6 +166,13 @@ public:
     // empty second text sends the first one raw.
     void pos_f_displayer_pd8000a(const Text& as_outstr, const Text& as_price);
     void pos_f_displayer_wd202(const Text& as_outstr1, const Text& as_outstr2);
+    // 220S and HK-VC108: a value as its digits, point and minus sign, any other byte as 3B. The
+    // HK-VC108 codes 0..9 travel as raw bytes; its failures show message boxes.
+    void pos_f_custdisp_220s(const Text& outputstr);
+    void pos_f_custdisp_hkvc108(const Text& outputstr);
+    void pos_f_custdisp_hkvc108_hz(const Nullable<std::int16_t>& ai_desc, const Nullable<std::int16_t>& ai_last,
+                                   const Nullable<std::int16_t>& ai_coin);
+    void of_displayer_hkvc108_init(const Text& outputstr);
 
 private:
     Globals& g_;
