@@ -173,6 +173,12 @@ public:
     void pos_f_custdisp_hkvc108_hz(const Nullable<std::int16_t>& ai_desc, const Nullable<std::int16_t>& ai_last,
                                    const Nullable<std::int16_t>& ai_coin);
     void of_displayer_hkvc108_init(const Text& outputstr);
+    // The PD-VFD8C command set: 100 ms before each command ("PD-VFD8C", port name trimmed), or
+    // none (DIY-POS PD-VFD8C and PD-VFD8N).
+    void of_displayer_diyvfd8c(const Text& as_str, const Nullable<std::int16_t>& ai_phase,
+                               const Nullable<std::int16_t>& ai_currency);
+    void pos_f_custdisp_diyvfd8c(const Text& as_str, const Nullable<std::int16_t>& ai_phase,
+                                 const Nullable<std::int16_t>& ai_currency);
 
 private:
     Globals& g_;
