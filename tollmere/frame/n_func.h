@@ -179,6 +179,13 @@ public:
                                const Nullable<std::int16_t>& ai_currency);
     void pos_f_custdisp_diyvfd8c(const Text& as_str, const Nullable<std::int16_t>& ai_phase,
                                  const Nullable<std::int16_t>& ai_currency);
+    // Numeric LED displays with lamps: a flag 0..4 shows a number and lights that lamp, 5 sends
+    // the text raw.
+    void pos_f_displayer_cxd8(const Text& as_outstring, const Nullable<std::int16_t>& ai_opttype);
+    void pos_f_displayer_zq8dl(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag);
+    void pos_f_displayer_led8n(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag);
+    void pos_f_displayer_gy1008l(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag);
+    void of_displayer_zq8dlii(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag);
 
 private:
     Globals& g_;
