@@ -79,4 +79,25 @@ run 12,001,3    # table, operator, terminal: that table's pre-bill
 for f in "$demo"/printers/*.out; do
   if [ -s "$f" ]; then echo "-- $(basename "$f" .out) received:"; show "$f"; fi
 done
+
+# Customer displays: the small display host (built, not installed) starts the library in its
+# own folder with the display on COM2 (a file), greets the model and shows one amount.
+mkdir -p "$demo/display"
+printf '[ports]\nCOM2=%s\n' "$demo/display/COM2.out" > "$demo/display/devices.ini"
+for model in "DSP-811" "亚仿PD-5220" "DIY-POS"; do
+  : > "$demo/display/COM2.out"
+  printf '[pos]\r\ncustdisp_type=%s\r\ncustdisp_port=COM2\r\n' "$model" | iconv -f UTF-8 -t GBK > "$demo/display/Ormbelv4.ini"
+  rc=0
+  (cd "$demo/display" && TOLLMERE_REGISTRY="$demo/registry.ini" TOLLMERE_DEVICES="$demo/display/devices.ini" \
+    "$build/bin/tollmere_display_demo" 12.50) 2> "$demo/display/messages.txt" || rc=$?
+  echo
+  echo "== customer display $model on COM2, greeting and the amount 12.50 (exit status $rc)"
+  if [ -s "$demo/display/messages.txt" ]; then echo "-- messages:"; cat "$demo/display/messages.txt"; fi
+  echo "-- COM2 received (hex):"
+  python3 -c 'import sys
+data = open(sys.argv[1], "rb").read()
+for i in range(0, len(data), 16):
+    print(" ".join("%02X" % b for b in data[i:i + 16]))' "$demo/display/COM2.out"
+  [ "$rc" = 0 ] || status=$rc
+done
 exit "$status"
