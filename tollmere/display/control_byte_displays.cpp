@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "tollmere/display/command_byte.h"
 #include "tollmere/display/direct_command.h"
 #include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
@@ -54,13 +55,10 @@ void show(Globals& g, const ControlByteModel& model, const Text& a1, const Text&
     }
 }
 
-// The status travels as one raw byte of its value. A text cannot carry 00 and nothing above
-// FF fits in a byte, so a value outside 1..255 adds no byte; NULL makes its write NULL.
+// The status travels as one raw byte of its value (none outside 1..255); NULL makes its whole
+// write NULL.
 Text status_byte(const Nullable<std::int16_t>& as_stu) {
-    if (as_stu.is_null()) return Text();
-    const int value = as_stu.value();
-    if (value < 1 || value > 255) return Text(std::string());
-    return Text(std::string(1, static_cast<char>(value)));
+    return as_stu.is_null() ? Text() : Text(command_byte(as_stu));
 }
 
 }  // namespace
