@@ -1,7 +1,7 @@
 // n_func, the library's utility object (the global gfunc): system parameters and variables,
 // the settings load with the database-role check, small utilities, and (defined in
 // tollmere/receipt) receipt printing and the cash drawer, (in tollmere/display) the customer
-// displays. It reaches sqlca, gvar and gefunc
+// displays, (in tollmere/grid) the discount columns. It reaches sqlca, gvar and gefunc
 // through the context it was created with; a missing one is the runtime's null-object error.
 #pragma once
 
@@ -15,6 +15,8 @@
 namespace tollmere {
 
 class Globals;
+class DataWindowControl;
+class DataWindowChild;
 
 class n_func {
 public:
@@ -186,6 +188,12 @@ public:
     void pos_f_displayer_led8n(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag);
     void pos_f_displayer_gy1008l(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag);
     void of_displayer_zq8dlii(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag);
+
+    // Discount columns (defined in tollmere/grid): at the library's output rate of 1.00 a data
+    // window, or a drop-down child, is left as it is; only its row count is read. A null one is
+    // the runtime's null-object error.
+    void of_output_discount(DataWindowControl* adw);
+    void of_output_discount(DataWindowChild* adw);
 
 private:
     Globals& g_;

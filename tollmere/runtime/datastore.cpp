@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "tollmere/runtime/dbase_file.h"
@@ -15,9 +16,22 @@ namespace tollmere {
 namespace {
 
 struct SortKey {
-    int column;
+    int column;  // -1: the computed field's expression gives the value
     bool ascending;
+    std::shared_ptr<RowExpression> computed;
 };
+
+// A computed field of the detail band sorts by its expression.
+std::shared_ptr<RowExpression> detail_compute(const Layout& layout, const std::string& name) {
+    const LayoutObject* o = layout.find_object(name);
+    if (!o || o->type != "compute") return nullptr;
+    auto band = o->attributes.find("band");
+    if (band != o->attributes.end() && lower(band->second) != "detail") return nullptr;
+    auto expression = o->attributes.find("expression");
+    if (expression == o->attributes.end()) return nullptr;
+    std::string error;
+    return RowExpression::parse(expression->second, layout, error);
+}
 
 // "col A, col2 D" (the direction defaults to A; "#n" names the n-th column).
 bool parse_sort(const std::string& order, const Layout& layout, std::vector<SortKey>& keys) {
@@ -29,11 +43,16 @@ bool parse_sort(const std::string& order, const Layout& layout, std::vector<Sort
         std::string name, dir;
         if (!(words >> name)) continue;
         words >> dir;
-        int index = name[0] == '#' ? to_integer(name.substr(1)) - 1 : layout.column_index(name);
-        if (index < 0 || index >= int(layout.columns.size())) return false;
         std::string d = upper(dir);
         if (!d.empty() && d != "A" && d != "D") return false;
-        keys.push_back({index, d != "D"});
+        int index = name[0] == '#' ? to_integer(name.substr(1)) - 1 : layout.column_index(name);
+        if (index >= 0 && index < int(layout.columns.size())) {
+            keys.push_back({index, d != "D", nullptr});
+            continue;
+        }
+        std::shared_ptr<RowExpression> computed = name[0] == '#' ? nullptr : detail_compute(layout, name);
+        if (!computed) return false;
+        keys.push_back({-1, d != "D", std::move(computed)});
     }
     return true;
 }
@@ -168,9 +187,12 @@ int DataStore::sort() {
     std::vector<SortKey> keys;
     if (!has_layout_ || !parse_sort(sort_, layout_, keys)) return -1;
     if (keys.empty()) return 1;
+    auto key_value = [](const SortKey& k, const Row& r) {
+        return k.computed ? k.computed->evaluate(r.values) : r.values[std::size_t(k.column)];
+    };
     std::stable_sort(rows_.begin(), rows_.end(), [&](const Row& a, const Row& b) {
         for (const SortKey& k : keys) {
-            int c = compare(a.values[std::size_t(k.column)], b.values[std::size_t(k.column)]);
+            int c = compare(key_value(k, a), key_value(k, b));
             if (c != 0) return k.ascending ? c < 0 : c > 0;
         }
         return false;

@@ -29,6 +29,9 @@ public:
     const std::string& dataobject() const { return layout_.name; }
     bool has_layout() const { return has_layout_; }
     const Layout& layout() const { return layout_; }
+    // For a control that changes the layout's presentation (its objects and attributes); the
+    // columns stay as they are, the rows depend on them.
+    Layout& presentation() { return layout_; }
 
     void set_transaction(Transaction& transaction) { transaction_ = &transaction; }
 
@@ -52,7 +55,8 @@ public:
 
     // First row from `start` to `end` (backwards when end < start) where `expression` holds.
     long find(const std::string& expression, long start, long end) const;
-    // Sort order: "col [A|D], col2 [A|D]"; blank means none. -1 for an unknown column.
+    // Sort order: "col [A|D], col2 [A|D]"; blank means none. A name is a column or a computed
+    // field of the detail band. -1 for an unknown name.
     int set_sort(const std::string& order);
     const std::string& sort_spec() const { return sort_; }
     int sort();  // stable, by that order

@@ -11,4 +11,15 @@ int Layout::column_index(const std::string& column) const {
     return -1;
 }
 
+const LayoutObject* Layout::find_object(const std::string& name) const {
+    const std::string wanted = lower(name);
+    for (const LayoutObject& o : objects)
+        if (lower(o.name) == wanted) return &o;
+    return nullptr;
+}
+
+LayoutObject* Layout::find_object(const std::string& name) {
+    return const_cast<LayoutObject*>(static_cast<const Layout&>(*this).find_object(name));
+}
+
 }  // namespace tollmere

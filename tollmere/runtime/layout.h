@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tollmere/runtime/layout_object.h"
+
 namespace tollmere {
 
 enum class ColumnType { Text, Long, Decimal, Date, DateTime };
@@ -36,9 +38,14 @@ struct Layout {
     // Further attributes of the layout ("memo.width", "datawindow.table.sort", ...) that
     // controls describe and modify; names without regard to ASCII case.
     std::map<std::string, std::string> attributes;
+    // The presentation objects in list order (the order "datawindow.objects" reports).
+    std::vector<LayoutObject> objects;
 
     // 0-based index of a column (ASCII case ignored), -1 when there is none.
     int column_index(const std::string& column) const;
+    // The presentation object of that name (ASCII case ignored), nullptr when there is none.
+    const LayoutObject* find_object(const std::string& name) const;
+    LayoutObject* find_object(const std::string& name);
 };
 
 }  // namespace tollmere

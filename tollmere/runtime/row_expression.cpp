@@ -94,7 +94,8 @@ bool is_numeric(const Value& v) { return v.kind() == Value::Kind::Long || v.kind
 
 class Parser {
 public:
-    Parser(std::vector<Token> toks, const Layout& layout) : t_(std::move(toks)), layout_(layout) {}
+    Parser(std::vector<Token> toks, const Layout& layout, const ExpressionContext* context)
+        : t_(std::move(toks)), layout_(layout), context_(context) {}
 
     Eval parse_all(std::string& error) {
         try {
@@ -260,8 +261,44 @@ private:
         throw std::runtime_error("unexpected '" + tok.text + "'");
     }
 
+    // case(subject when v[, v2] then r ... [else e]): the first value equal to the subject
+    // chooses its result; none, or a NULL subject, gives the else result (NULL without one).
+    Eval parse_case() {
+        Eval subject = parse_or();
+        std::vector<std::pair<std::vector<Eval>, Eval>> arms;
+        while (word("when")) {
+            ++p_;
+            std::vector<Eval> values{parse_or()};
+            while (t_[p_].kind == T::Comma) {
+                ++p_;
+                values.push_back(parse_or());
+            }
+            if (!word("then")) throw std::runtime_error("expected then");
+            ++p_;
+            arms.emplace_back(std::move(values), parse_or());
+        }
+        if (arms.empty()) throw std::runtime_error("expected when");
+        Eval otherwise = [](const Row&) { return Value(); };
+        if (word("else")) {
+            ++p_;
+            otherwise = parse_or();
+        }
+        expect(T::RParen, "')'");
+        return [subject, arms, otherwise](const Row& row) {
+            Value s = subject(row);
+            if (!s.is_null())
+                for (const auto& [values, result] : arms)
+                    for (const Eval& v : values) {
+                        Value x = v(row);
+                        if (!x.is_null() && compare(s, x) == 0) return result(row);
+                    }
+            return otherwise(row);
+        };
+    }
+
     Eval parse_call(const std::string& fn) {
         expect(T::LParen, "'('");
+        if (fn == "case") return parse_case();
         std::vector<Eval> args;
         if (t_[p_].kind != T::RParen) {
             args.push_back(parse_or());
@@ -351,6 +388,16 @@ private:
                 return s.is_null() ? Value() : Value(to_decimal(s.value()));
             };
         }
+        if (fn == "describe") {
+            need(1, 1);
+            if (!context_) throw std::runtime_error("describe needs a data window");
+            Eval a = args[0];
+            const ExpressionContext* context = context_;
+            return [a, context](const Row& row) {
+                Text s = a(row).as_text();
+                return s.is_null() ? Value() : Value(context->describe(s.value()));
+            };
+        }
         if (fn == "if") {
             need(3, 3);
             auto a = args;
@@ -362,6 +409,7 @@ private:
     std::vector<Token> t_;
     std::size_t p_ = 0;
     const Layout& layout_;
+    const ExpressionContext* context_;
 };
 
 class CompiledExpression : public RowExpression {
@@ -376,10 +424,10 @@ private:
 }  // namespace
 
 std::unique_ptr<RowExpression> RowExpression::parse(const std::string& text, const Layout& layout,
-                                                    std::string& error) {
+                                                    std::string& error, const ExpressionContext* context) {
     std::vector<Token> toks;
     if (!lex(text, toks, error)) return nullptr;
-    Parser parser(std::move(toks), layout);
+    Parser parser(std::move(toks), layout, context);
     Eval e = parser.parse_all(error);
     if (!e) return nullptr;
     return std::make_unique<CompiledExpression>(std::move(e));

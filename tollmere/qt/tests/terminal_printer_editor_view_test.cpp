@@ -18,6 +18,7 @@
 #include "tollmere/layouts/d_plane.h"
 #include "tollmere/qt/qt_message_sink.h"
 #include "tollmere/qt/qt_text.h"
+#include "tollmere/qt/tests/qt_application.h"
 #include "tollmere/qt/terminal_printer_editor_view.h"
 #include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/clock.h"
@@ -27,13 +28,7 @@ namespace {
 
 class EditorWindow : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "tollmere_qt_tests";
-        static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
-    }
+    static void SetUpTestSuite() { testing_support::qt_application(); }
     void SetUp() override {
         ASSERT_EQ(testing_support::sqlite_exec(
                       path, testing_support::TempDir::read(std::string(TEST_SOURCE_DIR) + "/db/schema.sql") +

@@ -1,0 +1,79 @@
+// u_dw_grid: creation, colours, header style, row insertion, clicks and the display-value test.
+// Header sorting is in u_dw_grid_sort.cpp.
+#include "tollmere/grid/u_dw_grid.h"
+
+#include "tollmere/frame/globals.h"
+#include "tollmere/frame/n_global.h"
+#include "tollmere/runtime/text.h"
+
+namespace tollmere {
+
+void u_dw_grid::create() { u_dw_base::create(); }
+
+void u_dw_grid::destroy() { u_dw_base::destroy(); }
+
+long u_dw_grid::constructor() {
+    u_dw_base::constructor();
+    ue_background();
+    of_set_displaystyle();
+    return default_event_result();
+}
+
+// The settings go into the statements as they are, even empty: the layout refuses an empty
+// colour and keeps its own.
+void u_dw_grid::ue_background() {
+    if (!is_true(ib_background)) return;
+    const n_global& gvar = globals().var();
+    set_redraw(false);
+    modify("datawindow.color = " + gvar.gs_backcolor_list);
+    modify("datawindow.header.color = " + gvar.gs_backcolor_hear);
+    set_redraw(true);
+}
+
+void u_dw_grid::of_set_displaystyle() {
+    if (equals(dataobject(), Text(std::string()))) return;  // a NULL name goes on
+    std::string ls_objects = describe("DataWindow.Objects");
+    modify("datawindow.header.height='76'");
+    modify("datawindow.selected.mouse='no'");
+    const std::string& header_colour = globals().var().gs_backcolor_hear;
+    for (bool last = false; !last;) {
+        std::string ls_name;
+        const std::size_t tab = ls_objects.find('\t');
+        if (tab == std::string::npos) {
+            ls_name = ls_objects;
+            last = true;
+        } else {
+            ls_name = ls_objects.substr(0, tab);
+            ls_objects.erase(0, tab + 1);
+        }
+        if (describe(ls_name + ".Type") == "button") continue;  // header buttons keep their look
+        if (describe(ls_name + ".band") != "header") continue;
+        modify(ls_name + ".y='10'");
+        modify(ls_name + ".border='0'");
+        modify(ls_name + ".background.color='" + header_colour + "'");
+    }
+}
+
+void u_dw_grid::ue_addrow() { ue_insertrow(0); }
+
+long u_dw_grid::ue_insertrow(long al_row) {
+    if (equals(ue_pre_insertrow(), Nullable<std::int16_t>(std::int16_t(1)))) return -1;
+    const long ll_row = insert_row(al_row);
+    ue_post_insertrow(ll_row);  // also a failed insertion's result
+    return ll_row;
+}
+
+long u_dw_grid::clicked(int xpos, int ypos, long row, const DwObject* dwo) {
+    u_dw_base::clicked(xpos, ypos, row, dwo);
+    if (row > 0) scroll_to_row(row);
+    return default_event_result();
+}
+
+bool u_dw_grid::of_getuserdisplay(const Text& as_column) {
+    if (as_column.is_null() || trim(as_column.value()).empty()) return false;
+    const std::string ls_editstyle = lower(describe(as_column.value() + ".Edit.Style"));
+    const std::string ls_codetable = lower(describe(as_column.value() + "." + ls_editstyle + ".CodeTable"));
+    return ls_editstyle == "dddw" || ls_editstyle == "ddlb" || ls_codetable == "yes";
+}
+
+}  // namespace tollmere

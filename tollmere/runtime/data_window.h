@@ -1,0 +1,94 @@
+// What a data window control and a drop-down child share: a layout found by name, its rows (a
+// DataStore), and the layout statements. Describe answers "!" for an unknown object or
+// attribute and for everything without a layout; Modify applies its statements in order up to
+// the first bad one and answers "" or that one's error text; neither ever throws.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tollmere/runtime/control_probe.h"
+#include "tollmere/runtime/datastore.h"
+#include "tollmere/runtime/layout_registry.h"
+#include "tollmere/runtime/nullable.h"
+#include "tollmere/runtime/row_expression.h"
+
+namespace tollmere {
+
+class DataWindow {
+public:
+    explicit DataWindow(const LayoutRegistry& registry) : registry_(registry) {}
+    virtual ~DataWindow() = default;
+    DataWindow(const DataWindow&) = delete;
+    DataWindow& operator=(const DataWindow&) = delete;
+
+    // The layout name: "" when none is assigned, NULL when a NULL was assigned. A name the
+    // search list does not know leaves no layout and gives -1.
+    const Text& dataobject() const { return dataobject_; }
+    int set_dataobject(const Text& name);
+    bool has_layout() const { return data_.has_layout(); }
+    const Layout& layout() const { return data_.layout(); }
+
+    // The rows, for the host's SetItem and GetItem.
+    DataStore& rows() { return data_; }
+    const DataStore& rows() const { return data_; }
+
+    // Layout query: blank-separated "object.attribute" or "datawindow.attribute" names, one
+    // answer per line. "DataWindow.Objects" lists the objects joined by tabs, "<obj>.type" and
+    // "<obj>.band" answer in lower case, "datawindow.table.sort" as "name A" (", " between
+    // keys). Names ignore ASCII case.
+    std::string describe(const std::string& names);
+    // Layout modification: blank-separated statements, each "object.attribute=value" (bare,
+    // '...' or "..." values, ~ escapes the next character), "create compute(...)",
+    // "create text(...)" or "destroy <name>".
+    std::string modify(const std::string& statements);
+
+    int set_redraw(bool on);
+    bool redraw() const { return redraw_; }
+    // Sort order "name [A|D], ..." over columns and computed fields of the detail band; a
+    // NULL order is refused (-1). sort() is stable.
+    int set_sort(const Text& order);
+    int sort();
+    long row_count() const { return data_.row_count(); }
+    long insert_row(long before);
+
+    // The text an object shows on a row (its text, its column's value or its expression's
+    // result; "" for NULL). Outside the rows an expression sees NULL columns.
+    std::string shown_text(const LayoutObject& object, long row) const;
+    // The layout's answer without recording it, for the runtime's own drawing.
+    std::string describe_unrecorded(const std::string& names) const;
+
+    // Every later Describe, Modify, SetRedraw, SetSort and Sort is recorded there (nullptr: none).
+    void set_probe(ControlProbe* probe) { probe_ = probe; }
+
+protected:
+    const LayoutRegistry& registry_;
+    virtual void layout_replaced() {}
+
+private:
+    // What describe() in an expression reads: the layout as it stands, unrecorded.
+    struct Context : ExpressionContext {
+        explicit Context(const DataWindow& window) : window(window) {}
+        std::string describe(const std::string& names) const override { return window.describe_unrecorded(names); }
+        const DataWindow& window;
+    };
+
+    std::string describe_one(const std::string& name) const;
+    std::string sort_report() const;
+    std::string apply_statements(const std::string& text);
+    std::string assign(const std::string& target, const std::string& value);
+    std::string create_object(const std::string& type, const std::vector<std::pair<std::string, std::string>>& attributes);
+    std::string destroy_named(const std::string& name);
+    std::string check_value(const AttributeSpec& spec, const std::string& value) const;
+    void record(const char* operation, const std::string& argument, const std::string& result) {
+        if (probe_) probe_->record(operation, argument, result);
+    }
+
+    DataStore data_;
+    Text dataobject_ = Text(std::string());
+    bool redraw_ = true;
+    ControlProbe* probe_ = nullptr;
+    Context context_{*this};
+};
+
+}  // namespace tollmere

@@ -1,0 +1,109 @@
+// The data window control, headless: a DataWindow placed in the object model, with its place
+// on screen (bands, rows scrolled into view, the object under a point), and the events the
+// runtime raises on it (create, constructor, destroy, clicked, doubleclicked, key) as virtual
+// functions. A view (the Qt one) draws from it and hands it the pointer and the keys.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tollmere/runtime/data_window.h"
+#include "tollmere/runtime/message_object.h"
+#include "tollmere/runtime/runtime_object.h"
+
+namespace tollmere {
+
+// The layout object under the pointer (dwo): a real object, or the "datawindow" pseudo-object
+// for the control's background.
+struct DwObject {
+    std::string name;
+    std::string type;
+    std::string band;
+    std::string x;  // as the layout holds it
+};
+
+// One band on screen: its name, the row it shows (detail bands only, else 0), its top and
+// height in layout units from the control's top.
+struct BandPlace {
+    std::string band;
+    long row = 0;
+    long top = 0;
+    long height = 0;
+};
+
+// Drop-down child of a column with a drop-down data window: its own layout and rows.
+class DataWindowChild : public DataWindow {
+public:
+    using DataWindow::DataWindow;
+};
+
+enum class BorderStyle { Box, ShadowBox, Lowered, Raised };
+
+class DataWindowControl : public RuntimeObject, public DataWindow {
+public:
+    // `message` is the application's slot for its message object (it may hold none); both it
+    // and the registry outlive the control.
+    DataWindowControl(const LayoutRegistry& registry, const std::unique_ptr<MessageObject>& message);
+
+    // Properties, in layout units.
+    long width = 0;
+    long height = 0;
+    std::string title;
+    bool live_scroll = false;
+    BorderStyle border_style = BorderStyle::Box;
+
+    // The current row (0 when none) and the first row shown.
+    long get_row() const { return current_row_; }
+    long first_row_on_page() const { return first_row_; }
+    // Makes `row` current and brings it into view (a row past the end means the last); -1 for a
+    // row below 1 or a control without rows.
+    int scroll_to_row(long row);
+
+    // Where each band is drawn now, top to bottom; group bands are not drawn.
+    std::vector<BandPlace> places() const;
+    // The row and the object under a point; no object outside the control.
+    struct Hit {
+        long row = 0;
+        std::optional<DwObject> dwo;
+    };
+    Hit hit_test(long x, long y) const;
+    // The dwo of a named object, as the runtime would pass it; nullopt when there is none.
+    std::optional<DwObject> object_named(const std::string& name) const;
+
+    // The drop-down child of a column whose edit style is "dddw": 1, or -1 for any other column.
+    int get_child(const std::string& column, DataWindowChild*& child);
+
+    // The runtime raising events from the pointer and the keyboard.
+    long raise_clicked(long x, long y);
+    long raise_doubleclicked(long x, long y);
+    long raise_key(long key, unsigned long keyflags);
+
+    // The result of an event that sets none of its own.
+    long default_event_result() const { return tollmere::default_event_result(message_); }
+
+    // Events; each gives the default result unless a class sets its own.
+    virtual void create() {}
+    virtual long constructor() { return default_event_result(); }
+    virtual void destroy() {}
+    virtual long clicked(int xpos, int ypos, long row, const DwObject* dwo);
+    virtual long doubleclicked(int xpos, int ypos, long row, const DwObject* dwo);
+    virtual long key(long key, unsigned long keyflags);
+
+protected:
+    void raise_create() override { create(); }
+    void raise_constructor() override { constructor(); }
+    void raise_destroy() override { destroy(); }
+    void layout_replaced() override;
+
+private:
+    long band_height(const char* band) const;
+    const std::unique_ptr<MessageObject>& message_;
+    long current_row_ = 0;
+    long first_row_ = 1;
+    std::map<std::string, std::unique_ptr<DataWindowChild>> children_;
+};
+
+}  // namespace tollmere
