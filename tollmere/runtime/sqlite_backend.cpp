@@ -6,6 +6,7 @@
 #include "tollmere/runtime/clock.h"
 #include "tollmere/runtime/file_path.h"
 #include "tollmere/runtime/sql_dialect.h"
+#include "tollmere/runtime/sqlite_operators.h"
 #include "tollmere/runtime/text.h"
 
 namespace tollmere {
@@ -127,6 +128,7 @@ bool SqliteBackend::connect(const ConnectionProfile& profile, std::string& error
     sqlite3_create_function_v2(raw, "getdate", 0, SQLITE_UTF8, clock, getdate_fn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(raw, "datediff", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, datediff_fn, nullptr,
                                nullptr, nullptr);
+    register_server_operators(raw);
     // The server's catalogue of objects, as far as statements of the library look at it.
     const char* view =
         "CREATE TEMP VIEW IF NOT EXISTS sysobjects AS "
@@ -152,7 +154,12 @@ std::unique_ptr<SqlStatement> SqliteBackend::prepare(const std::string& sql, con
         error = "not connected";
         return nullptr;
     }
-    std::string text = translate_tsql(gbk_to_utf8(sql));
+    Translation translated = translate_tsql(gbk_to_utf8(sql));
+    if (!translated.error.empty()) {
+        error = utf8_to_gbk(translated.error);
+        return nullptr;
+    }
+    const std::string& text = translated.sql;
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(db_.get(), text.c_str(), int(text.size()), &st, &tail) != SQLITE_OK || !st) {
