@@ -1,10 +1,13 @@
 -- Tables of the restaurant database that the bill-printing library reads, in the embedded
 -- database's (SQLite) dialect. Text is stored as UTF-8. Parameter and variable keys are not
--- unique on purpose: the library updates every row that carries a key.
+-- unique on purpose: the library updates every row that carries a key. Key text columns are
+-- COLLATE RTRIM (SQLite's own), so "=" ignores trailing blanks as the restaurant's server does
+-- ('A1 ' = 'A1'); every key column a later table adds (table, bill, terminal, operator numbers)
+-- takes it too.
 
 -- Business options of the installation, one named text value per row.
 CREATE TABLE IF NOT EXISTS mesk_sys_parameter (
-    vch_parameter varchar(40)  NOT NULL,
+    vch_parameter varchar(40)  COLLATE RTRIM NOT NULL,
     vch_value     varchar(255),
     vch_explain   varchar(255)
 );
@@ -12,14 +15,14 @@ CREATE TABLE IF NOT EXISTS mesk_sys_parameter (
 -- Installation facts such as the database's role (Is_Distributed: 1 head office,
 -- 3 distribution centre, anything else a branch).
 CREATE TABLE IF NOT EXISTS t_sys_system (
-    sys_var_id    varchar(40)  NOT NULL,
+    sys_var_id    varchar(40)  COLLATE RTRIM NOT NULL,
     sys_var_name  varchar(100),
     sys_var_value varchar(255)
 );
 
 -- The company record of this database: its branch code.
 CREATE TABLE IF NOT EXISTS mesk_sys_company (
-    ch_branchno   char(4)
+    ch_branchno   char(4)      COLLATE RTRIM
 );
 
 -- The restaurant's bill tables. Amounts are REAL so that a quotient of two amounts is never cut

@@ -88,7 +88,7 @@ bool Application::open(const std::string&) {
 
     // A refusal of the role check has shown its message; the run goes on all the same.
     g.func().of_default_global_var();
-    sqlca.commit();
+    sqlca.commit();  // ends the reads; a refused commit has rolled back, which loses nothing here
 
     if (open_window_) open_window_(g);
     return true;

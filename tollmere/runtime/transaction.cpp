@@ -150,6 +150,12 @@ long Transaction::select_into(const std::string& sql, const std::vector<Value>& 
                               std::initializer_list<Into> into) {
     auto st = open_statement(sql, params);
     if (!st) return SQLCode;
+    // A column without a variable (or the reverse) is the caller's mistake, never dropped quietly.
+    if (int(into.size()) != st->column_count()) {
+        note_failure("the select returns " + std::to_string(st->column_count()) + " columns for " +
+                     std::to_string(into.size()) + " host variables");
+        return SQLCode;
+    }
     int rc = st->step();
     if (rc < 0) {
         note_failure(st->error());
@@ -158,11 +164,6 @@ long Transaction::select_into(const std::string& sql, const std::vector<Value>& 
     if (rc == 0) {
         note_success(0);
         SQLCode = 100;
-        return SQLCode;
-    }
-    if (int(into.size()) > st->column_count()) {
-        note_failure("the select returns " + std::to_string(st->column_count()) + " columns for " +
-                     std::to_string(into.size()) + " host variables");
         return SQLCode;
     }
     std::vector<Value> row;
