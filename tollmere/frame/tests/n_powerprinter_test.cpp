@@ -370,11 +370,14 @@ TEST_F(PowerPrinterTest, TextListsAndErrorTextUseTheirBuffers) {
 
 TEST_F(PowerPrinterTest, JobRecordsArePreparedWithNulsDownFromTheMaximum) {
     n_powerprinter p(runtime, &lib);
-    std::vector<job_info_1> jobs;
+    std::vector<job_info_1> jobs(5);
+    jobs[3].pdocument = std::string("kept");
     long count = 0;
     lib.answers["dwEnumPrinterJobs"] = {1, {}, {}};
     EXPECT_EQ(p.of_enumprinterjobs(std::string("sink"), 3L, jobs, count), 1);
-    ASSERT_EQ(lib.jobs_seen.size(), 3u);
+    ASSERT_EQ(lib.jobs_seen.size(), 5u);
+    EXPECT_EQ(lib.jobs_seen[3].pdocument.value(), "kept");  // past the maximum: untouched
+    lib.jobs_seen.resize(3);
     for (const auto& j : lib.jobs_seen) {
         for (const Text* t : {&j.pprintername, &j.pmachinename, &j.pusername, &j.pdocument, &j.pdatatype, &j.pstatus})
             EXPECT_EQ(t->value(), std::string(200, '\0'));
@@ -382,8 +385,13 @@ TEST_F(PowerPrinterTest, JobRecordsArePreparedWithNulsDownFromTheMaximum) {
         EXPECT_EQ(j.priority, 0);
     }
     EXPECT_EQ(lib.last().args, (std::vector<std::string>{"sink", "3"}));
-    EXPECT_EQ(jobs.size(), 3u);
+    EXPECT_EQ(jobs.size(), 5u);
     EXPECT_EQ(jobs[0].pdocument.value(), "");  // read back to the first NUL
+
+    // A host's maximum is only a bound: an empty array is not grown to it before the call.
+    std::vector<job_info_1> empty;
+    EXPECT_EQ(p.of_enumprinterjobs(std::string("sink"), 2147483647L, empty, count), 1);
+    EXPECT_TRUE(lib.jobs_seen.empty());
 
     for (auto max : {Nullable<long>(0L), Nullable<long>(-2L), Nullable<long>()}) {
         std::vector<job_info_1> none;
