@@ -28,11 +28,15 @@ Transaction::~Transaction() {
 
 bool Transaction::connected() const { return backend_ && backend_->connected(); }
 
+// The password never goes into a text of ours, and the back end gets it only as a field of
+// the profile. What an error text can still carry is the whole DBParm (a driver quoting its
+// parameters back): that is hidden. Cutting every occurrence of the password text instead
+// would show, for a short password, where it falls inside a known message.
 std::string Transaction::scrub(const std::string& text) const {
-    if (LogPass.empty()) return text;
+    if (DBParm.empty()) return text;
     std::string out = text;
-    for (std::size_t at = out.find(LogPass); at != std::string::npos; at = out.find(LogPass, at + 3))
-        out.replace(at, LogPass.size(), "***");
+    for (std::size_t at = out.find(DBParm); at != std::string::npos; at = out.find(DBParm, at + 3))
+        out.replace(at, DBParm.size(), "***");
     return out;
 }
 

@@ -6,7 +6,8 @@
 // so no write stays pending; disconnect() without a commit rolls it back unless DBParm says
 // CommitOnDisconnect='Yes'.
 // Host variables are always bound, never spliced into the statement text. LogPass is never
-// shown, logged or put into an error text.
+// shown, logged or put into an error text; an error text that quotes the whole DBParm back has
+// it replaced by "***".
 #pragma once
 
 #include <initializer_list>

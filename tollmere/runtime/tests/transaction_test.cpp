@@ -97,11 +97,14 @@ TEST_F(SqlcaTest, ConnectFailuresCarryTheDatabaseText) {
     }
 }
 
-TEST_F(SqlcaTest, PasswordNeverReachesAnErrorText) {
+TEST_F(SqlcaTest, ErrorTextsHideTheConnectionParametersOnly) {
+    // A password that happens to be a word of the message: masking it would tell where it is.
     sqlca.LogPass = "zz_col";
     EXPECT_EQ(sqlca.execute("select zz_col from t_sys_system"), -1);
-    EXPECT_EQ(sqlca.SQLErrText.find("zz_col"), std::string::npos);
-    EXPECT_NE(sqlca.SQLErrText.find("***"), std::string::npos);
+    EXPECT_EQ(sqlca.SQLErrText, "no such column: zz_col");
+    // A text that quotes the whole DBParm back does not show it.
+    EXPECT_EQ(sqlca.execute("select * from \"" + sqlca.DBParm + "\""), -1);
+    EXPECT_EQ(sqlca.SQLErrText, "no such table: ***");
 }
 
 TEST_F(SqlcaTest, FirstStatementBeginsATransactionThatRollbackEnds) {
