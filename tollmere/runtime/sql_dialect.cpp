@@ -485,9 +485,11 @@ private:
             is_word(tok, "null")) {
             return i;
         }
-        if (!name_token(tok)) return npos;
-        std::size_t last = i;
         std::size_t n = next(t_, i + 1);
+        // left( and right( are the text functions, not the joins
+        bool text_function = (is_word(tok, "left") || is_word(tok, "right")) && n < to && is_punct(t_[n], '(');
+        if (!name_token(tok) && !text_function) return npos;
+        std::size_t last = i;
         if (tok.kind == Tok::Word && n < to && t_[n].kind == Tok::String && lower(tok.text) == "n") return n;  // N'..'
         if (n < to && is_punct(t_[n], '(')) {  // a call
             std::size_t close = matching(t_, n);

@@ -64,6 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         DialectCase{"plus_in_case",
                     "select case when a = 1 then b + 'x' else c end + d from t",
                     "select tsql_plus(case when a = 1 then tsql_plus(b , 'x') else c end , d) from t"},
+        DialectCase{"plus_after_text_function", "select left(a, 2) + right(b, 1) from t",
+                    "select tsql_plus(left(a, 2) , right(b, 1)) from t"},
         DialectCase{"exponent_is_no_plus", "select 1e+5 from t", "select 1e+5 from t"},
         DialectCase{"minus_alone_kept", "update t set int_print = int_print - 1", "update t set int_print = int_print - 1"},
         DialectCase{"literals_untouched", "select 'IsNull(x) top 1 INSERT a + b' from t",
