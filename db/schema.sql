@@ -1,10 +1,13 @@
 -- Tables of the restaurant database that the bill-printing library reads, in the embedded
 -- database's (SQLite) dialect. Text is stored as UTF-8. Parameter and variable keys are not
--- unique on purpose: the library updates every row that carries a key.
+-- unique on purpose: the library updates every row that carries a key. Key text columns are
+-- COLLATE RTRIM (SQLite's own), so "=" ignores trailing blanks as the restaurant's server does
+-- ('A1 ' = 'A1'); every key column a later table adds (table, bill, terminal, operator numbers)
+-- takes it too.
 
 -- Business options of the installation, one named text value per row.
 CREATE TABLE IF NOT EXISTS mesk_sys_parameter (
-    vch_parameter varchar(40)  NOT NULL,
+    vch_parameter varchar(40)  COLLATE RTRIM NOT NULL,
     vch_value     varchar(255),
     vch_explain   varchar(255)
 );
@@ -12,14 +15,14 @@ CREATE TABLE IF NOT EXISTS mesk_sys_parameter (
 -- Installation facts such as the database's role (Is_Distributed: 1 head office,
 -- 3 distribution centre, anything else a branch).
 CREATE TABLE IF NOT EXISTS t_sys_system (
-    sys_var_id    varchar(40)  NOT NULL,
+    sys_var_id    varchar(40)  COLLATE RTRIM NOT NULL,
     sys_var_name  varchar(100),
     sys_var_value varchar(255)
 );
 
 -- The company record of this database: its branch code.
 CREATE TABLE IF NOT EXISTS mesk_sys_company (
-    ch_branchno   char(4)
+    ch_branchno   char(4)      COLLATE RTRIM
 );
 
 -- The restaurant's bill tables. Amounts are REAL so that a quotient of two amounts is never cut
@@ -29,7 +32,7 @@ CREATE TABLE IF NOT EXISTS mesk_sys_company (
 -- the driver's printer, or the port and receipt-printer model.
 CREATE TABLE IF NOT EXISTS mesk_sys_plane (
     int_id        INTEGER PRIMARY KEY,
-    group_no      varchar(10),
+    group_no      varchar(10) COLLATE RTRIM,
     plane         varchar(10)  NOT NULL UNIQUE,
     foreman       char(1)      DEFAULT 'N',
     vch_print     varchar(128),
@@ -39,18 +42,18 @@ CREATE TABLE IF NOT EXISTS mesk_sys_plane (
 );
 
 CREATE TABLE IF NOT EXISTS mesk_bt_dish_series (
-    ch_seriesno    varchar(10)  PRIMARY KEY,
+    ch_seriesno    varchar(10) COLLATE RTRIM  PRIMARY KEY,
     vch_seriesname varchar(40)
 );
 
 CREATE TABLE IF NOT EXISTS mesk_bt_dish_unit (
-    ch_unitno   varchar(10)  PRIMARY KEY,
+    ch_unitno   varchar(10) COLLATE RTRIM  PRIMARY KEY,
     vch_unitname varchar(20)
 );
 
 -- A dish type whose ch_giftflag is 'Y' earns num_giftamount of vouchers per num_giftunit spent.
 CREATE TABLE IF NOT EXISTS mesk_bt_dish_type (
-    ch_typeno      varchar(10)  PRIMARY KEY,
+    ch_typeno      varchar(10) COLLATE RTRIM  PRIMARY KEY,
     vch_typename   varchar(40),
     ch_giftflag    char(1)      DEFAULT 'N',
     num_giftamount REAL         DEFAULT 0,
@@ -58,12 +61,12 @@ CREATE TABLE IF NOT EXISTS mesk_bt_dish_type (
 );
 
 CREATE TABLE IF NOT EXISTS mesk_bt_dish (
-    ch_dishno      varchar(10)  PRIMARY KEY,
+    ch_dishno      varchar(10) COLLATE RTRIM  PRIMARY KEY,
     vch_dishname   varchar(60),
     vch_english    varchar(60),
-    ch_seriesno    varchar(10),
-    ch_unitno      varchar(10),
-    ch_typeno      varchar(10),
+    ch_seriesno    varchar(10) COLLATE RTRIM,
+    ch_unitno      varchar(10) COLLATE RTRIM,
+    ch_typeno      varchar(10) COLLATE RTRIM,
     ch_serviceflag char(1)      DEFAULT 'N',
     ch_lowflag     char(1)      DEFAULT 'Y'
 );
@@ -71,7 +74,7 @@ CREATE TABLE IF NOT EXISTS mesk_bt_dish (
 -- Service rule (ch_service_mode 1 time blocks, 2 rate on consumption, 3 fixed, 4 rate on
 -- service dishes) and minimum charge (ch_low_mode 1 per table, else per person).
 CREATE TABLE IF NOT EXISTS mesk_bt_table_type (
-    ch_typeno        varchar(10)  PRIMARY KEY,
+    ch_typeno        varchar(10) COLLATE RTRIM  PRIMARY KEY,
     vch_typename     varchar(40),
     ch_service_mode  varchar(1),
     int_begin_time   INTEGER      DEFAULT 0,
@@ -91,37 +94,37 @@ CREATE TABLE IF NOT EXISTS mesk_bt_table_type (
 -- The restaurant's tables; ch_billno is the bill a table carries, ch_state 'P' waits for
 -- settlement after its pre-bill.
 CREATE TABLE IF NOT EXISTS mesk_bt_table (
-    ch_tableno    varchar(10)  PRIMARY KEY,
+    ch_tableno    varchar(10) COLLATE RTRIM  PRIMARY KEY,
     vch_tablename varchar(40),
-    ch_typeno     varchar(10),
-    ch_billno     varchar(20),
+    ch_typeno     varchar(10) COLLATE RTRIM,
+    ch_billno     varchar(20) COLLATE RTRIM,
     ch_state      char(1)      DEFAULT '0',
     ch_kind       char(1),
     dt_opertime   datetime
 );
 
 CREATE TABLE IF NOT EXISTS mesk_bt_class (
-    ch_classno    varchar(10)  PRIMARY KEY,
+    ch_classno    varchar(10) COLLATE RTRIM  PRIMARY KEY,
     vch_classname varchar(40)
 );
 
 CREATE TABLE IF NOT EXISTS mesk_bt_paymode (
-    ch_paymodeno varchar(2)   PRIMARY KEY,
+    ch_paymodeno varchar(2) COLLATE RTRIM   PRIMARY KEY,
     vch_paymode  varchar(40)
 );
 
 -- A bill and its deposit.
 CREATE TABLE IF NOT EXISTS mesk_u_master (
-    ch_billno   varchar(20)  PRIMARY KEY,
+    ch_billno   varchar(20) COLLATE RTRIM  PRIMARY KEY,
     num_deposit REAL         DEFAULT 0
 );
 
 -- The tables a bill is open on (ch_state '1'), with their pre-print count.
 CREATE TABLE IF NOT EXISTS mesk_u_table (
-    ch_billno   varchar(20)  NOT NULL,
-    ch_tableno  varchar(10)  NOT NULL,
+    ch_billno   varchar(20) COLLATE RTRIM  NOT NULL,
+    ch_tableno  varchar(10) COLLATE RTRIM  NOT NULL,
     ch_state    char(1)      DEFAULT '1',
-    ch_payno    varchar(20),
+    ch_payno    varchar(20) COLLATE RTRIM,
     dt_operdate datetime,
     int_person  INTEGER,
     vch_waiter  varchar(20),
@@ -134,10 +137,10 @@ CREATE TABLE IF NOT EXISTS mesk_u_table (
 -- Order lines; ch_payno is NULL until the line is settled.
 CREATE TABLE IF NOT EXISTS mesk_u_orderdish (
     int_flowID     INTEGER PRIMARY KEY,
-    ch_billno      varchar(20)  NOT NULL,
-    ch_tableno     varchar(10),
+    ch_billno      varchar(20) COLLATE RTRIM  NOT NULL,
+    ch_tableno     varchar(10) COLLATE RTRIM,
     int_id         INTEGER,
-    ch_dishno      varchar(10),
+    ch_dishno      varchar(10) COLLATE RTRIM,
     vch_spec       varchar(60),
     num_num        REAL         DEFAULT 0,
     num_back       REAL         DEFAULT 0,
@@ -145,21 +148,21 @@ CREATE TABLE IF NOT EXISTS mesk_u_orderdish (
     num_price_org  REAL         DEFAULT 0,
     num_price_add  REAL         DEFAULT 0,
     int_discount   INTEGER      DEFAULT 100,
-    vch_memberno   varchar(20),
+    vch_memberno   varchar(20) COLLATE RTRIM,
     vch_print_memo varchar(100),
     ch_consult     char(1),
     ch_suitflag    char(1)      DEFAULT 'N',
-    ch_suitno      varchar(10),
+    ch_suitno      varchar(10) COLLATE RTRIM,
     ch_specialflag char(1)      DEFAULT 'N',
     ch_faviurable  char(1),
     ch_presentflag char(1)      DEFAULT 'N',
     ch_hungflag    char(1),
-    vch_operID     varchar(10),
+    vch_operID     varchar(10) COLLATE RTRIM,
     dt_operdate    datetime,
-    vch_computer   varchar(40),
-    ch_payno       varchar(20),
-    ch_togono      varchar(20),
-    wirless_no     varchar(10),
+    vch_computer   varchar(40) COLLATE RTRIM,
+    ch_payno       varchar(20) COLLATE RTRIM,
+    ch_togono      varchar(20) COLLATE RTRIM,
+    wirless_no     varchar(10) COLLATE RTRIM,
     ch_saveflag    char(1)
 );
 CREATE INDEX IF NOT EXISTS mesk_u_orderdish_bill ON mesk_u_orderdish (ch_billno, ch_tableno);
@@ -167,17 +170,17 @@ CREATE INDEX IF NOT EXISTS mesk_u_orderdish_pay ON mesk_u_orderdish (ch_payno);
 
 -- Payments taken before settlement ('YY' waived, any other mode paid).
 CREATE TABLE IF NOT EXISTS mesk_u_checkout_temp (
-    ch_billno      varchar(20)  NOT NULL,
-    ch_tableno     varchar(10),
-    ch_paymodeno   varchar(2),
+    ch_billno      varchar(20) COLLATE RTRIM  NOT NULL,
+    ch_tableno     varchar(10) COLLATE RTRIM,
+    ch_paymodeno   varchar(2) COLLATE RTRIM,
     num_realamount REAL         DEFAULT 0
 );
 
 -- The payment lines of a settled bill.
 CREATE TABLE IF NOT EXISTS mesk_u_checkout_detail (
     int_flowID      INTEGER PRIMARY KEY,
-    ch_payno        varchar(20)  NOT NULL,
-    ch_paymodeno    varchar(2),
+    ch_payno        varchar(20) COLLATE RTRIM  NOT NULL,
+    ch_paymodeno    varchar(2) COLLATE RTRIM,
     num_rate        REAL,
     num_payamount   REAL,
     num_change      REAL,
@@ -185,7 +188,7 @@ CREATE TABLE IF NOT EXISTS mesk_u_checkout_detail (
     num_amount_diff REAL,
     num_realamount  REAL,
     num_face        REAL,
-    vch_voucherno   varchar(40),
+    vch_voucherno   varchar(40) COLLATE RTRIM,
     num_card_remain REAL,
     num_card_point  REAL,
     num_point       REAL,
@@ -194,20 +197,20 @@ CREATE TABLE IF NOT EXISTS mesk_u_checkout_detail (
 
 -- Members of this branch and of the head office, with their current balances.
 CREATE TABLE IF NOT EXISTS t_m_member (
-    vch_memberno varchar(20)  PRIMARY KEY,
+    vch_memberno varchar(20) COLLATE RTRIM  PRIMARY KEY,
     vch_member   varchar(40)
 );
 CREATE TABLE IF NOT EXISTS t_m_curamount (
-    vch_memberno varchar(20)  PRIMARY KEY,
+    vch_memberno varchar(20) COLLATE RTRIM  PRIMARY KEY,
     num_amount   REAL,
     num_point    REAL
 );
 CREATE TABLE IF NOT EXISTS t_mhq_member (
-    vch_memberno varchar(20)  PRIMARY KEY,
+    vch_memberno varchar(20) COLLATE RTRIM  PRIMARY KEY,
     vch_member   varchar(40)
 );
 CREATE TABLE IF NOT EXISTS t_mhq_curamount (
-    vch_memberno varchar(20)  PRIMARY KEY,
+    vch_memberno varchar(20) COLLATE RTRIM  PRIMARY KEY,
     num_amount   REAL,
     num_point    REAL
 );

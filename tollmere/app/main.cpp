@@ -17,7 +17,9 @@
 #include "tollmere/qt/terminal_printer_editor_view.h"
 #endif
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
     tollmere::Runtime runtime;
 
     std::string parameter;
@@ -51,4 +53,17 @@ int main(int argc, char** argv) {
     tollmere::at_entry_point(runtime.messages(), app.name(), [&] { status = app.open(parameter) ? 0 : 1; });
     tollmere::at_entry_point(runtime.messages(), app.name(), [&] { app.close(); });
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // What fails outside the two routines (start-up itself) ends the run as a failed routine
+    // does, with its text on stderr, never as an abort.
+    try {
+        return run(argc, argv);
+    } catch (...) {
+        std::cerr << "tollmere: " << tollmere::gbk_to_utf8(tollmere::failure_text()) << std::endl;
+        return 2;
+    }
 }

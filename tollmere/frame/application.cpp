@@ -3,6 +3,7 @@
 #include "tollmere/layouts/installation_layouts.h"
 
 #include <filesystem>
+#include <iostream>
 
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
@@ -68,6 +69,12 @@ bool Application::open(const std::string&) {
     g.func().of_getcomputername();
 
     Transaction& sqlca = g.sqlca;
+    // The file holds the password; start-up goes on, but says so where an operator looks.
+    if (registry_.readable_by_others())
+        std::cerr << "tollmere: warning: " << gbk_to_utf8(registry_.path())
+                  << " can be read by other users and holds the database password; make it readable by its "
+                     "owner only (chmod 600)"
+                  << std::endl;
     const std::string profile = gvar.regpath + "\\SQLCA";
     registry_.get(profile, "DBMS", sqlca.DBMS);
     registry_.get(profile, "Database", sqlca.Database);
@@ -88,7 +95,7 @@ bool Application::open(const std::string&) {
 
     // A refusal of the role check has shown its message; the run goes on all the same.
     g.func().of_default_global_var();
-    sqlca.commit();
+    sqlca.commit();  // ends the reads; a refused commit has rolled back, which loses nothing here
 
     if (open_window_) open_window_(g);
     return true;

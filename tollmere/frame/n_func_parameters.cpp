@@ -53,8 +53,9 @@ bool n_func::of_set_sysvar(const Text& ls_varcode, const Text& ls_varvalue) {
             return false;
         }
     }
-    sqlca.commit();
-    return true;
+    // A COMMIT refused (the file locked past the wait) has rolled back: the value was not stored,
+    // and SQLErrText says why.
+    return sqlca.commit() == 0;
 }
 
 }  // namespace tollmere

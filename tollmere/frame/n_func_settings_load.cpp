@@ -1,10 +1,12 @@
 // The settings load of n_func: section "pos" of the INI file into gvar, the database-role
 // check, the branch code and the business parameters.
+#include <algorithm>
 #include <string>
 
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
+#include "tollmere/layouts/installation_layouts.h"
 #include "tollmere/runtime/ini_file.h"
 #include "tollmere/runtime/text.h"
 
@@ -64,8 +66,13 @@ bool n_func::of_default_global_var() {
     gvar.gs_cut = pos_key(gvar, "cutpaper", "1");
     gvar.gs_hz = pos_key(gvar, "HZ", "1");
 
+    // A host that links the library has registered no installation of its own: the layouts the
+    // library names join the end of the search list once, behind anything the host put there.
+    const auto& libraries = runtime.layouts().libraries();
+    if (std::find(libraries.begin(), libraries.end(), kInstallationLibrary) == libraries.end())
+        add_installation_layouts(runtime.layouts());
     gvar.gds_printfile = std::make_unique<DataStore>();
-    gvar.gds_printfile->set_dataobject(runtime.layouts(), "retail_d_printstring");
+    gvar.gds_printfile->set_dataobject(runtime.layouts(), kPrintStringLayout);
     runtime.get_environment(gvar.sysenv);
     of_getcomputername();
 

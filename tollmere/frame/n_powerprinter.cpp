@@ -262,9 +262,9 @@ long n_powerprinter::of_enumprinterjobs(const Text& as_printername, const Nullab
                                         std::vector<job_info_1>& jobinfo, long& al_jobs) {
     const std::string cempty(1, '\0');
     if (!al_maxjobs.is_null()) {
-        // Counting down, the first element assigned is the last one: the array grows at once.
-        for (long i = al_maxjobs.value(); i >= 1; --i) {
-            if (jobinfo.size() < static_cast<size_t>(i)) jobinfo.resize(static_cast<size_t>(i));
+        // Only the records the array holds are prepared: a host's maximum can be any number,
+        // and the library grows the array to the jobs there are.
+        for (long i = std::min(al_maxjobs.value(), long(jobinfo.size())); i >= 1; --i) {
             job_info_1& j = jobinfo[static_cast<size_t>(i - 1)];
             for (Text* t : {&j.pprintername, &j.pmachinename, &j.pusername, &j.pdocument, &j.pdatatype, &j.pstatus})
                 *t = Text(fill(cempty[0], 200));
@@ -309,8 +309,7 @@ long n_powerprinter::of_setprinterfont(long al_pdc, const Text& as_fontname, lon
 long n_powerprinter::of_enumprinterdrivers(std::vector<driver_info_2>& as_di2, const Nullable<long>& al_max,
                                            std::int16_t& al_drivers) {
     if (!al_max.is_null()) {
-        for (long i = al_max.value(); i >= 1; --i) {
-            if (as_di2.size() < static_cast<size_t>(i)) as_di2.resize(static_cast<size_t>(i));
+        for (long i = std::min(al_max.value(), long(as_di2.size())); i >= 1; --i) {
             driver_info_2& d = as_di2[static_cast<size_t>(i - 1)];
             for (Text* t : {&d.pname, &d.penvironment, &d.pdriverpath, &d.pdatafile, &d.pconfigfile})
                 *t = Text(blanks(200));

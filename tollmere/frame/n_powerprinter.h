@@ -96,8 +96,9 @@ public:
     long of_addprinterdriver(const Text& as_servername, const Text& as_drivername, const Text& as_environment,
                              const Text& as_driverpath, const Text& as_datafile, const Text& as_configfile,
                              long al_version);
-    // Elements al_maxjobs down to 1 get six texts of 200 NULs first (the array grows to
-    // al_maxjobs); NULL or below 1 prepares nothing and still calls the library.
+    // The elements the array holds, al_maxjobs down to 1, get six texts of 200 NULs first; the
+    // library grows the array to the jobs it lists (at most al_maxjobs). NULL or below 1
+    // prepares nothing and still calls the library.
     long of_enumprinterjobs(const Text& as_printername, const Nullable<long>& al_maxjobs,
                             std::vector<job_info_1>& jobinfo, long& al_jobs);
     long of_capturedesktop();
@@ -108,7 +109,8 @@ public:
     long of_getprinterdc(long al_printjob);
     long of_setprinterfont(long al_pdc, const Text& as_fontname, long al_point, long al_bold, long al_italic,
                            long al_underline, long al_strike);
-    // Elements al_max down to 1 get five texts of 200 blanks first.
+    // The elements the array holds, al_max down to 1, get five texts of 200 blanks first; the
+    // library grows the array to the drivers it lists (at most al_max).
     long of_enumprinterdrivers(std::vector<driver_info_2>& as_di2, const Nullable<long>& al_max,
                                std::int16_t& al_drivers);
 

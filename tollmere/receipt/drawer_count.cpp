@@ -1,9 +1,11 @@
 #include "tollmere/receipt/drawer_count.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -45,6 +47,24 @@ bool flush_to_disk(const std::filesystem::path& file) {
     return ok;
 }
 
+// A save killed between writing and renaming leaves "<file>.<pid>.tmp" behind. Under the lock,
+// the temporaries of processes that no longer run are removed; a running one's is its own.
+void remove_stale_temporaries(const std::filesystem::path& file) {
+    const std::string prefix = file.filename().string() + ".";
+    std::error_code ec;
+    std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= prefix.size() + 4 || name.rfind(prefix, 0) != 0 ||
+            name.compare(name.size() - 4, 4, ".tmp") != 0)
+            continue;
+        const std::string pid_text = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+        if (pid_text.find_first_not_of("0123456789") != std::string::npos || pid_text.size() > 9) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(pid_text));
+        if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH) std::filesystem::remove(entry.path(), ec);
+    }
+}
+
 // dBase keeps no difference between an empty text and a blank field.
 std::string cell_text(const DataStore& ds, long row, const char* column) {
     return ds.get_item_text(row, column).value_or("");
@@ -57,6 +77,7 @@ CountResult add_drawer_opening(const LayoutRegistry& layouts, const std::string&
     const std::filesystem::path file = native_path(gbk_path);
     CountLock lock(file);
     if (!lock.held()) return CountResult::Unwritable;
+    remove_stale_temporaries(file);
 
     DataStore ds;
     if (ds.set_dataobject(layouts, kOpenDrawerLayout) != 1) ds = DataStore(open_drawer_layout());

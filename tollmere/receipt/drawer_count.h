@@ -1,7 +1,8 @@
 // The count of cash-drawer openings per cashier and day, kept in a dBase III file that any
 // dBase reader opens (columns oper_date "yyyy-mm-dd", cashier_id, open_number, other1). Each
 // count reads the whole file and writes it whole under a lock, through a temporary file renamed
-// over the old one, so two counts never lose one another and a crash never leaves half a file.
+// over the old one, so two counts never lose one another and a crash never leaves half a file
+// (the temporaries a killed process left are removed by the next count).
 // An existing file that cannot be read is left as it is and nothing is counted.
 #pragma once
 

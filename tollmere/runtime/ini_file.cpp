@@ -46,8 +46,9 @@ IniFile IniFile::parse(const std::string& bytes) {
         }
         if (!current) continue;  // lines before the first section belong to no section
         std::size_t eq = t.find('=');
-        std::string key = trim_space_tab(eq == std::string::npos ? t : t.substr(0, eq));
-        std::string value = eq == std::string::npos ? std::string() : trim_space_tab(t.substr(eq + 1));
+        if (eq == std::string::npos) continue;  // a key without "=" has no value: the default stands
+        std::string key = trim_space_tab(t.substr(0, eq));
+        std::string value = trim_space_tab(t.substr(eq + 1));
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
             value = value.substr(1, value.size() - 2);
         current->entries.emplace_back(key, value);

@@ -1,8 +1,11 @@
 #include "tollmere/runtime/registry.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include "tollmere/runtime/charset.h"
+#include "tollmere/runtime/file_path.h"
 #include "tollmere/runtime/ini_file.h"
 
 namespace tollmere {
@@ -22,6 +25,11 @@ int Registry::get(const std::string& key_path, const std::string& value_name, st
     if (!found) return -1;
     value = *found;
     return 1;
+}
+
+bool Registry::readable_by_others() const {
+    struct stat st {};
+    return ::stat(native_path(path_).c_str(), &st) == 0 && (st.st_mode & (S_IRGRP | S_IROTH)) != 0;
 }
 
 }  // namespace tollmere

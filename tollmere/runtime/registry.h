@@ -16,6 +16,8 @@ public:
     static std::string default_path();
 
     const std::string& path() const { return path_; }
+    // True when the file exists and its group or other users may read it.
+    bool readable_by_others() const;
 
     // Reads a text value into `value`: 1 on success; -1 when the file, key or value is
     // missing, and then `value` keeps what it held.

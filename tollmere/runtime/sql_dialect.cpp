@@ -1,5 +1,7 @@
 #include "tollmere/runtime/sql_dialect.h"
 
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "tollmere/runtime/text.h"
@@ -9,18 +11,24 @@ namespace {
 
 enum class Tok { Space, Comment, String, Quoted, Word, Number, Punct };
 
+// A token and what the rewrites put around it: pre + text + close + post. Operator calls close
+// before an alias or a LIMIT that follows the same token.
 struct Token {
     Tok kind;
     std::string text;
+    std::string pre, close, post;
 };
+using Tokens = std::vector<Token>;
+
+constexpr std::size_t npos = std::string::npos;
 
 bool word_byte(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '#' ||
            c == '@' || c == '$' || c >= 0x80;
 }
 
-std::vector<Token> tokenize(const std::string& s) {
-    std::vector<Token> out;
+Tokens tokenize(const std::string& s) {
+    Tokens out;
     std::size_t i = 0, n = s.size();
     while (i < n) {
         unsigned char c = static_cast<unsigned char>(s[i]);
@@ -34,7 +42,7 @@ std::vector<Token> tokenize(const std::string& s) {
             kind = Tok::Comment;
         } else if (c == '/' && i + 1 < n && s[i + 1] == '*') {
             std::size_t e = s.find("*/", i + 2);
-            i = e == std::string::npos ? n : e + 2;
+            i = e == npos ? n : e + 2;
             kind = Tok::Comment;
         } else if (c == '\'' || c == '"' || c == '[') {
             char close = c == '[' ? ']' : char(c);
@@ -52,7 +60,11 @@ std::vector<Token> tokenize(const std::string& s) {
             }
             kind = c == '\'' ? Tok::String : Tok::Quoted;
         } else if (c >= '0' && c <= '9') {
-            while (i < n && (word_byte(static_cast<unsigned char>(s[i])) || s[i] == '.')) ++i;
+            while (i < n && (word_byte(static_cast<unsigned char>(s[i])) || s[i] == '.')) {
+                // 1e+5: the sign belongs to the exponent, not to an addition
+                if ((s[i] == 'e' || s[i] == 'E') && i + 1 < n && (s[i + 1] == '+' || s[i + 1] == '-')) ++i;
+                ++i;
+            }
             kind = Tok::Number;
         } else if (word_byte(c)) {
             while (i < n && word_byte(static_cast<unsigned char>(s[i]))) ++i;
@@ -61,27 +73,65 @@ std::vector<Token> tokenize(const std::string& s) {
             ++i;
             kind = Tok::Punct;
         }
-        out.push_back({kind, s.substr(start, i - start)});
+        out.push_back({kind, s.substr(start, i - start), {}, {}, {}});
     }
+    return out;
+}
+
+std::string emit(const Tokens& t, std::size_t from = 0, std::size_t to = npos) {
+    std::string out;
+    for (std::size_t i = from; i < std::min(to, t.size()); ++i) out += t[i].pre + t[i].text + t[i].close + t[i].post;
     return out;
 }
 
 bool is_word(const Token& t, const char* w) { return t.kind == Tok::Word && lower(t.text) == w; }
 bool is_punct(const Token& t, char c) { return t.kind == Tok::Punct && t.text.size() == 1 && t.text[0] == c; }
 bool filler(const Token& t) { return t.kind == Tok::Space || t.kind == Tok::Comment; }
+void erase(Token& t) {
+    t.kind = Tok::Space;
+    t.text.clear();
+}
 
-// Index of the next token that is not blank or comment, or tokens.size().
-std::size_t next(const std::vector<Token>& t, std::size_t i) {
+// Index of the next token that is not blank or comment, or t.size().
+std::size_t next(const Tokens& t, std::size_t i) {
     while (i < t.size() && filler(t[i])) ++i;
     return i;
 }
 // Index of the previous token that is not blank or comment, or npos.
-std::size_t prev(const std::vector<Token>& t, std::size_t i) {
-    while (i > 0) {
+std::size_t prev(const Tokens& t, std::size_t i) {
+    while (i > 0 && i != npos) {
         --i;
         if (!filler(t[i])) return i;
     }
-    return std::string::npos;
+    return npos;
+}
+// The ")" matching the "(" at `open`, or t.size().
+std::size_t matching(const Tokens& t, std::size_t open) {
+    int depth = 0;
+    for (std::size_t j = open; j < t.size(); ++j) {
+        if (is_punct(t[j], '(')) ++depth;
+        if (is_punct(t[j], ')') && --depth == 0) return j;
+    }
+    return t.size();
+}
+
+const std::set<std::string>& keywords() {
+    static const std::set<std::string> k = {
+        "select", "from",   "where",  "and",    "or",     "not",    "as",      "on",     "join",  "inner",
+        "left",   "right",  "outer",  "cross",  "full",   "group",  "order",   "by",     "having", "union",
+        "all",    "except", "intersect", "distinct", "top", "into",  "values",  "set",    "case",  "when",
+        "then",   "else",   "end",    "is",     "in",     "like",   "between", "exists", "escape", "asc",
+        "desc",   "insert", "update", "delete", "with",   "limit",  "offset",  "collate", "glob", "create",
+        "table",  "index",  "drop",   "alter",  "primary", "key",   "default", "references", "unique", "check"};
+    return k;
+}
+bool keyword(const Token& t) { return t.kind == Tok::Word && keywords().count(lower(t.text)) > 0; }
+bool name_token(const Token& t) { return (t.kind == Tok::Word && !keyword(t)) || t.kind == Tok::Quoted; }
+
+// A name as the server compares it: brackets and quotes off, case ignored.
+std::string bare(const Token& t) {
+    if (t.kind == Tok::Quoted && t.text.size() >= 2) return lower(t.text.substr(1, t.text.size() - 2));
+    return lower(t.text);
 }
 
 const char* unit_of(const std::string& word) {
@@ -93,19 +143,244 @@ const char* unit_of(const std::string& word) {
     return nullptr;
 }
 
-// The end of the select that starts at `i`: the ")" closing its parenthesis, a ";" or the end.
-std::size_t scope_end(const std::vector<Token>& t, std::size_t i) {
+// ---- UPDATE ... FROM and DELETE forms --------------------------------------------------------
+
+// A table of a FROM list: its name token, its alias token (npos without), and where it ends.
+struct FromItem {
+    std::size_t begin, end;  // the whole item, a comma to the next
+    std::size_t table = npos, alias = npos, after = npos;
+};
+
+// The next depth-0 keyword among `words` in [from, to), or `to`.
+std::size_t find_top(const Tokens& t, std::size_t from, std::size_t to, std::initializer_list<const char*> words) {
     int depth = 0;
-    for (std::size_t j = i + 1; j < t.size(); ++j) {
+    for (std::size_t j = from; j < to; ++j) {
+        if (is_punct(t[j], '(')) ++depth;
+        if (is_punct(t[j], ')')) --depth;
+        if (depth != 0) continue;
+        for (const char* w : words)
+            if (is_word(t[j], w)) return j;
+        if (is_punct(t[j], ';')) return j;
+    }
+    return to;
+}
+
+std::vector<FromItem> from_items(const Tokens& t, std::size_t from, std::size_t to) {
+    std::vector<FromItem> items;
+    int depth = 0;
+    std::size_t start = from;
+    for (std::size_t j = from; j <= to; ++j) {
+        if (j < to && is_punct(t[j], '(')) ++depth;
+        if (j < to && is_punct(t[j], ')')) --depth;
+        if (j < to && !(depth == 0 && is_punct(t[j], ','))) continue;
+        FromItem item{start, j};
+        std::size_t k = next(t, start);
+        if (k < j && name_token(t[k])) {
+            std::size_t dot = next(t, k + 1);
+            if (dot < j && is_punct(t[dot], '.')) k = next(t, dot + 1);  // owner.table
+            item.table = k;
+            std::size_t a = next(t, k + 1);
+            if (a < j && is_word(t[a], "as")) a = next(t, a + 1);
+            if (a < j && name_token(t[a]) && !is_word(t[a], "with")) {
+                item.alias = a;
+                a = next(t, a + 1);
+            }
+            item.after = a;
+        }
+        items.push_back(item);
+        start = j + 1;
+    }
+    return items;
+}
+
+// The one item that names the target (by its alias, or by its table when it has none).
+std::optional<std::size_t> target_item(const Tokens& t, const std::vector<FromItem>& items, const std::string& name,
+                                       std::string& error) {
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const FromItem& it = items[i];
+        if (it.table == npos) continue;
+        bool hit = it.alias != npos ? bare(t[it.alias]) == name : bare(t[it.table]) == name;
+        if (!hit) continue;
+        if (found) {
+            error = "the target " + name + " is named twice in FROM";
+            return std::nullopt;
+        }
+        found = i;
+    }
+    return found;
+}
+
+// SET a.col = ...: SQLite names the column alone; a qualifier must be the target's.
+bool strip_set_qualifiers(Tokens& t, std::size_t from, std::size_t to, const std::set<std::string>& names,
+                          std::string& error) {
+    int depth = 0;
+    bool start = true;
+    for (std::size_t j = from; j < to; ++j) {
+        if (filler(t[j])) continue;
+        if (is_punct(t[j], '(')) ++depth;
+        if (is_punct(t[j], ')')) --depth;
+        if (start) {
+            start = false;
+            std::size_t dot = next(t, j + 1);
+            if (name_token(t[j]) && dot < to && is_punct(t[dot], '.')) {
+                if (!names.count(bare(t[j]))) {
+                    error = "UPDATE sets a column of " + t[j].text + ", not of the target";
+                    return false;
+                }
+                for (std::size_t k = j; k <= dot; ++k) erase(t[k]);
+            }
+        }
+        if (depth == 0 && is_punct(t[j], ',')) start = true;
+    }
+    return true;
+}
+
+// The target named inside a join of the FROM list, where no rewrite keeps its meaning.
+bool named_in(const Tokens& t, std::size_t from, std::size_t to, const std::string& name) {
+    for (std::size_t j = from; j < to; ++j)
+        if (name_token(t[j]) && bare(t[j]) == name) return true;
+    return false;
+}
+
+std::optional<std::string> rewrite_update(Tokens& t, std::string& error) {
+    std::size_t u = next(t, 0);
+    if (u >= t.size() || !is_word(t[u], "update")) return std::nullopt;
+    std::size_t tgt = next(t, u + 1);
+    if (tgt >= t.size() || !name_token(t[tgt])) return std::nullopt;
+    std::size_t set = next(t, tgt + 1);
+    if (set >= t.size() || !is_word(t[set], "set")) return std::nullopt;
+    std::size_t end = find_top(t, set + 1, t.size(), {});
+    std::size_t from = find_top(t, set + 1, end, {"from"});
+    std::size_t where = find_top(t, from, end, {"where"});
+    std::string name = bare(t[tgt]);
+    std::set<std::string> names{name};
+    if (from == end) {
+        if (!strip_set_qualifiers(t, set + 1, where, names, error)) return std::string();
+        return emit(t);
+    }
+    auto items = from_items(t, from + 1, where);
+    auto m = target_item(t, items, name, error);
+    if (!error.empty()) return std::string();
+    if (!m && named_in(t, from + 1, where, name)) {
+        error = "UPDATE ... FROM: the target must stand alone or first in an inner join";
+        return std::string();
+    }
+    if (!m) {  // the target is not in the list: SQLite's UPDATE ... FROM means the same
+        if (!strip_set_qualifiers(t, set + 1, from, names, error)) return std::string();
+        return emit(t);
+    }
+    const FromItem& item = items[*m];
+    names.insert(bare(t[item.table]));
+    if (!strip_set_qualifiers(t, set + 1, from, names, error)) return std::string();
+    std::string head = "UPDATE " + t[item.table].text;
+    if (item.alias != npos) head += " AS " + t[item.alias].text;
+    std::string moved_condition;
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i != *m) {
+            rest.push_back(trim(emit(t, items[i].begin, items[i].end)));
+            continue;
+        }
+        std::size_t a = item.after;
+        if (a >= item.end) continue;  // the target alone: drop it
+        // target [INNER] JOIN x ON cond ...: x stays, cond joins the WHERE
+        if (is_word(t[a], "inner")) a = next(t, a + 1);
+        std::size_t on = a < item.end && is_word(t[a], "join") ? find_top(t, a + 1, item.end, {"on"}) : item.end;
+        if (on >= item.end) {
+            error = "UPDATE ... FROM: the target must stand alone or first in an inner join";
+            return std::string();
+        }
+        std::size_t cond_end = find_top(t, on + 1, item.end, {"join", "inner", "left", "right", "cross", "full"});
+        moved_condition = "(" + trim(emit(t, on + 1, cond_end)) + ")";
+        rest.push_back(trim(trim(emit(t, a + 1, on)) + " " + trim(emit(t, cond_end, item.end))));
+    }
+    std::string out = head + " " + trim(emit(t, set, from));
+    for (std::size_t i = 0; i < rest.size(); ++i) out += (i ? ", " : " FROM ") + rest[i];
+    std::string where_text = where < end ? trim(emit(t, where + 1, end)) : "";
+    if (!moved_condition.empty())
+        out += " WHERE " + moved_condition + (where_text.empty() ? "" : " AND (" + where_text + ")");
+    else if (where < end)
+        out += " WHERE " + where_text;
+    return out + emit(t, end);
+}
+
+std::optional<std::string> rewrite_delete(Tokens& t, std::string& error) {
+    std::size_t d = next(t, 0);
+    if (d >= t.size() || !is_word(t[d], "delete")) return std::nullopt;
+    std::size_t tgt = next(t, d + 1);
+    bool has_from = tgt < t.size() && is_word(t[tgt], "from");
+    if (has_from) tgt = next(t, tgt + 1);
+    if (tgt >= t.size() || !name_token(t[tgt])) return std::nullopt;
+    std::size_t end = find_top(t, tgt + 1, t.size(), {});
+    std::size_t from = find_top(t, tgt + 1, end, {"from"});
+    if (from == end) {
+        if (has_from) return std::nullopt;
+        t[d].post += " FROM";  // DELETE t WHERE ...
+        return emit(t);
+    }
+    // DELETE t FROM <list> WHERE ...: the rows of the target that the join finds
+    std::size_t where = find_top(t, from, end, {"where"});
+    auto items = from_items(t, from + 1, where);
+    auto m = target_item(t, items, bare(t[tgt]), error);
+    if (!error.empty()) return std::string();
+    if (!m) {
+        error = "DELETE ... FROM: the target " + t[tgt].text + " is not in the FROM list";
+        return std::string();
+    }
+    const FromItem& item = items[*m];
+    std::string ref = t[item.alias != npos ? item.alias : item.table].text;
+    std::string out = "DELETE FROM " + t[item.table].text + " WHERE rowid IN (SELECT " + ref + ".rowid FROM " +
+                      trim(emit(t, from + 1, where));
+    if (where < end) out += " WHERE " + trim(emit(t, where + 1, end));
+    return out + ")" + emit(t, end);
+}
+
+// ---- select: top and aliases -----------------------------------------------------------------
+
+bool compound_word(const Token& t) {
+    return is_word(t, "union") || is_word(t, "except") || is_word(t, "intersect");
+}
+
+// The end of the select that starts at `sel`: the ")" closing its parenthesis, a ";", a UNION
+// (or EXCEPT, INTERSECT), an ORDER BY when asked (the order of a compound), or the end.
+std::size_t scope_end(const Tokens& t, std::size_t sel, bool stop_at_order) {
+    int depth = 0;
+    for (std::size_t j = sel + 1; j < t.size(); ++j) {
         if (is_punct(t[j], '(')) ++depth;
         if (is_punct(t[j], ')') && depth-- == 0) return j;
-        if (is_punct(t[j], ';') && depth == 0) return j;
+        if (depth != 0) continue;
+        if (is_punct(t[j], ';') || compound_word(t[j])) return j;
+        if (stop_at_order && is_word(t[j], "order")) return j;
     }
     return t.size();
 }
 
-void rewrite_select(std::vector<Token>& t, std::size_t sel) {
-    std::size_t end = scope_end(t, sel);
+std::string doubled_to_single(const std::string& s, char q) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        out += s[i];
+        if (s[i] == q && i + 1 < s.size() && s[i + 1] == q) ++i;
+    }
+    return out;
+}
+
+// An alias name as SQLite quotes identifiers.
+std::string quoted_alias(const Token& t) {
+    if (t.kind == Tok::Quoted && t.text[0] == '"') return t.text;
+    std::string inner = t.kind == Tok::Word ? t.text : t.text.substr(1, t.text.size() - 2);
+    if (t.kind == Tok::String) inner = doubled_to_single(inner, '\'');
+    std::string out = "\"";
+    for (char c : inner) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+void rewrite_select(Tokens& t, std::size_t sel) {
+    std::size_t before = prev(t, sel);
+    if (before != npos && is_word(t[before], "all")) before = prev(t, before);
+    bool later_member = before != npos && compound_word(t[before]);
+    std::size_t end = scope_end(t, sel, later_member);
+    bool member = later_member || (end < t.size() && compound_word(t[end]));
     std::size_t i = next(t, sel + 1);
     std::string limit_text;
     if (i < end && (is_word(t[i], "distinct") || is_word(t[i], "all"))) i = next(t, i + 1);
@@ -115,12 +390,12 @@ void rewrite_select(std::vector<Token>& t, std::size_t sel) {
         if (num < end && t[num].kind == Tok::Number) {
             std::string limit = t[num].text;
             std::size_t after = next(t, num + 1);
-            for (std::size_t k = i; k < after; ++k) t[k].text.clear();
+            for (std::size_t k = i; k < after; ++k) erase(t[k]);
             limit_text = " LIMIT " + limit;
             i = after;
         }
     }
-    // Select items: "alias" = expr becomes expr AS "alias".
+    // Select items: alias = expr becomes expr AS "alias".
     int depth = 0;
     std::size_t item = i;
     for (std::size_t j = i; j <= end; ++j) {
@@ -131,56 +406,205 @@ void rewrite_select(std::vector<Token>& t, std::size_t sel) {
         if (!boundary) continue;
         std::size_t name = next(t, item);
         std::size_t eq = name < j ? next(t, name + 1) : j;
-        if (name < j && t[name].kind == Tok::Quoted && t[name].text[0] == '"' && eq < j && is_punct(t[eq], '=') &&
-            !(eq + 1 < j && is_punct(t[eq + 1], '='))) {
+        bool alias_name = name < j && (t[name].kind == Tok::Quoted || t[name].kind == Tok::String ||
+                                       (t[name].kind == Tok::Word && !keyword(t[name]) && t[name].text[0] != '@'));
+        if (alias_name && eq < j && is_punct(t[eq], '=') && !(eq + 1 < j && is_punct(t[eq + 1], '='))) {
             std::size_t last = prev(t, j);
-            std::string alias = t[name].text;
-            for (std::size_t k = name, stop = next(t, eq + 1); k < stop; ++k) t[k].text.clear();
-            t[last].text += " AS " + alias;
+            std::string alias = quoted_alias(t[name]);
+            for (std::size_t k = name, stop = next(t, eq + 1); k < stop; ++k) erase(t[k]);
+            t[last].post += " AS " + alias;
         }
         if (j == end || !is_punct(t[j], ',')) break;
         item = j + 1;
     }
-    if (!limit_text.empty()) {
-        std::size_t last = prev(t, end);
-        if (last != std::string::npos) t[last].text += limit_text;
+    if (limit_text.empty()) return;
+    std::size_t last = prev(t, end);
+    if (last == npos) return;
+    if (member) {
+        // SQLite's LIMIT would bound the whole compound; the server's top bounds this select.
+        t[sel].pre = "SELECT * FROM (" + t[sel].pre;
+        t[last].post += limit_text + ")";
+    } else {
+        t[last].post += limit_text;
     }
 }
 
+// ---- expressions: + and the divisors -----------------------------------------------------------
+
+// One operand of * / %: its first and last token, and the operator before it.
+struct Factor {
+    std::size_t first, last;
+    char op;
+};
+struct Term {
+    std::vector<Factor> factors;
+    char op;  // + or - before it
+};
+
+class ExpressionRewriter {
+public:
+    explicit ExpressionRewriter(Tokens& t) : t_(t) {}
+
+    // Rewrites every additive chain in [from, to), groups and CASE blocks included.
+    void run(std::size_t from, std::size_t to) {
+        std::size_t i = from;
+        while (i < to) {
+            i = next(t_, i);
+            if (i >= to) break;
+            std::vector<Term> chain;
+            std::size_t after = chain_at(i, to, chain);
+            if (chain.empty()) {
+                ++i;  // a boundary: keyword, comparison, comma
+                continue;
+            }
+            rewrite(chain);
+            i = after;
+        }
+    }
+
+private:
+    // The end of one operand starting at `i` (a name, literal, call, group, CASE block, with any
+    // signs before it), or npos when no operand starts there. Groups inside are rewritten.
+    std::size_t operand(std::size_t i, std::size_t to) {
+        while (i < to && (is_punct(t_[i], '-') || is_punct(t_[i], '+') || is_punct(t_[i], '~'))) i = next(t_, i + 1);
+        if (i >= to) return npos;
+        const Token& tok = t_[i];
+        if (is_punct(tok, '(')) {
+            std::size_t close = matching(t_, i);
+            if (close >= to) return npos;
+            run(i + 1, close);
+            return close;
+        }
+        if (is_word(tok, "case")) {
+            std::size_t end = case_end(i, to);
+            if (end >= to) return npos;
+            run(i + 1, end);
+            return end;
+        }
+        if (is_punct(tok, '?') || is_punct(tok, '*') || tok.kind == Tok::Number || tok.kind == Tok::String ||
+            is_word(tok, "null")) {
+            return i;
+        }
+        std::size_t n = next(t_, i + 1);
+        // left( and right( are the text functions, not the joins
+        bool text_function = (is_word(tok, "left") || is_word(tok, "right")) && n < to && is_punct(t_[n], '(');
+        if (!name_token(tok) && !text_function) return npos;
+        std::size_t last = i;
+        if (tok.kind == Tok::Word && n < to && t_[n].kind == Tok::String && lower(tok.text) == "n") return n;  // N'..'
+        if (n < to && is_punct(t_[n], '(')) {  // a call
+            std::size_t close = matching(t_, n);
+            if (close >= to) return npos;
+            run(n + 1, close);
+            return close;
+        }
+        while (n < to && is_punct(t_[n], '.')) {  // owner.table.column, t.*
+            std::size_t m = next(t_, n + 1);
+            if (m >= to || !(name_token(t_[m]) || is_punct(t_[m], '*'))) break;
+            last = m;
+            n = next(t_, m + 1);
+        }
+        return last;
+    }
+
+    std::size_t case_end(std::size_t at, std::size_t to) {
+        int nesting = 0;
+        for (std::size_t j = at; j < to; ++j) {
+            if (is_word(t_[j], "case")) ++nesting;
+            if (is_word(t_[j], "end") && --nesting == 0) return j;
+        }
+        return to;
+    }
+
+    // Reads a chain of terms joined by + and - starting at `i`; returns where reading stopped.
+    std::size_t chain_at(std::size_t i, std::size_t to, std::vector<Term>& chain) {
+        char term_op = '+';
+        for (;;) {
+            Term term{{}, term_op};
+            char factor_op = 0;
+            for (;;) {
+                std::size_t last = operand(i, to);
+                if (last == npos) {
+                    // no operand here, or an operator with nothing after it: the engine judges it
+                    chain.clear();
+                    return i;
+                }
+                term.factors.push_back({i, last, factor_op});
+                std::size_t op = next(t_, last + 1);
+                if (op < to && (is_punct(t_[op], '*') || is_punct(t_[op], '/') || is_punct(t_[op], '%'))) {
+                    factor_op = t_[op].text[0];
+                    i = next(t_, op + 1);
+                    continue;
+                }
+                chain.push_back(term);
+                if (op < to && (is_punct(t_[op], '+') || is_punct(t_[op], '-'))) {
+                    term_op = t_[op].text[0];
+                    i = next(t_, op + 1);
+                    break;
+                }
+                return op;
+            }
+        }
+    }
+
+    void rewrite(const std::vector<Term>& chain) {
+        int plus = 0;
+        for (const Term& term : chain) {
+            for (const Factor& f : term.factors) {
+                if (f.op != '/' && f.op != '%') continue;
+                t_[f.first].pre += "tsql_divisor(";
+                t_[f.last].close += ")";
+            }
+            if (&term == &chain.front() || term.op != '+') continue;
+            ++plus;
+            // the binary + right before the term (its own signs are part of its first factor)
+            std::size_t op = prev(t_, term.factors.front().first);
+            t_[op].text = ",";
+            t_[term.factors.back().last].close += ")";
+        }
+        if (plus > 0) {
+            std::string calls;
+            for (int k = 0; k < plus; ++k) calls += "tsql_plus(";
+            Token& first = t_[chain.front().factors.front().first];
+            first.pre = calls + first.pre;
+        }
+    }
+
+    Tokens& t_;
+};
+
 }  // namespace
 
-std::string translate_tsql(const std::string& sql) {
-    std::vector<Token> t = tokenize(sql);
+Translation translate_tsql(const std::string& sql) {
+    Tokens t = tokenize(sql);
+    std::string error;
+    auto rewritten = rewrite_update(t, error);
+    if (!rewritten && error.empty()) rewritten = rewrite_delete(t, error);
+    if (!error.empty()) return {"", error};
+    if (rewritten) t = tokenize(*rewritten);
+
     for (std::size_t i = 0; i < t.size(); ++i) {
-        if (t[i].kind == Tok::Word) {
-            std::size_t open = next(t, i + 1);
-            bool call = open < t.size() && is_punct(t[open], '(');
-            if (is_word(t[i], "@@identity")) {
-                t[i].text = "last_insert_rowid()";
-            } else if (call && is_word(t[i], "isnull")) {
-                t[i].text = "ifnull";
-            } else if (call && is_word(t[i], "datediff")) {
-                std::size_t unit = next(t, open + 1);
-                if (unit < t.size() && t[unit].kind == Tok::Word)
-                    if (const char* u = unit_of(t[unit].text)) t[unit].text = u;
-            } else if (is_word(t[i], "insert")) {
-                std::size_t target = next(t, i + 1);
-                if (target < t.size() && (t[target].kind == Tok::Word || t[target].kind == Tok::Quoted) &&
-                    !is_word(t[target], "into") && !is_word(t[target], "or"))
-                    t[i].text += " INTO";
-            }
-        } else if (is_punct(t[i], '+')) {
-            std::size_t before = prev(t, i), after = next(t, i + 1);
-            if ((before != std::string::npos && t[before].kind == Tok::String) ||
-                (after < t.size() && t[after].kind == Tok::String))
-                t[i].text = "||";
+        if (t[i].kind != Tok::Word) continue;
+        std::size_t open = next(t, i + 1);
+        bool call = open < t.size() && is_punct(t[open], '(');
+        if (is_word(t[i], "@@identity")) {
+            t[i].text = "last_insert_rowid()";
+        } else if (call && is_word(t[i], "isnull")) {
+            t[i].text = "ifnull";
+        } else if (call && is_word(t[i], "datediff")) {
+            std::size_t unit = next(t, open + 1);
+            if (unit < t.size() && t[unit].kind == Tok::Word)
+                if (const char* u = unit_of(t[unit].text)) t[unit].text = u;
+        } else if (is_word(t[i], "insert")) {
+            std::size_t target = next(t, i + 1);
+            if (target < t.size() && (t[target].kind == Tok::Word || t[target].kind == Tok::Quoted) &&
+                !is_word(t[target], "into") && !is_word(t[target], "or"))
+                t[i].text += " INTO";
         }
     }
     for (std::size_t i = 0; i < t.size(); ++i)
         if (is_word(t[i], "select")) rewrite_select(t, i);
-    std::string out;
-    for (const Token& tok : t) out += tok.text;
-    return out;
+    ExpressionRewriter(t).run(0, t.size());
+    return {emit(t), ""};
 }
 
 }  // namespace tollmere

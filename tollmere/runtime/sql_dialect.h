@@ -1,23 +1,36 @@
 // The library's statements are written in the Transact-SQL of the restaurant's server. This
-// is the one place that turns the few forms SQLite lacks into SQLite's; text inside string
-// literals is never touched and anything not recognised passes through unchanged:
-//   IsNull(a, b)              -> ifnull(a, b)
-//   select top N ...          -> select ... LIMIT N (at the end of that select)
-//   select "alias" = expr     -> select expr AS "alias"
-//   datediff(mi|hh|dd|ss, a, b) -> datediff('mi', a, b)  (a function the back end registers)
-//   getdate()                 -> kept: the back end registers it over the injectable clock
-//   sysobjects                -> kept: the back end provides it as a view
-//   INSERT table (...)        -> INSERT INTO table (...)
-//   @@identity                -> last_insert_rowid()  (the number an identity column, a
-//                                table's INTEGER PRIMARY KEY here, gave the last insert)
-//   'text' + x, x + 'text'    -> 'text' || x, x || 'text'  (+ beside a string literal joins)
+// is the one place that turns them into SQLite's; text inside string literals is never touched,
+// a form that would run on SQLite with another meaning is rewritten or refused (error set), and
+// anything else passes through unchanged:
+//   IsNull(a, b)                 -> ifnull(a, b)
+//   select top N ...             -> select ... LIMIT N (at the end of that select; a member of a
+//                                   UNION is wrapped so its LIMIT stays its own)
+//   select "alias" = expr, 'alias' = expr, alias = expr -> select expr AS "alias"
+//   datediff(mi|hh|dd|ss, a, b)  -> datediff('mi', a, b)  (a function the back end registers)
+//   a + b                        -> tsql_plus(a, b): joins two texts, adds numbers, with the
+//                                   server's precedence (* / % before + -)
+//   a / b, a % b                 -> a / tsql_divisor(b): a zero divisor fails the statement
+//   getdate()                    -> kept: the back end registers it over the injectable clock
+//   sysobjects                   -> kept: the back end provides it as a view
+//   LIKE with [...] classes      -> kept: the back end's like() reads the server's patterns
+//   INSERT table (...)           -> INSERT INTO table (...)
+//   @@identity                   -> last_insert_rowid()  (the number an identity column, a
+//                                   table's INTEGER PRIMARY KEY here, gave the last insert)
+//   DELETE table WHERE ...       -> DELETE FROM table WHERE ...
+//   DELETE t FROM <list> WHERE c -> DELETE FROM table WHERE rowid IN (SELECT t.rowid FROM <list> WHERE c)
+//   UPDATE t SET t.c = ... FROM t [x], u [JOIN ...] WHERE ... -> UPDATE table AS x SET c = ... FROM u ...
 #pragma once
 
 #include <string>
 
 namespace tollmere {
 
+struct Translation {
+    std::string sql;    // SQLite's statement; empty when refused
+    std::string error;  // why the statement was refused; empty on success
+};
+
 // Input and output are UTF-8 (SQLite's side of the GBK edge).
-std::string translate_tsql(const std::string& sql);
+Translation translate_tsql(const std::string& sql);
 
 }  // namespace tollmere

@@ -6,6 +6,7 @@
 #include "tollmere/runtime/clock.h"
 #include "tollmere/runtime/file_path.h"
 #include "tollmere/runtime/sql_dialect.h"
+#include "tollmere/runtime/sqlite_operators.h"
 #include "tollmere/runtime/text.h"
 
 namespace tollmere {
@@ -44,14 +45,17 @@ void datediff_fn(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 class SqliteStatement : public SqlStatement {
 public:
-    SqliteStatement(std::shared_ptr<sqlite3> db, sqlite3_stmt* st) : db_(std::move(db)), st_(st) {}
+    SqliteStatement(std::shared_ptr<sqlite3> db, sqlite3_stmt* st, bool changes_rows)
+        : db_(std::move(db)), st_(st), changes_rows_(changes_rows) {}
     ~SqliteStatement() override { sqlite3_finalize(st_); }
 
     int step() override {
         int rc = sqlite3_step(st_);
         if (rc == SQLITE_ROW) return 1;
         if (rc == SQLITE_DONE) {
-            changes_ = sqlite3_changes(db_.get());
+            // sqlite3_changes() still holds the last INSERT/UPDATE/DELETE's count after any other
+            // statement; a select or DDL changed nothing.
+            changes_ = changes_rows_ ? sqlite3_changes(db_.get()) : 0;
             return 0;
         }
         error_ = utf8_to_gbk(sqlite3_errmsg(db_.get()));
@@ -75,6 +79,7 @@ public:
 private:
     std::shared_ptr<sqlite3> db_;  // keeps the connection while the statement lives
     sqlite3_stmt* st_;
+    bool changes_rows_;
     long changes_ = 0;
     std::string error_;
 };
@@ -94,6 +99,21 @@ bool bind(sqlite3_stmt* st, int index, const Value& v) {
             return sqlite3_bind_text(st, index, s.c_str(), int(s.size()), SQLITE_TRANSIENT) == SQLITE_OK;
         }
     }
+    return false;
+}
+
+// INSERT, UPDATE, DELETE (REPLACE) change rows; a statement's first word tells, after any WITH.
+bool changes_rows(const std::string& sql) {
+    std::string s = lower(sql);
+    std::size_t at = s.find_first_not_of(" \t\r\n(");
+    if (at == std::string::npos) return false;
+    if (s.compare(at, 4, "with") == 0) {
+        for (const char* w : {"insert", "update", "delete", "replace"})
+            if (s.find(w, at) != std::string::npos) return true;
+        return false;
+    }
+    for (const char* w : {"insert", "update", "delete", "replace"})
+        if (s.compare(at, std::char_traits<char>::length(w), w) == 0) return true;
     return false;
 }
 
@@ -122,11 +142,16 @@ bool SqliteBackend::connect(const ConnectionProfile& profile, std::string& error
     db_.reset(raw, [](sqlite3* d) { sqlite3_close_v2(d); });
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    // Readers never hold up a writer, as on the restaurant's server: write-ahead logging, kept in
+    // the file once set. The switch needs the file to itself; while another program has it
+    // open the switch waits for no one and the next connection tries again.
+    sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(raw, 5000);
     void* clock = const_cast<Clock*>(&clock_);
     sqlite3_create_function_v2(raw, "getdate", 0, SQLITE_UTF8, clock, getdate_fn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(raw, "datediff", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, datediff_fn, nullptr,
                                nullptr, nullptr);
+    register_server_operators(raw);
     // The server's catalogue of objects, as far as statements of the library look at it.
     const char* view =
         "CREATE TEMP VIEW IF NOT EXISTS sysobjects AS "
@@ -152,7 +177,12 @@ std::unique_ptr<SqlStatement> SqliteBackend::prepare(const std::string& sql, con
         error = "not connected";
         return nullptr;
     }
-    std::string text = translate_tsql(gbk_to_utf8(sql));
+    Translation translated = translate_tsql(gbk_to_utf8(sql));
+    if (!translated.error.empty()) {
+        error = utf8_to_gbk(translated.error);
+        return nullptr;
+    }
+    const std::string& text = translated.sql;
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(db_.get(), text.c_str(), int(text.size()), &st, &tail) != SQLITE_OK || !st) {
@@ -162,7 +192,7 @@ std::unique_ptr<SqlStatement> SqliteBackend::prepare(const std::string& sql, con
         sqlite3_finalize(st);
         return nullptr;
     }
-    auto statement = std::make_unique<SqliteStatement>(db_, st);
+    auto statement = std::make_unique<SqliteStatement>(db_, st, changes_rows(text));
     // One embedded statement is one statement: a second one after ";" is refused, not run.
     std::string rest = tail ? std::string(tail) : std::string();
     std::size_t semi = rest.find_first_not_of(" \t\r\n");
@@ -201,7 +231,14 @@ bool SqliteBackend::exec(const char* sql, std::string& error) {
 }
 
 bool SqliteBackend::begin(std::string& error) { return exec("BEGIN", error); }
-bool SqliteBackend::commit(std::string& error) { return !in_transaction() || exec("COMMIT", error); }
+// A COMMIT that fails (the file locked past the busy wait) must not leave the writes pending for
+// a later statement to commit by chance: they are rolled back and the failure reported.
+bool SqliteBackend::commit(std::string& error) {
+    if (!in_transaction() || exec("COMMIT", error)) return true;
+    std::string ignored;
+    if (in_transaction()) exec("ROLLBACK", ignored);
+    return false;
+}
 bool SqliteBackend::rollback(std::string& error) { return !in_transaction() || exec("ROLLBACK", error); }
 bool SqliteBackend::in_transaction() const { return db_ && !sqlite3_get_autocommit(db_.get()); }
 

@@ -28,11 +28,15 @@ Transaction::~Transaction() {
 
 bool Transaction::connected() const { return backend_ && backend_->connected(); }
 
+// The password never goes into a text of ours, and the back end gets it only as a field of
+// the profile. What an error text can still carry is the whole DBParm (a driver quoting its
+// parameters back): that is hidden. Cutting every occurrence of the password text instead
+// would show, for a short password, where it falls inside a known message.
 std::string Transaction::scrub(const std::string& text) const {
-    if (LogPass.empty()) return text;
+    if (DBParm.empty()) return text;
     std::string out = text;
-    for (std::size_t at = out.find(LogPass); at != std::string::npos; at = out.find(LogPass, at + 3))
-        out.replace(at, LogPass.size(), "***");
+    for (std::size_t at = out.find(DBParm); at != std::string::npos; at = out.find(DBParm, at + 3))
+        out.replace(at, DBParm.size(), "***");
     return out;
 }
 
@@ -150,6 +154,12 @@ long Transaction::select_into(const std::string& sql, const std::vector<Value>& 
                               std::initializer_list<Into> into) {
     auto st = open_statement(sql, params);
     if (!st) return SQLCode;
+    // A column without a variable (or the reverse) is the caller's mistake, never dropped quietly.
+    if (int(into.size()) != st->column_count()) {
+        note_failure("the select returns " + std::to_string(st->column_count()) + " columns for " +
+                     std::to_string(into.size()) + " host variables");
+        return SQLCode;
+    }
     int rc = st->step();
     if (rc < 0) {
         note_failure(st->error());
@@ -158,11 +168,6 @@ long Transaction::select_into(const std::string& sql, const std::vector<Value>& 
     if (rc == 0) {
         note_success(0);
         SQLCode = 100;
-        return SQLCode;
-    }
-    if (int(into.size()) > st->column_count()) {
-        note_failure("the select returns " + std::to_string(st->column_count()) + " columns for " +
-                     std::to_string(into.size()) + " host variables");
         return SQLCode;
     }
     std::vector<Value> row;

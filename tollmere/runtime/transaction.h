@@ -2,9 +2,12 @@
 // and result attributes. SQLCode is 0 on success, 100 when a select or fetch found no row and
 // -1 on failure (SQLErrText then holds the database's text, and SQLDBCode is -1). With
 // AutoCommit off the first statement begins a transaction that only commit() or rollback()
-// ends; disconnect() without a commit rolls it back unless DBParm says CommitOnDisconnect='Yes'.
+// ends; a commit() that fails has rolled the transaction back (SQLCode -1, the database's text),
+// so no write stays pending; disconnect() without a commit rolls it back unless DBParm says
+// CommitOnDisconnect='Yes'.
 // Host variables are always bound, never spliced into the statement text. LogPass is never
-// shown, logged or put into an error text.
+// shown, logged or put into an error text; an error text that quotes the whole DBParm back has
+// it replaced by "***".
 #pragma once
 
 #include <initializer_list>
@@ -50,10 +53,12 @@ public:
     long rollback();
     bool connected() const;
 
-    // INSERT, UPDATE, DELETE or any statement without a result: SQLNRows = rows changed.
+    // INSERT, UPDATE, DELETE or any statement without a result: SQLNRows = rows changed (0 for
+    // any other statement). An UPDATE or DELETE that meets no row succeeds: SQLCode 0.
     long execute(const std::string& sql, const std::vector<Value>& params = {});
     // A singleton select into host variables, bound in column order. No row: SQLCode 100,
-    // SQLNRows 0, the variables unchanged. More than one row: SQLCode -1, variables unchanged.
+    // SQLNRows 0, the variables unchanged. More than one row, or a column count that is not the
+    // host variables' count: SQLCode -1, variables unchanged.
     long select_into(const std::string& sql, const std::vector<Value>& params, std::initializer_list<Into> into);
     // Every row of a query (DataStore retrieve): SQLNRows = rows returned.
     long query(const std::string& sql, const std::vector<Value>& params, std::vector<std::vector<Value>>& rows);

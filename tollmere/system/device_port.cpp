@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
@@ -47,7 +48,9 @@ DevicePort::DevicePort(int fd, bool serial, int write_timeout_ms)
     : fd_(fd), serial_(serial), write_timeout_ms_(write_timeout_ms) {}
 
 DevicePort::~DevicePort() {
-    if (fd_ >= 0) close(fd_);  // also drops the exclusive lock
+    if (fd_ < 0) return;
+    if (serial_) ioctl(fd_, TIOCNXCL);
+    close(fd_);  // also drops the exclusive lock
 }
 
 std::unique_ptr<DevicePort> DevicePort::open(const DeviceMap& map, const std::string& name,
@@ -93,6 +96,9 @@ std::unique_ptr<DevicePort> DevicePort::open_path(const std::string& path, bool 
     termios t{};
     const bool serial = isatty(fd) && tcgetattr(fd, &t) == 0;
     if (serial) {
+        // The lock above keeps out our own processes; the terminal's exclusive mode keeps out
+        // any other program, which could otherwise write into a slip while it prints.
+        ioctl(fd, TIOCEXCL);
         make_raw(t);
         tcsetattr(fd, TCSANOW, &t);
     }

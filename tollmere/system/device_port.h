@@ -1,5 +1,5 @@
 // One open device behind a mapped port name: opened exclusively (a second open anywhere fails
-// while this one lives), without becoming anyone's controlling terminal, with a serial line in
+// while this one lives; a terminal is also put in exclusive mode against other programs), without becoming anyone's controlling terminal, with a serial line in
 // raw mode (no output post-processing: 0x0A leaves as 0x0A), and written with a deadline so a
 // dead device cannot hang the caller. A file named in the device map is appended to (and made
 // when missing, outside /dev only), which is how a printer captured to disk keeps every port

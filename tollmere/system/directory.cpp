@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "tollmere/runtime/charset.h"
+#include "tollmere/runtime/file_path.h"
 #include "tollmere/system/win32.h"
 
 namespace tollmere {
@@ -14,7 +14,8 @@ bool CreateDirectoryA(const char* path, const void* /*security*/) {
         SetLastError(kErrorPathNotFound);
         return false;
     }
-    if (mkdir(gbk_to_utf8(path).c_str(), 0777) == 0) return true;
+    // "\" separates folders here as in every other file name of the library.
+    if (mkdir(native_path(path).c_str(), 0777) == 0) return true;
     switch (errno) {
         case EEXIST: SetLastError(kErrorAlreadyExists); break;
         case ENOENT:

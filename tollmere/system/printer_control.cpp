@@ -538,7 +538,14 @@ long CupsPrinterControl::dwGetPrinterDrivers(std::uint32_t hdl, std::vector<driv
         std::string model = (*attrs)["printer-make-and-model"];
         if (!model.empty() && std::find(models.begin(), models.end(), model) == models.end()) models.push_back(model);
     }
-    size_t n = std::min({models.size(), drivers.size(), static_cast<size_t>(max.value())});
+    // The caller's array grows to what there is to list, never to the maximum it passed.
+    size_t n = std::min(models.size(), static_cast<size_t>(max.value()));
+    if (drivers.size() < n) {
+        driver_info_2 blank;
+        for (Text* t : {&blank.pname, &blank.penvironment, &blank.pdriverpath, &blank.pdatafile, &blank.pconfigfile})
+            *t = Text(std::string(200, ' '));
+        drivers.resize(n, blank);
+    }
     for (size_t i = 0; i < n; ++i) {
         fill_text(drivers[i].pname, models[i]);
         fill_text(drivers[i].penvironment, "CUPS");
@@ -555,7 +562,15 @@ long CupsPrinterControl::dwEnumPrinterJobs(std::uint32_t hdl, const Text& printe
     if (!cups::printer_exists(printer.value())) return fail(hdl, err_enum_jobs1);
     auto active = cups::active_jobs(printer.value());
     if (!active) return fail(hdl, err_enum_jobs2);
-    size_t n = std::min({active->size(), jobs.size(), static_cast<size_t>(max.value())});
+    // The caller's array grows to the jobs there are, never to the maximum it passed.
+    size_t n = std::min(active->size(), static_cast<size_t>(max.value()));
+    if (jobs.size() < n) {
+        job_info_1 empty;
+        for (Text* t : {&empty.pprintername, &empty.pmachinename, &empty.pusername, &empty.pdocument,
+                        &empty.pdatatype, &empty.pstatus})
+            *t = Text(std::string(200, '\0'));
+        jobs.resize(n, empty);
+    }
     for (size_t i = 0; i < n; ++i) {
         const auto& from = (*active)[i];
         job_info_1& to = jobs[i];

@@ -112,6 +112,27 @@ TEST_F(ApplicationStart, PasswordNeverInTheConnectionFailure) {
     EXPECT_FALSE(std::filesystem::exists(ctx.dir / "gone.db"));
 }
 
+TEST_F(ApplicationStart, RegistryReadableByOthersIsWarnedAboutAndStartUpGoesOn) {
+    const auto file = ctx.dir / "registry.ini";
+    for (auto mode : {std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                          std::filesystem::perms::group_read | std::filesystem::perms::others_read}) {
+        std::filesystem::permissions(file, mode);
+        Application app = make();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(app.open(""));
+        const std::string err = testing::internal::GetCapturedStderr();
+        app.close();
+        if ((mode & std::filesystem::perms::others_read) == std::filesystem::perms::none) {
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(err, "tollmere: warning: " + file.string() +
+                               " can be read by other users and holds the database password; make it readable by "
+                               "its owner only (chmod 600)\n");
+        }
+    }
+}
+
 TEST_F(ApplicationStart, RoleRefusalIsShownOnceAndStartUpGoesOn) {
     Application app = make();
     app.globals().gs_chain = std::string("1");  // a head-office system on a branch database

@@ -4,6 +4,10 @@
 #pragma once
 
 #include <sqlite3.h>
+#include <sys/utsname.h>
+
+#include <algorithm>
+#include <cctype>
 
 #include <filesystem>
 #include <stdexcept>
@@ -68,6 +72,17 @@ private:
 };
 
 inline std::string read_file(const std::filesystem::path& file) { return testing_support::TempDir::read(file); }
+
+// The computer name the library must report, read from the kernel another way than it does:
+// the host's first label in capitals, at most 15 bytes.
+inline std::string kernel_computer_name() {
+    utsname uts{};
+    if (uname(&uts) != 0) throw std::runtime_error("uname failed");
+    std::string host = uts.nodename;
+    host = host.substr(0, std::min(host.find('.'), std::size_t(15)));
+    for (char& c : host) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return host;
+}
 
 struct FrameContext {
     testing_support::TempDir dir;

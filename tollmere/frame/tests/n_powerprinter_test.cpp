@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "testing/cups_scheduler.h"
 #include "tollmere/runtime/failure.h"
@@ -370,11 +371,14 @@ TEST_F(PowerPrinterTest, TextListsAndErrorTextUseTheirBuffers) {
 
 TEST_F(PowerPrinterTest, JobRecordsArePreparedWithNulsDownFromTheMaximum) {
     n_powerprinter p(runtime, &lib);
-    std::vector<job_info_1> jobs;
+    std::vector<job_info_1> jobs(5);
+    jobs[3].pdocument = std::string("kept");
     long count = 0;
     lib.answers["dwEnumPrinterJobs"] = {1, {}, {}};
     EXPECT_EQ(p.of_enumprinterjobs(std::string("sink"), 3L, jobs, count), 1);
-    ASSERT_EQ(lib.jobs_seen.size(), 3u);
+    ASSERT_EQ(lib.jobs_seen.size(), 5u);
+    EXPECT_EQ(lib.jobs_seen[3].pdocument.value(), "kept");  // past the maximum: untouched
+    lib.jobs_seen.resize(3);
     for (const auto& j : lib.jobs_seen) {
         for (const Text* t : {&j.pprintername, &j.pmachinename, &j.pusername, &j.pdocument, &j.pdatatype, &j.pstatus})
             EXPECT_EQ(t->value(), std::string(200, '\0'));
@@ -382,8 +386,13 @@ TEST_F(PowerPrinterTest, JobRecordsArePreparedWithNulsDownFromTheMaximum) {
         EXPECT_EQ(j.priority, 0);
     }
     EXPECT_EQ(lib.last().args, (std::vector<std::string>{"sink", "3"}));
-    EXPECT_EQ(jobs.size(), 3u);
+    EXPECT_EQ(jobs.size(), 5u);
     EXPECT_EQ(jobs[0].pdocument.value(), "");  // read back to the first NUL
+
+    // A host's maximum is only a bound: an empty array is not grown to it before the call.
+    std::vector<job_info_1> empty;
+    EXPECT_EQ(p.of_enumprinterjobs(std::string("sink"), 2147483647L, empty, count), 1);
+    EXPECT_TRUE(lib.jobs_seen.empty());
 
     for (auto max : {Nullable<long>(0L), Nullable<long>(-2L), Nullable<long>()}) {
         std::vector<job_info_1> none;
@@ -440,21 +449,52 @@ TEST_F(PowerPrinterTest, AZeroHandleIsPassedOnLikeAnyOther) {
     EXPECT_EQ(lib.last().args[0], "5");
 }
 
-TEST(PowerPrinterFields, TheFixedFieldsAndTheirValues) {
-    EXPECT_EQ(n_powerprinter::fields().size(), 1u + 35u + 2u + 72u);
-    struct Case {
+// A host compares what an entry returns with the object's fields by name: every code the
+// library returns must be the field of that name, and each name must be there once.
+TEST(PowerPrinterFields, TheLibrarysCodesAreTheFieldsAHostComparesWith) {
+    const struct {
         const char* name;
-        long value;
-    } cases[] = {
-        {"no_err", 1},           {"err_bad_argument", -1},  {"err_null_pointer", -7},
-        {"err_prn_open", -100},  {"err_not_implemented", -110}, {"err_copy_window", -127},
-        {"dmorient_landscape", 2}, {"dmpaper_a4", 9},       {"dmpaper_last", 41},
-        {"dmpaper_user", 256},   {"dmbin_cassette", 14},    {"dmbin_last", 14},
-        {"dmres_high", -4},      {"dmcolor_color", 2},      {"dmdup_horizontal", 3},
-        {"dmtt_subdev", 3},
-    };
-    for (const auto& c : cases) EXPECT_EQ(n_powerprinter::field(c.name), c.value) << c.name;
-    EXPECT_EQ(n_powerprinter::field("err_not_implemented"), printer_code::err_not_implemented);
+        long code;
+    } codes[] = {
+        {"no_err", printer_code::no_err},
+        {"err_bad_argument", printer_code::err_bad_argument},
+        {"err_buffer_2small", printer_code::err_buffer_2small},
+        {"err_no_def_prn", printer_code::err_no_def_prn},
+        {"err_no_def_port", printer_code::err_no_def_port},
+        {"err_no_def_driver", printer_code::err_no_def_driver},
+        {"err_buffer_empty", printer_code::err_buffer_empty},
+        {"err_null_pointer", printer_code::err_null_pointer},
+        {"err_prn_open", printer_code::err_prn_open},
+        {"err_prn_get", printer_code::err_prn_get},
+        {"err_global_alloc", printer_code::err_global_alloc},
+        {"err_global_lock", printer_code::err_global_lock},
+        {"err_print_info2", printer_code::err_print_info2},
+        {"err_prn_nochange", printer_code::err_prn_nochange},
+        {"err_updt_devmode", printer_code::err_updt_devmode},
+        {"err_prn_set", printer_code::err_prn_set},
+        {"err_attr_unknown", printer_code::err_attr_unknown},
+        {"err_devmode_isnull", printer_code::err_devmode_isnull},
+        {"err_not_implemented", printer_code::err_not_implemented},
+        {"err_add_printer", printer_code::err_add_printer},
+        {"err_add_prnconn", printer_code::err_add_prnconn},
+        {"err_del_prnconn", printer_code::err_del_prnconn},
+        {"err_del_printer", printer_code::err_del_printer},
+        {"err_add_driver", printer_code::err_add_driver},
+        {"err_del_driver", printer_code::err_del_driver},
+        {"err_local_alloc", printer_code::err_local_alloc},
+        {"err_enum_no_drv", printer_code::err_enum_no_drv},
+        {"err_nothing_2do", printer_code::err_nothing_2do},
+        {"err_enum_jobs1", printer_code::err_enum_jobs1},
+        {"err_enum_jobs2", printer_code::err_enum_jobs2},
+        {"err_win95_setdefprnex", printer_code::err_win95_setdefprnex},
+        {"err_noload_powerdib", printer_code::err_noload_powerdib},
+        {"err_noload_function", printer_code::err_noload_function},
+        {"err_bad_dc", printer_code::err_bad_dc},
+        {"err_create_font", printer_code::err_create_font},
+        {"err_copy_window", printer_code::err_copy_window}};
+    for (const auto& c : codes) EXPECT_EQ(n_powerprinter::field(c.name), c.code) << c.name;
+    std::set<std::string> names;
+    for (const auto& f : n_powerprinter::fields()) EXPECT_TRUE(names.insert(std::string(f.name)).second) << f.name;
     EXPECT_THROW(n_powerprinter::field("err_unknown"), std::out_of_range);
 }
 
@@ -474,7 +514,7 @@ TEST_F(PowerPrinterCupsTest, ListsTheSchedulersPrintersForTheSettingsWindow) {
     EXPECT_EQ(p.of_getdefaultprinterdriver().value(), "Local Raw Printer");
 
     EXPECT_EQ(p.of_getprinterorientationstring().value(), "Portrait");  // no default of its own yet
-    EXPECT_EQ(p.of_setprinterorientation(2), 1);
+    EXPECT_EQ(p.of_setprinterorientation(std::int16_t(n_powerprinter::field("dmorient_landscape"))), 1);
     EXPECT_EQ(p.of_getprinterorientationstring().value(), "Landscape");
     EXPECT_EQ(p.of_setcopies(3), 1);
     std::int16_t copies = 0;

@@ -1,6 +1,8 @@
 #include "tollmere/frame/nvo_external_func.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "testing/pty.h"
 #include "testing/temp_dir.h"
 #include "tollmere/frame/globals.h"
+#include "tollmere/frame/tests/frame_fixture.h"
 #include "tollmere/system/machine_identity.h"
 
 namespace tollmere {
@@ -183,8 +186,8 @@ TEST_F(NvoExternalFuncTest, StringsByReferenceComeBackToTheirNul) {
     std::string ls_name(40, ' ');
     std::uint32_t ll_size = 40;
     EXPECT_TRUE(gefunc_->getcomputername(ls_name, ll_size));
-    EXPECT_EQ(ls_name, computer_name());
-    EXPECT_EQ(ll_size, computer_name().size());
+    EXPECT_EQ(ls_name, frame_test::kernel_computer_name());
+    EXPECT_EQ(ll_size, frame_test::kernel_computer_name().size());
     std::string ls_tiny = "";
     std::uint32_t ll_claimed = 255;  // more than the buffer holds: the entry must not believe it
     EXPECT_FALSE(gefunc_->getcomputername(ls_tiny, ll_claimed));
@@ -231,12 +234,20 @@ TEST_F(NvoExternalFuncTest, SetTimeHandsOverTheWholeSecond) {
 }
 
 TEST_F(NvoExternalFuncTest, NamesAndDirectories) {
-    EXPECT_EQ(gefunc_->of_getcomputername(), computer_name());
-    EXPECT_EQ(gefunc_->of_getusername(), user_name());
+    // The kernel's own names, read another way than the library reads them.
+    EXPECT_EQ(gefunc_->of_getcomputername(), frame_test::kernel_computer_name());
+    const passwd* user = getpwuid(geteuid());
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(gefunc_->of_getusername(), user->pw_name);
+
     const std::string fresh = (dir_ / "new").string();
     EXPECT_NE(gefunc_->of_newdir(fresh), 0);
     EXPECT_EQ(gefunc_->of_newdir(fresh), 0);
     EXPECT_EQ(gefunc_->of_newdir((dir_ / "x" / "y").string()), 0);
+    // A backslash separates folders, as in every other file name: "new\\sub" is inside "new".
+    EXPECT_NE(gefunc_->of_newdir(fresh + "\\sub"), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(dir_ / "new" / "sub"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "new\\sub"));
 }
 
 }  // namespace

@@ -127,6 +127,22 @@ TEST_F(SettingsLoad, SecondLoadRereadsIniAndReplacesLineBuffer) {
     EXPECT_EQ(gvar().gds_printfile->row_count(), 0);
 }
 
+// A host links the library and follows the README: context, connect, globals, ini, load. It
+// registers no layouts, yet the printer-driver route has its line buffer, registered once.
+TEST(HostRecipe, TheLineBufferHasItsLayout) {
+    frame_test::FrameContext ctx(true);
+    ctx.connect();
+    ctx.g.create_gvar();
+    ctx.g.create_gfunc();
+    ctx.g.create_gefunc();
+    ctx.g.gvar->initfile = ctx.dir.path().string() + "\\Ormbelv4.ini";
+    ASSERT_TRUE(ctx.g.gfunc->of_default_global_var());
+    ASSERT_TRUE(ctx.g.gfunc->of_default_global_var());
+    EXPECT_EQ(ctx.g.gvar->gds_printfile->insert_row(), 1);
+    EXPECT_EQ(ctx.g.gvar->gds_printfile->set_item(1, "print_string", "line"), 1);
+    EXPECT_EQ(ctx.runtime.layouts().library_list(), "installation");
+}
+
 TEST_F(SettingsLoad, BusinessParameters) {
     struct Case {
         const char* manage;
@@ -245,13 +261,25 @@ TEST_F(SettingsLoad, BranchCodeNullAndFailedQuery) {
     ctx.peek.exec("update mesk_sys_company set ch_branchno = NULL");
     ASSERT_TRUE(load());
     EXPECT_TRUE(gvar().gs_branchno.is_null());
+    ASSERT_TRUE(ctx.g.sqlca.connected());
+    EXPECT_EQ(ctx.g.sqlca.commit(), 0);
 
-    ctx.g.sqlca.disconnect();
-    ctx.peek.exec("drop table mesk_sys_company");
-    EXPECT_FALSE(load());
-    ASSERT_EQ(ctx.boxes.boxes().size(), 1u);
-    EXPECT_EQ(ctx.boxes.boxes()[0].text.rfind("获取分店编码失败！\n", 0), 0u);
-    EXPECT_GT(ctx.boxes.boxes()[0].text.size(), std::string("获取分店编码失败！\n").size());
+    // Failures a database can really hold, on a live connection: a second company record, and
+    // no company table at all. The database's own text follows the message.
+    const struct {
+        const char* change;
+        const char* text;
+    } cases[] = {
+        {"insert into mesk_sys_company values ('0102')", "Select returned more than one row"},
+        {"drop table mesk_sys_company", "no such table: mesk_sys_company"},
+    };
+    for (const auto& c : cases) {
+        ctx.peek.exec(c.change);
+        ctx.boxes.clear();
+        EXPECT_FALSE(load());
+        EXPECT_EQ(box_texts(), std::vector<std::string>{std::string("获取分店编码失败！\n") + c.text});
+        ctx.g.sqlca.rollback();
+    }
 }
 
 }  // namespace

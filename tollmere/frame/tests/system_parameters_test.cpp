@@ -41,6 +41,7 @@ TEST_F(SystemParameters, ReadersGiveValueDefaultOrNull) {
         {"no_such_key", Text(""), Text(""), Text("")},
         {"no_such_key", kNull, kNull, Text("")},
         {"BP_TITLE", Text("d"), Text("d"), Text("")},  // plain equality on the key
+        {"bp_title  ", Text("d"), Text("欢迎光临"), Text("欢迎光临")},  // trailing blanks do not count
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

@@ -193,9 +193,7 @@ TEST_F(BoundUtilities, AppRunningSeesAnotherLiveInstanceButNotACrashedOne) {
 TEST_F(BoundUtilities, ComputerNameIntoSettings) {
     ctx.g.gvar->gs_computer = "old";
     gfunc().of_getcomputername();
-    EXPECT_EQ(ctx.g.gvar->gs_computer, tollmere::computer_name());
-    EXPECT_FALSE(ctx.g.gvar->gs_computer.empty());
-    EXPECT_EQ(ctx.g.gvar->gs_computer.find('\0'), std::string::npos);
+    EXPECT_EQ(ctx.g.gvar->gs_computer, frame_test::kernel_computer_name());
 }
 
 TEST_F(BoundUtilities, SpellIsTheLibrarysRewriteInUpperCase) {

@@ -1,6 +1,10 @@
 // The drawer-opening count file, read back with shapelib as any dBase reader would.
 #include <gtest/gtest.h>
 #include <shapefil.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <thread>
 #include <vector>
@@ -61,6 +65,23 @@ TEST_F(DrawerCount, CountsPerCashierAndDay) {
     for (const auto& entry : std::filesystem::directory_iterator(temp_.path()))
         if (entry.path().extension() == ".tmp") ++files;
     EXPECT_EQ(files, 0);
+}
+
+TEST_F(DrawerCount, TemporariesOfKilledSavesAreRemoved) {
+    pid_t gone = fork();  // a process that has ended: its number names no one
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    const std::string stale = "opendrawer.dbf." + std::to_string(gone) + ".tmp";
+    const std::string running = "opendrawer.dbf." + std::to_string(getppid()) + ".tmp";
+    for (const std::string& name : {stale, running, std::string("opendrawer.dbf.x1.tmp"),
+                                    std::string("other.dbf." + std::to_string(gone) + ".tmp")})
+        temp_.write(name, "half a file");
+    EXPECT_EQ(count("007"), CountResult::Counted);
+    EXPECT_FALSE(std::filesystem::exists(temp_ / stale));
+    EXPECT_TRUE(std::filesystem::exists(temp_ / running));  // a save that may still be under way
+    EXPECT_TRUE(std::filesystem::exists(temp_ / "opendrawer.dbf.x1.tmp"));
+    EXPECT_TRUE(std::filesystem::exists(temp_ / ("other.dbf." + std::to_string(gone) + ".tmp")));
 }
 
 TEST_F(DrawerCount, DamagedOrUnreadableFileIsLeftAsItIs) {

@@ -24,9 +24,12 @@ const char* kIni =
     "word=abc\r\n"
     "Printer=second wins never\r\n"
     "[other]\r\n"
+    "printer\r\n"
     "printer=LPT1\r\n"
     "[pos]\r\n"
-    "late=from the repeated section\r\n";
+    "late=from the repeated section\r\n"
+    "[bare]\r\n"
+    "printer\r\n";
 
 TEST(IniFile, ProfileLookups) {
     testing_support::TempDir dir;
@@ -43,10 +46,11 @@ TEST(IniFile, ProfileLookups) {
         {"pos", "empty", ""},                          // present but empty: not the default
         {"pos", "quoted", " padded "},                 // one pair of quotes removed
         {"pos", "late", "dflt"},                       // a repeated section does not count
-        {"other", "printer", "LPT1"},
+        {"other", "printer", "LPT1"},                  // a line without "=" is no key
         {"pos", "missing", "dflt"},
         {"nosection", "printer", "dflt"},
         {"pos", "stray", "dflt"},                      // lines before any section belong nowhere
+        {"bare", "printer", "dflt"},                   // a key without a value takes the default
     };
     for (const auto& c : cases)
         EXPECT_EQ(profile_string(path, c.section, c.key, "dflt"), c.want) << c.section << "/" << c.key;

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "testing/temp_dir.h"
@@ -121,6 +123,27 @@ TEST(FailureRule, EntryPointCatchesAndReportsOnce) {
     EXPECT_FALSE(at_entry_point(sink, "app", [] { (void)(Decimal(1) / Decimal()); }));
     EXPECT_EQ(sink.boxes().back().text, "division by zero");
     EXPECT_EQ(at_entry_point(sink, "app", [] { return 7; }, -1), 7);
+}
+
+TEST(FailureRule, EveryExceptionEndsOnlyTheRoutine) {
+    struct Case {
+        void (*routine)();
+        const char* text;
+    };
+    const Case cases[] = {
+        {[] { throw std::bad_alloc(); }, "out of memory"},
+        {[] { (void)std::string("ab").at(5); }, "internal failure: basic_string::at"},
+        {[] { (void)std::stol("not a number"); }, "internal failure: stol"},
+        {[] { throw 42; }, "internal failure"},
+    };
+    for (const Case& c : cases) {
+        CapturingMessageSink sink;
+        EXPECT_FALSE(at_entry_point(sink, "app", c.routine));
+        EXPECT_EQ(at_entry_point(sink, "app", [&] { c.routine(); return 1; }, -1), -1);
+        ASSERT_EQ(sink.boxes().size(), 2u);
+        EXPECT_EQ(sink.boxes()[0].text.rfind(c.text, 0), 0u) << sink.boxes()[0].text;
+        EXPECT_EQ(sink.boxes()[0].title, "app");
+    }
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
-// Each Transact-SQL form the library writes, as SQLite receives it.
+// Each Transact-SQL form the library writes: as SQLite receives it, and what it returns on a
+// real database, which is what the restaurant's server returns or a loud failure.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include "testing/temp_dir.h"
+#include "tollmere/runtime/clock.h"
 #include "tollmere/runtime/sql_dialect.h"
+#include "tollmere/runtime/transaction.h"
 
 namespace tollmere {
 namespace {
@@ -14,7 +19,11 @@ struct DialectCase {
 
 class Dialect : public ::testing::TestWithParam<DialectCase> {};
 
-TEST_P(Dialect, Translates) { EXPECT_EQ(translate_tsql(GetParam().tsql), GetParam().sqlite); }
+TEST_P(Dialect, Translates) {
+    Translation t = translate_tsql(GetParam().tsql);
+    EXPECT_EQ(t.error, "");
+    EXPECT_EQ(t.sql, GetParam().sqlite);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, Dialect,
@@ -26,11 +35,17 @@ INSTANTIATE_TEST_SUITE_P(
         DialectCase{"top_order_by", "select top 5 a from t order by a desc", "select a from t order by a desc LIMIT 5"},
         DialectCase{"top_in_subquery", "select x from t where y = (select top 1 y from u order by y) and z = 1",
                     "select x from t where y = (select y from u order by y LIMIT 1) and z = 1"},
+        DialectCase{"top_nested", "select top 1 x from t where y in (select top 2 y from u)",
+                    "select x from t where y in (select y from u LIMIT 2) LIMIT 1"},
+        DialectCase{"top_in_union", "select top 1 a from t union all select top 2 b from u order by 1",
+                    "SELECT * FROM (select a from t LIMIT 1) union all SELECT * FROM (select b from u LIMIT 2) "
+                    "order by 1"},
         DialectCase{"top_distinct", "select distinct top 2 a from t", "select distinct a from t LIMIT 2"},
-        DialectCase{"alias", "select \"num\" = sum ( a ) , b from t",
-                    "select sum ( a ) AS \"num\" , b from t"},
+        DialectCase{"alias", "select \"num\" = sum ( a ) , b from t", "select sum ( a ) AS \"num\" , b from t"},
         DialectCase{"alias_second_item", "select a, \"cost\" = IsNull(b, 0) * 2 from t",
                     "select a, ifnull(b, 0) * 2 AS \"cost\" from t"},
+        DialectCase{"alias_single_quoted", "select 'it''s' = a + b from t",
+                    "select tsql_plus(a , b) AS \"it's\" from t"},
         DialectCase{"alias_without_from", "select top 1 \"x\" = 1", "select 1 AS \"x\" LIMIT 1"},
         DialectCase{"datediff_minutes", "select datediff ( mi , dt_operdate , getdate ( ) ) from t",
                     "select datediff ( 'mi' , dt_operdate , getdate ( ) ) from t"},
@@ -39,15 +54,171 @@ INSTANTIATE_TEST_SUITE_P(
         DialectCase{"getdate_kept", "update t set d = getdate ( )", "update t set d = getdate ( )"},
         DialectCase{"insert_without_into",
                     "INSERT t_sys_system ( sys_var_id , sys_var_name ) VALUES ( ? , '系统变量' + ? )",
-                    "INSERT INTO t_sys_system ( sys_var_id , sys_var_name ) VALUES ( ? , '系统变量' || ? )"},
+                    "INSERT INTO t_sys_system ( sys_var_id , sys_var_name ) VALUES ( ? , tsql_plus('系统变量' , ?) )"},
         DialectCase{"insert_into_kept", "insert into t (a) values (1)", "insert into t (a) values (1)"},
         DialectCase{"identity", "select @@IDENTITY", "select last_insert_rowid()"},
-        DialectCase{"plus_numbers_kept", "update t set int_print = int_print + 1", "update t set int_print = int_print + 1"},
-        DialectCase{"literals_untouched", "select 'IsNull(x) top 1 INSERT a' from t",
-                    "select 'IsNull(x) top 1 INSERT a' from t"},
-        DialectCase{"doubled_quote_literal", "select 'it''s + top' + a from t", "select 'it''s + top' || a from t"},
+        DialectCase{"plus_precedence", "select a - b + c * d / e + -f from t",
+                    "select tsql_plus(tsql_plus(a - b , c * d / tsql_divisor(e)) , -f) from t"},
+        DialectCase{"plus_in_call", "select IsNull('(' + o.vch_spec + ')', '') from o",
+                    "select ifnull(tsql_plus(tsql_plus('(' , o.vch_spec) , ')'), '') from o"},
+        DialectCase{"plus_in_case",
+                    "select case when a = 1 then b + 'x' else c end + d from t",
+                    "select tsql_plus(case when a = 1 then tsql_plus(b , 'x') else c end , d) from t"},
+        DialectCase{"plus_after_text_function", "select left(a, 2) + right(b, 1) from t",
+                    "select tsql_plus(left(a, 2) , right(b, 1)) from t"},
+        DialectCase{"exponent_is_no_plus", "select 1e+5 from t", "select 1e+5 from t"},
+        DialectCase{"minus_alone_kept", "update t set int_print = int_print - 1", "update t set int_print = int_print - 1"},
+        DialectCase{"literals_untouched", "select 'IsNull(x) top 1 INSERT a + b' from t",
+                    "select 'IsNull(x) top 1 INSERT a + b' from t"},
+        DialectCase{"delete_without_from", "DELETE mesk_u_table WHERE ch_billno = ?",
+                    "DELETE FROM mesk_u_table WHERE ch_billno = ?"},
+        DialectCase{"update_set_qualified", "update t set t.a = 1 where t.b = 2", "update t set a = 1 where t.b = 2"},
+        DialectCase{"update_target_repeated", "update t set a = u.a from t, u where t.id = u.id",
+                    "UPDATE t set a = u.a FROM u WHERE t.id = u.id"},
         DialectCase{"unknown_passes", "update mesk_u_table set ch_state = 'P' where ch_billno = ?",
                     "update mesk_u_table set ch_state = 'P' where ch_billno = ?"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The forms run on a database. Each row: a statement and the one value the server gives, or the
+// start of the error text it fails with.
+struct RunCase {
+    const char* name;
+    const char* tsql;
+    const char* value;  // the first column of the first row as text; "<null>", "<no row>"
+    const char* error;  // nullptr when the statement succeeds
+};
+
+class DialectOnDatabase : public ::testing::TestWithParam<RunCase> {
+protected:
+    static void SetUpTestSuite() {
+        dir = new testing_support::TempDir;
+        std::string path = (*dir / "dialect.db").string();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        const char* sql =
+            "create table dish (ch_dishno text, vch_dishname text, num_price numeric);"
+            "create table orderdish (ch_billno text, ch_dishno text, vch_spec text, num_num numeric, int_flow int);"
+            "create table bill (ch_billno text, ch_tableno text, num_cost numeric, ch_state text);"
+            "insert into dish values ('D1', 'Fish', 12.5), ('D2', 'Tea', 3), ('D3', 'Rice', 0);"
+            "insert into orderdish values ('B1', 'D1', 'big', 2, 1), ('B1', 'D2', null, 1, 2), "
+            "('B2', 'D3', '', 3, 3);"
+            "insert into bill values ('B1', 'T1', 0, 'O'), ('B2', 'T2', 0, 'O'), ('B3', 'T3', 5, 'O');";
+        char* err = nullptr;
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+        sqlite3_close(db);
+    }
+    static void TearDownTestSuite() {
+        delete dir;
+        dir = nullptr;
+    }
+    void SetUp() override {
+        sqlca.DBMS = "SQLite";
+        sqlca.Database = (*dir / "dialect.db").string();
+        ASSERT_EQ(sqlca.connect(), 0) << sqlca.SQLErrText;
+    }
+    void TearDown() override { sqlca.disconnect(); }  // rolls back what a row changed
+
+    static testing_support::TempDir* dir;
+    FakeClock clock{DateTime::from_parts(2026, 1, 2, 12, 0, 0)};
+    Transaction sqlca{clock};
+};
+testing_support::TempDir* DialectOnDatabase::dir = nullptr;
+
+std::string text_of(const Value& v) { return v.is_null() ? "<null>" : v.as_text().value(); }
+
+TEST_P(DialectOnDatabase, GivesTheServersResult) {
+    const RunCase& c = GetParam();
+    std::string sql = c.tsql;
+    // a change is checked by the select after the semicolon, in the same transaction
+    std::string check;
+    if (auto semi = sql.find(';'); semi != std::string::npos) {
+        check = sql.substr(semi + 1);
+        sql = sql.substr(0, semi);
+    }
+    std::vector<std::vector<Value>> rows;
+    long rc = check.empty() ? sqlca.query(sql, {}, rows) : sqlca.execute(sql);
+    if (c.error) {
+        EXPECT_EQ(rc, -1);
+        EXPECT_EQ(sqlca.SQLErrText.rfind(c.error, 0), 0u) << sqlca.SQLErrText;
+        return;
+    }
+    ASSERT_EQ(rc, 0) << sqlca.SQLErrText;
+    if (!check.empty()) {
+        ASSERT_EQ(sqlca.query(check, {}, rows), 0) << sqlca.SQLErrText;
+    }
+    EXPECT_EQ(rows.empty() ? "<no row>" : text_of(rows[0][0]), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, DialectOnDatabase,
+    ::testing::Values(
+        RunCase{"text_plus_text", "select vch_dishname + ch_dishno from dish where ch_dishno = 'D1'", "FishD1",
+                nullptr},
+        RunCase{"literal_plus_column", "select 'T:' + vch_dishname + ch_dishno from dish where ch_dishno = 'D2'",
+                "T:TeaD2", nullptr},
+        RunCase{"isnull_joins", "select IsNull(vch_dishname,'') + IsNull(vch_spec,'') from dish d, orderdish o "
+                                "where d.ch_dishno = o.ch_dishno and o.int_flow = 2",
+                "Tea", nullptr},
+        RunCase{"dish_line_with_spec",
+                "select d.vch_dishname + IsNull('(' + o.vch_spec + ')', '') from dish d, orderdish o "
+                "where d.ch_dishno = o.ch_dishno and o.int_flow = 1",
+                "Fish(big)", nullptr},
+        RunCase{"dish_line_null_spec",
+                "select d.vch_dishname + IsNull('(' + o.vch_spec + ')', '') from dish d, orderdish o "
+                "where d.ch_dishno = o.ch_dishno and o.int_flow = 2",
+                "Tea", nullptr},
+        RunCase{"null_joins_to_null", "select vch_spec + 'x' from orderdish where int_flow = 2", "<null>", nullptr},
+        RunCase{"numbers_add", "select num_price + num_num from dish, orderdish where int_flow = 1 and "
+                               "dish.ch_dishno = 'D1'",
+                "14.5", nullptr},
+        RunCase{"precedence", "select 2 + 3 * 4 - 1 + (2 + 3) * 2", "23", nullptr},
+        RunCase{"text_number_converts", "select '5' + 2", "7", nullptr},
+        RunCase{"text_not_a_number_fails", "select 'abc' + 2", nullptr, "conversion failed"},
+        RunCase{"alias_single_quoted", "select 'n' = count(*) from dish order by n", "3", nullptr},
+        RunCase{"like_class", "select count(*) from dish where vch_dishname like '[FT]%'", "2", nullptr},
+        RunCase{"like_range_negated", "select vch_dishname from dish where vch_dishname like '[^A-R]%'", "Tea",
+                nullptr},
+        RunCase{"like_case_and_underscore", "select count(*) from dish where vch_dishname like 'r_ce'", "1",
+                nullptr},
+        RunCase{"like_escape", "select count(*) from dish where vch_dishname + '%' like '_i%!%' escape '!'", "2",
+                nullptr},
+        RunCase{"top_each_member_of_union",
+                "select count(*) from (select top 1 ch_dishno from dish union all "
+                "select top 1 ch_dishno from orderdish) x",
+                "2", nullptr},
+        RunCase{"top_outer_and_sub",
+                "select top 1 ch_dishno from dish where ch_dishno in (select top 1 ch_dishno from orderdish "
+                "order by int_flow desc)",
+                "D3", nullptr},
+        RunCase{"division_by_zero", "select num_num / num_price from dish, orderdish where dish.ch_dishno = 'D3'",
+                nullptr, "division by zero"},
+        RunCase{"modulo_by_zero", "select 5 % 0", nullptr, "division by zero"},
+        RunCase{"division_kept", "select 7 / 2", "3", nullptr},
+        RunCase{"update_from_target_repeated",
+                "update bill set num_cost = o.num_num from bill, orderdish o where bill.ch_billno = o.ch_billno "
+                "and o.int_flow = 1;select num_cost from bill where ch_billno = 'B1'",
+                "2", nullptr},
+        RunCase{"update_from_aliased_target",
+                "update b set b.num_cost = o.num_num * 2 from bill b, orderdish o where b.ch_billno = o.ch_billno "
+                "and o.int_flow = 3;select sum(num_cost) from bill",
+                "11", nullptr},
+        RunCase{"update_from_join",
+                "update b set num_cost = o.num_num from bill b inner join orderdish o on b.ch_billno = o.ch_billno "
+                "where o.int_flow = 2;select num_cost from bill where ch_billno = 'B1'",
+                "1", nullptr},
+        RunCase{"update_set_other_table_fails",
+                "update b set o.num_num = 1 from bill b, orderdish o where b.ch_billno = o.ch_billno;select 1",
+                nullptr, "UPDATE sets a column of o"},
+        RunCase{"update_from_left_join_fails",
+                "update b set num_cost = 1 from orderdish o left join bill b on b.ch_billno = o.ch_billno;select 1",
+                nullptr, "UPDATE ... FROM"},
+        RunCase{"delete_without_from", "delete bill where ch_billno = 'B3';select count(*) from bill", "2", nullptr},
+        RunCase{"delete_joined",
+                "delete b from bill b, orderdish o where b.ch_billno = o.ch_billno and o.vch_spec = '';"
+                "select count(*) from bill where ch_billno = 'B2'",
+                "0", nullptr},
+        RunCase{"delete_joined_target_missing", "delete bill from orderdish o where 1 = 1;select 1", nullptr,
+                "DELETE ... FROM"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

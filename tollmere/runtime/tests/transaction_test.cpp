@@ -97,11 +97,14 @@ TEST_F(SqlcaTest, ConnectFailuresCarryTheDatabaseText) {
     }
 }
 
-TEST_F(SqlcaTest, PasswordNeverReachesAnErrorText) {
+TEST_F(SqlcaTest, ErrorTextsHideTheConnectionParametersOnly) {
+    // A password that happens to be a word of the message: masking it would tell where it is.
     sqlca.LogPass = "zz_col";
     EXPECT_EQ(sqlca.execute("select zz_col from t_sys_system"), -1);
-    EXPECT_EQ(sqlca.SQLErrText.find("zz_col"), std::string::npos);
-    EXPECT_NE(sqlca.SQLErrText.find("***"), std::string::npos);
+    EXPECT_EQ(sqlca.SQLErrText, "no such column: zz_col");
+    // A text that quotes the whole DBParm back does not show it.
+    EXPECT_EQ(sqlca.execute("select * from \"" + sqlca.DBParm + "\""), -1);
+    EXPECT_EQ(sqlca.SQLErrText, "no such table: ***");
 }
 
 TEST_F(SqlcaTest, FirstStatementBeginsATransactionThatRollbackEnds) {
@@ -162,8 +165,34 @@ TEST_F(SqlcaTest, SelectIntoResults) {
     EXPECT_EQ(sqlca.execute("update t_sys_system set sys_var_value = ? where sys_var_id = ?", {"x", "nope"}), 0);
     EXPECT_EQ(sqlca.SQLNRows, 0);
 
+    // More columns than host variables is the caller's mistake, not a quiet drop.
+    EXPECT_EQ(sqlca.select_into("select sys_var_value, sys_var_name from t_sys_system where sys_var_id = ?",
+                                {"empty"}, {Into(plain)}),
+              -1);
+    EXPECT_EQ(sqlca.SQLErrText, "the select returns 2 columns for 1 host variables");
+
     EXPECT_EQ(sqlca.execute("select \"double quoted literal\" from t_sys_system"), -1);
     EXPECT_NE(sqlca.SQLErrText.find("no such column"), std::string::npos);
+}
+
+TEST_F(SqlcaTest, RowCountIsTheStatementJustRun) {
+    struct Step {
+        const char* sql;
+        long code, rows;
+    };
+    const Step steps[] = {
+        {"update t_sys_system set sys_var_name = 'x'", 0, 2},
+        {"select sys_var_id from t_sys_system", 0, 0},  // a select through execute changes nothing
+        {"update t_sys_system set sys_var_name = 'y'", 0, 2},
+        {"create table t_new (a text)", 0, 0},
+        {"update t_sys_system set sys_var_name = 'z'", 0, 2},
+        {"update t_sys_system set sys_var_name = 'z' where sys_var_id = 'gone'", 0, 0},  // no row: not 100
+        {"delete from t_sys_system where sys_var_id = 'gone'", 0, 0},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(sqlca.execute(s.sql), s.code) << s.sql;
+        EXPECT_EQ(sqlca.SQLNRows, s.rows) << s.sql;
+    }
 }
 
 TEST_F(SqlcaTest, HostVariablesAreBoundNeverSpliced) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
 #include "testing/pty.h"
 #include "testing/temp_dir.h"
 #include "tollmere/system/motherboard_drawer.h"
@@ -22,10 +26,19 @@ TEST(MotherboardDrawer, WritesItsCommandsToTheMappedDevice) {
 }
 
 TEST(MotherboardDrawer, WithoutADeviceDoesNothing) {
-    MotherboardDrawer drawer{DeviceMap()};
+    // Ports are mapped, the board's drawer is not: no byte goes anywhere, no file appears.
+    testing_support::TempDir dir;
+    DeviceMap map;
+    map.set("COM1", dir.write("com1", "").string());
+    map.set("LPT1", dir.write("lpt1", "").string());
+    MotherboardDrawer drawer(map);
     drawer.initmbdrawer(1);
     drawer.openmbdrawer(1);
-    SUCCEED();
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        files.push_back(entry.path().filename().string() + ":" + std::to_string(entry.file_size()));
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"com1:0", "lpt1:0"}));
 }
 
 TEST(PulseDrawer, PulsesThePortAtTheAddress) {

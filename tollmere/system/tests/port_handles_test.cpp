@@ -1,6 +1,8 @@
 #include "tollmere/system/port_handles.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include "testing/pty.h"
 #include "testing/temp_dir.h"
 
+#include <cerrno>
 #include <filesystem>
 
 namespace tollmere {
@@ -55,6 +58,24 @@ TEST_F(PortHandlesTest, PortIsExclusiveUntilClosed) {
     ASSERT_TRUE(first.CloseHandle(h));
     const Handle again = open(second, "COM2");
     EXPECT_GT(again, 0);
+}
+
+// Programs that do not take our lock are kept out by the terminal itself while the port is open.
+TEST_F(PortHandlesTest, SerialPortIsExclusiveForOtherProgramsToo) {
+    auto exclusive_now = [&] {
+        int fd = ::open(pty_.path().c_str(), O_RDWR | O_NOCTTY);
+        if (fd < 0) return errno == EBUSY;  // refused: exclusive
+        int excl = 0;  // a privileged process may open it all the same; the flag tells
+        EXPECT_EQ(ioctl(fd, TIOCGEXCL, &excl), 0);
+        ::close(fd);
+        return excl != 0;
+    };
+    PortHandles handles(map_with("COM3", pty_.path()));
+    const Handle h = open(handles, "COM3");
+    ASSERT_GT(h, 0);
+    EXPECT_TRUE(exclusive_now());
+    ASSERT_TRUE(handles.CloseHandle(h));
+    EXPECT_FALSE(exclusive_now());
 }
 
 TEST_F(PortHandlesTest, PortHeldByAnotherProcessFailsToOpen) {

@@ -231,6 +231,14 @@ TEST_F(PrinterControlTest, JobsOfAPrinterAreListedIntoTheCallersRecords) {
     EXPECT_GE(jobs[0].submitted.wyear, 2024);
     EXPECT_EQ(jobs[1].jobid, 0);
 
+    // The array grows to the jobs there are, whatever maximum the host passes.
+    std::vector<job_info_1> grown;
+    EXPECT_EQ(lib.dwEnumPrinterJobs(hdl, std::string("sink"), 2147483647L, grown, count), no_err);
+    ASSERT_EQ(grown.size(), 1u);
+    EXPECT_EQ(read_buffer(grown[0].pdocument.value()), "账单");
+    EXPECT_EQ(lib.dwEnumPrinterJobs(hdl, std::string("sink"), 1L, grown, count), no_err);
+    EXPECT_EQ(grown.size(), 1u);
+
     EXPECT_EQ(lib.dwEnumPrinterJobs(hdl, std::string("missing"), 3L, jobs, count), err_enum_jobs1);
     EXPECT_EQ(lib.dwEnumPrinterJobs(hdl, std::string("sink"), Nullable<long>(), jobs, count), err_bad_argument);
 }
@@ -243,6 +251,11 @@ TEST_F(PrinterControlTest, InstalledDriversAreThoseOfTheQueues) {
     EXPECT_EQ(actual, 1);
     EXPECT_EQ(read_buffer(drivers[0].pname.value()), "Local Raw Printer");
     EXPECT_EQ(drivers[1].pname.value(), std::string(200, ' '));
+
+    std::vector<driver_info_2> grown;
+    EXPECT_EQ(lib.dwGetPrinterDrivers(hdl, grown, 2147483647L, actual), no_err);
+    ASSERT_EQ(grown.size(), 1u);
+    EXPECT_EQ(read_buffer(grown[0].pname.value()), "Local Raw Printer");
 }
 
 TEST_F(PrinterControlTest, UnknownHandlesAreRefused) {
