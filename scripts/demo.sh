@@ -37,7 +37,7 @@ chmod 600 "$demo/registry.ini"
 for f in "$demo"/printers/COM{1..8}.out "$demo"/printers/LPT{1..4}.out; do : > "$f"; done
 
 # The installation's settings, in GBK as the library reads them.
-printf '[pos]\r\nprintertype=EPSON TM-U210\r\nprinter=COM1\r\ntitle=演示餐厅\r\nfooter=谢谢惠顾\r\nprt_len=32\r\n' |
+printf '[pos]\r\nprintertype=Epson TM-U220\r\nprinter=COM1\r\ntitle=演示餐厅\r\nfooter=谢谢惠顾\r\nprt_len=40\r\nprint_time_row=0\r\n' |
   iconv -f UTF-8 -t GBK > "$demo/Ormbelv4.ini"
 
 show() { # a device file as text: GBK to UTF-8, control bytes as <hex>
@@ -74,7 +74,7 @@ run() { # what the window showed, its messages and its exit status, for one star
 }
 
 run             # no parameter: the terminal-to-printer settings window
-run 12,001,3    # table, operator, terminal: that table's pre-bill
+run A01,001,1   # table, operator, terminal: the pre-bill of A01 on terminal 1's printer (COM1)
 
 for f in "$demo"/printers/*.out; do
   if [ -s "$f" ]; then echo "-- $(basename "$f" .out) received:"; show "$f"; fi

@@ -1,6 +1,7 @@
 // The tollmere executable: the library run as its own application. Exit status 0 after the
-// window has closed, 1 when the database connection failed, 2 when a routine failed (its
-// message is on stderr).
+// window has closed (a pre-bill request: the pre-bill printed), 1 when the database connection
+// failed, 2 when a routine failed, 3 when a pre-bill request printed nothing; the message of
+// each failure is on stderr.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -37,20 +38,27 @@ int run(int argc, char** argv) {
 #ifdef TOLLMERE_WITH_QT
     screen = tollmere::display_available();
 #endif
+    std::string pre_bill_failure;
     tollmere::Application app(runtime, tollmere::Registry::from_environment(), [&](tollmere::Globals& g) {
         tollmere::w_tollmere window(g);
 #ifdef TOLLMERE_WITH_QT
         if (screen) window.set_view(tollmere::show_settings_editor);
 #endif
         window.open();
-#ifdef TOLLMERE_WITH_QT
-#endif
+        if (window.mode() == tollmere::w_tollmere::Mode::PreBill) {
+            pre_bill_failure = window.pre_bill_result();
+            return;
+        }
         if (screen && window.mode() == tollmere::w_tollmere::Mode::SettingsEditor) return;
         std::cout << window.view_text() << std::flush;
     });
 
     int status = 2;
     tollmere::at_entry_point(runtime.messages(), app.name(), [&] { status = app.open(parameter) ? 0 : 1; });
+    if (status == 0 && !pre_bill_failure.empty()) {
+        std::cerr << tollmere::gbk_to_utf8(pre_bill_failure) << std::endl;
+        status = 3;
+    }
     tollmere::at_entry_point(runtime.messages(), app.name(), [&] { app.close(); });
     return status;
 }

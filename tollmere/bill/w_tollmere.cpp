@@ -2,6 +2,7 @@
 
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
+#include "tollmere/layouts/d_ord_ub_bill.h"
 #include "tollmere/runtime/charset.h"
 
 namespace tollmere {
@@ -18,7 +19,7 @@ std::vector<std::string> printer_names(const Text& list) {
 }
 
 w_tollmere::w_tollmere(Globals& globals, PrinterControlLibrary* printers)
-    : g_(globals), printer_library_(printers), editor_(globals) {}
+    : dw_bill(d_ord_ub_bill()), g_(globals), printer_library_(printers), editor_(globals) {}
 
 w_tollmere::~w_tollmere() = default;
 
@@ -28,6 +29,7 @@ void w_tollmere::open() {
     nvo_powerprn = std::make_unique<n_powerprinter>(g_.runtime(), printer_library_);
     editor_.fill_printers(printer_names(nvo_powerprn->of_getprinterlist()));
     mode_ = g_.gs_appparm.find(',') != std::string::npos ? Mode::PreBill : Mode::SettingsEditor;
+    if (mode_ == Mode::PreBill) pre_bill_request();
     if (mode_ == Mode::SettingsEditor && view_) view_(*this);
     // The pre-bill run ends with the window; without a view the settings editor has no person
     // to wait for, so it closes as a user would after looking.

@@ -13,6 +13,7 @@
 
 #include "tollmere/bill/terminal_printer_editor.h"
 #include "tollmere/frame/n_powerprinter.h"
+#include "tollmere/runtime/datastore.h"
 
 namespace tollmere {
 
@@ -46,15 +47,27 @@ public:
     // What the window shows, as UTF-8 lines for a console.
     std::string view_text() const;
 
+    // The pre-bill of a table through the hidden grid dw_bill; "" when printed, else the text.
+    std::string wf_print_bill(const Text& as_tableno, const Text& as_operid, const Text& as_billno,
+                              const Text& as_plane);
+    // What the pre-bill request of the last open reported: "" when it printed.
+    const std::string& pre_bill_result() const { return pre_bill_result_; }
+
     std::unique_ptr<n_powerprinter> nvo_powerprn;
+    DataStore dw_bill;  // d_ord_ub_bill, never shown
 
 private:
+    // The pre-bill request of the start parameter "table,operator,terminal": prints, then
+    // commits what the pre-bill recorded, or rolls it back when it did not print.
+    void pre_bill_request();
+
     Globals& g_;
     PrinterControlLibrary* printer_library_;
     bool open_ = false;
     Mode mode_ = Mode::SettingsEditor;
     TerminalPrinterEditor editor_;
     View view_;
+    std::string pre_bill_result_;
 };
 
 // The names of a printer list: each text before a ";" is one name; text after the last ";"

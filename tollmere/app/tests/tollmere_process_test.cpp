@@ -110,13 +110,42 @@ struct Installation {
         sqlite3_close(handle);
         dir.write("registry.ini", std::string(kProfileSection) + "DBMS=SQLite\nDatabase=" + db.string() +
                                       "\nLogId=cashier\nLogPass=" + kPassword + "\n");
-        dir.write("run/Ormbelv4.ini", "[pos]\r\nprintertype=EPSON TM-U210\r\nprinter=LPT1\r\ntitle=欢迎光临\r\n");
+        dir.write("run/Ormbelv4.ini", "[pos]\r\nprintertype=EPSON TM-U210\r\nprinter=LPT1\r\ntitle=欢迎光临\r\n"
+                                      "prt_len=40\r\nprint_time_row=0\r\n");
+        // Receipt printers captured to files; COM3 points into a folder that does not exist.
+        dir.write("com1.prn", "");
+        dir.write("com2.prn", "");
+        std::string ports = "[ports]\n";
+        for (int n = 1; n <= 8; ++n) {
+            const std::string name = "COM" + std::to_string(n);
+            ports += name + "=" + (n <= 2 ? (dir / ("com" + std::to_string(n) + ".prn")).string()
+                                   : n == 3 ? (dir / "missing" / "com3.prn").string()
+                                            : std::string()) + "\n";
+        }
+        for (int n = 1; n <= 4; ++n) ports += "LPT" + std::to_string(n) + "=\n";
+        dir.write("devices.ini", ports);
+    }
+    std::string com1() const { return TempDir::read(dir / "com1.prn"); }
+    std::string peek(const std::string& sql) const {
+        sqlite3* handle = nullptr;
+        sqlite3_open(db.c_str(), &handle);
+        std::string out;
+        sqlite3_exec(
+            handle, sql.c_str(),
+            [](void* o, int n, char** values, char**) {
+                for (int i = 0; i < n; ++i) *static_cast<std::string*>(o) += std::string(values[i] ? values[i] : "NULL") + "|";
+                return 0;
+            },
+            &out, nullptr);
+        sqlite3_close(handle);
+        return out;
     }
 
     std::map<std::string, std::string> env(bool development = true) const {
         std::map<std::string, std::string> e{{"TOLLMERE_REGISTRY", registry.string()},
                                              {"CUPS_SERVER", (dir / "no-scheduler.sock").string()},
-                                             {"TOLLMERE_DEVELOPMENT", development ? "1" : "0"}};
+                                             {"TOLLMERE_DEVELOPMENT", development ? "1" : "0"},
+                                             {"TOLLMERE_DEVICES", (dir / "devices.ini").string()}};
         return e;
     }
 };
@@ -165,11 +194,52 @@ TEST(TollmereProcess, IniBesideTheDatabaseButNotInCurrentDirectoryIsNotRead) {
     EXPECT_NE(run.out.find(u8("receipt printer: IBM 4614(SureOne)系列 on COM1")), std::string::npos) << run.out;
 }
 
-TEST(TollmereProcess, ParameterWithCommaAsksForThePreBill) {
+// The lines a printout holds, each ended by a line feed.
+bool holds(const std::string& bytes, const std::string& line) { return bytes.find(line + "\n") != std::string::npos; }
+
+TEST(TollmereProcess, PreBillOfTheDemoTable) {
     Installation inst;
-    const ProcessRun run = run_tollmere(inst.run_dir, inst.env(), {"12,001,3"});
+    const ProcessRun run = run_tollmere(inst.run_dir, inst.env(), {"A01,001,1"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("pre-bill: 12,001,3"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "");
+    const std::string first = inst.com1();
+    for (const std::string& line :
+         {std::string(15, ' ') + "预打结账单(1)", "单号:B001" + std::string(11, ' ') + "餐桌:A01",
+          "1.宫保鸡丁" + std::string(10, ' ') + " 1.00  28.00   28.00",
+          "4.(赠)水果拼盘" + std::string(6, ' ') + " 1.00  30.00   30.00", std::string("消费:102.00     服务费:6.96"),
+          std::string("抹零:-0.04      应收:37.00"), "发礼券:2.80" + std::string(5, ' '), std::string(40, '-'),
+          std::string("签名:")})
+        EXPECT_TRUE(holds(first, line)) << u8(line) << "\n" << u8(first);
+    EXPECT_EQ(first.find("米饭"), std::string::npos);
+    EXPECT_EQ(first.find("酸辣汤"), std::string::npos);
+    EXPECT_EQ(inst.peek("select u.int_print, t.ch_state from mesk_u_table u join mesk_bt_table t on t.ch_tableno = "
+                        "u.ch_tableno where u.ch_tableno = 'A01'"),
+              "1|P|");
+
+    const ProcessRun second = run_tollmere(inst.run_dir, inst.env(), {"A01,001,1"});
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_TRUE(holds(inst.com1().substr(first.size()), std::string(15, ' ') + "预打结账单(2)"));
+}
+
+TEST(TollmereProcess, PreBillThatPrintsNothingExitsWithItsText) {
+    struct Case {
+        const char* parameter;
+        const char* text;
+    };
+    const Case cases[] = {{"Z99,001,1", "无点菜记录!"}, {"A01,001,3", "向指定打印机发送打印任务失败!"}};
+    Installation inst;
+    sqlite3* handle = nullptr;
+    sqlite3_open(inst.db.c_str(), &handle);
+    sqlite3_exec(handle, "update mesk_sys_plane set vch_com = 'COM3' where plane = '3'", nullptr, nullptr, nullptr);
+    sqlite3_close(handle);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parameter);
+        const ProcessRun run = run_tollmere(inst.run_dir, inst.env(), {c.parameter});
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.err, u8(c.text) + "\n");
+    }
+    EXPECT_EQ(inst.com1(), "");
+    EXPECT_EQ(inst.peek("select int_print from mesk_u_table where ch_tableno = 'A01'"), "0|");
 }
 
 TEST(TollmereProcess, BuiltApplicationWaitsBeforeConnecting) {

@@ -1,0 +1,148 @@
+// Pre-bill speed, run by hand (build/bin/tollmere_bench); prints figures and never fails on
+// time. For a bill of 10 and of 200 dish lines on a generated database it times the whole
+// pre-bill (order lines, money, dish-line query, composition, hand-over to COM1, which is a
+// plain file here with no pauses) and compares it with the time the same bytes need on a
+// 9600-baud line (10 bits a byte). Each run is rolled back, so every run prints the same slip.
+#include <sqlite3.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tollmere/bill/pre_bill.h"
+#include "tollmere/frame/globals.h"
+#include "tollmere/frame/n_func.h"
+#include "tollmere/frame/n_global.h"
+#include "tollmere/frame/nvo_external_func.h"
+#include "tollmere/layouts/installation_layouts.h"
+#include "tollmere/runtime/datastore.h"
+#include "tollmere/system/platform.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double now_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+std::string read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void exec(sqlite3* db, const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "sqlite: %s\n", error ? error : "?");
+        std::exit(1);
+    }
+}
+
+// A restaurant with `lines` distinct dishes ordered on table A01 of bill B001.
+void generate(const fs::path& file, int lines) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    exec(db, read(fs::path(SOURCE_DIR) / "db/schema.sql"));
+    exec(db, "BEGIN;"
+             "INSERT INTO mesk_sys_plane (plane, vch_cdtflag, vch_com, vch_com_print) VALUES ('1', '1', 'COM1', "
+             "'Epson TM-U220');"
+             "INSERT INTO mesk_bt_dish_type (ch_typeno, ch_giftflag, num_giftamount, num_giftunit) VALUES ('1', 'Y', "
+             "1, 10);"
+             "INSERT INTO mesk_bt_table_type (ch_typeno, ch_service_mode, ch_serviceflag, int_rate, ch_low_mode, "
+             "num_lowcost) VALUES ('1', '2', 'Y', 10, '1', 100);"
+             "INSERT INTO mesk_bt_table (ch_tableno, vch_tablename, ch_typeno, ch_billno, ch_state) VALUES ('A01', "
+             "'A01', '1', 'B001', '1');"
+             "INSERT INTO mesk_u_master (ch_billno, num_deposit) VALUES ('B001', 20);"
+             "INSERT INTO mesk_u_table (ch_billno, ch_tableno, ch_state, dt_operdate, int_person, vch_waiter) VALUES "
+             "('B001', 'A01', '1', '2026-12-14 11:30:00', 4, 'W1');");
+    for (int i = 1; i <= lines; ++i) {
+        const std::string dish = "D" + std::to_string(1000 + i);
+        exec(db, "INSERT INTO mesk_bt_dish (ch_dishno, vch_dishname, ch_seriesno, ch_typeno) VALUES ('" + dish +
+                     "', 'Dish number " + std::to_string(i) + "', '10', '1');"
+                     "INSERT INTO mesk_u_orderdish (ch_billno, ch_tableno, ch_dishno, num_num, num_back, num_price, "
+                     "int_discount) VALUES ('B001', 'A01', '" + dish + "', " + std::to_string(1 + i % 3) + ", 0, " +
+                     std::to_string(8 + i % 40) + ", " + (i % 5 ? "100" : "90") + ");");
+    }
+    exec(db, "COMMIT;");
+    sqlite3_close(db);
+}
+
+struct Figures {
+    double median_ms;
+    long bytes;
+};
+
+Figures measure(const fs::path& dir, int lines, int runs) {
+    const fs::path db = dir / ("bill" + std::to_string(lines) + ".db");
+    const fs::path com1 = dir / "com1.prn";
+    generate(db, lines);
+    std::ofstream(dir / "Ormbelv4.ini") << "[pos]\nprint_time=0\nprint_time_row=0\nemptyline=0\n";
+    std::ofstream(dir / "devices.ini") << "[ports]\nCOM1=" << com1.string() << "\n";
+
+    tollmere::Globals g;
+    g.sqlca.DBMS = "SQLite";
+    g.sqlca.Database = db.string();
+    if (g.sqlca.connect() != 0) {
+        std::fprintf(stderr, "connect: %s\n", g.sqlca.SQLErrText.c_str());
+        std::exit(1);
+    }
+    tollmere::PlatformOptions options;
+    options.devices = tollmere::DeviceMap::from_file(dir / "devices.ini");
+    options.atom_folder = dir / "atoms";
+    g.create_gvar();
+    g.create_gfunc();
+    g.gefunc = std::make_unique<tollmere::nvo_external_func>(g, std::make_shared<tollmere::Platform>(std::move(options)));
+    g.var().initfile = (dir / "Ormbelv4.ini").string();
+    g.var().gds_printfile = std::make_unique<tollmere::DataStore>(tollmere::print_string_layout());
+    g.var().gi_prt_len = 40;
+
+    std::vector<double> times;
+    long bytes = 0;
+    for (int run = 0; run < runs; ++run) {
+        std::ofstream(com1, std::ios::trunc).flush();
+        const double start = now_ms();
+        const std::string result = tollmere::f_wf_print_bill(g, tollmere::Text(std::string("A01")),
+                                                             tollmere::Text(std::string("001")),
+                                                             tollmere::Text(std::string("B001")),
+                                                             tollmere::Text(std::string("1")));
+        times.push_back(now_ms() - start);
+        g.sqlca.rollback();
+        if (!result.empty()) {
+            std::fprintf(stderr, "pre-bill failed\n");
+            std::exit(1);
+        }
+        bytes = long(fs::file_size(com1));
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], bytes};
+}
+
+}  // namespace
+
+int main() {
+    const fs::path dir = fs::temp_directory_path() / ("tollmere_bench_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::printf("pre-bill on a generated database, COM1 a file, no pauses (median of 21 runs)\n");
+    std::printf("%6s %10s %12s %14s %8s %12s\n", "lines", "bytes", "pre-bill ms", "9600-baud ms", "share", "ms per line");
+    for (int lines : {10, 200}) {
+        const Figures f = measure(dir, lines, 21);
+        const double wire_ms = f.bytes * 10.0 / 9600.0 * 1000.0;
+        std::printf("%6d %10ld %12.2f %14.1f %7.2f%% %12.3f\n", lines, f.bytes, f.median_ms, wire_ms,
+                    100.0 * f.median_ms / wire_ms, f.median_ms / lines);
+    }
+    std::printf("goal: under 5%% of the wire time for both sizes, the cost per line about the same\n");
+    fs::remove_all(dir);
+    return 0;
+}

@@ -1,0 +1,22 @@
+// f_ord_ub_print_bill, the bill slip composer: one slip of a bill (kind 0 settlement, 2
+// reprinted settlement, 11 pre-bill of one table, 12 pre-bill of the open tables) built row by
+// row in a d_ord_ub_tollmere DataStore (title, kind and header, dish lines, totals, payments,
+// signature, footer) and handed to the slip dispatch of the ordering terminal. It sets the
+// print route, port, model and title in gvar from the terminal's row; it writes nothing to the
+// database, never commits and rolls back only where the dispatch does. Returns "" when the
+// slip was composed and dispatched, else the text to show.
+#pragma once
+
+#include <string>
+
+#include "tollmere/layouts/st_ord_ub_printbill.h"
+#include "tollmere/runtime/nullable.h"
+
+namespace tollmere {
+
+class Globals;
+
+std::string f_ord_ub_print_bill(Globals& g, int ai_type, const st_ord_ub_printbill& ast_print, const Text& as_payno,
+                                const Text& as_billno, const Text& as_tableno, const Text& as_plane);
+
+}  // namespace tollmere

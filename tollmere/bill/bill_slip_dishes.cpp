@@ -1,0 +1,244 @@
+// The dish block of a bill slip: the dish-line query over a dynamic cursor, each fetched row
+// one or more slip lines (or one series line in series-only mode), series subtotals, and a rule
+// under the last row. The names are looked up for the whole block at once, and the per-line
+// switches read once per slip, so the cost of a slip grows with its lines but its queries do
+// not.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tollmere/bill/bill_parameters.h"
+#include "tollmere/bill/dish_line_query.h"
+#include "tollmere/bill/slip_rows.h"
+#include "tollmere/frame/globals.h"
+#include "tollmere/frame/n_global.h"
+#include "tollmere/runtime/cursor.h"
+#include "tollmere/runtime/format.h"
+#include "tollmere/runtime/text.h"
+
+namespace tollmere {
+namespace {
+
+struct DishLine {
+    Text series, dish, spec;
+    Nullable<Decimal> quantity, price, amount;
+    Text present, special;
+    Nullable<std::int64_t> discount;
+    Text memo;
+    Nullable<std::int64_t> flow;
+};
+
+struct DishNames {
+    Text name, english, unit;
+};
+
+// Switches of the dish lines, read once per slip.
+struct LineSwitches {
+    bool num, price, amount, disdetail, rowid, present, special, dishname, spec, unit, english, printmemo;
+    std::string num_picture, price_picture, amount_picture;
+};
+
+std::string picture(const Text& decimals) {
+    const long places = decimals.is_null() ? 2 : to_long(decimals.value());
+    return places == 0 ? "0" : places == 1 ? "0.0" : "0.00";
+}
+
+LineSwitches read_switches(Globals& g) {
+    LineSwitches s;
+    s.num = switched_on(bill_parameter(g, "bp_num", "1"));
+    s.num_picture = picture(bill_parameter(g, "bp_num_dec", "2"));
+    s.price = switched_on(bill_parameter(g, "bp_price", "1"));
+    s.price_picture = picture(bill_parameter(g, "bp_price_dec", "2"));
+    s.amount = switched_on(bill_parameter(g, "bp_amount", "1"));
+    s.amount_picture = picture(bill_parameter(g, "bp_amount_dec", "2"));
+    s.disdetail = switched_on(bill_parameter(g, "bp_disdetail", "0"));
+    s.rowid = switched_on(bill_parameter(g, "bp_rowid", "1"));
+    s.present = switched_on(bill_parameter(g, "bp_presentflag", "1"));
+    s.special = switched_on(bill_parameter(g, "bp_specialflag", "1"));
+    s.dishname = switched_on(bill_parameter(g, "bp_dishname", "1"));
+    s.spec = switched_on(bill_parameter(g, "bp_spec", "0"));
+    s.unit = switched_on(bill_parameter(g, "bp_unit", "0"));
+    s.english = switched_on(bill_parameter(g, "bp_english", "0"));
+    s.printmemo = switched_on(bill_parameter(g, "bp_printmemo", "0"));
+    return s;
+}
+
+// Runs a lookup keyed by a set of numbers, a few hundred keys per statement; each row gives
+// the key and the values.
+void lookup(Transaction& sqlca, const std::string& head, const std::set<std::string>& keys,
+            const std::function<void(const std::vector<Value>&)>& take) {
+    constexpr std::size_t kChunk = 400;
+    std::vector<Value> params;
+    auto run = [&] {
+        if (params.empty()) return;
+        std::string marks;
+        for (std::size_t i = 0; i < params.size(); ++i) marks += i ? ",?" : "?";
+        std::vector<std::vector<Value>> rows;
+        if (sqlca.query(head + " in (" + marks + ")", params, rows) == 0)
+            for (const auto& row : rows) take(row);
+        params.clear();
+    };
+    for (const std::string& key : keys) {
+        params.emplace_back(key);
+        if (params.size() == kChunk) run();
+    }
+    run();
+}
+
+std::map<std::string, DishNames> dish_names(Transaction& sqlca, const std::vector<DishLine>& lines) {
+    std::set<std::string> keys;
+    for (const DishLine& line : lines)
+        if (!line.dish.is_null()) keys.insert(line.dish.value());
+    std::map<std::string, DishNames> names;
+    lookup(sqlca,
+           "Select b.ch_dishno , b.vch_dishname , IsNull ( b.vch_english , '' ) , a.vch_unitname from mesk_bt_dish b "
+           "left outer join mesk_bt_dish_unit a on a.ch_unitno = b.ch_unitno where b.ch_dishno",
+           keys, [&](const std::vector<Value>& row) {
+               if (row.size() < 4 || row[0].is_null()) return;
+               names[row[0].as_text().value()] = DishNames{row[1].as_text(), row[2].as_text(), row[3].as_text()};
+           });
+    return names;
+}
+
+std::map<std::string, Text> series_names(Transaction& sqlca, const std::vector<DishLine>& lines) {
+    std::set<std::string> keys;
+    for (const DishLine& line : lines)
+        if (!line.series.is_null()) keys.insert(line.series.value());
+    std::map<std::string, Text> names;
+    lookup(sqlca, "Select ch_seriesno , vch_seriesname from mesk_bt_dish_series where ch_seriesno", keys,
+           [&](const std::vector<Value>& row) {
+               if (row.size() < 2 || row[0].is_null()) return;
+               names[row[0].as_text().value()] = row[1].as_text();
+           });
+    return names;
+}
+
+// A name that is not found, or NULL, is printed as its number.
+std::string name_or_number(const std::map<std::string, Text>& names, const Text& number) {
+    if (number.is_null()) return {};
+    auto it = names.find(number.value());
+    if (it == names.end() || it->second.is_null()) return number.value();
+    return it->second.value();
+}
+
+bool not_blank(const Text& text) { return !text.is_null() && !trim(text.value()).empty(); }
+
+// A number right-aligned in a field of `width` bytes; NULL leaves the field blank.
+std::string field(const Nullable<Decimal>& value, const std::string& picture, long width, const char* suffix = "") {
+    const std::string text = value.is_null() ? std::string() : format_number(value.value(), picture) + suffix;
+    return blanks(width - len(text)) + text;
+}
+
+}  // namespace
+
+void compose_dishes(Globals& g, SlipRows& rows, int ai_type, const Text& as_payno, const Text& as_billno,
+                    const Text& as_tableno) {
+    Transaction& sqlca = g.sqlca;
+    const long width = g.var().gi_prt_len;
+    const bool group_only = switched_on(bill_parameter(g, "bp_group_only", "0"));
+    const bool cut = switched_on(bill_parameter(g, "bp_overstep_cut", "0"));
+    const bool group = switched_on(bill_parameter(g, "bp_group", "1"));
+    const bool two_rows = is_exactly(bill_parameter(g, "bp_detailrows", "1"), "2");
+
+    const bool pre_bill = is_pre_bill(ai_type);
+    const std::string sql = f_ord_get_bill_sql(g, as_billno, as_tableno, Text(std::string(slip_scope(ai_type))),
+                                               pre_bill ? Text(std::string()) : as_payno);
+    g.sqlsa.prepare(sqlca, sql);
+    Cursor c_dish(sqlca, g.sqlsa);
+    c_dish.open();
+    std::vector<DishLine> lines;
+    DishLine l;
+    while (c_dish.fetch({l.series, l.dish, l.spec, l.quantity, l.price, l.amount, l.present, l.special, l.discount,
+                         l.memo, l.flow}) == 0)
+        lines.push_back(l);
+    if (c_dish.is_open()) c_dish.close();
+    if (lines.empty()) return;
+
+    const std::map<std::string, Text> series = series_names(sqlca, lines);
+    const std::string amount_picture = picture(bill_parameter(g, "bp_amount_dec", "2"));
+    const auto subtotal = [&](const Text& seriesno, Decimal total) {
+        const std::string text = name_or_number(series, seriesno) + "----" + format_number(total, "0.00");
+        rows.add(Text(blanks(width - len(text)) + text));
+    };
+
+    long line_number = 0;
+    if (group_only) {
+        for (const DishLine& line : lines) {
+            const std::string a = line.amount.is_null() ? std::string() : format_number(*line.amount, amount_picture);
+            const long room = width - len(a);
+            std::string text = number_text(++line_number) + name_or_number(series, line.series);
+            if (len(text) > room)
+                text = (cut ? cut_to(text, room) : text) + a;
+            else
+                text += blanks(room - len(text)) + a;
+            rows.add(Text(text));
+        }
+        rows.rule_below_last();
+        return;
+    }
+
+    const LineSwitches s = read_switches(g);
+    const std::map<std::string, DishNames> names = dish_names(sqlca, lines);
+    std::map<std::string, Text> dish_name_only;
+    for (const auto& [number, found] : names) dish_name_only[number] = found.name;
+
+    Text series_current = Text(std::string());
+    Decimal series_total;
+    for (const DishLine& line : lines) {
+        if (group) {
+            if (differs(line.series, series_current) && differs(series_current, Text(std::string()))) {
+                subtotal(series_current, series_total);
+                series_total = Decimal();
+                series_current = line.series;
+            } else if (is_exactly(series_current, "")) {
+                series_current = line.series;
+            }
+        }
+        ++line_number;
+        std::string numbers;
+        if (s.num) numbers += field(line.quantity, s.num_picture, 5);
+        if (s.price) numbers += field(line.price, s.price_picture, 7);
+        if (s.amount) numbers += field(line.amount, s.amount_picture, 8);
+        if (s.disdetail) {
+            const Nullable<Decimal> percent =
+                line.discount.is_null() ? Nullable<Decimal>() : Nullable<Decimal>(Decimal(static_cast<long long>(*line.discount)));
+            numbers += field(percent, "0", 5, "%");
+        }
+
+        std::string text;
+        if (s.rowid) text += number_text(line_number) + ".";
+        if (is_exactly(line.present, "Y") && s.present) text += "(赠)";
+        if (is_exactly(line.special, "Y") && s.special) text += "(特)";
+        const auto found = line.dish.is_null() ? names.end() : names.find(line.dish.value());
+        if (s.dishname) text += name_or_number(dish_name_only, line.dish);
+        const std::string spec = not_blank(line.spec) && s.spec ? "(" + line.spec.value() + ")" : std::string();
+        const std::string unit =
+            s.unit && found != names.end() && !found->second.unit.is_null() ? " " + found->second.unit.value() : "";
+
+        std::vector<std::string> texts;
+        if (two_rows) {
+            texts.push_back(text + spec + unit);
+            texts.push_back(blanks(width - len(numbers)) + numbers);
+        } else {
+            const long room = width - len(numbers) - len(spec) - len(unit);
+            if (len(text) > room && cut)
+                texts.push_back(cut_to(text, room) + spec + unit + numbers);
+            else
+                texts.push_back(text + spec + unit + blanks(room - len(text)) + numbers);
+        }
+        if (s.english && found != names.end() && not_blank(found->second.english))
+            texts.push_back(found->second.english.value());
+        if (s.printmemo && not_blank(line.memo)) texts.push_back("做法:" + line.memo.value());
+        if (!line.quantity.is_null() && !line.price.is_null()) series_total += *line.quantity * *line.price;
+
+        for (const std::string& t : texts)
+            if (!t.empty()) rows.add(Text(t));
+    }
+    if (group && differs(series_current, Text(std::string()))) subtotal(series_current, series_total);
+    rows.rule_below_last();
+}
+
+}  // namespace tollmere

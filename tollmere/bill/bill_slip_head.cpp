@@ -1,0 +1,162 @@
+// The head of a bill slip: the line width on the layout, the terminal's print route, logo,
+// title, the slip kind, the header cells and the column header.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tollmere/bill/bill_parameters.h"
+#include "tollmere/bill/slip_rows.h"
+#include "tollmere/frame/globals.h"
+#include "tollmere/frame/n_global.h"
+#include "tollmere/runtime/format.h"
+#include "tollmere/runtime/ini_file.h"
+#include "tollmere/runtime/layout_units.h"
+#include "tollmere/runtime/text.h"
+
+namespace tollmere {
+namespace {
+
+constexpr const char* kDefaultColumnHeader = "品名          数量  价格   金额";
+
+// Header cells, two to a line, the first of a line padded to 20 bytes; a line of its own for
+// the memo and the related tables.
+class HeaderLines {
+public:
+    void cell(const std::string& text) {
+        if (count_ == 2) {
+            ++current_;
+            count_ = 0;
+        }
+        std::string& line = at(current_);
+        line += text;
+        if (count_ == 0 && len(line) < 20) line += blanks(20 - len(line));
+        ++count_;
+    }
+    void own_line(const std::string& text) { at(++current_) += text; }
+    const std::vector<std::string>& lines() const { return lines_; }
+
+private:
+    std::string& at(std::size_t index) {
+        if (lines_.size() <= index) lines_.resize(index + 1);
+        return lines_[index];
+    }
+    std::vector<std::string> lines_;
+    std::size_t current_ = 0;
+    int count_ = 0;
+};
+
+// A cell of a label and a value that may be NULL: a NULL value leaves the cell blank.
+std::string cell_text(const char* label, const Text& value) {
+    return value.is_null() ? std::string() : std::string(label) + value.value();
+}
+
+}  // namespace
+
+bool compose_head(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_printbill& ast_print,
+                  const Text& as_payno, const Text& as_billno, const Text& as_tableno, const Text& as_plane,
+                  std::string& failure) {
+    n_global& gvar = g.var();
+    Transaction& sqlca = g.sqlca;
+    const long width = gvar.gi_prt_len;
+
+    // The text and its rules as wide as the printer's line (6.2 pixels a character).
+    const long w = pixels_to_units(width * 62 / 10);
+    rows.slip.modify("memo.width = " + std::to_string(w));
+    rows.slip.modify("l_1.x2 = " + std::to_string(w));
+    rows.slip.modify("l_2.x2 = " + std::to_string(w));
+
+    std::string cdtflag;
+    Text com, com_print;
+    sqlca.select_into("Select IsNull ( vch_cdtflag , '' ) , vch_com , vch_com_print from mesk_sys_plane where plane = ?",
+                      {Value(as_plane)}, {cdtflag, com, com_print});
+    if (sqlca.SQLCode != 0) {
+        failure = "修改待结状态失败!" + sqlca.SQLErrText;
+        return false;
+    }
+    if (cdtflag == "1") {
+        gvar.gs_printflag = "1";
+        gvar.gs_printer = com.value_or("");
+        gvar.gs_printertype = com_print.value_or("");
+    } else if (cdtflag == "2") {
+        gvar.gs_printflag = "0";
+    }
+    const bool port_route = gvar.gs_printflag == "1";
+
+    if (switched_on(bill_parameter(g, "print_logo", "0")) && !port_route) {
+        const Text logo = bill_parameter(g, "logoimage", "");
+        if (!logo.is_null()) rows.slip.modify("p_1.Filename='" + logo.value() + "'");
+        rows.slip.modify("datawindow.header.height = 288");
+    }
+
+    gvar.gs_title = bill_parameter(g, "bp_title", "").value_or("");
+    const std::string title = trim(gvar.gs_title);
+    if (!title.empty() && !port_route) {
+        const long n = (width * 5 - len(title) * 10) / 10;  // whole part of width x 0.5 - length
+        rows.add(Text(n < 1 ? title : blanks(n / 2) + title), {}, 18L);
+    }
+
+    if (!is_exactly(bill_parameter(g, "bp_identifier", "1"), "0")) {
+        std::string kind;
+        if (ai_type == 0) {
+            kind = "结  账  单";
+        } else if (is_pre_bill(ai_type)) {
+            Nullable<std::int64_t> count;
+            sqlca.select_into("Select int_print from mesk_u_table where ch_billno = ? and ch_tableno = ?",
+                              {Value(as_billno), Value(as_tableno)}, {count});
+            kind = "预打结账单(" + number_text(static_cast<long long>(count.value_or(0))) + ")";
+        } else if (ai_type == 2) {
+            kind = "补打结账单";
+        }
+        rows.add(Text((width > 10 ? blanks((width - 10) / 2) : std::string()) + kind));
+    }
+
+    HeaderLines head;
+    if (switched_on(bill_parameter(g, "bp_payno", "1")))
+        head.cell(cell_text("单号:", is_pre_bill(ai_type) ? as_billno : as_payno));
+    if (switched_on(bill_parameter(g, "bp_table", "1"))) head.cell(cell_text("餐桌:", ast_print.table));
+    if (switched_on(bill_parameter(g, "bp_operid", "1"))) head.cell(cell_text("工号:", ast_print.operid));
+
+    std::string waiter, memo;
+    std::int64_t persons = 1;
+    Nullable<std::int64_t> minutes;
+    sqlca.select_into(
+        "Select IsNull ( vch_waiter , '' ) , IsNull ( int_person , 1 ) , datediff ( mi , dt_operdate , ? ) , "
+        "IsNull ( vch_memo , '' ) from mesk_u_table where ch_billno = ? and ch_tableno = ?",
+        {Value(ast_print.adt_datetime), Value(as_billno), Value(as_tableno)}, {waiter, persons, minutes, memo});
+    const bool table_found = sqlca.SQLCode == 0;
+    rows.persons = table_found ? long(persons) : 0;
+    if (table_found) {
+        if (switched_on(bill_parameter(g, "bp_waiter", "1")) && !waiter.empty()) head.cell("服务员:" + waiter);
+        if (switched_on(bill_parameter(g, "bp_person", "0"))) head.cell("人数:" + number_text(persons));
+        if (switched_on(bill_parameter(g, "bp_times", "0")))
+            head.cell(minutes.is_null() ? std::string() : "时长:" + number_text(static_cast<long long>(*minutes)));
+    }
+    if (switched_on(bill_parameter(g, "bp_time", "1")))
+        head.cell(ast_print.adt_datetime.is_null() ? std::string()
+                                                   : "时间:" + format_datetime(*ast_print.adt_datetime, "mm-dd hh:mm"));
+    if (switched_on(bill_parameter(g, "bp_class", "0"))) {
+        std::string class_name;
+        sqlca.select_into("Select IsNull ( vch_classname , '' ) from mesk_bt_class where ch_classno = ?",
+                          {Value(ast_print.classno)}, {class_name});
+        if (sqlca.SQLCode == 0 && !class_name.empty()) head.cell("班次:" + class_name);
+    }
+    if (switched_on(bill_parameter(g, "bp_billno", "1")) && !is_pre_bill(ai_type))
+        head.cell(cell_text("账号:", as_billno));
+    if (switched_on(bill_parameter(g, "bp_memo", "1")) && table_found && !memo.empty()) head.own_line("备注:" + memo);
+    if (switched_on(bill_parameter(g, "bp_table", "1")) && !ast_print.tables.is_null() &&
+        !ast_print.tables.value().empty())
+        head.own_line("相关餐桌:" + ast_print.tables.value());
+    for (const std::string& line : head.lines())
+        if (!line.empty()) rows.add(Text(line));
+
+    if (!switched_on(bill_parameter(g, "bp_group_only", "0"))) {
+        const std::string columns = profile_string(gvar.initfile, "pos", "bp_coltext", kDefaultColumnHeader);
+        if (trim(columns).empty())
+            rows.add(Text(), 1L);
+        else
+            rows.add(Text(columns), 2L);
+    }
+    return true;
+}
+
+}  // namespace tollmere

@@ -1,0 +1,194 @@
+// The end of a bill slip: the totals cells with the amount due, the payments of a settlement
+// with their member or voucher details, the signature line and the footer.
+#include <string>
+#include <vector>
+
+#include "tollmere/bill/bill_parameters.h"
+#include "tollmere/bill/slip_rows.h"
+#include "tollmere/frame/globals.h"
+#include "tollmere/frame/n_global.h"
+#include "tollmere/runtime/cursor.h"
+#include "tollmere/runtime/text.h"
+
+namespace tollmere {
+namespace {
+
+using Amount = Nullable<Decimal>;
+
+// Totals cells, `columns` to a line, every cell but a line's last padded to 16 bytes. A NULL
+// column count pads nothing and never ends a line.
+class TotalsLines {
+public:
+    explicit TotalsLines(Nullable<long> columns) : columns_(columns) {}
+
+    void place(std::string cell) {
+        const bool more_on_line = !columns_.is_null() && column_ < columns_.value();
+        if (len(cell) < 16 && more_on_line) cell += blanks(16 - len(cell));
+        append(cell);
+        if (!columns_.is_null() && column_ >= columns_.value())
+            end_line();
+        else
+            ++column_;
+    }
+    // A cell after which the line always ends.
+    void place_last_of_line(std::string cell) {
+        const bool more_on_line = !columns_.is_null() && column_ < columns_.value();
+        if (len(cell) < 16 && more_on_line) cell += blanks(16 - len(cell));
+        append(cell);
+        end_line();
+    }
+    const std::vector<std::string>& lines() const { return lines_; }
+
+private:
+    void append(const std::string& cell) {
+        if (lines_.size() < line_) lines_.resize(line_);
+        lines_[line_ - 1] += cell;
+    }
+    void end_line() {
+        ++line_;
+        column_ = 1;
+    }
+    Nullable<long> columns_;
+    std::size_t line_ = 1;
+    long column_ = 1;
+    std::vector<std::string> lines_;
+};
+
+// Where the next "|n" of a footer starts, passing over double-byte characters whole (a trail
+// byte may be "|"); npos when there is none.
+std::size_t piece_end(const std::string& footer) {
+    for (std::size_t i = 0; i + 1 < footer.size(); ++i) {
+        if (static_cast<unsigned char>(footer[i]) >= 0x81) {
+            ++i;
+            continue;
+        }
+        if (footer[i] == '|' && footer[i + 1] == 'n') return i;
+    }
+    return std::string::npos;
+}
+
+bool nonzero(const Amount& a) { return !a.is_null() && a.value() != Decimal(); }
+
+// label + value; a NULL value leaves the cell blank rather than the whole line.
+std::string money_cell(const std::string& label, const Amount& value) {
+    return value.is_null() ? std::string() : label + slip_money(value);
+}
+
+void payments(Globals& g, SlipRows& rows, const Text& as_payno) {
+    Transaction& sqlca = g.sqlca;
+    Cursor c_pay(sqlca,
+                 "Select ch_paymodeno , num_rate , num_payamount , num_change , num_change_rmb , num_amount_diff , "
+                 "num_realamount , num_face , vch_voucherno , num_card_remain , num_card_point , num_point , ch_hqflag "
+                 "from mesk_u_checkout_detail where ch_payno = ? and not ( ch_paymodeno = 'XX' or ch_paymodeno = "
+                 "'YY' ) order by int_flowID");
+    c_pay.open({Value(as_payno)});
+    Text mode, voucher, hqflag;
+    Amount rate, pay, change, change_rmb, diff, real, face, remain, points, point;
+    auto fetch = [&] {
+        return c_pay.fetch({mode, rate, pay, change, change_rmb, diff, real, face, voucher, remain, points, point, hqflag});
+    };
+    for (long rc = fetch(); rc == 0; rc = fetch()) {
+        Text name;
+        if (is_exactly(mode, "ZZ")) {
+            name = Text("跑单");
+        } else {
+            sqlca.select_into("Select vch_paymode from mesk_bt_paymode where ch_paymodeno = ?", {Value(mode)}, {name});
+            if (sqlca.SQLNRows == 0 || name.is_null()) name = mode;
+        }
+        std::string text = name.value_or("") + (is_exactly(hqflag, "E") ? "(押金):" : ":") + slip_money(pay);
+        if (equals(pay, real)) {
+            if (nonzero(face)) text += "  面额:" + slip_money(face);
+        } else {
+            if (nonzero(change)) text += "  找零:" + slip_money(change);
+            if (nonzero(change_rmb)) text += "  RMB找零:" + slip_money(change_rmb);
+        }
+        rows.add(Text(text));
+
+        if (voucher.is_null() || trim(voucher.value()).empty()) continue;
+        if (is_exactly(mode, "01") || is_exactly(mode, "02")) {
+            const bool head_office = is_exactly(hqflag, "Y");
+            std::string member;
+            sqlca.select_into(std::string("Select IsNull ( vch_member , vch_memberno ) from ") +
+                                  (head_office ? "t_mhq_member" : "t_m_member") + " where vch_memberno = ?",
+                              {Value(voucher)}, {member});
+            sqlca.select_into(std::string("Select IsNull ( num_amount , 0 ) , IsNull ( num_point , 0 ) from ") +
+                                  (head_office ? "t_mhq_curamount" : "t_m_curamount") + " where vch_memberno = ?",
+                              {Value(voucher)}, {remain, points});
+            rows.add(Text((is_exactly(mode, "01") ? "可挂账额:" : "充值卡余额:") + slip_money(remain) + "  积分:" +
+                          slip_money(points)));
+            rows.add(Text("会员:" + member + "(" + voucher.value() + ")"));
+        } else {
+            rows.add(Text("编号:" + voucher.value()));
+        }
+    }
+    if (c_pay.is_open()) c_pay.close();
+}
+
+}  // namespace
+
+void compose_totals(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_printbill& p, const Text& as_payno) {
+    const n_global& gvar = g.var();
+    const Text columns_text = bill_parameter(g, "bp_offcols", "2");
+    TotalsLines totals(columns_text.is_null() ? Nullable<long>() : Nullable<long>(to_long(columns_text.value())));
+
+    Amount due = p.cost;
+    auto less = [&](const Amount& a) {
+        if (!due.is_null()) due = due.value() - a.value();
+    };
+    auto more = [&](const Amount& a) {
+        if (!due.is_null()) due = due.value() + a.value();
+    };
+    if (nonzero(p.cost)) totals.place(money_cell("消费:", p.cost));
+    if (nonzero(p.service)) {
+        const Text label = bill_parameter(g, "service_alias", "服务费");
+        totals.place(money_cell(label.value_or("") + ":", p.service) + (is_true(p.service_free) ? "(免)" : ""));
+        if (!is_true(p.service_free)) more(p.service);
+    }
+    if (nonzero(p.discount)) {
+        totals.place(money_cell("折扣:", p.discount));
+        less(p.discount);
+    }
+    if (nonzero(p.present)) {
+        totals.place(money_cell("赠送:", p.present));
+        less(p.present);
+    }
+    if (nonzero(p.lowcost)) {
+        totals.place(money_cell("低消:", p.lowcost) + (is_true(p.low_free) ? "(免)" : ""));
+        if (!is_true(p.low_free)) more(p.lowcost);
+    }
+    const std::pair<const char*, const Amount*> taken_off[] = {
+        {"已收:", &p.already}, {"押金:", &p.deposit}, {"免单:", &p.free}, {"抹零:", &p.blotout}};
+    for (const auto& [label, amount] : taken_off) {
+        if (!nonzero(*amount)) continue;
+        totals.place(money_cell(label, *amount));
+        less(*amount);
+    }
+    totals.place_last_of_line(money_cell("应收:", due));
+    if (switched_on(bill_parameter(g, "bp_avg", "0"))) {
+        const long divisor = rows.persons == 0 ? 1 : rows.persons;
+        totals.place(money_cell("人均:", due.is_null() ? Amount() : Amount(due.value() / Decimal(divisor))));
+    }
+    if (switched_on(bill_parameter(g, "bp_gift", "1"))) totals.place(money_cell("发礼券:", p.gift));
+    for (const std::string& line : totals.lines())
+        if (!line.empty()) rows.add(Text(line));
+    rows.rule_below_last();
+
+    if (!is_pre_bill(ai_type)) payments(g, rows, as_payno);
+
+    if (switched_on(bill_parameter(g, "bp_underwrite", "1"))) {
+        rows.add(Text());
+        rows.add(Text("签名:"));
+    }
+
+    if (gvar.gs_printflag != "1" && !trim(gvar.gs_footer).empty()) {
+        rows.add(Text());
+        std::string rest = gvar.gs_footer;
+        for (auto at = piece_end(rest); at != std::string::npos; at = piece_end(rest)) {
+            rows.add(Text(rest.substr(0, at)));
+            rest.erase(0, at + 2);
+        }
+        rows.add(Text(rest));
+    }
+}
+
+}  // namespace tollmere

@@ -1,0 +1,93 @@
+#include "tollmere/bill/slip_dispatch.h"
+
+#include <cstdint>
+
+#include "tollmere/frame/globals.h"
+#include "tollmere/frame/n_func.h"
+#include "tollmere/frame/n_global.h"
+#include "tollmere/runtime/datastore.h"
+#include "tollmere/runtime/ini_file.h"
+#include "tollmere/runtime/print_job.h"
+#include "tollmere/runtime/text.h"
+
+namespace tollmere {
+namespace {
+
+constexpr const char* kSendFailed = "向指定打印机发送打印任务失败!";
+
+std::string port_route(Globals& g, const DataStore& ads) {
+    n_global& gvar = g.var();
+    n_func& gfunc = g.func();
+    std::vector<Text> lines;
+    for (const std::string& line : slip_lines(ads, gvar.gi_prt_len)) lines.emplace_back(line);
+
+    const std::string tenths = profile_string(gvar.initfile, "pos", "print_time_row", "1");
+    const std::int32_t pause =
+        tenths == "0" ? 0 : static_cast<std::int32_t>((to_decimal(tenths) * Decimal(100)).truncated());
+
+    bool delivered = true;
+    if (lines.size() > 1) delivered = gfunc.of_print_header() && delivered;
+    delivered = gfunc.of_print(lines) && delivered;
+    gfunc.of_delay(pause);
+    delivered = gfunc.of_print_footer(true) && delivered;
+    return delivered ? std::string() : kSendFailed;
+}
+
+std::string driver_route(Globals& g, DataStore& ads, const Text& as_plane) {
+    n_global& gvar = g.var();
+    Transaction& sqlca = g.sqlca;
+    Printing& printing = g.runtime().printing();
+    const std::string installed = printing.printers();
+
+    std::string printer;
+    sqlca.select_into("Select IsNull ( vch_print , '' ) from mesk_sys_plane where plane = ?", {Value(as_plane)},
+                      {printer});
+    if (sqlca.SQLCode != 0) {
+        const std::string error = sqlca.SQLErrText;
+        sqlca.rollback();
+        return "修改待结状态失败!" + error;
+    }
+    if (printer.empty()) printer = profile_string(gvar.initfile, "pos", "driver_printer", "");
+    if (printer.empty()) return "请使用前台营业在Vesmar服务端设置有效的结帐打印机!";
+
+    int selected = 0;
+    if (installed.find(printer) != std::string::npos) {
+        selected = printing.set_printer(printer);
+        const std::string paper = profile_string(gvar.initfile, "pos", "driver_paper", "");
+        if (!paper.empty()) {
+            const auto blank = paper.find(' ');
+            ads.modify("datawindow.print.paper.size = " + (blank == std::string::npos ? "0" : paper.substr(0, blank)));
+        }
+        const std::string zoom = profile_string(gvar.initfile, "pos", "driver_printer_zoom", "100");
+        if (zoom != "100" && zoom != "0") ads.modify("DataWindow.Zoom = " + zoom);
+    }
+    if (selected != 1) return "指定结帐打印机[" + printer + "]失败,请核实该打印机是否正常!";
+
+    PrintJob job(printing.printer(), "打印", page_settings_of(ads.layout()));
+    for (const std::string& line : slip_lines(ads, gvar.gi_prt_len)) job.print(line);
+    return job.close() == 1 ? std::string() : kSendFailed;
+}
+
+}  // namespace
+
+std::vector<std::string> slip_lines(const DataStore& ads, long width) {
+    std::vector<std::string> lines;
+    const std::string rule = fill('-', width);
+    for (long row = 1; row <= ads.row_count(); ++row) {
+        const std::string text = ads.get_item_text(row, "memo").value_or("");
+        const long flag = ads.get_item(row, "flag").as_long().value_or(0);
+        if (flag == 1 || flag == 2) lines.push_back(rule);
+        lines.push_back(text);
+        if (flag == 2 || flag == 3) lines.push_back(rule);
+    }
+    return lines;
+}
+
+std::string f_ord_ub_printbill_send(Globals& g, DataStore& ads, bool /*ab_bill*/, const Text& as_plane) {
+    const std::string& route = g.var().gs_printflag;
+    if (route == "1") return port_route(g, ads);
+    if (route == "0") return driver_route(g, ads, as_plane);
+    return "系统设置为不打结帐单!";
+}
+
+}  // namespace tollmere

@@ -1,0 +1,26 @@
+// f_ord_ub_printbill_send: prints a composed bill slip on the route gvar.gs_printflag holds.
+// Port route ("1"): the slip's rows as text lines (rules as lines of "-") between the receipt
+// printer's header and footer; a COM or LPT port that cannot be opened or written gives
+// "向指定打印机发送打印任务失败!". Driver route ("0"): the same lines as one text job named "打印"
+// on the terminal's printer of the print scheduler, with the layout's paper size and zoom.
+// Any other route prints nothing. Returns "" when the slip was handed over, else the text to
+// show; a terminal row that cannot be read on the driver route rolls sqlca back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tollmere/runtime/nullable.h"
+
+namespace tollmere {
+
+class DataStore;
+class Globals;
+
+std::string f_ord_ub_printbill_send(Globals& g, DataStore& ads, bool ab_bill, const Text& as_plane);
+
+// The slip's rows as printed text lines: a rule above for flag 1 and 2, below for 2 and 3, each
+// a line of `width` "-"; a NULL text is an empty line.
+std::vector<std::string> slip_lines(const DataStore& ads, long width);
+
+}  // namespace tollmere

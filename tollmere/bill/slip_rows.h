@@ -1,0 +1,44 @@
+// The slip under composition, shared by the composer's three stages: the DataStore, the one way
+// a row is added (append, then fsize, memo and flag where given), and the facts one stage
+// leaves for the next. Texts that are NULL are set as NULL; the port route prints them empty.
+#pragma once
+
+#include <string>
+
+#include "tollmere/layouts/st_ord_ub_printbill.h"
+#include "tollmere/runtime/datastore.h"
+#include "tollmere/runtime/nullable.h"
+
+namespace tollmere {
+
+class Globals;
+
+struct SlipRows {
+    DataStore slip;
+    long last_row = 0;       // the row added last
+    long persons = 0;        // of the table's row, for the average per person
+
+    long add(const Text& memo, Nullable<long> flag = {}, Nullable<long> fsize = {});
+    void rule_below_last();  // the row added last gets a rule below
+};
+
+// The slip kind's bill scope for the dish lines: "1" one table, "2" the open tables, else "3".
+const char* slip_scope(int ai_type);
+bool is_pre_bill(int ai_type);
+
+// Money as the slip writes it ("0.00"); a NULL amount is written as nothing.
+std::string slip_money(const Nullable<Decimal>& value);
+// The first `room` bytes of a text, a double-byte character that does not fit replaced by a
+// blank, so the result is `room` bytes wide ("" for room < 1).
+std::string cut_to(const std::string& text, long room);
+
+// The three stages; the head returns false (with the text) when the terminal row cannot be read.
+bool compose_head(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_printbill& ast_print,
+                  const Text& as_payno, const Text& as_billno, const Text& as_tableno, const Text& as_plane,
+                  std::string& failure);
+void compose_dishes(Globals& g, SlipRows& rows, int ai_type, const Text& as_payno, const Text& as_billno,
+                    const Text& as_tableno);
+void compose_totals(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_printbill& ast_print,
+                    const Text& as_payno);
+
+}  // namespace tollmere

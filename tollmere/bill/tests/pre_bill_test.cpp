@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tollmere/bill/pre_bill.h"
+#include "tollmere/bill/tests/bill_fixture.h"
+#include "tollmere/bill/w_tollmere.h"
+
+namespace {
+
+using tollmere::Text;
+using Rows = std::vector<std::vector<std::string>>;
+
+bool holds(const std::string& bytes, const std::string& line) { return bytes.find(line + "\n") != std::string::npos; }
+
+class PreBill : public ::testing::Test {
+protected:
+    std::string print(const char* table, const char* bill, const char* plane = "1") {
+        return tollmere::f_wf_print_bill(ctx.g, Text(table), Text("001"), Text(bill), Text(plane));
+    }
+    Rows tables(const char* bill) {
+        return ctx.peek.rows(std::string("select t.ch_tableno, u.int_print, t.ch_state from mesk_bt_table t join "
+                                         "mesk_u_table u on u.ch_tableno = t.ch_tableno where t.ch_billno = '") +
+                             bill + "' order by 1");
+    }
+    bill_test::BillContext ctx;
+};
+
+TEST_F(PreBill, CountsThePrintAndWaitsForSettlementUncommitted) {
+    EXPECT_EQ(print("A01", "B001"), "");
+    const std::string first = ctx.com1_bytes();
+    EXPECT_TRUE(holds(first, std::string(15, ' ') + "预打结账单(1)")) << first;
+    EXPECT_TRUE(holds(first, "抹零:-0.04      应收:37.00")) << first;
+    EXPECT_EQ(tables("B001"), (Rows{{"A01", "0", "1"}})) << "nothing committed by the procedure";
+    ctx.g.sqlca.commit();
+    EXPECT_EQ(tables("B001"), (Rows{{"A01", "1", "P"}}));
+
+    // A reprint: the table is already waiting, the count still rises.
+    EXPECT_EQ(print("A01", "B001"), "");
+    EXPECT_TRUE(holds(ctx.com1_bytes(), std::string(15, ' ') + "预打结账单(2)"));
+    ctx.g.sqlca.commit();
+    EXPECT_EQ(tables("B001"), (Rows{{"A01", "2", "P"}}));
+}
+
+TEST_F(PreBill, FailuresLeaveTheDatabaseAsItWas) {
+    // No order lines; a table without its row in mesk_u_table has no count to raise.
+    ctx.sql("insert into mesk_bt_table (ch_tableno, ch_typeno, ch_billno, ch_state) values ('Z01', '1', 'B009', '1');"
+            "insert into mesk_u_orderdish (ch_billno, ch_tableno, ch_dishno, num_num, num_price) values "
+            "('B009', 'Z01', '1001', 1, 28)");
+    EXPECT_EQ(print("Z99", ""), "无点菜记录!");
+    EXPECT_EQ(print("Z01", "B009"), "修改预打次数失败!");
+    EXPECT_EQ(ctx.peek.rows("select ch_state from mesk_bt_table where ch_tableno = 'Z01'"), (Rows{{"1"}}));
+    // The dispatch fails after the updates: they stay pending for the caller to decide.
+    ctx.sql("update mesk_sys_plane set vch_com = 'COM3' where plane = '3'");
+    EXPECT_EQ(print("A01", "B001", "3"), "向指定打印机发送打印任务失败!");
+    ctx.g.sqlca.rollback();
+    EXPECT_EQ(tables("B001"), (Rows{{"A01", "0", "1"}}));
+    EXPECT_EQ(ctx.com1_bytes(), "");
+}
+
+TEST_F(PreBill, WholeBillWhenMoreThanOneTableIsOpen) {
+    ctx.parameter("bp_identifier", "1");
+    EXPECT_EQ(print("A02", "B002"), "");
+    ctx.g.sqlca.commit();
+    // Both tables wait for settlement; only the requested one counts the print.
+    EXPECT_EQ(tables("B002"), (Rows{{"A02", "1", "P"}, {"A03", "0", "P"}}));
+    const std::string bytes = ctx.com1_bytes();
+    // Time blocks on A02 (90 minutes: 20 and one unit of 10) and the fixed 15 of A03; the 100
+    // paid by card on A02 counts for the bill; the bill's deposit 50 and both tables' 40.
+    EXPECT_TRUE(holds(bytes, "消费:170.00     服务费:45.00")) << bytes;
+    EXPECT_TRUE(holds(bytes, "折扣:2.40       已收:100.00")) << bytes;
+    EXPECT_TRUE(holds(bytes, "押金:90.00      抹零:-0.40")) << bytes;
+    EXPECT_TRUE(holds(bytes, "应收:23.00      ")) << bytes;
+    EXPECT_TRUE(holds(bytes, "发礼券:9.80     ")) << bytes;
+    EXPECT_EQ(bytes.find("相关餐桌"), std::string::npos) << bytes;
+}
+
+TEST_F(PreBill, ServiceChargeTowardTheMinimum) {
+    struct Case {
+        const char* handwork;
+        const char* low_service;
+        const char* cells;
+    };
+    // A01: service 6.96, shortfall 30.40.
+    const Case cases[] = {
+        {"0", "1", "低消:23.44"},  // 30.40 - 6.96
+        {"1", "1", "低消:30.40"},  // no computed service: 30.40 - 0
+        {"1", "0", "低消:30.40"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.handwork) + c.low_service);
+        ctx.parameter("service_handwork", c.handwork);
+        ctx.parameter("low_service", c.low_service);
+        EXPECT_EQ(print("A01", "B001"), "");
+        const std::string bytes = ctx.com1_bytes();
+        EXPECT_NE(bytes.find(c.cells), std::string::npos) << bytes;
+        EXPECT_EQ(bytes.find("服务费:") != std::string::npos, std::string(c.handwork) == "0") << bytes;
+        ctx.g.sqlca.rollback();
+    }
+}
+
+// The library's own road: the window splits the parameter, finds the bill, and commits only
+// what printed.
+class PreBillWindow : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("CUPS_SERVER", (ctx.dir / "no-scheduler.sock").c_str(), 1); }
+    std::string open(const char* parameter) {
+        ctx.g.gs_appparm = parameter;
+        tollmere::w_tollmere window(ctx.g);
+        window.open();
+        EXPECT_EQ(window.mode(), tollmere::w_tollmere::Mode::PreBill);
+        EXPECT_FALSE(window.is_open());
+        return window.pre_bill_result();
+    }
+    bill_test::BillContext ctx;
+};
+
+TEST_F(PreBillWindow, CommitsWhatPrintedAndRollsBackWhatDidNot) {
+    ctx.sql("update mesk_sys_plane set vch_com = 'COM3' where plane = '3'");
+    EXPECT_EQ(open("A01,001,3"), "向指定打印机发送打印任务失败!");
+    EXPECT_EQ(ctx.peek.rows("select u.int_print, t.ch_state from mesk_u_table u join mesk_bt_table t using (ch_tableno) "
+                            "where ch_tableno = 'A01'"),
+              (Rows{{"0", "1"}}));
+    EXPECT_EQ(open("A01,001,1"), "");
+    EXPECT_EQ(ctx.peek.rows("select u.int_print, t.ch_state from mesk_u_table u join mesk_bt_table t using (ch_tableno) "
+                            "where ch_tableno = 'A01'"),
+              (Rows{{"1", "P"}}));
+    EXPECT_EQ(ctx.g.gs_appparm, "001,1");  // the rest of the parameter stays behind
+    EXPECT_EQ(open("Z99,001,1"), "无点菜记录!");
+    EXPECT_EQ(open("A01,001,1,x"), "修改待结状态失败!");  // terminal "1,x" has no row
+}
+
+}  // namespace
