@@ -124,7 +124,7 @@ public:
     bool Start() {
         window_ = std::make_unique<HostLinkWindow>(dir_ / "link", 0x10001);
         for (int attempt = 0; attempt < 5; ++attempt) {
-            ctx.settings.port = static_cast<uint16_t>(20000 + (getpid() * 7 + attempt * 131) % 20000);
+            ctx.settings.port = static_cast<uint16_t>(20000 + (getpid() * 7 + attempt * 131) % 12000);
             gateway_ = std::make_unique<Gateway>(ctx, *window_);
             if (gateway_->Listen()) {
                 loop_ = std::thread([this] { gateway_->Run(wake_); });

@@ -228,6 +228,7 @@ void GatewayProcess::Start(std::vector<std::string> args, bool wait_ready) {
     // The kernel's free port may be taken by another test's client before the gateway binds
     // it; the gateway then ends with status 1 at once, and we try another port.
     for (int attempt = 0; attempt < 5; ++attempt) {
+        std::filesystem::remove(dir_.path() / "stderr.txt");  // only the attempt that runs speaks
         pid_ = Spawn(args);
         ASSERT_GT(pid_, 0);
         status_.reset();

@@ -328,7 +328,8 @@ TEST(GatewayLog, SettingsAndDailyLogs) {
     ASSERT_TRUE(gw.ExpectCode(81));
     gw.WriteTxt("CONN.txt", R"({"Mark":"1","SaveDay":"7"})");
     gw.PostCode(12);
-    ASSERT_TRUE(WaitUntil([&] { return gw.stderr_text() == GbkToUtf8("Zentor: 日志设置信息保存成功！\n"); }));
+    ASSERT_TRUE(WaitUntil([&] { return gw.stderr_text() == GbkToUtf8("Zentor: 日志设置信息保存成功！\n"); }))
+        << gw.stderr_text();
     EXPECT_EQ(ReadFile(gw.registry()),
               "[HKEY_CURRENT_USER\\Software\\Quorvik\\Zentor]\r\nsave_log=1\r\nsave_duration=7\r\n");
 

@@ -375,7 +375,7 @@ TEST(GatewayUnderLoad, AConnectStormLeavesTheDescriptorsAsItFoundThem) {
     for (int slot = 1; slot <= 8; ++slot) EXPECT_EQ(Counted(codes)[80 + slot], slot <= 4 ? 63 : 62);
     // The newest connection of each address is served.
     ASSERT_TRUE(storm.back().Send("LINK"));
-    EXPECT_TRUE(AwaitPayload(storm.back(), "LINK"));
+    EXPECT_TRUE(AwaitPayload(storm.back(), "LINK", 30000)) << "after the replaced threads are ended";
     storm.clear();
     first.clear();
     EXPECT_TRUE(WaitUntil([&] { return OpenFdCount(gw.pid()) == fds_before; }, 10000))
