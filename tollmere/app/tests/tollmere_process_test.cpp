@@ -110,6 +110,8 @@ struct Installation {
         sqlite3_close(handle);
         dir.write("registry.ini", std::string(kProfileSection) + "DBMS=SQLite\nDatabase=" + db.string() +
                                       "\nLogId=cashier\nLogPass=" + kPassword + "\n");
+        // The profile holds the password: readable by its owner only, as an installation keeps it.
+        fs::permissions(registry, fs::perms::owner_read | fs::perms::owner_write);
         dir.write("run/Ormbelv4.ini", "[pos]\r\nprintertype=EPSON TM-U210\r\nprinter=LPT1\r\ntitle=欢迎光临\r\n"
                                       "prt_len=40\r\nprint_time_row=0\r\n");
         // Receipt printers captured to files; COM3 points into a folder that does not exist.
