@@ -23,7 +23,7 @@ namespace tollmere {
 namespace {
 
 struct DishLine {
-    Text series, dish, spec;
+    Text series, dish, variant;
     Nullable<Decimal> quantity, price, amount;
     Text present, special;
     Nullable<std::int64_t> discount;
@@ -37,7 +37,7 @@ struct DishNames {
 
 // Switches of the dish lines, read once per slip.
 struct LineSwitches {
-    bool num, price, amount, disdetail, rowid, present, special, dishname, spec, unit, english, printmemo;
+    bool num, price, amount, disdetail, rowid, present, special, dishname, variant, unit, english, printmemo;
     std::string num_picture, price_picture, amount_picture;
 };
 
@@ -59,7 +59,7 @@ LineSwitches read_switches(Globals& g) {
     s.present = switched_on(bill_parameter(g, "bp_presentflag", "1"));
     s.special = switched_on(bill_parameter(g, "bp_specialflag", "1"));
     s.dishname = switched_on(bill_parameter(g, "bp_dishname", "1"));
-    s.spec = switched_on(bill_parameter(g, "bp_spec", "0"));
+    s.variant = switched_on(bill_parameter(g, "bp_spec", "0"));
     s.unit = switched_on(bill_parameter(g, "bp_unit", "0"));
     s.english = switched_on(bill_parameter(g, "bp_english", "0"));
     s.printmemo = switched_on(bill_parameter(g, "bp_printmemo", "0"));
@@ -151,7 +151,7 @@ void compose_dishes(Globals& g, SlipRows& rows, int ai_type, const Text& as_payn
     c_dish.open();
     std::vector<DishLine> lines;
     DishLine l;
-    while (c_dish.fetch({l.series, l.dish, l.spec, l.quantity, l.price, l.amount, l.present, l.special, l.discount,
+    while (c_dish.fetch({l.series, l.dish, l.variant, l.quantity, l.price, l.amount, l.present, l.special, l.discount,
                          l.memo, l.flow}) == 0)
         lines.push_back(l);
     if (c_dish.is_open()) c_dish.close();
@@ -214,20 +214,20 @@ void compose_dishes(Globals& g, SlipRows& rows, int ai_type, const Text& as_payn
         if (is_exactly(line.special, "Y") && s.special) text += "(特)";
         const auto found = line.dish.is_null() ? names.end() : names.find(line.dish.value());
         if (s.dishname) text += name_or_number(dish_name_only, line.dish);
-        const std::string spec = not_blank(line.spec) && s.spec ? "(" + line.spec.value() + ")" : std::string();
+        const std::string variant = not_blank(line.variant) && s.variant ? "(" + line.variant.value() + ")" : std::string();
         const std::string unit =
             s.unit && found != names.end() && !found->second.unit.is_null() ? " " + found->second.unit.value() : "";
 
         std::vector<std::string> texts;
         if (two_rows) {
-            texts.push_back(text + spec + unit);
+            texts.push_back(text + variant + unit);
             texts.push_back(blanks(width - len(numbers)) + numbers);
         } else {
-            const long room = width - len(numbers) - len(spec) - len(unit);
+            const long room = width - len(numbers) - len(variant) - len(unit);
             if (len(text) > room && cut)
-                texts.push_back(cut_to(text, room) + spec + unit + numbers);
+                texts.push_back(cut_to(text, room) + variant + unit + numbers);
             else
-                texts.push_back(text + spec + unit + blanks(room - len(text)) + numbers);
+                texts.push_back(text + variant + unit + blanks(room - len(text)) + numbers);
         }
         if (s.english && found != names.end() && not_blank(found->second.english))
             texts.push_back(found->second.english.value());

@@ -1,5 +1,5 @@
 // f_ord_get_bill_sql: the text of the one SELECT that yields a bill slip's dish lines, eleven
-// columns by position (series, dish, spec, quantity, unit price, amount, present flag, special
+// columns by position (series, dish, variant, quantity, unit price, amount, present flag, special
 // flag, discount percent, print memo, flow id). Its shape follows the bp_ switches: series only,
 // grouped by series, like lines merged, or every order line with its returns. The bill, table
 // and payment numbers enter as quoted literals (quotes doubled; NULL as ''), nothing else of

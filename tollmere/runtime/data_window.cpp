@@ -140,20 +140,20 @@ std::string DataWindow::describe_one(const std::string& name) const {
             return list;
         }
         if (attribute == "table.sort") return sort_report();
-        const AttributeSpec* spec = find_attribute("datawindow", attribute);
-        if (!spec) return "!";
+        const AttributeSpec* attr = find_attribute("datawindow", attribute);
+        if (!attr) return "!";
         const std::string* value = stored(l.attributes, "datawindow." + attribute);
-        return value ? *value : spec->unset;
+        return value ? *value : attr->unset;
     }
     const LayoutObject* o = l.find_object(object);
     if (!o) return "!";
     if (attribute == "name") return o->name;
     if (attribute == "type") return lower(o->type);
-    const AttributeSpec* spec = find_attribute(o->type, attribute);
-    if (!spec) return "!";
+    const AttributeSpec* attr = find_attribute(o->type, attribute);
+    if (!attr) return "!";
     const std::string* value = stored(o->attributes, attribute);
-    if (!value) return spec->unset;
-    return spec->kind == AttributeKind::Band ? lower(*value) : *value;
+    if (!value) return attr->unset;
+    return attr->kind == AttributeKind::Band ? lower(*value) : *value;
 }
 
 std::string DataWindow::sort_report() const {
@@ -218,12 +218,12 @@ std::string DataWindow::apply_statements(const std::string& text) {
     return "";
 }
 
-std::string DataWindow::check_value(const AttributeSpec& spec, const std::string& value) const {
-    if (spec.kind == AttributeKind::Expression) {
+std::string DataWindow::check_value(const AttributeSpec& attr, const std::string& value) const {
+    if (attr.kind == AttributeKind::Expression) {
         std::string error;
         return RowExpression::parse(value, layout(), error, &context_) ? "" : "bad expression: " + error;
     }
-    return check_attribute_value(spec.kind, value);
+    return check_attribute_value(attr.kind, value);
 }
 
 std::string DataWindow::assign(const std::string& target, const std::string& value) {
@@ -232,9 +232,9 @@ std::string DataWindow::assign(const std::string& target, const std::string& val
     const std::string object = lower(target.substr(0, dot)), attribute = lower(target.substr(dot + 1));
     Layout& l = data_.presentation();
     if (object == "datawindow") {
-        const AttributeSpec* spec = find_attribute("datawindow", attribute);
-        if (!spec) return "unknown attribute " + attribute;
-        if (std::string why = check_value(*spec, value); !why.empty()) return why;
+        const AttributeSpec* attr = find_attribute("datawindow", attribute);
+        if (!attr) return "unknown attribute " + attribute;
+        if (std::string why = check_value(*attr, value); !why.empty()) return why;
         for (auto it = l.attributes.begin(); it != l.attributes.end();)  // one entry per name
             it = lower(it->first) == "datawindow." + attribute ? l.attributes.erase(it) : std::next(it);
         l.attributes["datawindow." + attribute] = value;
@@ -242,12 +242,12 @@ std::string DataWindow::assign(const std::string& target, const std::string& val
     }
     LayoutObject* o = l.find_object(object);
     if (!o) return "unknown object " + object;
-    const AttributeSpec* spec = find_attribute(o->type, attribute);
-    if (!spec) return "unknown attribute " + attribute;
-    if (std::string why = check_value(*spec, value); !why.empty()) return why;
+    const AttributeSpec* attr = find_attribute(o->type, attribute);
+    if (!attr) return "unknown attribute " + attribute;
+    if (std::string why = check_value(*attr, value); !why.empty()) return why;
     for (auto it = o->attributes.begin(); it != o->attributes.end();)
         it = lower(it->first) == attribute ? o->attributes.erase(it) : std::next(it);
-    o->attributes[attribute] = spec->kind == AttributeKind::Band ? lower(value) : value;
+    o->attributes[attribute] = attr->kind == AttributeKind::Band ? lower(value) : value;
     return "";
 }
 
@@ -261,10 +261,10 @@ std::string DataWindow::create_object(const std::string& type,
             o.name = value;
             continue;
         }
-        const AttributeSpec* spec = find_attribute(o.type, attribute);
-        if (!spec || spec->kind == AttributeKind::ReadOnly) return "unknown attribute " + name;
-        if (std::string why = check_value(*spec, value); !why.empty()) return why;
-        o.attributes[attribute] = spec->kind == AttributeKind::Band ? lower(value) : value;
+        const AttributeSpec* attr = find_attribute(o.type, attribute);
+        if (!attr || attr->kind == AttributeKind::ReadOnly) return "unknown attribute " + name;
+        if (std::string why = check_value(*attr, value); !why.empty()) return why;
+        o.attributes[attribute] = attr->kind == AttributeKind::Band ? lower(value) : value;
     }
     if (!is_name(o.name)) return "name expected";
     if (lower(o.name) == "datawindow" || layout().find_object(o.name)) return "name " + o.name + " is taken";

@@ -79,7 +79,7 @@ private:
     std::string assign(const std::string& target, const std::string& value);
     std::string create_object(const std::string& type, const std::vector<std::pair<std::string, std::string>>& attributes);
     std::string destroy_named(const std::string& name);
-    std::string check_value(const AttributeSpec& spec, const std::string& value) const;
+    std::string check_value(const AttributeSpec& attr, const std::string& value) const;
     void record(const char* operation, const std::string& argument, const std::string& result) {
         if (probe_) probe_->record(operation, argument, result);
     }

@@ -22,7 +22,7 @@ enum Kinds : unsigned {
 
 struct Row {
     unsigned kinds;
-    AttributeSpec spec;
+    AttributeSpec attr;
 };
 
 constexpr Row kAttributes[] = {
@@ -104,7 +104,7 @@ const AttributeSpec* find_attribute(const std::string& kind, const std::string& 
     const unsigned bit = kind_bit(kind);
     const std::string a = lower(attribute);
     for (const Row& row : kAttributes)
-        if ((row.kinds & bit) && a == row.spec.name) return &row.spec;
+        if ((row.kinds & bit) && a == row.attr.name) return &row.attr;
     return nullptr;
 }
 

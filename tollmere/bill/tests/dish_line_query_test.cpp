@@ -19,10 +19,10 @@ std::vector<std::string> rows_of(bill_test::BillContext& ctx, const std::string&
     tollmere::Cursor cursor(ctx.g.sqlca, ctx.g.sqlsa);
     EXPECT_EQ(cursor.open(), 0) << ctx.g.sqlca.SQLErrText;
     std::vector<std::string> rows;
-    Text series, dish, spec, present, special, memo;
+    Text series, dish, variant, present, special, memo;
     tollmere::Nullable<tollmere::Decimal> quantity, price, amount;
     long discount = 0, flow = 0;
-    while (cursor.fetch({series, dish, spec, quantity, price, amount, present, special, discount, memo, flow}) == 0)
+    while (cursor.fetch({series, dish, variant, quantity, price, amount, present, special, discount, memo, flow}) == 0)
         rows.push_back(series.value_or("") + "|" + dish.value_or("") + "|" + quantity.value().text() + "|" +
                        amount.value().text() + "|" + present.value_or("") + "|" + std::to_string(discount) + "|" +
                        memo.value_or(""));
