@@ -30,8 +30,7 @@ std::string cut_to(const std::string& text, long room) {
     if (room < 1) return {};
     std::string out;
     for (std::size_t i = 0; i < text.size() && long(out.size()) < room;) {
-        const bool wide = static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < text.size();
-        const std::size_t width = wide ? 2 : 1;
+        const std::size_t width = character_bytes(text, i);
         if (long(out.size() + width) > room) break;
         out += text.substr(i, width);
         i += width;

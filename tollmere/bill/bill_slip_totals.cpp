@@ -58,7 +58,7 @@ private:
 // byte may be "|"); npos when there is none.
 std::size_t piece_end(const std::string& footer) {
     for (std::size_t i = 0; i + 1 < footer.size(); ++i) {
-        if (static_cast<unsigned char>(footer[i]) >= 0x81) {
+        if (character_bytes(footer, i) == 2) {
             ++i;
             continue;
         }

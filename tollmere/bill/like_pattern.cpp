@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "tollmere/runtime/text.h"
+
 namespace tollmere {
 
 Text like_literal(const Text& value) {
@@ -10,7 +12,7 @@ Text like_literal(const Text& value) {
     std::string out;
     for (std::size_t i = 0; i < in.size(); ++i) {
         const unsigned char byte = static_cast<unsigned char>(in[i]);
-        if (byte >= 0x81 && i + 1 < in.size()) {
+        if (character_bytes(in, i) == 2) {
             out += in.substr(i++, 2);
             continue;
         }

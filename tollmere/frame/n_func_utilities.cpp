@@ -87,7 +87,7 @@ Text n_func::of_intercept_string(const Text& as_string, const Nullable<std::int1
     if (limit >= len(text)) return text;
     std::string kept = left(text, limit);
     for (long i = 1; i <= limit; ++i) {
-        if (static_cast<unsigned char>(kept[i - 1]) < 128) continue;
+        if (!is_lead_byte(static_cast<unsigned char>(kept[i - 1]))) continue;
         if (i == limit) {
             kept.pop_back();  // the lead byte of a character cut in half
             break;

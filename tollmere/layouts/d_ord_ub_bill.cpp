@@ -61,7 +61,10 @@ Layout d_ord_ub_bill() {
         "vch_computer, ch_payno, ch_togono, wirless_no, ch_saveflag from mesk_u_orderdish "
         "where ch_billno = ? and ch_tableno like ? and ch_payno is null order by int_flowID";
     // The grid the window keeps hidden: its drop-down layouts for dishes and tables.
-    layout.attributes = {{"ch_dishno.dddw.name", "dddw_dish"}, {"ch_tableno.dddw.name", "dddw_table"}};
+    layout.objects = {
+        {"column", "ch_dishno", {{"edit.style", "dddw"}, {"dddw.name", "dddw_dish"}}},
+        {"column", "ch_tableno", {{"edit.style", "dddw"}, {"dddw.name", "dddw_table"}}},
+    };
     return layout;
 }
 

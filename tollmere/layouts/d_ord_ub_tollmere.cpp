@@ -12,30 +12,16 @@ Layout d_ord_ub_tollmere() {
     };
     // As designed: the logo picture p_1 in a closed header band, the text 1097 wide in 宋体
     // (GB2312 character set) at 9 points unless a row says otherwise, rules drawn 5 wide.
-    layout.attributes = {
-        {"datawindow.header.height", "0"},
-        {"p_1.x", "375"},
-        {"p_1.y", "28"},
-        {"p_1.width", "334"},
-        {"p_1.height", "252"},
-        {"p_1.filename", ""},
-        {"datawindow.detail.height", "72"},
-        {"memo.x", "0"},
-        {"memo.y", "8"},
-        {"memo.height", "56"},
-        {"memo.width", "1097"},
-        {"memo.font.face", "宋体"},
-        {"memo.font.charset", "134"},
-        {"memo.font.weight", "400"},
-        {"memo.font.height", "9"},
-        {"l_1.y1", "0"},
-        {"l_1.x2", "1097"},
-        {"l_2.y1", "68"},
-        {"l_2.x2", "1097"},
-        {"l_1.pen.width", "5"},
-        {"l_2.pen.width", "5"},
-        {"fsize.visible", "0"},
-        {"flag.visible", "0"},
+    layout.attributes = {{"datawindow.header.height", "0"}, {"datawindow.detail.height", "72"}};
+    layout.objects = {
+        {"bitmap", "p_1", {{"band", "header"}, {"x", "375"}, {"y", "28"}, {"width", "334"}, {"height", "252"}}},
+        {"column", "memo",
+         {{"band", "detail"}, {"x", "0"}, {"y", "8"}, {"height", "56"}, {"width", "1097"}, {"font.face", "宋体"},
+          {"font.charset", "134"}, {"font.weight", "400"}, {"font.height", "9"}}},
+        {"line", "l_1", {{"band", "detail"}, {"y1", "0"}, {"x2", "1097"}, {"pen.width", "5"}}},
+        {"line", "l_2", {{"band", "detail"}, {"y1", "68"}, {"x2", "1097"}, {"pen.width", "5"}}},
+        {"column", "fsize", {{"band", "detail"}, {"visible", "0"}}},
+        {"column", "flag", {{"band", "detail"}, {"visible", "0"}}},
     };
     return layout;
 }

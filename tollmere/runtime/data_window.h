@@ -1,7 +1,9 @@
 // What a data window control and a drop-down child share: a layout found by name, its rows (a
-// DataStore), and the layout statements. Describe answers "!" for an unknown object or
-// attribute and for everything without a layout; Modify applies its statements in order up to
-// the first bad one and answers "" or that one's error text; neither ever throws.
+// DataStore), and the layout statements, which are the DataStore's own (layout_statements.h):
+// the control and its rows read and change one layout, and answer alike. Describe answers "!"
+// for an unknown object or attribute and for everything without a layout; Modify applies its
+// statements in order up to the first bad one and answers "" or that one's error text;
+// neither ever throws.
 #pragma once
 
 #include <string>
@@ -73,13 +75,6 @@ private:
         const DataWindow& window;
     };
 
-    std::string describe_one(const std::string& name) const;
-    std::string sort_report() const;
-    std::string apply_statements(const std::string& text);
-    std::string assign(const std::string& target, const std::string& value);
-    std::string create_object(const std::string& type, const std::vector<std::pair<std::string, std::string>>& attributes);
-    std::string destroy_named(const std::string& name);
-    std::string check_value(const AttributeSpec& attr, const std::string& value) const;
     void record(const char* operation, const std::string& argument, const std::string& result) {
         if (probe_) probe_->record(operation, argument, result);
     }

@@ -8,6 +8,7 @@
 
 #include "tollmere/runtime/dbase_file.h"
 #include "tollmere/runtime/file_path.h"
+#include "tollmere/runtime/layout_statements.h"
 #include "tollmere/runtime/row_expression.h"
 #include "tollmere/runtime/text.h"
 #include "tollmere/runtime/transaction.h"
@@ -258,66 +259,17 @@ int DataStore::save_as(const std::string& gbk_path, SaveAsType type) {
 }
 
 std::string DataStore::modify(const std::string& text) {
-    std::size_t i = 0, n = text.size();
-    auto skip = [&] {
-        while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
-    };
-    std::map<std::string, std::string> changes;
-    for (skip(); i < n; skip()) {
-        std::size_t start = i;
-        while (i < n && text[i] != '=' && text[i] != ' ' && text[i] != '\t') ++i;
-        std::string name = lower(text.substr(start, i - start));
-        skip();
-        if (name.empty() || i >= n || text[i] != '=')
-            return "Line 1 Column " + std::to_string(start + 1) + ": incorrect syntax.";
-        ++i;
-        skip();
-        std::string value;
-        if (i < n && (text[i] == '\'' || text[i] == '"')) {
-            char quote = text[i++];
-            bool closed = false;
-            while (i < n) {
-                unsigned char b = static_cast<unsigned char>(text[i]);
-                if (b >= 0x80 && i + 1 < n) {  // a double-byte character, trail byte included
-                    value += text.substr(i, 2);
-                    i += 2;
-                } else if (text[i] == '~' && i + 1 < n) {
-                    value += text[i + 1];
-                    i += 2;
-                } else if (text[i] == quote) {
-                    ++i;
-                    closed = true;
-                    break;
-                } else {
-                    value += text[i++];
-                }
-            }
-            if (!closed) return "Line 1 Column " + std::to_string(start + 1) + ": unterminated string.";
-        } else {
-            std::size_t v = i;
-            while (i < n && text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '\n') ++i;
-            value = text.substr(v, i - v);
-            if (value.empty()) return "Line 1 Column " + std::to_string(v + 1) + ": value expected.";
-        }
-        changes[name] = value;
-    }
-    for (auto& [name, value] : changes) layout_.attributes[name] = value;
-    return "";
+    // describe() in an expression being assigned reads this layout as it stands.
+    struct Self : ExpressionContext {
+        explicit Self(const DataStore& rows) : rows(rows) {}
+        std::string describe(const std::string& names) const override { return rows.describe(names); }
+        const DataStore& rows;
+    } self(*this);
+    return modify_layout(has_layout_ ? &layout_ : nullptr, text, &self);
 }
 
 std::string DataStore::describe(const std::string& names) const {
-    std::istringstream in(names);
-    std::string name, out;
-    bool first = true;
-    while (in >> name) {
-        std::string key = lower(name);
-        std::string value = "!";
-        for (const auto& [k, v] : layout_.attributes)
-            if (lower(k) == key) value = v;
-        out += (first ? "" : "\n") + value;
-        first = false;
-    }
-    return out;
+    return describe_layout(has_layout_ ? &layout_ : nullptr, sort_, names);
 }
 
 int DataStore::update(bool reset_flags) {

@@ -29,9 +29,6 @@ public:
     const std::string& dataobject() const { return layout_.name; }
     bool has_layout() const { return has_layout_; }
     const Layout& layout() const { return layout_; }
-    // For a control that changes the layout's presentation (its objects and attributes); the
-    // columns stay as they are, the rows depend on them.
-    Layout& presentation() { return layout_; }
 
     void set_transaction(Transaction& transaction) { transaction_ = &transaction; }
 
@@ -67,10 +64,11 @@ public:
     long import_file(const std::string& gbk_path);
     int save_as(const std::string& gbk_path, SaveAsType type);
 
-    // Layout attributes: modify takes assignments such as "memo.width = 372" or
-    // "p_1.Filename='logo.bmp'" (several separated by blanks) and returns "" or an error text;
-    // describe gives the value of each blank-separated attribute name, one per line, "!" for
-    // one never set. Names ignore ASCII case.
+    // The layout's objects and attributes, read and changed as layout_statements.h says (the
+    // data window control answers through the same): modify takes statements such as
+    // "memo.width = 372" or "p_1.Filename='logo.bmp'" and returns "" or an error text naming
+    // the first bad one; describe gives the value of each blank-separated name, one per line,
+    // "!" for an object or attribute the layout does not have.
     std::string modify(const std::string& text);
     std::string describe(const std::string& names) const;
 

@@ -35,10 +35,11 @@ struct Layout {
     std::string select;
     // The table Update writes; empty: the layout cannot update.
     std::string update_table;
-    // Further attributes of the layout ("memo.width", "datawindow.table.sort", ...) that
-    // controls describe and modify; names without regard to ASCII case.
+    // The layout's own attributes by "datawindow.<name>" ("datawindow.header.height", ...),
+    // names without regard to ASCII case; an object's attributes live with the object.
     std::map<std::string, std::string> attributes;
-    // The presentation objects in list order (the order "datawindow.objects" reports).
+    // The presentation objects in list order (the order "datawindow.objects" reports). A
+    // column of the rows that no object shows has no attributes to describe.
     std::vector<LayoutObject> objects;
 
     // 0-based index of a column (ASCII case ignored), -1 when there is none.

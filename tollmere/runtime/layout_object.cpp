@@ -76,6 +76,10 @@ constexpr Row kAttributes[] = {
     {Layout, {"footer.color", AttributeKind::Colour, "553648127"}},
     {Layout, {"footer.height", AttributeKind::Integer, "0"}},
     {Layout, {"selected.mouse", AttributeKind::Text, "yes"}},
+    {Layout, {"zoom", AttributeKind::Integer, "100"}},
+    {Layout, {"print.paper.size", AttributeKind::Integer, "0"}},
+    {Layout, {"print.copies", AttributeKind::Integer, "1"}},
+    {Layout, {"print.orientation", AttributeKind::Integer, "0"}},
 };
 
 constexpr struct {

@@ -7,6 +7,7 @@
 #include "tollmere/runtime/cups_paper.h"
 #include "tollmere/runtime/datastore.h"
 #include "tollmere/runtime/layout.h"
+#include "tollmere/runtime/layout_statements.h"
 #include "tollmere/runtime/text.h"
 
 namespace tollmere {
@@ -21,9 +22,7 @@ std::string scaled_pitch(int normal, int zoom) {
 }
 
 std::string attribute(const Layout& layout, const std::string& name) {
-    for (const auto& [key, value] : layout.attributes)
-        if (lower(trim(key)) == name) return trim(value);
-    return {};
+    return trim(describe_layout(&layout, "", name));
 }
 
 }  // namespace

@@ -16,8 +16,7 @@ struct Token {
     std::string text;
 };
 
-// Splits an expression; a byte from 0x80 up and the byte after it are one character, so a
-// trail byte that looks like "~" or a letter never ends or escapes anything.
+// Splits an expression; a double-byte character is taken whole, so a trail byte that looks like "~" or a letter never ends or escapes anything.
 bool lex(const std::string& s, std::vector<Token>& out, std::string& error) {
     std::size_t i = 0, n = s.size();
     while (i < n) {
@@ -30,7 +29,7 @@ bool lex(const std::string& s, std::vector<Token>& out, std::string& error) {
             bool closed = false;
             while (i < n) {
                 unsigned char b = static_cast<unsigned char>(s[i]);
-                if (b >= 0x80 && i + 1 < n) {
+                if (character_bytes(s, i) == 2) {
                     text += s.substr(i, 2);
                     i += 2;
                 } else if (b == '~' && i + 1 < n) {  // the runtime's escape character
@@ -439,7 +438,7 @@ std::string expression_literal(const std::string& text) {
     std::string out = "'";
     for (std::size_t i = 0; i < text.size(); ++i) {
         unsigned char b = static_cast<unsigned char>(text[i]);
-        if (b >= 0x80 && i + 1 < text.size()) {  // a double-byte character goes through whole
+        if (character_bytes(text, i) == 2) {  // a double-byte character goes through whole
             out += text.substr(i++, 2);
             continue;
         }

@@ -48,6 +48,10 @@ Tokens tokenize(const std::string& s) {
             char close = c == '[' ? ']' : char(c);
             ++i;
             while (i < n) {
+                if (character_bytes(s, i) == 2) {  // a trail byte may look like "]"
+                    i += 2;
+                    continue;
+                }
                 if (s[i] == close) {
                     if (close != ']' && i + 1 < n && s[i + 1] == close) {
                         i += 2;  // doubled quote inside
@@ -67,7 +71,7 @@ Tokens tokenize(const std::string& s) {
             }
             kind = Tok::Number;
         } else if (word_byte(c)) {
-            while (i < n && word_byte(static_cast<unsigned char>(s[i]))) ++i;
+            while (i < n && word_byte(static_cast<unsigned char>(s[i]))) i += character_bytes(s, i);
             kind = Tok::Word;
         } else {
             ++i;

@@ -21,19 +21,13 @@ std::string trim(const std::string& s) { return left_trim(right_trim(s)); }
 
 namespace {
 
-// Walks characters, not bytes: a byte from 0x80 up leads a double-byte character whose
-// trail byte (which may look like an ASCII letter) is passed over untouched.
+// Walks characters, not bytes: the trail byte of a double-byte character (which may look
+// like an ASCII letter) is passed over untouched.
 template <class F>
 std::string map_ascii(const std::string& s, F f) {
     std::string out = s;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(out[i]);
-        if (c >= 0x80) {
-            ++i;
-            continue;
-        }
-        out[i] = f(out[i]);
-    }
+    for (std::size_t i = 0; i < out.size(); i += character_bytes(out, i))
+        if (character_bytes(out, i) == 1) out[i] = f(out[i]);
     return out;
 }
 
@@ -58,23 +52,12 @@ std::string right(const std::string& s, long n) {
     return s.substr(s.size() - std::size_t(n));
 }
 
-namespace {
-
-// Byte offsets where the characters of a GBK text start: a lead byte 0x81..0xFE with a byte
-// after it makes one double-byte character; every other byte stands alone.
-bool starts_double(const std::string& s, std::size_t i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    return b >= 0x81 && b <= 0xFE && i + 1 < s.size();
-}
-
-}  // namespace
-
 std::string left_whole(const std::string& s, long n) {
     if (n < 1) return {};
     const std::size_t limit = std::size_t(n);
     std::size_t end = 0;
     while (end < s.size()) {
-        const std::size_t next = end + (starts_double(s, end) ? 2 : 1);
+        const std::size_t next = end + character_bytes(s, end);
         if (next > limit) break;
         end = next;
     }
@@ -86,7 +69,7 @@ std::string right_whole(const std::string& s, long n) {
     if (std::size_t(n) >= s.size()) return s;
     const std::size_t first = s.size() - std::size_t(n);
     std::size_t start = 0;
-    while (start < first) start += starts_double(s, start) ? 2 : 1;
+    while (start < first) start += character_bytes(s, start);
     return s.substr(start);
 }
 

@@ -13,6 +13,15 @@
 
 namespace tollmere {
 
+// The first byte of a double-byte character in code page 936: 0x81..0xFE. Every other byte
+// is a character of its own (0x80 is "€", 0xFF is unused), whatever follows it. A walk over a
+// text steps by character_bytes, so a trail byte (which may look like ASCII) is never taken
+// for a character, and a lead byte at the very end counts as one byte.
+constexpr bool is_lead_byte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+inline std::size_t character_bytes(const std::string& s, std::size_t i) {
+    return is_lead_byte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+}
+
 std::string blanks(long n);                 // n blanks; "" for n < 1
 std::string fill(char c, long n);           // n copies of c; "" for n < 1
 std::string trim(const std::string& s);     // blanks (byte 32) off both ends

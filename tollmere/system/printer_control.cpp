@@ -11,6 +11,7 @@
 
 #include "tollmere/runtime/cups_client.h"
 #include "tollmere/runtime/cups_paper.h"
+#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 
@@ -44,7 +45,7 @@ bool write_to_buffer(std::string& buffer, const std::string& text) {
     size_t n = 0;
     // Walk whole characters so a cut never leaves a lead byte without its trail byte.
     while (n < text.size()) {
-        size_t width = (static_cast<unsigned char>(text[n]) >= 0x81 && n + 1 < text.size()) ? 2 : 1;
+        const size_t width = character_bytes(text, n);
         if (n + width > room) break;
         n += width;
     }

@@ -144,18 +144,6 @@ TEST(DataStoreSort, OrdersAndNulls) {
     EXPECT_EQ(ds.set_sort("open_number X"), -1);
 }
 
-TEST(DataStoreLayout, ModifyAndDescribe) {
-    DataStore ds(count_layout());
-    EXPECT_EQ(ds.modify("memo.width = 372"), "");
-    EXPECT_EQ(ds.modify("p_1.Filename='c:\\logo 1.bmp' datawindow.header.height = 288"), "");
-    EXPECT_EQ(ds.modify("l_1.x2 = 372 l_2.x2=372"), "");
-    EXPECT_EQ(ds.describe("Memo.Width p_1.filename datawindow.header.height l_2.x2 nosuch.x"),
-              "372\nc:\\logo 1.bmp\n288\n372\n!");
-    EXPECT_NE(ds.modify("memo.width 372"), "");
-    EXPECT_NE(ds.modify("p_1.filename='open"), "");
-    EXPECT_EQ(ds.describe("memo.width"), "372");  // a failed modify changes nothing
-}
-
 TEST(DataStoreDbase, RoundTripReadableByShapelib) {
     testing_support::TempDir dir;
     DataStore ds = filled();

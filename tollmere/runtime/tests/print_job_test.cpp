@@ -97,7 +97,7 @@ TEST_F(PrintJobTest, ADataStorePrintsItsRowsAsLinesWithTheLayoutsPageSettings) {
     Layout slip;
     slip.name = "d_slip";
     slip.columns = {{"memo", ColumnType::Text}, {"fsize", ColumnType::Long}, {"flag", ColumnType::Long}};
-    slip.attributes = {{"fsize.visible", "0"}, {"Flag.Visible", "0"}};
+    slip.objects = {{"column", "memo", {}}, {"column", "fsize", {{"visible", "0"}}}, {"column", "flag", {{"Visible", "0"}}}};
     DataStore rows(slip);
     // The way the slip sender applies the configured paper and zoom.
     ASSERT_EQ(rows.modify("datawindow.print.paper.size = 9"), "");
@@ -119,7 +119,7 @@ TEST_F(PrintJobTest, ADataStorePrintsItsRowsAsLinesWithTheLayoutsPageSettings) {
     EXPECT_EQ(attrs["cpi"], "13");
 
     // Every column shows when the layout hides none.
-    slip.attributes.clear();
+    slip.objects.clear();
     DataStore all(slip);
     all.set_item(all.insert_row(), "memo", "a");
     ASSERT_GT(print_datastore(all, "前台", "", {}), 0);

@@ -35,6 +35,10 @@ TEST(TextFunctions, ByteWiseResults) {
         {"lower ascii", lower("ABc1Z"), "abc1z"},
         {"upper skips trail byte", upper(trail_letter), "\x81\x61" "A"},
         {"lower keeps chinese", lower("A" + zh), "a" + zh},
+        // 0x80 ("€") and 0xFF stand alone: the letter after them is a letter.
+        {"upper after euro", upper("\x80" "ab"), "\x80" "AB"},
+        {"lower after 0xFF", lower("\xFF" "AB"), "\xFF" "ab"},
+        {"left_whole keeps euro", left_whole("5\x80" "\xD6\xD0", 3), "5\x80"},
         {"left bytes", left("ab" + zh, 3), "ab\xD6"},
         {"left past end", left("ab", 5), "ab"},
         {"left 0", left("ab", 0), ""},
@@ -56,6 +60,10 @@ TEST(TextFunctions, ByteWiseResults) {
     EXPECT_EQ(pos("abc", "x"), 0);
     EXPECT_EQ(pos("abc", ""), 0);
     EXPECT_EQ(len(zh), 4);
+    EXPECT_FALSE(is_lead_byte(0x80));
+    EXPECT_TRUE(is_lead_byte(0x81));
+    EXPECT_TRUE(is_lead_byte(0xFE));
+    EXPECT_FALSE(is_lead_byte(0xFF));
     EXPECT_EQ(byte_at(zh, 1), 0xD6);
     EXPECT_EQ(byte_at(zh, 5), 0);
 }
