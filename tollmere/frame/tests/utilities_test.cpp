@@ -81,6 +81,7 @@ TEST_F(Utilities, InterceptStringNeverHalvesACharacter) {
         {Text(ab_two_chinese), n(4), Text("ab中")},
         {Text(ab_two_chinese), n(5), Text("ab中")},
         {Text(ab_two_chinese), n(0), Text("")},
+        {Text("5\x80" "ab"), n(2), Text("5\x80")},  // "€" is one byte, not half a character
         {Text(ab_two_chinese), n(-2), Text("")},
         {kNull, n(3), kNull},
         {Text("abc"), kNoInt, kNull},
@@ -199,6 +200,16 @@ TEST_F(BoundUtilities, ComputerNameIntoSettings) {
 TEST_F(BoundUtilities, SpellIsTheLibrarysRewriteInUpperCase) {
     EXPECT_EQ(gfunc().f_get_spell(Text("鱼香肉丝")), Text("YXRS"));
     EXPECT_EQ(gfunc().f_get_spell(Text("a1")), Text("A1"));
+    // Second-level characters (煲, 馄, 饨, 粽, 鳕, 糍, 鲈) and GBK additions (饸, 饹, 燉) too.
+    const struct {
+        const char* dish;
+        const char* initials;
+    } dishes[] = {
+        {"煲仔饭", "BZF"},  {"馄饨", "HT"},       {"粽子", "ZZ"},    {"红烧鳕鱼", "HSXY"},
+        {"饸饹面", "HLM"},  {"清燉牛肉", "QDNR"}, {"红糖糍粑", "HTCB"}, {"清蒸鲈鱼", "QZLY"},
+        {"腌笃鲜", "YDX"},  {"A套餐2份", "ATC2F"},
+    };
+    for (const auto& d : dishes) EXPECT_EQ(gfunc().f_get_spell(Text(d.dish)), Text(d.initials)) << d.initials;
     EXPECT_EQ(gfunc().f_get_spell(kNull), kNull);
 }
 

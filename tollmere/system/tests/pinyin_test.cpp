@@ -17,7 +17,9 @@ TEST(Pinyin, InitialsTable) {
         {"A套餐2", "Atc2"},
         {"", ""},
         {"abc 123", "abc 123"},
-        {"丨", ""},   // second level: no reading in the table
+        {"丨", "g"},  // second level
+        {"羮鱲", "gl"},  // GBK additions whose trail byte is below 0x80
+        {"5\x80", "5\x80"},  // "€" is a byte of its own, not half a character
         {"，", ""},   // a symbol
     };
     for (const auto& c : cases) EXPECT_EQ(pinyin_initials(c.text), c.initials) << c.text;
