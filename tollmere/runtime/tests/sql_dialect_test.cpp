@@ -46,6 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "select a, ifnull(b, 0) * 2 AS \"cost\" from t"},
         DialectCase{"alias_single_quoted", "select 'it''s' = a + b from t",
                     "select tsql_plus(a , b) AS \"it's\" from t"},
+        // A GBK character whose trail byte is "]" does not close the bracketed name.
+        DialectCase{"alias_bracketed_gbk", "select [\x81\x5D + 1] = a + b from t",
+                    "select tsql_plus(a , b) AS \"\x81\x5D + 1\" from t"},
         DialectCase{"alias_without_from", "select top 1 \"x\" = 1", "select 1 AS \"x\" LIMIT 1"},
         DialectCase{"datediff_minutes", "select datediff ( mi , dt_operdate , getdate ( ) ) from t",
                     "select datediff ( 'mi' , dt_operdate , getdate ( ) ) from t"},
