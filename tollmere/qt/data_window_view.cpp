@@ -175,7 +175,7 @@ void DataWindowView::place_editor(bool anew) {
         editor_->installEventFilter(this);
         if (hasFocus()) editor_->setFocus();
     }
-    editor_->setGeometry(*cell);
+    editor_->setGeometry(cell->adjusted(1, 1, -1, -1));  // the cell's frame stays in sight
     editor_->show();
 }
 
@@ -268,11 +268,36 @@ bool DataWindowView::eventFilter(QObject* watched, QEvent* event) {
     if (watched != editor_ || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     const bool moves = key->key() != Qt::Key_Home && key->key() != Qt::Key_End && is_navigation(key->key());
+    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
     control_.raise_key(virtual_key(key->key(), key->modifiers()), key_flags(key->modifiers()));
-    if (!moves) return false;
-    navigate(key->key());
+    if (!moves && !tab) return false;
+    if (tab)
+        next_column(key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier));
+    else
+        navigate(key->key());
     changed();
     return true;
+}
+
+// Tab walks the row's columns from left to right, Shift+Tab back; the ends stay where they are.
+void DataWindowView::next_column(bool backwards) {
+    if (!control_.has_layout()) return;
+    std::vector<std::pair<long, std::string>> columns;
+    for (const LayoutObject& o : control_.layout().objects) {
+        const std::string a = o.name + ".";
+        if (tollmere::lower(o.type) != "column" || control_.describe_unrecorded(a + "band") != "detail" ||
+            control_.describe_unrecorded(a + "visible") == "0")
+            continue;
+        columns.emplace_back(to_long(control_.describe_unrecorded(a + "x")), o.name);
+    }
+    std::stable_sort(columns.begin(), columns.end(),
+                     [](const auto& l, const auto& r) { return l.first < r.first; });
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].second != control_.get_column_name()) continue;
+        if (backwards && i > 0) control_.set_column(columns[i - 1].second);
+        if (!backwards && i + 1 < columns.size()) control_.set_column(columns[i + 1].second);
+        return;
+    }
 }
 
 bool DataWindowView::navigate(int qt_key) {

@@ -2,8 +2,9 @@
 // the layout's colours (0x00BBGGRR; 553648127 paints nothing), layout units turned into pixels
 // by the runtime's one factor, inside the control's border, and turns the mouse and the
 // keyboard into the control's events through its hit test. The rows scroll: a vertical scroll
-// bar while they do not fit, the wheel, Up, Down, PageUp, PageDown, Home and End. The current
-// row and the scroll position live in the control, so the host reads there what the user did.
+// bar while they do not fit, the wheel, Up, Down, PageUp, PageDown, Home and End; Tab and
+// Shift+Tab walk the columns of the current row while a cell is edited. The current row and
+// column and the scroll position live in the control, so the host reads there what the user did.
 // Symbol-font letters of the sort arrow, 'r' and 's', are drawn as the triangles they stand for.
 #pragma once
 
@@ -64,6 +65,7 @@ protected:
 private:
     // A navigation key moves the current row; false for any other key.
     bool navigate(int qt_key);
+    void next_column(bool backwards);
     // After the control's rows, current cell or scroll position changed.
     void changed();
     void sync_scroll_bar();

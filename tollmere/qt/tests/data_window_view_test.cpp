@@ -4,6 +4,7 @@
 // reached by the wheel, the page keys, End and Home and by clicks on half-shown rows.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -252,6 +253,37 @@ TEST(GridView, ClicksBringHalfShownRowsIntoViewEitherWay) {
     EXPECT_EQ(h.grid.get_row(), 10);
     EXPECT_TRUE(h.whole_on_page(10));
     EXPECT_EQ(h.grid.first_row_on_page(), 7);
+}
+
+// Every cell edited by a line, as a host window might do it.
+struct LineEditing : CellEditing {
+    QWidget* editor(long, const std::string&, QWidget* parent) override { return new QLineEdit(parent); }
+};
+
+TEST(GridView, KeysTypedIntoACellEditorReachTheWindowAndTabWalksTheColumns) {
+    HundredRows h;
+    LineEditing lines;
+    h.view.set_cell_editing(&lines);
+    click(h.view, h.rows_point(64 + 10));  // row 2, where remark lies over amount
+    EXPECT_EQ(h.grid.get_row(), 2);
+    EXPECT_EQ(h.grid.get_column_name(), "remark");
+    auto* line = qobject_cast<QLineEdit*>(h.view.cell_editor());
+    ASSERT_NE(line, nullptr);
+
+    h.f.window.keys.clear();
+    QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(line, &a);
+    EXPECT_EQ(line->text(), "a") << "the editor still gets its key";
+    key(*line, Qt::Key_Down);
+    EXPECT_EQ(h.grid.get_row(), 3) << "Down leaves the cell for the next row";
+    key(*h.view.cell_editor(), Qt::Key_Tab);
+    EXPECT_EQ(h.grid.get_column_name(), "int_flowID");
+    key(*h.view.cell_editor(), Qt::Key_Tab);
+    EXPECT_EQ(h.grid.get_column_name(), "int_flowID") << "the last column stays";
+    key(*h.view.cell_editor(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(h.grid.get_column_name(), "remark");
+    EXPECT_EQ(h.f.window.keys,
+              (std::vector<std::pair<long, unsigned long>>{{0x41, 0}, {0x28, 0}, {0x09, 0}, {0x09, 0}, {0x09, 1}}));
 }
 
 }  // namespace
