@@ -151,7 +151,6 @@ TEST(GridView, KeysReachTheWindowAsVirtualKeyCodes) {
 // a hundred rows: four rows whole on the page, the fifth in part.
 struct HundredRows {
     HundredRows() {
-        testing_support::qt_application();
         std::vector<std::tuple<const char*, const char*, int>> rows(100, {"r", "1", 1});
         f.fill(grid, rows);
         f.window.open();
@@ -168,6 +167,7 @@ struct HundredRows {
         const int border = view.border_width();
         return {int(units_to_pixels(300)) + border, int(units_to_pixels(76 + units)) + border};
     }
+    QApplication& qt = testing_support::qt_application();  // before any widget
     GridFixture f;
     u_dw_grid grid{f.g};
     DataWindowView view{grid};
