@@ -1,7 +1,8 @@
 // The data window control, headless: a DataWindow placed in the object model, with its place
-// on screen (bands, rows scrolled into view, the object under a point), and the events the
-// runtime raises on it (create, constructor, destroy, clicked, doubleclicked, key) as virtual
-// functions. A view (the Qt one) draws from it and hands it the pointer and the keys.
+// on screen (bands, the scroll position and the rows it shows, the object under a point), its
+// current row and column, and the events the runtime raises on it (create, constructor,
+// destroy, clicked, doubleclicked, key) as virtual functions, also triggered by name. A view
+// (the Qt one) draws from it and hands it the pointer and the keys.
 #pragma once
 
 #include <map>
