@@ -76,6 +76,20 @@ run() { # what the window showed, its messages and its exit status, for one star
 run             # no parameter: the terminal-to-printer settings window
 run A01,001,1   # table, operator, terminal: the pre-bill of A01 on terminal 1's printer (COM1)
 
+# The settings editor as a person sees it, drawn off screen into a picture.
+if [ -x "$build/bin/tollmere_editor_picture" ]; then
+  rc=0
+  (cd "$demo" && TOLLMERE_REGISTRY="$demo/registry.ini" TOLLMERE_DEVICES="$demo/devices.ini" \
+    "$build/bin/tollmere_editor_picture" "$demo/settings-editor.png") 2> "$demo/picture.err" || rc=$?
+  echo
+  if [ "$rc" = 0 ]; then
+    echo "== the settings editor's window, drawn off screen: $demo/settings-editor.png"
+  else
+    echo "== the settings editor's picture failed (exit status $rc):"; cat "$demo/picture.err"
+    status=$rc
+  fi
+fi
+
 for f in "$demo"/printers/*.out; do
   if [ -s "$f" ]; then echo "-- $(basename "$f" .out) received:"; show "$f"; fi
 done

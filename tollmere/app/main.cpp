@@ -15,6 +15,7 @@
 #include "tollmere/runtime/runtime.h"
 
 #ifdef TOLLMERE_WITH_QT
+#include "tollmere/qt/screen_check.h"
 #include "tollmere/qt/terminal_printer_editor_view.h"
 #endif
 
@@ -33,10 +34,14 @@ int run(int argc, char** argv) {
     runtime.set_handle(inside_development ? 0 : static_cast<long>(getpid()));
 
     // The settings editor is a window only where there is a screen; elsewhere (a console, a
-    // test, the demo) it reports what it shows and closes, so nothing waits for a person.
+    // test, the demo, a display that does not answer) it reports what it shows and closes, so
+    // nothing waits for a person.
     bool screen = false;
+    std::string no_screen;
 #ifdef TOLLMERE_WITH_QT
-    screen = tollmere::display_available();
+    const tollmere::ScreenCheck check = tollmere::check_screen();
+    screen = check.available;
+    no_screen = check.problem;
 #endif
     std::string pre_bill_failure;
     tollmere::Application app(runtime, tollmere::Registry::from_environment(), [&](tollmere::Globals& g) {
@@ -50,6 +55,7 @@ int run(int argc, char** argv) {
             return;
         }
         if (screen && window.mode() == tollmere::w_tollmere::Mode::SettingsEditor) return;
+        if (!no_screen.empty()) std::cerr << "tollmere: " << no_screen << "; the settings are shown as text" << std::endl;
         std::cout << window.view_text() << std::flush;
     });
 

@@ -3,20 +3,36 @@
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/layouts/d_plane.h"
+#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 
+namespace {
+
+constexpr const char* kOwnLibrary = "tollmere";
+
+}  // namespace
+
 TerminalPrinterEditor::TerminalPrinterEditor(Globals& globals)
-    : g_(globals), dw_plane_(plane_layout()), printers_(printer_dropdown_layout()), current_column_("group_no") {}
+    : g_(globals), dw_plane_(layouts_, globals.message), printers_(printer_dropdown_layout()) {
+    layouts_.add(kOwnLibrary, plane_layout());
+    dw_plane_.width = kPlaneGridWidth;
+    dw_plane_.height = kPlaneGridHeight;
+    dw_plane_.live_scroll = true;
+    dw_plane_.set_dataobject(Text(std::string(kPlaneLayout)));
+    dw_plane_.set_column("group_no");
+}
 
 long TerminalPrinterEditor::retrieve() {
-    dw_plane_.set_transaction(g_.sqlca);
-    long rows = dw_plane_.retrieve();
+    DataStore& rows = dw_plane_.rows();
+    rows.set_transaction(g_.sqlca);
+    long retrieved = rows.retrieve();
     // The restaurant's server holds no lock for a read; here an open read would hold the
     // database until the save, so it ends now. Nothing else is pending in this window.
     g_.sqlca.commit();
-    current_row_ = dw_plane_.row_count() > 0 ? 1 : 0;
-    return rows;
+    dw_plane_.set_scroll_position(0);
+    dw_plane_.scroll_to_row(1);
+    return retrieved;
 }
 
 void TerminalPrinterEditor::fill_printers(const std::vector<std::string>& names) {
@@ -32,39 +48,41 @@ std::vector<std::string> TerminalPrinterEditor::printers() const {
 
 void TerminalPrinterEditor::set_current(long row, const std::string& column) {
     if (row < 1 || row > dw_plane_.row_count() || dw_plane_.layout().column_index(column) < 0) return;
-    current_row_ = row;
-    current_column_ = column;
+    dw_plane_.scroll_to_row(row);
+    dw_plane_.set_column(column);
 }
 
 int TerminalPrinterEditor::set_item(long row, const std::string& column, const Value& value) {
-    return dw_plane_.set_item(row, column, value);
+    return dw_plane_.rows().set_item(row, column, value);
 }
 
 void TerminalPrinterEditor::add() {
     long row = dw_plane_.insert_row(0);
-    if (row > 0) current_row_ = row;
+    if (row > 0) dw_plane_.scroll_to_row(row);
 }
 
+// The row below moves up into the place; past the end, the last row is current.
 void TerminalPrinterEditor::remove() {
-    if (current_row_ <= 0) return;
-    dw_plane_.delete_row(current_row_);
-    // The row below moves up into the place; past the end, the last row is current.
-    if (current_row_ > dw_plane_.row_count()) current_row_ = dw_plane_.row_count();
+    const long row = dw_plane_.get_row();
+    if (row <= 0) return;
+    dw_plane_.rows().delete_row(row);
+    if (dw_plane_.get_row() > 0) dw_plane_.scroll_to_row(dw_plane_.get_row());
 }
 
 bool TerminalPrinterEditor::save() {
-    long blank = dw_plane_.find("isnull(plane) or trim(plane)=''", 1, dw_plane_.row_count());
+    DataStore& rows = dw_plane_.rows();
+    long blank = rows.find("isnull(plane) or trim(plane)=''", 1, rows.row_count());
     if (blank > 0) {
-        current_row_ = blank;
-        current_column_ = "plane";
+        dw_plane_.scroll_to_row(blank);
+        dw_plane_.set_column("plane");
         g_.runtime().message_box(g_.var().appname, "点菜机信息必须输入！", Icon::Exclamation);
         return false;
     }
     // The rows keep their changes until the COMMIT has succeeded: a failed COMMIT loses the
     // update, and the next save must write it all again.
     Transaction& sqlca = g_.sqlca;
-    if (dw_plane_.update(false) == 1 && sqlca.commit() == 0) {
-        dw_plane_.reset_update();
+    if (rows.update(false) == 1 && sqlca.commit() == 0) {
+        rows.reset_update();
         return true;
     }
     sqlca.rollback();
@@ -73,10 +91,8 @@ bool TerminalPrinterEditor::save() {
 }
 
 long TerminalPrinterEditor::foreman_count() const {
-    long count = 0;
-    for (long r = 1; r <= dw_plane_.row_count(); ++r)
-        if (dw_plane_.get_item_text(r, "foreman").value_or("") == "Y") ++count;
-    return count;
+    const LayoutObject* count = dw_plane_.layout().find_object(kForemanCountObject);
+    return count ? to_long(dw_plane_.shown_text(*count, 0)) : 0;
 }
 
 }  // namespace tollmere

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "tollmere/runtime/data_window_control.h"
 #include "tollmere/runtime/datastore.h"
+#include "tollmere/runtime/layout_registry.h"
 
 namespace tollmere {
 
@@ -22,13 +24,16 @@ public:
     // Fills the drop-down of vch_print, one entry per name, in order.
     void fill_printers(const std::vector<std::string>& names);
 
-    const DataStore& grid() const { return dw_plane_; }
+    const DataStore& grid() const { return dw_plane_.rows(); }
+    // The grid control itself, for a view that draws it; its current row and column are the
+    // editor's.
+    DataWindowControl& control() { return dw_plane_; }
     const DataStore& printer_dropdown() const { return printers_; }
     std::vector<std::string> printers() const;
 
     // Where the user is: row 0 when the grid is empty.
-    long current_row() const { return current_row_; }
-    const std::string& current_column() const { return current_column_; }
+    long current_row() const { return dw_plane_.get_row(); }
+    const std::string& current_column() const { return dw_plane_.get_column_name(); }
     // The user moves to a cell (a row out of range or an unknown column changes nothing).
     void set_current(long row, const std::string& column);
     // The user types into a cell; -1 for a bad row or column.
@@ -46,10 +51,9 @@ public:
 
 private:
     Globals& g_;
-    DataStore dw_plane_;
+    LayoutRegistry layouts_;  // d_plane: the library's own, which no installation replaces
+    DataWindowControl dw_plane_;
     DataStore printers_;
-    long current_row_ = 0;
-    std::string current_column_;
 };
 
 }  // namespace tollmere

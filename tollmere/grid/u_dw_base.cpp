@@ -20,4 +20,12 @@ long u_dw_base::ue_key(long key, unsigned long keyflags) {
     return default_event_result();
 }
 
+Nullable<long> u_dw_base::dispatch_event(const std::string& name, const std::vector<Value>& args) {
+    if (name == "ue_key") {
+        auto number = [&](std::size_t i) { return i < args.size() ? long(args[i].as_long().value_or(0)) : 0L; };
+        return ue_key(number(0), static_cast<unsigned long>(number(1)));
+    }
+    return DataWindowControl::dispatch_event(name, args);
+}
+
 }  // namespace tollmere

@@ -27,6 +27,10 @@ public:
     void destroy() override {}
     long key(long key, unsigned long keyflags) override { return ue_key(key, keyflags); }
 
+protected:
+    // ue_key by name, besides the control's own events.
+    Nullable<long> dispatch_event(const std::string& name, const std::vector<Value>& args) override;
+
 private:
     Globals& g_;
 };

@@ -76,4 +76,31 @@ bool u_dw_grid::of_getuserdisplay(const Text& as_column) {
     return ls_editstyle == "dddw" || ls_editstyle == "ddlb" || ls_codetable == "yes";
 }
 
+namespace {
+
+// The user events of the grid; those without a result answer 0, which counts as handled.
+const struct {
+    const char* name;
+    Nullable<long> (*run)(u_dw_grid& grid, long row);
+} kUserEvents[] = {
+    {"ue_background", [](u_dw_grid& g, long) -> Nullable<long> { return (g.ue_background(), 0L); }},
+    {"ue_addrow", [](u_dw_grid& g, long) -> Nullable<long> { return (g.ue_addrow(), 0L); }},
+    {"ue_insertrow", [](u_dw_grid& g, long row) -> Nullable<long> { return g.ue_insertrow(row); }},
+    {"ue_pre_insertrow",
+     [](u_dw_grid& g, long) -> Nullable<long> {
+         const Nullable<std::int16_t> refused = g.ue_pre_insertrow();
+         return refused.is_null() ? Nullable<long>() : Nullable<long>(long(refused.value()));
+     }},
+    {"ue_post_insertrow", [](u_dw_grid& g, long row) -> Nullable<long> { return (g.ue_post_insertrow(row), 0L); }},
+};
+
+}  // namespace
+
+Nullable<long> u_dw_grid::dispatch_event(const std::string& name, const std::vector<Value>& args) {
+    const long row = args.empty() ? 0 : long(args[0].as_long().value_or(0));
+    for (const auto& event : kUserEvents)
+        if (name == event.name) return event.run(*this, row);
+    return u_dw_base::dispatch_event(name, args);
+}
+
 }  // namespace tollmere

@@ -43,6 +43,12 @@ public:
     long constructor() override;
     long doubleclicked(int xpos, int ypos, long row, const DwObject* dwo) override;
     long clicked(int xpos, int ypos, long row, const DwObject* dwo) override;
+
+protected:
+    // The user events above by name (ue_insertrow and ue_post_insertrow take the row), so a
+    // host triggers them as it would a window's; each calls the virtual, so a derived
+    // control's handler runs.
+    Nullable<long> dispatch_event(const std::string& name, const std::vector<Value>& args) override;
 };
 
 }  // namespace tollmere

@@ -32,10 +32,22 @@ struct GridColumn {
     const char* header;
     EditStyle style;
     std::vector<CodeEntry> codes;  // CheckBox: checked, then unchecked; CodeTable: the list
+    long x;                        // where the column and its header stand, in layout units
+    long width;
 };
 
 // The grid's visible columns from left to right, the row number first.
 const std::vector<GridColumn>& plane_grid_columns();
+
+// The layout objects: each column's header text is "<column>_t", the row number is the
+// computed field "row_no" (its header "row_no_t"), and the foremen are counted by the computed
+// field "foreman_count" in the footer, under the foreman column.
+inline constexpr const char* kRowNumberObject = "row_no";
+inline constexpr const char* kForemanCountObject = "foreman_count";
+
+// The grid control dw_plane on its window, in layout units.
+inline constexpr long kPlaneGridWidth = 2464;
+inline constexpr long kPlaneGridHeight = 620;
 
 // The header texts' font.
 inline constexpr const char* kPlaneHeaderFace = "宋体";

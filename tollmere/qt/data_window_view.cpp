@@ -1,11 +1,20 @@
 #include "tollmere/qt/data_window_view.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
+#include <qdrawutil.h>
+
+#include <algorithm>
+#include <optional>
 
 #include "tollmere/qt/qt_text.h"
+#include "tollmere/qt/virtual_keys.h"
 #include "tollmere/runtime/layout_object.h"
 #include "tollmere/runtime/layout_units.h"
 #include "tollmere/runtime/text.h"
@@ -34,31 +43,140 @@ QString shown(const std::string& gbk, const std::string& face) {
     return text;
 }
 
-// Qt keys to Windows virtual-key numbers; letters and digits map to their ASCII codes.
-constexpr struct {
-    int qt;
-    long vk;
-} kKeys[] = {
-    {Qt::Key_Backspace, 0x08}, {Qt::Key_Tab, 0x09},      {Qt::Key_Return, 0x0D}, {Qt::Key_Enter, 0x0D},
-    {Qt::Key_Shift, 0x10},     {Qt::Key_Control, 0x11},  {Qt::Key_Alt, 0x12},    {Qt::Key_Escape, 0x1B},
-    {Qt::Key_Space, 0x20},     {Qt::Key_PageUp, 0x21},   {Qt::Key_PageDown, 0x22}, {Qt::Key_End, 0x23},
-    {Qt::Key_Home, 0x24},      {Qt::Key_Left, 0x25},     {Qt::Key_Up, 0x26},     {Qt::Key_Right, 0x27},
-    {Qt::Key_Down, 0x28},      {Qt::Key_Insert, 0x2D},   {Qt::Key_Delete, 0x2E},
-};
+// Pixels of the border around the drawing, by border style.
+constexpr int kShadedBorder = 2;
+constexpr int kLineBorder = 1;
+// Qt counts a wheel's turn in eighths of a degree; one notch is 15 degrees.
+constexpr int kEighthsPerNotch = 120;
+
+// A band's height in layout units, never below `least`.
+long band_height(const DataWindowControl& control, const char* band, long least = 0) {
+    return std::max<long>(least, to_long(control.describe_unrecorded(std::string("datawindow.") + band + ".height")));
+}
+
+bool is_navigation(int qt_key) {
+    switch (qt_key) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End: return true;
+        default: return false;
+    }
+}
 
 }  // namespace
 
-DataWindowView::DataWindowView(DataWindowControl& control, QWidget* parent) : QWidget(parent), control_(control) {
+DataWindowView::DataWindowView(DataWindowControl& control, QWidget* parent)
+    : QWidget(parent), control_(control), scroll_bar_(new QScrollBar(Qt::Vertical, this)) {
     setFixedSize(px(control.width), px(control.height));
     setFocusPolicy(Qt::StrongFocus);
+    const int border = border_width();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    scroll_bar_->setGeometry(width() - border - bar, border, bar, height() - 2 * border);
+    // Live scrolling: the rows follow the thumb while it is dragged.
+    scroll_bar_->setTracking(control.live_scroll);
+    scroll_bar_->setFocusPolicy(Qt::NoFocus);
+    connect(scroll_bar_, &QScrollBar::valueChanged, this, [this](int value) {
+        if (syncing_) return;
+        control_.set_scroll_position(value);
+        changed();
+    });
+    sync_scroll_bar();
 }
 
-long DataWindowView::key_code(int qt_key) {
-    if ((qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z) || (qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9)) return qt_key;
-    if (qt_key >= Qt::Key_F1 && qt_key <= Qt::Key_F12) return 0x70 + (qt_key - Qt::Key_F1);
-    for (const auto& k : kKeys)
-        if (k.qt == qt_key) return k.vk;
+int DataWindowView::border_width() const {
+    switch (control_.border_style) {
+        case BorderStyle::Lowered:
+        case BorderStyle::Raised: return kShadedBorder;
+        case BorderStyle::Box:
+        case BorderStyle::ShadowBox: return kLineBorder;
+    }
     return 0;
+}
+
+void DataWindowView::set_cell_editing(CellEditing* editing) {
+    editing_ = editing;
+    place_editor(true);
+}
+
+void DataWindowView::reload() {
+    sync_scroll_bar();
+    place_editor(true);
+    update();
+}
+
+void DataWindowView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    sync_scroll_bar();
+    place_editor(false);
+}
+
+void DataWindowView::changed() {
+    sync_scroll_bar();
+    place_editor(false);
+    update();
+}
+
+void DataWindowView::sync_scroll_bar() {
+    syncing_ = true;
+    const long range = control_.scroll_range();
+    const long row = band_height(control_, "detail", 1);
+    scroll_bar_->setRange(0, int(range));
+    scroll_bar_->setSingleStep(int(row));
+    scroll_bar_->setPageStep(int(control_.rows_per_page() * row));
+    scroll_bar_->setValue(int(control_.scroll_position()));
+    scroll_bar_->setVisible(range > 0);
+    syncing_ = false;
+}
+
+QPoint DataWindowView::to_control(QPoint widget_point) const {
+    const int border = border_width();
+    return {int(pixels_to_units(widget_point.x() - border)), int(pixels_to_units(widget_point.y() - border))};
+}
+
+// The editor stands over the current cell while that cell is whole on the page; a cell
+// scrolled out of sight keeps no editor.
+void DataWindowView::place_editor(bool anew) {
+    const long row = control_.get_row();
+    const std::string column = control_.get_column_name();
+    const LayoutObject* object = control_.has_layout() && !column.empty() ? control_.layout().find_object(column) : nullptr;
+    std::optional<QRect> cell;
+    if (editing_ && object && row > 0) {
+        const long rows_top = band_height(control_, "header");
+        const long rows_bottom =
+            control_.height - band_height(control_, "footer");
+        const std::string a = object->name + ".";
+        auto ask = [&](const std::string& attribute) { return to_long(control_.describe_unrecorded(a + attribute)); };
+        for (const BandPlace& place : control_.places()) {
+            if (place.band != "detail" || place.row != row) continue;
+            const long top = place.top + ask("y"), bottom = top + ask("height");
+            if (top < rows_top || bottom > rows_bottom) break;
+            const int border = border_width();
+            cell = QRect(QPoint(px(ask("x")) + border, px(top) + border),
+                         QPoint(px(ask("x") + ask("width")) - 1 + border, px(bottom) - 1 + border));
+        }
+    }
+    const bool same = editor_ && editor_row_ == row && editor_column_ == column;
+    if (editor_ && (anew || !same || !cell)) {
+        const bool had_focus = editor_->hasFocus();
+        editor_->hide();
+        editor_->deleteLater();
+        editor_ = nullptr;
+        if (had_focus) setFocus();
+    }
+    if (!cell) return;
+    if (!editor_) {
+        editor_ = editing_->editor(row, column, this);
+        if (!editor_) return;
+        editor_row_ = row;
+        editor_column_ = column;
+        editor_->installEventFilter(this);
+        if (hasFocus()) editor_->setFocus();
+    }
+    editor_->setGeometry(cell->adjusted(1, 1, -1, -1));  // the cell's frame stays in sight
+    editor_->show();
 }
 
 void DataWindowView::paintEvent(QPaintEvent*) {
@@ -66,11 +184,25 @@ void DataWindowView::paintEvent(QPaintEvent*) {
     drawn_.clear();
     QPainter painter(this);
     const QPalette& pal = palette();
+    const int border = border_width();
+    if (border == kShadedBorder)
+        qDrawShadePanel(&painter, rect(), pal, control_.border_style == BorderStyle::Lowered, border);
+    else if (border == kLineBorder)
+        qDrawPlainRect(&painter, rect(), pal.color(QPalette::WindowText), border);
+    painter.translate(border, border);
+    const int across = width() - 2 * border - (scroll_bar_->isVisible() ? scroll_bar_->width() : 0);
+    const QRect inside(0, 0, across, height() - 2 * border);
+    painter.setClipRect(inside);
     auto ask = [&](const std::string& names) { return control_.describe_unrecorded(names); };
-    if (auto c = colour(ask("datawindow.color"), pal)) painter.fillRect(rect(), *c);
+    if (auto c = colour(ask("datawindow.color"), pal)) painter.fillRect(inside, *c);
     if (!control_.has_layout()) return;
+    // Scrolled rows show only between the header and the footer.
+    const QRect rows_room(QPoint(0, px(band_height(control_, "header"))),
+                          QPoint(across - 1, px(control_.height - band_height(control_, "footer")) - 1));
     for (const BandPlace& place : control_.places()) {
-        const QRect band(0, px(place.top), width(), px(place.top + place.height) - px(place.top));
+        QRect band(0, px(place.top), across, px(place.top + place.height) - px(place.top));
+        if (place.band != "header" && place.band != "footer") band &= rows_room;
+        if (band.isEmpty()) continue;
         if (auto c = colour(ask("datawindow." + place.band + ".color"), pal)) painter.fillRect(band, *c);
         painter.save();
         painter.setClipRect(band);
@@ -100,7 +232,8 @@ void DataWindowView::paintEvent(QPaintEvent*) {
             const long alignment = to_long(ask(a + "alignment"));
             const int align = (alignment == 1 ? Qt::AlignRight : alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft) |
                               Qt::AlignVCenter;
-            const QString text = shown(control_.shown_text(o, place.row), ask(a + "font.face"));
+            QString text = shown(control_.shown_text(o, place.row), ask(a + "font.face"));
+            if (editing_ && tollmere::lower(o.type) == "column") text = editing_->shown(place.row, o.name, text);
             painter.drawText(box, align, text);
             drawn_.push_back({o.name, text, box});
         }
@@ -110,24 +243,95 @@ void DataWindowView::paintEvent(QPaintEvent*) {
 
 void DataWindowView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    const QPoint p = event->position().toPoint();
-    control_.raise_clicked(pixels_to_units(p.x()), pixels_to_units(p.y()));
-    update();
+    setFocus();
+    const QPoint p = to_control(event->position().toPoint());
+    control_.raise_clicked(p.x(), p.y());
+    changed();
 }
 
 void DataWindowView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    const QPoint p = event->position().toPoint();
-    control_.raise_doubleclicked(pixels_to_units(p.x()), pixels_to_units(p.y()));
-    update();
+    const QPoint p = to_control(event->position().toPoint());
+    control_.raise_doubleclicked(p.x(), p.y());
+    changed();
 }
 
 void DataWindowView::keyPressEvent(QKeyEvent* event) {
-    unsigned long flags = 0;
-    if (event->modifiers() & Qt::ShiftModifier) flags |= 1;
-    if (event->modifiers() & Qt::ControlModifier) flags |= 2;
-    control_.raise_key(key_code(event->key()), flags);
-    update();
+    control_.raise_key(virtual_key(event->key(), event->modifiers()), key_flags(event->modifiers()));
+    navigate(event->key());
+    changed();
+}
+
+// Keys typed into the cell's editor reach the window too; the keys that move between rows
+// move the grid instead of the editor.
+bool DataWindowView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != editor_ || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool moves = key->key() != Qt::Key_Home && key->key() != Qt::Key_End && is_navigation(key->key());
+    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    control_.raise_key(virtual_key(key->key(), key->modifiers()), key_flags(key->modifiers()));
+    if (!moves && !tab) return false;
+    if (tab)
+        next_column(key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier));
+    else
+        navigate(key->key());
+    changed();
+    return true;
+}
+
+// Tab walks the row's columns from left to right, Shift+Tab back; the ends stay where they are.
+void DataWindowView::next_column(bool backwards) {
+    if (!control_.has_layout()) return;
+    std::vector<std::pair<long, std::string>> columns;
+    for (const LayoutObject& o : control_.layout().objects) {
+        const std::string a = o.name + ".";
+        if (tollmere::lower(o.type) != "column" || control_.describe_unrecorded(a + "band") != "detail" ||
+            control_.describe_unrecorded(a + "visible") == "0")
+            continue;
+        columns.emplace_back(to_long(control_.describe_unrecorded(a + "x")), o.name);
+    }
+    std::stable_sort(columns.begin(), columns.end(),
+                     [](const auto& l, const auto& r) { return l.first < r.first; });
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].second != control_.get_column_name()) continue;
+        if (backwards && i > 0) control_.set_column(columns[i - 1].second);
+        if (!backwards && i + 1 < columns.size()) control_.set_column(columns[i + 1].second);
+        return;
+    }
+}
+
+bool DataWindowView::navigate(int qt_key) {
+    if (!is_navigation(qt_key) || control_.row_count() < 1) return false;
+    const long row = control_.get_row(), page = control_.rows_per_page();
+    const long step = band_height(control_, "detail", 1);
+    switch (qt_key) {
+        case Qt::Key_Up: control_.scroll_to_row(std::max(1L, row - 1)); break;
+        case Qt::Key_Down: control_.scroll_to_row(row + 1); break;
+        // A page turns the rows and the current row together, so it keeps its place on screen.
+        case Qt::Key_PageUp:
+            control_.set_scroll_position(control_.scroll_position() - page * step);
+            control_.scroll_to_row(std::max(1L, row - page));
+            break;
+        case Qt::Key_PageDown:
+            control_.set_scroll_position(control_.scroll_position() + page * step);
+            control_.scroll_to_row(row + page);
+            break;
+        case Qt::Key_Home: control_.scroll_to_row(1); break;
+        case Qt::Key_End: control_.scroll_to_row(control_.row_count()); break;
+    }
+    return true;
+}
+
+// The wheel scrolls the page and leaves the current row where it is.
+void DataWindowView::wheelEvent(QWheelEvent* event) {
+    wheel_eighths_ += event->angleDelta().y();
+    const int notches = wheel_eighths_ / kEighthsPerNotch;
+    wheel_eighths_ -= notches * kEighthsPerNotch;
+    if (notches == 0) return;
+    const long step = band_height(control_, "detail", 1);
+    control_.set_scroll_position(control_.scroll_position() - long(notches) * QApplication::wheelScrollLines() * step);
+    changed();
+    event->accept();
 }
 
 }  // namespace tollmere

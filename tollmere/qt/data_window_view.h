@@ -1,7 +1,10 @@
 // The Qt view of a data window control: draws the control's bands, header objects and rows in
 // the layout's colours (0x00BBGGRR; 553648127 paints nothing), layout units turned into pixels
-// by the runtime's one factor, and turns the mouse and the keyboard into the control's events
-// through its hit test.
+// by the runtime's one factor, inside the control's border, and turns the mouse and the
+// keyboard into the control's events through its hit test. The rows scroll: a vertical scroll
+// bar while they do not fit, the wheel, Up, Down, PageUp, PageDown, Home and End; Tab and
+// Shift+Tab walk the columns of the current row while a cell is edited. The current row and
+// column and the scroll position live in the control, so the host reads there what the user did.
 // Symbol-font letters of the sort arrow, 'r' and 's', are drawn as the triangles they stand for.
 #pragma once
 
@@ -12,32 +15,71 @@
 
 #include "tollmere/runtime/data_window_control.h"
 
+class QScrollBar;
+
 namespace tollmere {
+
+// How a window edits its grid in place: the widget over the current cell and the text a cell
+// shows for its stored value (a code table's display value, a check mark).
+class CellEditing {
+public:
+    virtual ~CellEditing() = default;
+    // A new widget that edits the cell and writes every change to the control at once;
+    // nullptr for a cell that is not edited in place. The view owns it.
+    virtual QWidget* editor(long row, const std::string& column, QWidget* parent) = 0;
+    virtual QString shown(long /*row*/, const std::string& /*column*/, const QString& stored) { return stored; }
+};
 
 class DataWindowView : public QWidget {
 public:
-    // The control outlives the view.
+    // The control (and the editing, when given) outlive the view.
     explicit DataWindowView(DataWindowControl& control, QWidget* parent = nullptr);
 
-    // What the last paint drew: each object's shown text and where, in pixels.
+    void set_cell_editing(CellEditing* editing);
+    // Draws the control again after its rows or its current cell changed outside the view; the
+    // editor of the current cell is made anew from the rows.
+    void reload();
+
+    // What the last paint drew: each object's shown text and where, in pixels inside the border.
     struct DrawnText {
         std::string object;
         QString text;
         QRect rect;
     };
     const std::vector<DrawnText>& drawn() const { return drawn_; }
-
-    // Windows virtual-key number of a Qt key (what the 4GL calls the key code); 0 for none.
-    static long key_code(int qt_key);
+    QScrollBar* scroll_bar() const { return scroll_bar_; }
+    // The widget editing the current cell; nullptr when none is shown.
+    QWidget* cell_editor() const { return editor_; }
+    // Pixels between the widget's edge and the control's drawing: its border.
+    int border_width() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A navigation key moves the current row; false for any other key.
+    bool navigate(int qt_key);
+    void next_column(bool backwards);
+    // After the control's rows, current cell or scroll position changed.
+    void changed();
+    void sync_scroll_bar();
+    void place_editor(bool anew);
+    QPoint to_control(QPoint widget_point) const;
+
     DataWindowControl& control_;
+    CellEditing* editing_ = nullptr;
+    QScrollBar* scroll_bar_;
+    QWidget* editor_ = nullptr;
+    long editor_row_ = 0;
+    std::string editor_column_;
+    int wheel_eighths_ = 0;  // wheel turns not yet worth a whole step
+    bool syncing_ = false;
     std::vector<DrawnText> drawn_;
 };
 

@@ -6,18 +6,15 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
-#include <QVBoxLayout>
 
-#include <cstdlib>
 #include <optional>
 
 #include "tollmere/bill/w_tollmere.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/layouts/d_plane.h"
+#include "tollmere/qt/data_window_view.h"
 #include "tollmere/qt/qt_message_sink.h"
 #include "tollmere/qt/qt_text.h"
 #include "tollmere/runtime/layout_units.h"
@@ -25,48 +22,137 @@
 namespace tollmere {
 namespace {
 
-// The window's sizes, in layout units as the window was drawn.
-constexpr long kWindowWidth = 2738, kWindowHeight = 1084, kButtonWidth = 352;
-// Layout units down the screen: 1/64 of the system font's height, 16 pixels at 96 dpi.
-constexpr long kUnitsPerPixelDown = 4;
+// The window and its controls as drawn, in layout units: x, y, width, height.
+struct Place {
+    long x, y, width, height;
+};
+constexpr Place kWindow{0, 0, 2738, 1084};
+constexpr Place kGroupBox{96, 32, 2574, 756};
+constexpr Place kGrid{146, 132, kPlaneGridWidth, kPlaneGridHeight};
+constexpr Place kAdd{1065, 820, 352, 104};
+constexpr Place kSave{1458, 824, 352, 100};
+constexpr Place kDelete{1851, 820, 352, 104};
+constexpr Place kExit{2245, 820, 352, 104};
 
-const GridColumn& column_at(int column) { return plane_grid_columns()[std::size_t(column)]; }
+int px(long units) { return int(units_to_pixels(units)); }
+QRect pixels(const Place& p) { return {px(p.x), px(p.y), px(p.width), px(p.height)}; }
+
+// A foreman's check mark in the rows the check box does not stand over.
+constexpr const char* kCheckMark = "√";
+
+const GridColumn* grid_column(const std::string& name) {
+    for (const GridColumn& c : plane_grid_columns())
+        if (*c.column && name == c.column) return &c;
+    return nullptr;
+}
+
+// The cells of dw_plane edited in place, each by the kind of widget its column's style asks.
+class PlaneEditing : public CellEditing {
+public:
+    PlaneEditing(TerminalPrinterEditor& editor, DataWindowView*& view) : editor_(editor), view_(view) {}
+
+    QWidget* editor(long row, const std::string& name, QWidget* parent) override {
+        const GridColumn* column = grid_column(name);
+        if (!column) return nullptr;
+        const std::string value = editor_.grid().get_item_text(row, name).value_or("");
+        switch (column->style) {
+            case EditStyle::Edit: return line(row, name, value, parent);
+            case EditStyle::CheckBox: return check_box(row, *column, value, parent);
+            case EditStyle::CodeTable:
+            case EditStyle::PrinterDropDown: return list(row, *column, value, parent);
+        }
+        return nullptr;
+    }
+
+    QString shown(long, const std::string& name, const QString& stored) override {
+        const GridColumn* column = grid_column(name);
+        if (!column) return stored;
+        if (column->style == EditStyle::CheckBox)
+            return stored == qt_text(column->codes[0].data) ? qt_text(kCheckMark) : QString();
+        if (column->style == EditStyle::CodeTable)
+            for (const CodeEntry& e : column->codes)
+                if (stored == qt_text(e.data)) return qt_text(e.display);
+        return stored;
+    }
+
+private:
+    void set(long row, const std::string& name, const Value& value) {
+        editor_.set_item(row, name, value);
+        if (view_) view_->update();  // the foreman count and the other rows follow at once
+    }
+
+    QWidget* line(long row, const std::string& name, const std::string& value, QWidget* parent) {
+        auto* edit = new QLineEdit(qt_text(value), parent);
+        edit->setFrame(false);
+        QObject::connect(edit, &QLineEdit::textChanged, edit,
+                         [this, row, name](const QString& text) { set(row, name, gbk_text(text)); });
+        return edit;
+    }
+
+    QWidget* check_box(long row, const GridColumn& column, const std::string& value, QWidget* parent) {
+        auto* box = new QCheckBox(parent);
+        box->setChecked(value == column.codes[0].data);
+        const std::string name = column.column, on = column.codes[0].data, off = column.codes[1].data;
+        QObject::connect(box, &QCheckBox::toggled, box,
+                         [this, row, name, on, off](bool checked) { set(row, name, checked ? on : off); });
+        return box;
+    }
+
+    QWidget* list(long row, const GridColumn& column, const std::string& value, QWidget* parent) {
+        auto* box = new QComboBox(parent);
+        box->addItem(QString(), QString());  // nothing chosen yet
+        if (column.style == EditStyle::PrinterDropDown) {
+            for (const std::string& printer : editor_.printers()) box->addItem(qt_text(printer), qt_text(printer));
+        } else {
+            for (const CodeEntry& e : column.codes) box->addItem(qt_text(e.display), qt_text(e.data));
+        }
+        int at = box->findData(qt_text(value));
+        if (at < 0) {  // a value stored earlier that the list no longer offers is shown as stored
+            box->addItem(qt_text(value), qt_text(value));
+            at = box->count() - 1;
+        }
+        box->setCurrentIndex(at);
+        const std::string name = column.column;
+        QObject::connect(box, &QComboBox::currentIndexChanged, box, [this, box, row, name](int index) {
+            if (index < 0) return;
+            const QString data = box->itemData(index).toString();
+            set(row, name, data.isEmpty() ? Value() : Value(gbk_text(data)));
+        });
+        return box;
+    }
+
+    TerminalPrinterEditor& editor_;
+    DataWindowView*& view_;
+};
 
 }  // namespace
 
 TerminalPrinterEditorView::TerminalPrinterEditorView(w_tollmere& window, QWidget* parent)
-    : QWidget(parent), editor_(window.editor()) {
+    : QWidget(parent), editor_(window.editor()), grid_(nullptr) {
     setWindowTitle(qt_text("账单打印"));
-    QFont font(qt_text(kPlaneHeaderFace), kPlaneHeaderPoints);
-    setFont(font);
+    setFont(QFont(qt_text(kPlaneHeaderFace), kPlaneHeaderPoints));
 
     auto* group = new QGroupBox(qt_text("打印机设置"), this);
-    grid_ = new QTableWidget(group);
-    const auto& columns = plane_grid_columns();
-    grid_->setColumnCount(int(columns.size()));
-    QStringList headers;
-    for (const GridColumn& c : columns) headers << qt_text(c.header);
-    grid_->setHorizontalHeaderLabels(headers);
-    grid_->verticalHeader()->hide();
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    auto* group_layout = new QVBoxLayout(group);
-    group_layout->addWidget(grid_);
+    group->setGeometry(pixels(kGroupBox));
+    editing_ = std::make_unique<PlaneEditing>(editor_, grid_);
+    grid_ = new DataWindowView(editor_.control(), this);
+    grid_->move(px(kGrid.x), px(kGrid.y));
+    grid_->set_cell_editing(editing_.get());
 
     add_ = new QPushButton(qt_text("新增点菜机"), this);
     save_ = new QPushButton(qt_text("保存"), this);
     delete_ = new QPushButton(qt_text("删除"), this);
     exit_ = new QPushButton(qt_text("退出"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton* b : {add_, save_, delete_, exit_}) {
-        b->setMinimumWidth(int(units_to_pixels(kButtonWidth)));
-        buttons->addWidget(b);
-    }
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(group);
-    layout->addLayout(buttons);
-    resize(int(units_to_pixels(kWindowWidth)), int(kWindowHeight / kUnitsPerPixelDown));
+    add_->setGeometry(pixels(kAdd));
+    save_->setGeometry(pixels(kSave));
+    delete_->setGeometry(pixels(kDelete));
+    exit_->setGeometry(pixels(kExit));
+    // The tab order of the window: the grid first, then the buttons, exit last.
+    setTabOrder(grid_, add_);
+    setTabOrder(add_, save_);
+    setTabOrder(save_, delete_);
+    setTabOrder(delete_, exit_);
+    resize(pixels(kWindow).size());
 
     connect(add_, &QPushButton::clicked, this, [this] {
         editor_.add();
@@ -81,99 +167,14 @@ TerminalPrinterEditorView::TerminalPrinterEditorView(w_tollmere& window, QWidget
         redraw();
     });
     connect(exit_, &QPushButton::clicked, this, &QWidget::close);
-    connect(grid_, &QTableWidget::cellChanged, this, &TerminalPrinterEditorView::cell_edited);
-    connect(grid_, &QTableWidget::currentCellChanged, this,
-            [this](int row, int column, int, int) { cursor_moved(row, column); });
     redraw();
 }
 
+TerminalPrinterEditorView::~TerminalPrinterEditorView() = default;
+
 void TerminalPrinterEditorView::redraw() {
-    drawing_ = true;
-    const DataStore& rows = editor_.grid();
-    grid_->clearContents();
-    grid_->setRowCount(int(rows.row_count()));
-    const auto& columns = plane_grid_columns();
-    for (int r = 0; r < grid_->rowCount(); ++r) {
-        for (int c = 0; c < int(columns.size()); ++c) {
-            const GridColumn& col = columns[std::size_t(c)];
-            if (!*col.column) {
-                auto* number = new QTableWidgetItem(QString::number(r + 1));
-                number->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-                grid_->setItem(r, c, number);
-            } else if (col.style == EditStyle::Edit) {
-                grid_->setItem(r, c, new QTableWidgetItem(qt_text(rows.get_item_text(r + 1, col.column).value_or(""))));
-            } else {
-                put_cell_widget(r, c);
-            }
-        }
-    }
-    drawing_ = false;
-    place_cursor();
-}
-
-void TerminalPrinterEditorView::put_cell_widget(int r, int c) {
-    const GridColumn& col = column_at(c);
-    const std::string value = editor_.grid().get_item_text(r + 1, col.column).value_or("");
-    const long row = r + 1;
-    const std::string name = col.column;
-    if (col.style == EditStyle::CheckBox) {
-        auto* box = new QCheckBox(grid_);
-        box->setChecked(value == col.codes[0].data);
-        const std::string on = col.codes[0].data, off = col.codes[1].data;
-        connect(box, &QCheckBox::toggled, this, [this, row, name, on, off](bool checked) {
-            if (!drawing_) editor_.set_item(row, name, checked ? on : off);
-        });
-        grid_->setCellWidget(r, c, box);
-        return;
-    }
-    auto* list = new QComboBox(grid_);
-    list->addItem(QString(), QString());  // nothing chosen yet
-    if (col.style == EditStyle::PrinterDropDown) {
-        for (const std::string& printer : editor_.printers()) list->addItem(qt_text(printer), qt_text(printer));
-    } else {
-        for (const CodeEntry& e : col.codes) list->addItem(qt_text(e.display), qt_text(e.data));
-    }
-    int at = list->findData(qt_text(value));
-    if (at < 0) {  // a value stored earlier that the list no longer offers is shown as stored
-        list->addItem(qt_text(value), qt_text(value));
-        at = list->count() - 1;
-    }
-    list->setCurrentIndex(at);
-    connect(list, &QComboBox::currentIndexChanged, this, [this, list, row, name](int index) {
-        if (drawing_ || index < 0) return;
-        const QString data = list->itemData(index).toString();
-        editor_.set_item(row, name, data.isEmpty() ? Value() : Value(gbk_text(data)));
-    });
-    grid_->setCellWidget(r, c, list);
-}
-
-void TerminalPrinterEditorView::cell_edited(int row, int column) {
-    if (drawing_) return;
-    QTableWidgetItem* item = grid_->item(row, column);
-    if (!item || !*column_at(column).column) return;
-    editor_.set_item(row + 1, column_at(column).column, gbk_text(item->text()));
-}
-
-void TerminalPrinterEditorView::cursor_moved(int row, int column) {
-    if (drawing_ || row < 0 || column < 0) return;
-    // The row number is no column of the model: the row becomes current, the column stays.
-    const char* name = column_at(column).column;
-    editor_.set_current(row + 1, *name ? name : editor_.current_column());
-}
-
-void TerminalPrinterEditorView::place_cursor() {
-    drawing_ = true;
-    const long row = editor_.current_row();
-    int column = 0;
-    const auto& columns = plane_grid_columns();
-    for (int c = 0; c < int(columns.size()); ++c)
-        if (editor_.current_column() == columns[std::size_t(c)].column) column = c;
-    if (row > 0) {
-        grid_->setCurrentCell(int(row - 1), column);
-        grid_->scrollToItem(grid_->item(int(row - 1), 0));
-    }
+    grid_->reload();
     grid_->setFocus();
-    drawing_ = false;
 }
 
 void TerminalPrinterEditorView::closeEvent(QCloseEvent* event) {
@@ -182,30 +183,45 @@ void TerminalPrinterEditorView::closeEvent(QCloseEvent* event) {
     emit closed();
 }
 
-void show_settings_editor(w_tollmere& window) {
+namespace {
+
+// Runs `use` with a QApplication: the running one, or one made for the time of the call.
+template <class Use>
+void with_qt(Use use) {
     static int argc = 1;
     static char name[] = "tollmere";
     static char* argv[] = {name, nullptr};
     std::optional<QApplication> qt;
     if (!QApplication::instance()) qt.emplace(argc, argv);
-    TerminalPrinterEditorView view(window);
-    QtMessageSink boxes(&view);
-    Runtime& runtime = window.globals().runtime();
-    MessageSink& before = runtime.messages();
-    runtime.set_messages(boxes);
-    QEventLoop loop;
-    QObject::connect(&view, &TerminalPrinterEditorView::closed, &loop, &QEventLoop::quit);
-    view.show();
-    loop.exec();
-    runtime.set_messages(before);
+    use();
 }
 
-bool display_available() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return true;
-    }
-    return false;
+}  // namespace
+
+void show_settings_editor(w_tollmere& window) {
+    with_qt([&] {
+        TerminalPrinterEditorView view(window);
+        QtMessageSink boxes(&view);
+        Runtime& runtime = window.globals().runtime();
+        MessageSink& before = runtime.messages();
+        runtime.set_messages(boxes);
+        QEventLoop loop;
+        QObject::connect(&view, &TerminalPrinterEditorView::closed, &loop, &QEventLoop::quit);
+        view.show();
+        loop.exec();
+        runtime.set_messages(before);
+    });
+}
+
+bool save_settings_editor_picture(w_tollmere& window, const std::string& png_path) {
+    bool saved = false;
+    with_qt([&] {
+        TerminalPrinterEditorView view(window);
+        view.show();
+        QApplication::processEvents();
+        saved = view.grab().save(QString::fromStdString(png_path), "PNG");
+    });
+    return saved;
 }
 
 }  // namespace tollmere

@@ -1,16 +1,21 @@
-// The settings editor of w_tollmere on the screen: the terminal grid in its group box and the
-// four buttons, drawn from the window's editor model. Every edit, button and cursor move goes
-// to the model at once and the grid is drawn again from it, so the model stays the one truth
-// (the same one the tests drive without a screen).
+// The settings editor of w_tollmere on the screen: the terminal grid dw_plane in its group box
+// and the four buttons, placed as the window was drawn. The grid is the data window view of
+// the editor's own grid control, which keeps the rows, the current cell and the scroll
+// position; every edit and button goes to the editor's model at once and the grid is drawn
+// again from it, so the model stays the one truth (the same one the tests drive without a
+// screen). The footer under the foreman column counts the foremen.
 #pragma once
 
 #include <QWidget>
+#include <memory>
+#include <string>
 
-class QTableWidget;
 class QPushButton;
 
 namespace tollmere {
 
+class CellEditing;
+class DataWindowView;
 class TerminalPrinterEditor;
 class w_tollmere;
 
@@ -19,14 +24,15 @@ class TerminalPrinterEditorView : public QWidget {
 
 public:
     explicit TerminalPrinterEditorView(w_tollmere& window, QWidget* parent = nullptr);
+    ~TerminalPrinterEditorView() override;
 
-    QTableWidget* grid() const { return grid_; }
+    DataWindowView* grid() const { return grid_; }
     QPushButton* add_button() const { return add_; }
     QPushButton* save_button() const { return save_; }
     QPushButton* delete_button() const { return delete_; }
     QPushButton* exit_button() const { return exit_; }
 
-    // Draws every row from the model and puts the cursor on its current cell.
+    // Draws every row from the model, with the editor on its current cell.
     void redraw();
 
 signals:
@@ -36,18 +42,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void cell_edited(int row, int column);
-    void cursor_moved(int row, int column);
-    void place_cursor();
-    void put_cell_widget(int row, int column);
-
     TerminalPrinterEditor& editor_;
-    QTableWidget* grid_;
+    std::unique_ptr<CellEditing> editing_;
+    DataWindowView* grid_;
     QPushButton* add_;
     QPushButton* save_;
     QPushButton* delete_;
     QPushButton* exit_;
-    bool drawing_ = false;
 };
 
 // Shows the settings editor with real message boxes and returns when the user closed it.
@@ -55,7 +56,8 @@ private:
 // a run that never shows the editor (the pre-bill) makes no GUI object.
 void show_settings_editor(w_tollmere& window);
 
-// Whether this session has a screen to show a window on.
-bool display_available();
+// Renders the settings editor off screen into a PNG file, as it would look when opened; false
+// when the file could not be written.
+bool save_settings_editor_picture(w_tollmere& window, const std::string& png_path);
 
 }  // namespace tollmere

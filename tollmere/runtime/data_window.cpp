@@ -78,10 +78,15 @@ std::string DataWindow::shown_text(const LayoutObject& object, long row) const {
     std::string error;
     auto compiled = RowExpression::parse(*expression, layout(), error, &context_);
     if (!compiled) return "";
-    std::vector<Value> values(layout().columns.size());
-    if (row >= 1 && row <= row_count())
-        for (std::size_t c = 0; c < values.size(); ++c) values[c] = data_.get_item(row, layout().columns[c].name);
-    return compiled->evaluate(values).as_text().value_or("");
+    return compiled->evaluate(expression_row(row)).as_text().value_or("");
+}
+
+std::vector<Value> DataWindow::expression_row(long row) const {
+    std::vector<Value> values(layout().columns.size() + 1);
+    if (row < 1 || row > row_count()) return values;
+    for (std::size_t c = 0; c + 1 < values.size(); ++c) values[c] = data_.get_item(row, layout().columns[c].name);
+    values.back() = Value(row);
+    return values;
 }
 
 }  // namespace tollmere

@@ -72,9 +72,13 @@ private:
     struct Context : ExpressionContext {
         explicit Context(const DataWindow& window) : window(window) {}
         std::string describe(const std::string& names) const override { return window.describe_unrecorded(names); }
+        long row_count() const override { return window.row_count(); }
+        std::vector<Value> row_values(long row) const override { return window.expression_row(row); }
         const DataWindow& window;
     };
 
+    // A row's values as an expression reads them: the columns, then the row number.
+    std::vector<Value> expression_row(long row) const;
     void record(const char* operation, const std::string& argument, const std::string& result) {
         if (probe_) probe_->record(operation, argument, result);
     }

@@ -1,7 +1,8 @@
 // The data window control, headless: a DataWindow placed in the object model, with its place
-// on screen (bands, rows scrolled into view, the object under a point), and the events the
-// runtime raises on it (create, constructor, destroy, clicked, doubleclicked, key) as virtual
-// functions. A view (the Qt one) draws from it and hands it the pointer and the keys.
+// on screen (bands, the scroll position and the rows it shows, the object under a point), its
+// current row and column, and the events the runtime raises on it (create, constructor,
+// destroy, clicked, doubleclicked, key) as virtual functions, also triggered by name. A view
+// (the Qt one) draws from it and hands it the pointer and the keys.
 #pragma once
 
 #include <map>
@@ -55,12 +56,28 @@ public:
     bool live_scroll = false;
     BorderStyle border_style = BorderStyle::Box;
 
-    // The current row (0 when none) and the first row shown.
-    long get_row() const { return current_row_; }
-    long first_row_on_page() const { return first_row_; }
-    // Makes `row` current and brings it into view (a row past the end means the last); -1 for a
-    // row below 1 or a control without rows.
+    // The current row (0 when none; never past the last row) and the first row shown, even in
+    // part.
+    long get_row() const;
+    long first_row_on_page() const;
+    // Makes `row` current and brings it whole into view with the fewest rows scrolled, the top
+    // of the page on a row's top (a row past the end means the last); -1 for a row below 1 or
+    // a control without rows.
     int scroll_to_row(long row);
+
+    // The page's place in the rows, in layout units from the top of the first row: what a
+    // scroll bar shows and sets. The range ends where the last row (and the summary) has come
+    // whole into view; a position outside it is taken as its nearest end.
+    long scroll_position() const;
+    long scroll_range() const;
+    void set_scroll_position(long units);
+    // Rows the page shows whole; at least 1.
+    long rows_per_page() const;
+
+    // The current column: the column object clicked last or set; "" when none.
+    const std::string& get_column_name() const { return current_column_; }
+    // -1, and nothing changes, for a name that is no column object of the layout.
+    int set_column(const std::string& column);
 
     // Where each band is drawn now, top to bottom; group bands are not drawn.
     std::vector<BandPlace> places() const;
@@ -76,7 +93,9 @@ public:
     // The drop-down child of a column whose edit style is "dddw": 1, or -1 for any other column.
     int get_child(const std::string& column, DataWindowChild*& child);
 
-    // The runtime raising events from the pointer and the keyboard.
+    // The runtime raising events from the pointer and the keyboard. After a click event that
+    // does not answer 1, the row under the pointer becomes current and comes into view, and a
+    // column object under it becomes the current column, as the runtime's own handling does.
     long raise_clicked(long x, long y);
     long raise_doubleclicked(long x, long y);
     long raise_key(long key, unsigned long keyflags);
@@ -93,6 +112,9 @@ public:
     virtual long key(long key, unsigned long keyflags);
 
 protected:
+    // The events above by name: clicked and doubleclicked take xpos, ypos, row and the name of
+    // the object under the pointer, key takes the key code and the flags.
+    Nullable<long> dispatch_event(const std::string& name, const std::vector<Value>& args) override;
     void raise_create() override { create(); }
     void raise_constructor() override { constructor(); }
     void raise_destroy() override { destroy(); }
@@ -100,9 +122,13 @@ protected:
 
 private:
     long band_height(const char* band) const;
+    // The detail band's height (at least 1) and the room the rows have between header and footer.
+    long row_height() const;
+    long row_room() const;
     const std::unique_ptr<MessageObject>& message_;
     long current_row_ = 0;
-    long first_row_ = 1;
+    long scroll_ = 0;
+    std::string current_column_;
     std::map<std::string, std::unique_ptr<DataWindowChild>> children_;
 };
 

@@ -397,6 +397,26 @@ private:
                 return s.is_null() ? Value() : Value(context->describe(s.value()));
             };
         }
+        if (fn == "getrow") {
+            need(0, 0);
+            if (!context_) throw std::runtime_error("getrow needs a data window");
+            const std::size_t at = layout_.columns.size();
+            return [at](const Row& row) { return row.size() > at ? row[at] : Value(); };
+        }
+        if (fn == "sum") {
+            need(1, 1);
+            if (!context_) throw std::runtime_error("sum needs a data window");
+            Eval a = args[0];
+            const ExpressionContext* context = context_;
+            return [a, context](const Row&) {
+                Decimal total;
+                for (long r = 1; r <= context->row_count(); ++r) {
+                    const Nullable<Decimal> v = a(context->row_values(r)).as_decimal();
+                    if (!v.is_null()) total += v.value();
+                }
+                return Value(total);
+            };
+        }
         if (fn == "if") {
             need(3, 3);
             auto a = args;

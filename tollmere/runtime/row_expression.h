@@ -1,9 +1,9 @@
 // The expressions of DataStore Find and of computed fields: column names, literals ('x',
 // "x", numbers), = <> != < > <= >=, and or not, + - * /, parentheses, the functions
 // isnull, trim, lefttrim, righttrim, upper, lower, len, left, right, mid, pos, string,
-// integer, long, dec, number and if, case(x when v then r ... else e), and describe('...')
-// where a data window answers it. Comparisons with NULL are not true; keywords, functions
-// and column names ignore ASCII case.
+// integer, long, dec, number and if, case(x when v then r ... else e), and describe('...'),
+// getrow() and sum(x) where a data window answers them. Comparisons with NULL are not true;
+// keywords, functions and column names ignore ASCII case.
 #pragma once
 
 #include <memory>
@@ -20,6 +20,10 @@ class ExpressionContext {
 public:
     virtual ~ExpressionContext() = default;
     virtual std::string describe(const std::string& names) const = 0;
+    // The rows an aggregate (sum) runs over: their count and the values of one, followed by its
+    // row number, which getrow() reads. A context without rows has none.
+    virtual long row_count() const { return 0; }
+    virtual std::vector<Value> row_values(long /*row*/) const { return {}; }
 };
 
 class RowExpression {

@@ -43,8 +43,8 @@ struct ProcessRun {
 };
 
 // Runs bin/tollmere in `cwd` with the variables in `env` added to (or replacing) this
-// process's environment. It never sees a display, so the settings editor does not wait for a
-// person.
+// process's environment. It sees no display unless `env` names one, so the settings editor
+// does not wait for a person.
 ProcessRun run_tollmere(const fs::path& cwd, const std::map<std::string, std::string>& env,
                  const std::vector<std::string>& args = {}) {
     const std::string exe = std::string(TEST_BINARY_DIR) + "/bin/tollmere";
@@ -52,7 +52,8 @@ ProcessRun run_tollmere(const fs::path& cwd, const std::map<std::string, std::st
     for (char** e = environ; *e; ++e) {
         std::string line = *e;
         const std::string name = line.substr(0, line.find('='));
-        if (!env.count(name) && name != "DISPLAY" && name != "WAYLAND_DISPLAY") env_lines.push_back(line);
+        if (!env.count(name) && name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM")
+            env_lines.push_back(line);
     }
     for (const auto& [k, v] : env) env_lines.push_back(k + "=" + v);
     std::vector<char*> envp;
@@ -186,6 +187,20 @@ TEST(TollmereProcess, DemoProfileConnectsLoadsIniFromCurrentDirectoryAndOpensWin
     EXPECT_NE(run.out.find("receipt printer: EPSON TM-U210 on LPT1"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("printers: none"), std::string::npos) << run.out;
     EXPECT_EQ(run.err.find(kPassword), std::string::npos);
+}
+
+TEST(TollmereProcess, UnreachableDisplayGivesTheTextAndOneLine) {
+    Installation inst;
+    auto env = inst.env();
+    env["DISPLAY"] = ":9137";  // no X server answers there
+    const ProcessRun run = run_tollmere(inst.run_dir, env);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("terminal-to-printer settings"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "tollmere: cannot reach the display \":9137\"; the settings are shown as text\n");
+
+    const ProcessRun pre_bill = run_tollmere(inst.run_dir, env, {"A01,001,1"});
+    EXPECT_EQ(pre_bill.status, 0) << pre_bill.err;
+    EXPECT_EQ(pre_bill.err, "") << "a pre-bill needs no screen";
 }
 
 TEST(TollmereProcess, IniBesideTheDatabaseButNotInCurrentDirectoryIsNotRead) {

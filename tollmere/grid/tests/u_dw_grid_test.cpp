@@ -292,5 +292,65 @@ TEST(GridDisplayValues, EditStyleAndCodeTable) {
                                  {"Describe", "int_flowID.edit.CodeTable", "yes"}});
 }
 
+
+// A host's grid with handlers of its own: triggering by name must reach them, not the base's.
+struct HostGrid : u_dw_grid {
+    using u_dw_grid::u_dw_grid;
+    std::vector<std::string> seen;
+    void ue_background() override { seen.push_back("ue_background"); }
+    Nullable<std::int16_t> ue_pre_insertrow() override {
+        seen.push_back("ue_pre_insertrow");
+        return std::int16_t(0);
+    }
+    void ue_post_insertrow(long al_row) override { seen.push_back("ue_post_insertrow " + std::to_string(al_row)); }
+    long ue_key(long key, unsigned long keyflags) override {
+        seen.push_back("ue_key " + std::to_string(key) + " " + std::to_string(keyflags));
+        return u_dw_base::ue_key(key, keyflags);
+    }
+    long clicked(int xpos, int ypos, long row, const DwObject* dwo) override {
+        seen.push_back("clicked " + std::to_string(xpos) + " " + std::to_string(ypos) + " " + std::to_string(row) +
+                       " " + (dwo ? dwo->name : "none"));
+        return u_dw_grid::clicked(xpos, ypos, row, dwo);
+    }
+    long constructor() override {
+        seen.push_back("constructor");
+        return u_dw_grid::constructor();
+    }
+};
+
+TEST(GridEventsByName, ReachTheDerivedGridsHandlers) {
+    const struct {
+        const char* name;
+        std::vector<Value> args;
+        std::vector<std::string> seen;
+        long rows_after;
+    } cases[] = {
+        {"ue_addrow", {}, {"ue_pre_insertrow", "ue_post_insertrow 4"}, 4},
+        {"UE_INSERTROW", {Value(1)}, {"ue_pre_insertrow", "ue_post_insertrow 1"}, 4},
+        {"ue_background", {}, {"ue_background"}, 3},
+        {"ue_key", {Value(0x6A), Value(1)}, {"ue_key 106 1"}, 3},
+        {"clicked", {Value(5), Value(90), Value(2), Value("amount")}, {"clicked 5 90 2 amount"}, 3},
+        {"constructor", {}, {"constructor", "ue_background"}, 3},
+        {"ue_pre_insertrow", {}, {"ue_pre_insertrow"}, 3},
+    };
+    for (const auto& k : cases) {
+        GridFixture f;
+        HostGrid grid(f.g);
+        f.fill(grid, {{"b", "5", 1}, {"a", "7", 2}, {"c", "3", 3}});
+        EXPECT_EQ(grid.trigger_event(k.name, k.args), 1) << k.name;
+        EXPECT_EQ(grid.seen, k.seen) << k.name;
+        EXPECT_EQ(grid.row_count(), k.rows_after) << k.name;
+        if (std::string(k.name) == "clicked") {
+            EXPECT_EQ(grid.get_row(), 2);
+        }
+        if (std::string(k.name) == "ue_key") {
+            EXPECT_EQ(f.window.keys, (std::vector<std::pair<long, unsigned long>>{{0x6A, 1}}));
+        }
+    }
+    GridFixture f;
+    HostGrid grid(f.g);
+    EXPECT_EQ(grid.trigger_event("ue_nosuch"), -1) << "an event the grid lacks is no error";
+}
+
 }  // namespace
 }  // namespace grid_test

@@ -1,9 +1,13 @@
 // The Qt view of a grid, offscreen: a double click on the amount header sorts ascending and
-// draws the up triangle over the column, a second one descending with the down triangle; a key
-// typed into the grid reaches the window's key handler.
+// draws the up triangle over the column, a second one descending with the down triangle; keys
+// typed into the grid reach the window's key handler as virtual-key codes; a hundred rows are
+// reached by the wheel, the page keys, End and Home and by clicks on half-shown rows.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include "tollmere/grid/tests/grid_fixture.h"
 #include "tollmere/qt/data_window_view.h"
@@ -72,18 +76,214 @@ TEST(GridView, DoubleClickOnTheHeaderSortsAndDrawsTheArrow) {
     EXPECT_EQ(names, (std::vector<QString>{"a", "b", "c"}));
 }
 
-TEST(GridView, TypedKeysReachTheWindow) {
+void click(QWidget& view, QPoint at) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, view.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, view.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(&view, &press);
+    QApplication::sendEvent(&view, &release);
+}
+
+void key(QWidget& view, int qt_key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, qt_key, modifiers);
+    QApplication::sendEvent(&view, &press);
+}
+
+void wheel_down(QWidget& view) {
+    const QPointF at(20, 60);
+    QWheelEvent turn(at, view.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &turn);
+}
+
+TEST(GridView, KeysReachTheWindowAsVirtualKeyCodes) {
     testing_support::qt_application();
+    // One key of each group a point-of-sale keyboard has.
+    const struct {
+        int qt_key;
+        Qt::KeyboardModifiers modifiers;
+        long code;
+        unsigned long flags;
+    } cases[] = {
+        {Qt::Key_A, Qt::NoModifier, 0x41, 0},
+        {Qt::Key_Z, Qt::ShiftModifier, 0x5A, 1},
+        {Qt::Key_7, Qt::NoModifier, 0x37, 0},
+        {Qt::Key_7, Qt::KeypadModifier, 0x67, 0},  // VK_NUMPAD7
+        {Qt::Key_Asterisk, Qt::KeypadModifier, 0x6A, 0},
+        {Qt::Key_Plus, Qt::KeypadModifier, 0x6B, 0},
+        {Qt::Key_Minus, Qt::KeypadModifier, 0x6D, 0},
+        {Qt::Key_Period, Qt::KeypadModifier, 0x6E, 0},
+        {Qt::Key_Slash, Qt::KeypadModifier, 0x6F, 0},
+        {Qt::Key_Enter, Qt::KeypadModifier, 0x0D, 0},
+        {Qt::Key_Period, Qt::NoModifier, 0xBE, 0},
+        {Qt::Key_Minus, Qt::NoModifier, 0xBD, 0},
+        {Qt::Key_Comma, Qt::NoModifier, 0xBC, 0},
+        {Qt::Key_Plus, Qt::ShiftModifier, 0xBB, 1},
+        {Qt::Key_Equal, Qt::NoModifier, 0xBB, 0},
+        {Qt::Key_Asterisk, Qt::ShiftModifier, 0x6A, 1},
+        {Qt::Key_F1, Qt::NoModifier, 0x70, 0},
+        {Qt::Key_F5, Qt::ShiftModifier | Qt::ControlModifier, 0x74, 3},
+        {Qt::Key_F13, Qt::NoModifier, 0x7C, 0},
+        {Qt::Key_F24, Qt::ControlModifier, 0x87, 2},
+        {Qt::Key_F25, Qt::NoModifier, 0, 0},  // named in the table: no code past F24
+        {Qt::Key_Return, Qt::NoModifier, 0x0D, 0},
+        {Qt::Key_Escape, Qt::NoModifier, 0x1B, 0},
+        {Qt::Key_Delete, Qt::NoModifier, 0x2E, 0},
+        {Qt::Key_Down, Qt::NoModifier, 0x28, 0},
+        {Qt::Key_PageDown, Qt::NoModifier, 0x22, 0},
+        {Qt::Key_Home, Qt::KeypadModifier, 0x24, 0},
+    };
     GridFixture f;
     u_dw_grid grid(f.g);
     f.fill(grid, {{"b", "5", 1}});
     DataWindowView view(grid);
     view.show();
+    for (const auto& k : cases) {
+        f.window.keys.clear();
+        key(view, k.qt_key, k.modifiers);
+        EXPECT_EQ(f.window.keys, (std::vector<std::pair<long, unsigned long>>{{k.code, k.flags}}))
+            << "Qt key 0x" << std::hex << k.qt_key;
+    }
+}
+
+// A grid of the default size (686 x 392; header 76 and rows 64 high once constructed) holding
+// a hundred rows: four rows whole on the page, the fifth in part.
+struct HundredRows {
+    HundredRows() {
+        std::vector<std::tuple<const char*, const char*, int>> rows(100, {"r", "1", 1});
+        f.fill(grid, rows);
+        f.window.open();
+        view.show();
+    }
+    // Whether the row is drawn whole between the header and the bottom of the control.
+    bool whole_on_page(long row) const {
+        for (const BandPlace& p : grid.places())
+            if (p.band == "detail" && p.row == row) return p.top >= 76 && p.top + p.height <= grid.height;
+        return false;
+    }
+    // A point in the view over the amount column, `units` below the top of the rows.
+    QPoint rows_point(long units) const {
+        const int border = view.border_width();
+        return {int(units_to_pixels(300)) + border, int(units_to_pixels(76 + units)) + border};
+    }
+    QApplication& qt = testing_support::qt_application();  // before any widget
+    GridFixture f;
+    u_dw_grid grid{f.g};
+    DataWindowView view{grid};
+};
+
+TEST(GridView, ScrollBarOnlyWhenTheRowsDoNotFit) {
+    testing_support::qt_application();
+    GridFixture f;
+    u_dw_grid few(f.g);
+    f.fill(few, {{"a", "1", 1}, {"b", "2", 2}, {"c", "3", 3}, {"d", "4", 4}});
+    f.window.open();
+    DataWindowView view(few);
+    view.show();
+    EXPECT_FALSE(view.scroll_bar()->isVisible()) << "four rows fit in 316 units";
+    few.insert_row(0);  // the fifth does not
+    view.reload();
+    EXPECT_TRUE(view.scroll_bar()->isVisible());
+    EXPECT_EQ(view.scroll_bar()->maximum(), few.scroll_range());
+    EXPECT_EQ(few.scroll_range(), 64) << "the last page ends on the fifth row's bottom";
+    EXPECT_EQ(few.border_style, BorderStyle::Lowered);
+    EXPECT_EQ(view.border_width(), 2);
+}
+
+TEST(GridView, WheelReachesTheLastRowAndLeavesTheCurrentRow) {
+    HundredRows h;
+    h.grid.scroll_to_row(2);
+    int turns = 0;
+    while (!h.whole_on_page(100) && turns < 100) {
+        wheel_down(h.view);
+        ++turns;
+    }
+    EXPECT_TRUE(h.whole_on_page(100));
+    EXPECT_EQ(turns, 32) << "three rows a notch";
+    EXPECT_EQ(h.grid.get_row(), 2);
+    EXPECT_EQ(h.view.scroll_bar()->value(), h.grid.scroll_position());
+    EXPECT_EQ(h.grid.scroll_position(), h.grid.scroll_range());
+}
+
+TEST(GridView, PageDownAndEndReachTheLastRowAndHomeComesBack) {
+    HundredRows h;
+    h.grid.scroll_to_row(1);
+    int presses = 0;
+    while (h.grid.get_row() < 100 && presses < 100) {
+        key(h.view, Qt::Key_PageDown);
+        ++presses;
+        ASSERT_TRUE(h.whole_on_page(h.grid.get_row())) << "after " << presses;
+    }
+    EXPECT_EQ(presses, 25) << "four rows a page";
+    EXPECT_EQ(h.grid.first_row_on_page(), 97);
+
+    key(h.view, Qt::Key_Home);
+    EXPECT_EQ(h.grid.get_row(), 1);
+    EXPECT_EQ(h.grid.scroll_position(), 0);
+    EXPECT_EQ(h.view.scroll_bar()->value(), 0);
+    key(h.view, Qt::Key_End);
+    EXPECT_EQ(h.grid.get_row(), 100);
+    EXPECT_TRUE(h.whole_on_page(100));
+    key(h.view, Qt::Key_PageUp);
+    EXPECT_EQ(h.grid.get_row(), 96);
+    EXPECT_TRUE(h.whole_on_page(96));
+    key(h.view, Qt::Key_Up);
+    EXPECT_EQ(h.grid.get_row(), 95);
+    EXPECT_TRUE(h.whole_on_page(95));
+    key(h.view, Qt::Key_Down);
+    EXPECT_EQ(h.grid.get_row(), 96);
+}
+
+TEST(GridView, ClicksBringHalfShownRowsIntoViewEitherWay) {
+    HundredRows h;
+    // The user drags the thumb to halfway through row 6: its lower half shows at the top.
+    h.view.scroll_bar()->setValue(5 * 64 + 32);
+    EXPECT_EQ(h.grid.scroll_position(), 5 * 64 + 32);
+    EXPECT_EQ(h.grid.first_row_on_page(), 6);
+    EXPECT_FALSE(h.whole_on_page(6));
+
+    click(h.view, h.rows_point(10));  // on the half of row 6 that shows
+    EXPECT_EQ(h.grid.get_row(), 6);
+    EXPECT_TRUE(h.whole_on_page(6));
+    EXPECT_EQ(h.grid.scroll_position(), 5 * 64) << "up by half a row";
+    EXPECT_EQ(h.view.scroll_bar()->value(), 5 * 64);
+
+    click(h.view, h.rows_point(4 * 64 + 10));  // the fifth row of the page, cut at the bottom
+    EXPECT_EQ(h.grid.get_row(), 10);
+    EXPECT_TRUE(h.whole_on_page(10));
+    EXPECT_EQ(h.grid.first_row_on_page(), 7);
+}
+
+// Every cell edited by a line, as a host window might do it.
+struct LineEditing : CellEditing {
+    QWidget* editor(long, const std::string&, QWidget* parent) override { return new QLineEdit(parent); }
+};
+
+TEST(GridView, KeysTypedIntoACellEditorReachTheWindowAndTabWalksTheColumns) {
+    HundredRows h;
+    LineEditing lines;
+    h.view.set_cell_editing(&lines);
+    click(h.view, h.rows_point(64 + 10));  // row 2, where remark lies over amount
+    EXPECT_EQ(h.grid.get_row(), 2);
+    EXPECT_EQ(h.grid.get_column_name(), "remark");
+    auto* line = qobject_cast<QLineEdit*>(h.view.cell_editor());
+    ASSERT_NE(line, nullptr);
+
+    h.f.window.keys.clear();
     QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
-    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::ShiftModifier | Qt::ControlModifier);
-    QApplication::sendEvent(&view, &a);
-    QApplication::sendEvent(&view, &f5);
-    EXPECT_EQ(f.window.keys, (std::vector<std::pair<long, unsigned long>>{{0x41, 0}, {0x74, 3}}));
+    QApplication::sendEvent(line, &a);
+    EXPECT_EQ(line->text(), "a") << "the editor still gets its key";
+    key(*line, Qt::Key_Down);
+    EXPECT_EQ(h.grid.get_row(), 3) << "Down leaves the cell for the next row";
+    key(*h.view.cell_editor(), Qt::Key_Tab);
+    EXPECT_EQ(h.grid.get_column_name(), "int_flowID");
+    key(*h.view.cell_editor(), Qt::Key_Tab);
+    EXPECT_EQ(h.grid.get_column_name(), "int_flowID") << "the last column stays";
+    key(*h.view.cell_editor(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(h.grid.get_column_name(), "remark");
+    EXPECT_EQ(h.f.window.keys,
+              (std::vector<std::pair<long, unsigned long>>{{0x41, 0}, {0x28, 0}, {0x09, 0}, {0x09, 0}, {0x09, 1}}));
 }
 
 }  // namespace

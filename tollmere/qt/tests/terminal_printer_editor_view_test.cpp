@@ -1,13 +1,16 @@
 // The settings editor's window, drawn offscreen: a terminal added, typed in and saved through
-// the buttons reaches the database, and a message box from the sink is a real modal box.
+// the buttons and the grid's cell editors reaches the database, the footer counts the foremen,
+// and a message box from the sink is a real modal box.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTimer>
 
 #include "testing/sqlite_file.h"
@@ -16,12 +19,14 @@
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/layouts/d_plane.h"
+#include "tollmere/qt/data_window_view.h"
 #include "tollmere/qt/qt_message_sink.h"
 #include "tollmere/qt/qt_text.h"
 #include "tollmere/qt/tests/qt_application.h"
 #include "tollmere/qt/terminal_printer_editor_view.h"
 #include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/clock.h"
+#include "tollmere/runtime/layout_units.h"
 
 namespace tollmere {
 namespace {
@@ -48,11 +53,29 @@ protected:
         for (std::string& row : rows) row = utf8_to_gbk(row);
         return rows;
     }
-    static int column(const char* name) {
-        const auto& columns = plane_grid_columns();
-        for (std::size_t c = 0; c < columns.size(); ++c)
-            if (std::string(columns[c].column) == name) return int(c);
-        return -1;
+    // Clicks the middle of a cell of the grid, as a user would.
+    static void click_cell(DataWindowView& grid, DataWindowControl& control, long row, const char* column) {
+        const GridColumn* c = nullptr;
+        for (const GridColumn& each : plane_grid_columns())
+            if (std::string(each.column) == column) c = &each;
+        ASSERT_NE(c, nullptr);
+        long top = -1;
+        for (const BandPlace& p : control.places())
+            if (p.band == "detail" && p.row == row) top = p.top;
+        ASSERT_GE(top, 0) << "row " << row << " is on the page";
+        const QPoint at(int(units_to_pixels(c->x + c->width / 2)) + grid.border_width(),
+                        int(units_to_pixels(top + 40)) + grid.border_width());
+        QMouseEvent press(QEvent::MouseButtonPress, at, grid.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&grid, &press);
+    }
+    // What the grid drew for an object on its last paint, top to bottom.
+    static std::vector<QString> drawn(DataWindowView& grid, const char* object) {
+        grid.grab();
+        std::vector<QString> out;
+        for (const auto& d : grid.drawn())
+            if (d.object == object) out.push_back(d.text);
+        return out;
     }
 
     testing_support::TempDir dir;
@@ -63,43 +86,61 @@ protected:
     Globals g{runtime};
 };
 
-TEST_F(EditorWindow, AddedTerminalIsSavedToTheDatabase) {
+TEST_F(EditorWindow, AddedTerminalIsSavedThroughTheGrid) {
     w_tollmere window(g);
     std::unique_ptr<TerminalPrinterEditorView> view;
     window.set_view([&](w_tollmere& w) { view = std::make_unique<TerminalPrinterEditorView>(w); });
     window.open();
     ASSERT_NE(view, nullptr);
-    QTableWidget* grid = view->grid();
-    ASSERT_EQ(grid->rowCount(), 1);
-    EXPECT_EQ(grid->horizontalHeaderItem(column("plane"))->text(), qt_text("点菜机号"));
+    view->show();
+    DataWindowView& grid = *view->grid();
+    DataWindowControl& control = window.editor().control();
+    EXPECT_EQ(drawn(grid, "plane_t"), std::vector<QString>{qt_text("点菜机号")});
+    EXPECT_EQ(drawn(grid, "foreman_count"), std::vector<QString>{"1"});
 
     view->add_button()->click();
-    ASSERT_EQ(grid->rowCount(), 2);
-    EXPECT_EQ(grid->currentRow(), 1);
-    EXPECT_EQ(grid->item(1, 0)->text(), "2");  // the row number
+    ASSERT_EQ(window.editor().grid().row_count(), 2);
+    EXPECT_EQ(window.editor().current_row(), 2);
+    EXPECT_EQ(drawn(grid, "row_no"), (std::vector<QString>{"1", "2"}));
 
     view->save_button()->click();  // the new terminal has no number yet
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "点菜机信息必须输入！");
-    EXPECT_EQ(grid->currentColumn(), column("plane"));
+    EXPECT_EQ(window.editor().current_column(), "plane");
+    auto* number = qobject_cast<QLineEdit*>(grid.cell_editor());
+    ASSERT_NE(number, nullptr) << "the user is placed on the terminal number";
+    number->setText("2");
 
-    grid->item(1, column("plane"))->setText("2");
-    auto* route = qobject_cast<QComboBox*>(grid->cellWidget(1, column("vch_cdtflag")));
+    click_cell(grid, control, 2, "vch_cdtflag");
+    auto* route = qobject_cast<QComboBox*>(grid.cell_editor());
     ASSERT_NE(route, nullptr);
     route->setCurrentIndex(route->findText(qt_text("端口")));
-    auto* port = qobject_cast<QComboBox*>(grid->cellWidget(1, column("vch_com")));
+    click_cell(grid, control, 2, "vch_com");
+    auto* port = qobject_cast<QComboBox*>(grid.cell_editor());
+    ASSERT_NE(port, nullptr);
     port->setCurrentIndex(port->findText("COM3"));
-    auto* model = qobject_cast<QComboBox*>(grid->cellWidget(1, column("vch_com_print")));
+    click_cell(grid, control, 2, "vch_com_print");
+    auto* model = qobject_cast<QComboBox*>(grid.cell_editor());
+    ASSERT_NE(model, nullptr);
     ASSERT_EQ(model->count(), 24);  // the 23 models and the empty choice
     model->setCurrentIndex(model->findText(qt_text("北洋BTP-2002CP热敏")));
+    EXPECT_EQ(drawn(grid, "vch_cdtflag"), (std::vector<QString>{"", qt_text("端口")})) << "the code's display value";
+    click_cell(grid, control, 2, "foreman");
+    auto* foreman = qobject_cast<QCheckBox*>(grid.cell_editor());
+    ASSERT_NE(foreman, nullptr);
+    foreman->setChecked(true);
+    EXPECT_EQ(drawn(grid, "foreman_count"), std::vector<QString>{"2"});
+
     view->save_button()->click();
     EXPECT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(stored(), (std::vector<std::string>{"1 - - - Y", "2 1 COM3 北洋BTP-2002CP热敏 N"}));
+    EXPECT_EQ(stored(), (std::vector<std::string>{"1 - - - Y", "2 1 COM3 北洋BTP-2002CP热敏 Y"}));
 
-    grid->setCurrentCell(0, column("plane"));
+    click_cell(grid, control, 1, "plane");
+    EXPECT_EQ(window.editor().current_row(), 1);
     view->delete_button()->click();
     view->save_button()->click();
-    EXPECT_EQ(stored(), (std::vector<std::string>{"2 1 COM3 北洋BTP-2002CP热敏 N"}));
+    EXPECT_EQ(stored(), (std::vector<std::string>{"2 1 COM3 北洋BTP-2002CP热敏 Y"}));
+    view.reset();
 }
 
 TEST_F(EditorWindow, SinkShowsAModalBoxAndAnswersOk) {

@@ -255,6 +255,55 @@ TEST(DataWindowPlace, RowsBandsAndTheObjectUnderThePointer) {
     EXPECT_EQ(child->insert_row(0), 1);
 }
 
+TEST(DataWindowPlace, PartScrolledRowsAndTheCurrentCell) {
+    Control c;
+    c.dw.height = 200;  // room for two rows of 60 under the 80-unit header
+    EXPECT_EQ(c.dw.rows_per_page(), 2);
+    EXPECT_EQ(c.dw.scroll_range(), 120) << "rows 3 and 4 whole at the bottom";
+    c.dw.set_scroll_position(90);  // row 2 shows its lower half
+    EXPECT_EQ(c.dw.first_row_on_page(), 2);
+    const auto places = c.dw.places();
+    ASSERT_GE(places.size(), 2u);
+    EXPECT_EQ(places[1].row, 2);
+    EXPECT_EQ(places[1].top, 50) << "above the header's bottom";
+    EXPECT_EQ(c.dw.hit_test(300, 60).dwo->band, "header") << "the header stays on top of a part row";
+    EXPECT_EQ(c.dw.hit_test(300, 85).row, 2);
+    c.dw.set_scroll_position(1000);
+    EXPECT_EQ(c.dw.scroll_position(), 120);
+    c.dw.set_scroll_position(-5);
+    EXPECT_EQ(c.dw.scroll_position(), 0);
+
+    // A click makes the row and the column under it current; a click event answering 1 keeps them.
+    EXPECT_EQ(c.dw.get_column_name(), "");
+    c.dw.raise_clicked(300, 150);
+    EXPECT_EQ(c.dw.get_row(), 2);
+    EXPECT_EQ(c.dw.get_column_name(), "amount");
+    c.message->returnvalue = 1;
+    c.dw.raise_clicked(50, 90);
+    EXPECT_EQ(c.dw.get_row(), 2);
+    EXPECT_EQ(c.dw.set_column("total"), -1) << "a computed field is no column";
+    EXPECT_EQ(c.dw.set_column("NAME"), 1);
+    EXPECT_EQ(c.dw.get_column_name(), "name");
+    c.dw.rows().delete_row(4);
+    c.dw.rows().delete_row(3);
+    c.dw.rows().delete_row(2);
+    EXPECT_EQ(c.dw.get_row(), 1) << "never past the last row";
+}
+
+TEST(DataWindowExpressions, RowNumberAndSumOverTheRows) {
+    Control c;
+    EXPECT_EQ(c.dw.modify("create compute(band=detail x=0 y=0 width=50 height=60 name=row_no expression=\"getrow()\") "
+                          "create compute(band=footer x=0 y=0 width=50 height=60 name=flows "
+                          "expression=\"sum(if(amount = 5, int_flowID, 0))\")"),
+              "");
+    const LayoutObject& row_no = *c.dw.layout().find_object("row_no");
+    EXPECT_EQ(c.dw.shown_text(row_no, 3), "3");
+    EXPECT_EQ(c.dw.shown_text(row_no, 0), "") << "outside the rows";
+    EXPECT_EQ(c.dw.shown_text(*c.dw.layout().find_object("flows"), 0), "31");
+    c.dw.rows().set_item(1, "amount", Value());
+    EXPECT_EQ(c.dw.shown_text(*c.dw.layout().find_object("flows"), 0), "30") << "a NULL comparison is not true";
+}
+
 // Events of a control: the default result and the pointer turned into row and dwo.
 struct RecordingControl : DataWindowControl {
     using DataWindowControl::DataWindowControl;
