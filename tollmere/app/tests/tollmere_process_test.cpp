@@ -45,8 +45,10 @@ struct ProcessRun {
 // Runs bin/tollmere in `cwd` with the variables in `env` added to (or replacing) this
 // process's environment. It never sees a display, so the settings editor does not wait for a
 // person.
+enum class Stdout { File, DevFull, Closed };
+
 ProcessRun run_tollmere(const fs::path& cwd, const std::map<std::string, std::string>& env,
-                 const std::vector<std::string>& args = {}) {
+                 const std::vector<std::string>& args = {}, Stdout stdout_to = Stdout::File) {
     const std::string exe = std::string(TEST_BINARY_DIR) + "/bin/tollmere";
     std::vector<std::string> env_lines;
     for (char** e = environ; *e; ++e) {
@@ -68,7 +70,12 @@ ProcessRun run_tollmere(const fs::path& cwd, const std::map<std::string, std::st
     const fs::path err_file = cwd / "stderr.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (stdout_to == Stdout::File)
+        posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    else if (stdout_to == Stdout::DevFull)
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_addclose(&actions, 1);
     posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     ProcessRun run;
@@ -186,6 +193,27 @@ TEST(TollmereProcess, DemoProfileConnectsLoadsIniFromCurrentDirectoryAndOpensWin
     EXPECT_NE(run.out.find("receipt printer: EPSON TM-U210 on LPT1"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("printers: none"), std::string::npos) << run.out;
     EXPECT_EQ(run.err.find(kPassword), std::string::npos);
+}
+
+TEST(TollmereProcess, SettingsReportThatCannotBeWrittenFailsTheRun) {
+    struct Case {
+        const char* what;
+        Stdout to;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a full device", Stdout::DevFull, "No space left on device"},
+        {"a closed descriptor", Stdout::Closed, "Bad file descriptor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installation inst;
+        const ProcessRun run = run_tollmere(inst.run_dir, inst.env(), {}, c.to);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_EQ(run.err, std::string("tollmere: cannot write the report to standard output: ") + c.reason + "\n");
+        // Nothing of the report went into a file that took the closed descriptor's place.
+        EXPECT_EQ(TempDir::read(inst.db).find("terminal-to-printer"), std::string::npos);
+    }
 }
 
 TEST(TollmereProcess, IniBesideTheDatabaseButNotInCurrentDirectoryIsNotRead) {
