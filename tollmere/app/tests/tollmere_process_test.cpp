@@ -256,11 +256,19 @@ TEST(TollmereProcess, PreBillThatPrintsNothingExitsWithItsText) {
         const char* parameter;
         const char* text;
     };
-    const Case cases[] = {{"Z99,001,1", "无点菜记录!"}, {"A01,001,3", "向指定打印机发送打印任务失败!"}};
+    const Case cases[] = {{"Z99,001,1", "无点菜记录!"},
+                          {"A01,001,3", "向指定打印机发送打印任务失败!"},
+                          {"A01,001,4", "点菜机[4]没有设置结帐打印机!"},
+                          {"A02,001,1", "金额超出可计算的范围!"}};
     Installation inst;
     sqlite3* handle = nullptr;
     sqlite3_open(inst.db.c_str(), &handle);
-    sqlite3_exec(handle, "update mesk_sys_plane set vch_com = 'COM3' where plane = '3'", nullptr, nullptr, nullptr);
+    sqlite3_exec(handle,
+                 "update mesk_sys_plane set vch_com = 'COM3' where plane = '3';"
+                 "insert into mesk_sys_plane (group_no, plane, vch_cdtflag, vch_com, vch_com_print) values "
+                 "('1', '4', '1', '', 'Epson TM-U220');"
+                 "update mesk_u_orderdish set num_price = 9.3e14 where ch_tableno = 'A02'",
+                 nullptr, nullptr, nullptr);
     sqlite3_close(handle);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.parameter);
@@ -269,7 +277,8 @@ TEST(TollmereProcess, PreBillThatPrintsNothingExitsWithItsText) {
         EXPECT_EQ(run.err, u8(c.text) + "\n");
     }
     EXPECT_EQ(inst.com1(), "");
-    EXPECT_EQ(inst.peek("select int_print from mesk_u_table where ch_tableno = 'A01'"), "0|");
+    EXPECT_EQ(inst.peek("select int_print from mesk_u_table where ch_tableno in ('A01', 'A02') order by 1"), "0|0|");
+    EXPECT_EQ(inst.peek("select count(*) from mesk_bt_table where ch_state = 'P'"), "0|");
 }
 
 TEST(TollmereProcess, BuiltApplicationWaitsBeforeConnecting) {
