@@ -12,6 +12,8 @@
 namespace tollmere {
 namespace {
 
+constexpr std::int32_t kMsPerTenth = 100;
+
 std::string pos_value(const n_global& gvar, const char* key, const char* fallback) {
     return profile_string(gvar.initfile, "pos", key, fallback);
 }
@@ -41,9 +43,9 @@ std::int32_t line_pause_setting(n_global& gvar) {
     const Decimal value = to_decimal(tenths);
     if (value > Decimal(kLargestLinePauseTenths)) {
         warn_setting(gvar, "print_time_row", tenths, "50 (5 s)");
-        return kLargestLinePauseTenths * 100;
+        return kLargestLinePauseTenths * kMsPerTenth;
     }
-    const std::int64_t ms = (value * Decimal(100)).truncated();
+    const std::int64_t ms = (value * Decimal(kMsPerTenth)).truncated();
     return ms < 1 ? 0 : static_cast<std::int32_t>(ms);
 }
 
