@@ -33,7 +33,7 @@ CREATE TABLE IF NOT EXISTS mesk_sys_company (
 CREATE TABLE IF NOT EXISTS mesk_sys_plane (
     int_id        INTEGER PRIMARY KEY,
     group_no      varchar(10) COLLATE RTRIM,
-    plane         varchar(10)  NOT NULL UNIQUE,
+    plane         varchar(10)  COLLATE RTRIM NOT NULL UNIQUE,
     foreman       char(1)      DEFAULT 'N',
     vch_print     varchar(128),
     vch_cdtflag   varchar(1),

@@ -1,10 +1,13 @@
 // The tollmere executable: the library run as its own application. Exit status 0 after the
 // window has closed (a pre-bill request: the pre-bill printed), 1 when the database connection
-// failed, 2 when a routine failed, 3 when a pre-bill request printed nothing; the message of
-// each failure is on stderr.
+// failed, 2 when a routine failed or the settings editor's report could not be written, 3 when
+// a pre-bill request printed nothing; the message of each failure is on stderr.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -21,7 +24,23 @@
 
 namespace {
 
+// A standard descriptor that is closed at start would go to the next file opened (a port, the
+// registry, a lock file) and the report or a message would be written into it: each closed one
+// is held by /dev/null instead. True when standard output was one of them.
+bool hold_closed_standard_descriptors() {
+    bool stdout_closed = false;
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        if (fd == STDOUT_FILENO) stdout_closed = true;
+        const int held = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (held != fd && held >= 0) close(held);
+    }
+    return stdout_closed;
+}
+
 int run(int argc, char** argv) {
+    const bool stdout_closed = hold_closed_standard_descriptors();
+
     tollmere::Runtime runtime;
 
     std::string parameter;
@@ -44,6 +63,7 @@ int run(int argc, char** argv) {
     no_screen = check.problem;
 #endif
     std::string pre_bill_failure;
+    int report_error = 0;
     tollmere::Application app(runtime, tollmere::Registry::from_environment(), [&](tollmere::Globals& g) {
         tollmere::w_tollmere window(g);
 #ifdef TOLLMERE_WITH_QT
@@ -56,7 +76,10 @@ int run(int argc, char** argv) {
         }
         if (screen && window.mode() == tollmere::w_tollmere::Mode::SettingsEditor) return;
         if (!no_screen.empty()) std::cerr << "tollmere: " << no_screen << "; the settings are shown as text" << std::endl;
+        errno = 0;
         std::cout << window.view_text() << std::flush;
+        if (stdout_closed) report_error = EBADF;
+        else if (!std::cout) report_error = errno != 0 ? errno : EIO;
     });
 
     int status = 2;
@@ -64,6 +87,11 @@ int run(int argc, char** argv) {
     if (status == 0 && !pre_bill_failure.empty()) {
         std::cerr << tollmere::gbk_to_utf8(pre_bill_failure) << std::endl;
         status = 3;
+    }
+    if (status == 0 && report_error != 0) {
+        std::cerr << "tollmere: cannot write the report to standard output: " << std::strerror(report_error)
+                  << std::endl;
+        status = 2;
     }
     tollmere::at_entry_point(runtime.messages(), app.name(), [&] { app.close(); });
     return status;

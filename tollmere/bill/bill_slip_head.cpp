@@ -11,6 +11,7 @@
 #include "tollmere/runtime/format.h"
 #include "tollmere/runtime/ini_file.h"
 #include "tollmere/runtime/layout_units.h"
+#include "tollmere/runtime/printable_text.h"
 #include "tollmere/runtime/text.h"
 
 namespace tollmere {
@@ -74,8 +75,16 @@ bool compose_head(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_print
         return false;
     }
     if (cdtflag == "1") {
+        // Port names are matched trimmed: " COM1" is the printer on COM1, not "no port".
+        const std::string port = trim(com.value_or(""));
+        // A pre-bill without a printer would count as printed and leave the table waiting for
+        // settlement with no slip in anyone's hand.
+        if (port.empty() && is_pre_bill(ai_type)) {
+            failure = "点菜机[" + as_plane.value_or("") + "]没有设置结帐打印机!";
+            return false;
+        }
         gvar.gs_printflag = "1";
-        gvar.gs_printer = com.value_or("");
+        gvar.gs_printer = port;
         gvar.gs_printertype = com_print.value_or("");
     } else if (cdtflag == "2") {
         gvar.gs_printflag = "0";
@@ -88,7 +97,9 @@ bool compose_head(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_print
         rows.slip.modify("datawindow.header.height = 288");
     }
 
-    gvar.gs_title = bill_parameter(g, "bp_title", "").value_or("");
+    // The slip's title comes from the database here, so it reaches the header's byte stream
+    // without control bytes like every other text of the slip.
+    gvar.gs_title = printable(bill_parameter(g, "bp_title", "").value_or(""));
     const std::string title = trim(gvar.gs_title);
     if (!title.empty() && !port_route) {
         const long n = (width * 5 - len(title) * 10) / 10;  // whole part of width x 0.5 - length

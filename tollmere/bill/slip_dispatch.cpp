@@ -5,9 +5,11 @@
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
+#include "tollmere/frame/setting_limits.h"
 #include "tollmere/runtime/datastore.h"
 #include "tollmere/runtime/ini_file.h"
 #include "tollmere/runtime/print_job.h"
+#include "tollmere/runtime/printable_text.h"
 #include "tollmere/runtime/text.h"
 
 namespace tollmere {
@@ -21,9 +23,7 @@ std::string port_route(Globals& g, const DataStore& ads) {
     std::vector<Text> lines;
     for (const std::string& line : slip_lines(ads, gvar.gi_prt_len)) lines.emplace_back(line);
 
-    const std::string tenths = profile_string(gvar.initfile, "pos", "print_time_row", "1");
-    const std::int32_t pause =
-        tenths == "0" ? 0 : static_cast<std::int32_t>((to_decimal(tenths) * Decimal(100)).truncated());
+    const std::int32_t pause = line_pause_setting(gvar);
 
     bool delivered = true;
     if (lines.size() > 1) delivered = gfunc.of_print_header() && delivered;
@@ -74,7 +74,9 @@ std::vector<std::string> slip_lines(const DataStore& ads, long width) {
     std::vector<std::string> lines;
     const std::string rule = fill('-', width);
     for (long row = 1; row <= ads.row_count(); ++row) {
-        const std::string text = ads.get_item_text(row, "memo").value_or("");
+        // Every text of a slip (dish names, memos, the waiter, the operator) enters the byte
+        // stream here, on both routes.
+        const std::string text = printable(ads.get_item_text(row, "memo").value_or(""));
         const long flag = ads.get_item(row, "flag").as_long().value_or(0);
         if (flag == 1 || flag == 2) lines.push_back(rule);
         lines.push_back(text);

@@ -20,7 +20,7 @@ class Globals;
 std::string f_ord_ub_printbill_send(Globals& g, DataStore& ads, bool ab_bill, const Text& as_plane);
 
 // The slip's rows as printed text lines: a rule above for flag 1 and 2, below for 2 and 3, each
-// a line of `width` "-"; a NULL text is an empty line.
+// a line of `width` "-"; a NULL text is an empty line; control bytes in a text are blanks.
 std::vector<std::string> slip_lines(const DataStore& ads, long width);
 
 }  // namespace tollmere

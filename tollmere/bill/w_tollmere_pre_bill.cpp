@@ -1,9 +1,11 @@
 // The pre-bill road of w_tollmere: the start parameter split into table, operator and
 // terminal, the table's bill, the pre-bill through the hidden grid, then COMMIT when it
-// printed and ROLLBACK when it did not, so a run that printed nothing leaves no trace.
+// printed and ROLLBACK when it did not (an amount out of range included), so a run that
+// printed nothing leaves no trace.
 #include "tollmere/bill/pre_bill.h"
 #include "tollmere/bill/w_tollmere.h"
 #include "tollmere/frame/globals.h"
+#include "tollmere/runtime/failure.h"
 
 namespace tollmere {
 
@@ -25,7 +27,12 @@ void w_tollmere::pre_bill_request() {
     std::string billno;
     sqlca.select_into("Select ch_billno from mesk_bt_table where ch_tableno = ?", {Value(table)}, {billno});
 
-    pre_bill_result_ = wf_print_bill(Text(table), Text(operid), Text(billno), Text(terminal));
+    try {
+        pre_bill_result_ = wf_print_bill(Text(table), Text(operid), Text(billno), Text(terminal));
+    } catch (const AmountOutOfRange& failure) {
+        // Every figure is worked out before the slip goes to the printer, so nothing printed.
+        pre_bill_result_ = failure.what();
+    }
     if (!pre_bill_result_.empty()) {
         sqlca.rollback();
         return;

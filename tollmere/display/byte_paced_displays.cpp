@@ -7,6 +7,7 @@
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/runtime/text.h"
+#include "tollmere/runtime/printable_text.h"
 
 namespace tollmere {
 namespace {
@@ -30,12 +31,12 @@ void n_func::pos_f_displayer_wincor_ba63(const Text& as_str) {
     of_init_port(Text(g_.var().gs_custdisp), 9600, 8, kOddParity, 1);
     of_custdisp_str(Text(std::string("\x1b\x5b\x32\x4a")));
     of_custdisp_str(Text(std::string("\x1b\x5b\x31\x3b\x31\x48")));
-    of_custdisp_str(right_aligned(as_str));
+    of_custdisp_str(right_aligned(printable(as_str)));
 }
 
 void n_func::pos_f_custdisp_ibm4610(const Text& outputstr) {
     for (int i = 0; i < kColumns; ++i) of_custdisp_str(Text(std::string("\x08")));
-    of_custdisp_str("\x10\x14" + right_aligned(outputstr));
+    of_custdisp_str("\x10\x14" + right_aligned(printable(outputstr)));
 }
 
 }  // namespace tollmere

@@ -11,6 +11,7 @@
 #include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
+#include "tollmere/runtime/printable_text.h"
 
 namespace tollmere {
 namespace {
@@ -64,19 +65,19 @@ Text status_byte(const Nullable<std::int16_t>& as_stu) {
 }  // namespace
 
 void n_func::pos_f_custdisp_posiflex2101(const Text& as_str, const Text& as_price) {
-    show(g_, kPosiflex2101, as_str, as_price);
+    show(g_, kPosiflex2101, printable(as_str), printable(as_price));
 }
 
 void n_func::pos_f_custdisp_posiflex7000(const Text& as_str, const Text& as_price) {
-    show(g_, kPosiflex7000, as_str, as_price);
+    show(g_, kPosiflex7000, printable(as_str), printable(as_price));
 }
 
 void n_func::pos_f_custdisp_posiflex100(const Text& as_str, const Nullable<std::int16_t>& as_stu) {
-    show(g_, kPosiflex100, as_str, status_byte(as_stu));
+    show(g_, kPosiflex100, printable(as_str), status_byte(as_stu));
 }
 
-void n_func::pos_f_custdisp_posiflex2200(const Text& outputstr) { show(g_, kPosiflex2200, outputstr); }
+void n_func::pos_f_custdisp_posiflex2200(const Text& outputstr) { show(g_, kPosiflex2200, printable(outputstr)); }
 
-void n_func::pos_f_custdisp_abs(const Text& outputstr) { show(g_, kAbs, outputstr); }
+void n_func::pos_f_custdisp_abs(const Text& outputstr) { show(g_, kAbs, printable(outputstr)); }
 
 }  // namespace tollmere

@@ -6,6 +6,7 @@
 #include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
+#include "tollmere/runtime/printable_text.h"
 
 namespace tollmere {
 
@@ -23,9 +24,9 @@ void n_func::pos_f_custdisp_diyvfd220(const Text& as_str, const Text& as_price) 
     if (!name) return;
     DisplayPort port(g_, *name);
     port.write("\x0c");
-    write_command(port, "\x1b\x51\x41" + as_str + "\x0d");
+    write_command(port, "\x1b\x51\x41" + printable(as_str) + "\x0d");
     // The price goes to line A as well: the display's second line letter was never settled.
-    if (as_price.is_null() || !as_price.value().empty()) write_command(port, "\x1b\x51\x41" + as_price + "\x0d");
+    if (as_price.is_null() || !as_price.value().empty()) write_command(port, "\x1b\x51\x41" + printable(as_price) + "\x0d");
 }
 
 }  // namespace tollmere

@@ -8,7 +8,7 @@
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
-#include "tollmere/receipt/byte_pause.h"
+#include "tollmere/frame/setting_limits.h"
 #include "tollmere/runtime/file_path.h"
 #include "tollmere/runtime/program.h"
 #include "tollmere/runtime/runtime_file.h"
@@ -20,7 +20,7 @@ void n_func::of_custdisp_str(const Text& outputstr) {
     const auto name = display_port_name(g_.var());
     if (!name) return;
     DisplayPort port(g_, *name, FailedOpen::kKeepPace, kFileAttributeNormalFlag);
-    port.write_each_byte(outputstr.value_or(""), print_time_pause(g_.var().initfile));
+    port.write_each_byte(outputstr.value_or(""), byte_pause_setting(g_.var()));
 }
 
 void n_func::pos_f_delay(const Nullable<std::int32_t>& al_milliseconds) { of_delay(al_milliseconds); }

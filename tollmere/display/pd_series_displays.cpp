@@ -15,6 +15,7 @@
 #include "tollmere/layouts/retail_s_overlapped.h"
 #include "tollmere/runtime/text.h"
 #include "tollmere/system/win32.h"
+#include "tollmere/runtime/printable_text.h"
 
 namespace tollmere {
 namespace {
@@ -83,7 +84,7 @@ void n_func::pos_f_custdisp_init_pd() {
 }
 
 void n_func::pos_f_custdisp_pd5111(const Text& outputstr) {
-    const Text t = trim(outputstr);
+    const Text t = trim(printable(outputstr));
     if (!t.is_null()) {
         // At most 11 places; a decimal point takes none of its own.
         const bool has_point = outputstr.value().find('.') != std::string::npos;
@@ -93,16 +94,17 @@ void n_func::pos_f_custdisp_pd5111(const Text& outputstr) {
 }
 
 void n_func::pos_f_custdisp_pd5220(const Text& as_str, const Text& as_price) {
-    send(g_, {record(kC1X), text_record(trim(as_str)), record(kPE), text_record("   " + trim(as_price))});
+    send(g_, {record(kC1X), text_record(trim(printable(as_str))), record(kPE),
+              text_record("   " + trim(printable(as_price)))});
 }
 
 void n_func::pos_f_custdisp_pd100c(const Text& as_itemname, const Text& as_price) {
-    const Text price = trim(as_price);
+    const Text price = trim(printable(as_price));
     Text line;
     if (!price.is_null() && !as_itemname.is_null()) {
         // The name gives way to the price, and never by half a character.
         const long room = kPd100cRoom - len(price.value());
-        const std::string item = room > 0 ? left_whole(trim(as_itemname.value()), room) : std::string();
+        const std::string item = room > 0 ? left_whole(trim(printable(as_itemname.value())), room) : std::string();
         line = Text(item + " " + price.value());
     }
     send(g_, {record(kC1C), text_record(line)});

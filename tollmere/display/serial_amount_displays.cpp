@@ -9,6 +9,7 @@
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/runtime/text.h"
+#include "tollmere/runtime/printable_text.h"
 
 namespace tollmere {
 namespace {
@@ -48,12 +49,12 @@ void n_func::pos_f_diy_custdisp(const Text& outputstr, const Nullable<bool>& ab_
 
 void n_func::pos_f_sunkey_custdisp(const Text& outputstr) {
     if (!serial_display_configured(g_.var()) || !amount_fits(outputstr)) return;
-    send_display_frame(g_, esc_q('A', outputstr.value_or("")), kLineLength, SendFailure::kSilent);
+    send_display_frame(g_, esc_q('A', printable(outputstr.value_or(""))), kLineLength, SendFailure::kSilent);
 }
 
 void n_func::pos_f_custdisp_pd(const Text& as_info) {
     if (!serial_display_configured(g_.var()) || !amount_fits(as_info)) return;
-    send_display_frame(g_, esc_q('A', as_info.value_or("")), kLineLength, SendFailure::kReport);
+    send_display_frame(g_, esc_q('A', printable(as_info.value_or(""))), kLineLength, SendFailure::kReport);
 }
 
 void n_func::pos_f_custdisp_pd7220(const Nullable<std::int16_t>& ai_mode, const Text& as_info) {
@@ -64,7 +65,7 @@ void n_func::pos_f_custdisp_pd7220(const Nullable<std::int16_t>& ai_mode, const 
     send_display_frame(g_, esc_q('A', kLabels[mode - 1]), kLineLength, SendFailure::kReport);
     // The label stays on the display when the value is too long for it.
     if (!amount_fits(as_info)) return;
-    send_display_frame(g_, esc_q('B', as_info.value_or("")), kLineLength, SendFailure::kReport);
+    send_display_frame(g_, esc_q('B', printable(as_info.value_or(""))), kLineLength, SendFailure::kReport);
 }
 
 }  // namespace tollmere

@@ -9,6 +9,7 @@
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/runtime/text.h"
+#include "tollmere/runtime/printable_text.h"
 
 namespace tollmere {
 namespace {
@@ -29,7 +30,7 @@ void n_func::pos_f_vfd8c_chinese(const Nullable<std::int16_t>& ai_mode) {
 }
 
 void n_func::pos_f_custdisp_vfd8c(const Text& as_str) {
-    send_display_frame(g_, esc_q_a(as_str.value_or("")), kOwnLength, SendFailure::kSilent);
+    send_display_frame(g_, esc_q_a(printable(as_str.value_or(""))), kOwnLength, SendFailure::kSilent);
 }
 
 void n_func::pos_f_displayer_314led(const Text& outputstr) {
@@ -71,7 +72,7 @@ void n_func::of_displayer_pdcd7110(const Nullable<std::int16_t>& ai_status, cons
     send_display_frame(g_, "\x0c", kLineLength, SendFailure::kReport);
     if (!ai_status.is_null() && ai_status.value() >= 1 && ai_status.value() <= 5)
         send_display_frame(g_, kLamp + command_byte(ai_status) + "\x01", kLineLength, SendFailure::kReport);
-    send_display_frame(g_, esc_q_a(as_info.value_or("")), kLineLength, SendFailure::kReport);
+    send_display_frame(g_, esc_q_a(printable(as_info.value_or(""))), kLineLength, SendFailure::kReport);
 }
 
 }  // namespace tollmere

@@ -8,6 +8,7 @@
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/runtime/text.h"
+#include "tollmere/runtime/printable_text.h"
 
 namespace tollmere {
 namespace {
@@ -30,13 +31,13 @@ void n_func::pos_f_glky_lk822_custdisp(const Text& outputstr_1, const Text& outp
     DisplayPort port(g_, *name);
     port.write("\x0c");
     port.write("\x1b\x6c\x48");
-    port.write(outputstr_1.value());
+    port.write(printable(outputstr_1.value()));
     port.write("\x1b\x6c\x01\x02");
-    port.write(outputstr_2.value());
+    port.write(printable(outputstr_2.value()));
     port.write("\x1b\x6c\x01\x03");
-    port.write(outputstr_3.value());
+    port.write(printable(outputstr_3.value()));
     port.write("\x1b\x6c\x01\x04");
-    port.write(outputstr_4.value());
+    port.write(printable(outputstr_4.value()));
 }
 
 void n_func::pos_f_custdisp(const Text& outputstr, const Text& as_desc, const Text& /*as_coin*/) {
@@ -45,7 +46,8 @@ void n_func::pos_f_custdisp(const Text& outputstr, const Text& as_desc, const Te
     if (!name) return;
     const std::string label = label_for(as_desc);
     // Padded, never cut: a longer text goes out whole.
-    const Text line = label.empty() ? pos_f_xlen_str(outputstr, 20, 2) : label + pos_f_xlen_str(outputstr, 16, 3);
+    const Text shown = printable(outputstr);
+    const Text line = label.empty() ? pos_f_xlen_str(shown, 20, 2) : label + pos_f_xlen_str(shown, 16, 3);
     DisplayPort port(g_, *name);
     port.write("\x1f");
     write_command(port, line);

@@ -8,6 +8,7 @@
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/runtime/text.h"
+#include "tollmere/runtime/printable_text.h"
 
 namespace tollmere {
 namespace {
@@ -36,13 +37,13 @@ void n_func::pos_f_displayer_pd8000a(const Text& as_outstr, const Text& as_price
     }
     port.write("\x1f");
     port.pause(kPace);
-    write_command(port, pd8000a_line(as_outstr));
+    write_command(port, pd8000a_line(printable(as_outstr)));
     port.pause(kPace);
     port.write("\x10");
     port.pause(kPace);
     port.write("\x14");
     port.pause(kPace);
-    write_command(port, pd8000a_line(as_price));
+    write_command(port, pd8000a_line(printable(as_price)));
 }
 
 void n_func::pos_f_displayer_wd202(const Text& as_outstr1, const Text& as_outstr2) {
@@ -52,10 +53,10 @@ void n_func::pos_f_displayer_wd202(const Text& as_outstr1, const Text& as_outstr
     const bool two_lines = !as_outstr2.is_null() && !as_outstr2.value().empty();
     DisplayPort port(g_, *name);
     if (!as_outstr1.is_null() && !as_outstr1.value().empty())
-        port.write(two_lines ? "\x1b\x51\x41" + as_outstr1.value() + "\x0d" : as_outstr1.value());
+        port.write(two_lines ? "\x1b\x51\x41" + printable(as_outstr1.value()) + "\x0d" : as_outstr1.value());
     port.pause(kPace);
     if (two_lines) {
-        port.write("\x1b\x51\x42" + as_outstr2.value() + "\x0d");
+        port.write("\x1b\x51\x42" + printable(as_outstr2.value()) + "\x0d");
         port.pause(kPace);
     }
 }

@@ -7,6 +7,7 @@
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/runtime/text.h"
+#include "tollmere/runtime/printable_text.h"
 
 namespace tollmere {
 namespace {
@@ -37,11 +38,11 @@ void n_func::of_displayer_ibmpos(const Text& as_row1, const Text& as_row2) {
     port.write("\x11");
     port.pause(kRowPace);
     port.write("\x0d");
-    port.write(as_row1.value().empty() ? std::string("\x0d") : row(as_row1.value()));
+    port.write(as_row1.value().empty() ? std::string("\x0d") : row(printable(as_row1.value())));
     port.pause(kRowPace);
     port.write("\x10\x14");
     port.pause(kRowPace);
-    port.write(row(as_row2.value()));
+    port.write(row(printable(as_row2.value())));
     port.pause(kRowPace);
     port.write("\x0d");
 }
@@ -53,7 +54,7 @@ void n_func::pos_f_custdisp_vfd202(const Text& as_str, const Text& as_price) {
     port.write("\x1b\x40");
     port.write("\x0c");
     port.pause(kVfd202Settle);
-    write_command(port, "\x1b\x51" + as_str + as_price + "\x0d");
+    write_command(port, "\x1b\x51" + printable(as_str) + printable(as_price) + "\x0d");
 }
 
 }  // namespace tollmere

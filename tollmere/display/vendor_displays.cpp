@@ -8,6 +8,7 @@
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/runtime/text.h"
+#include "tollmere/runtime/printable_text.h"
 
 namespace tollmere {
 
@@ -31,7 +32,7 @@ bool n_func::vg210a_display_init() {
 
 bool n_func::of_displayer_hkvg201a(const Text& as_str, const Nullable<std::int16_t>& ii_row,
                                    const Nullable<std::int16_t>& ii_type) {
-    const Text line = of_xlen_str(trim(as_str), std::int16_t(20), ii_type);
+    const Text line = of_xlen_str(trim(printable(as_str)), std::int16_t(20), ii_type);
     if (!g_.efunc().vg210a_display(ii_row.value_or(0), line.value_or(""), 20)) {
         g_.runtime().message_box(g_.var().apptitle, "客显写数据失败!");
         return false;

@@ -9,6 +9,7 @@
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/runtime/text.h"
+#include "tollmere/runtime/printable_text.h"
 
 namespace tollmere {
 namespace {
@@ -27,7 +28,7 @@ std::string phase_code(const Nullable<std::int16_t>& ai_phase) {
 
 std::array<std::string, 5> vfd8c_commands(const Text& as_str, const Nullable<std::int16_t>& ai_phase,
                                           const Nullable<std::int16_t>& ai_currency) {
-    return {"\x18", "\x1b\x51\x41" + as_str.value_or("") + "\x0d", "\x1b\x73" + digits(ai_phase),
+    return {"\x18", "\x1b\x51\x41" + printable(as_str.value_or("")) + "\x0d", "\x1b\x73" + digits(ai_phase),
             "\x1f\x5f" + phase_code(ai_phase), "\x1f\x73" + digits(ai_currency)};
 }
 

@@ -75,6 +75,11 @@ bool Application::open(const std::string&) {
                   << " can be read by other users and holds the database password; make it readable by its "
                      "owner only (chmod 600)"
                   << std::endl;
+    // Without its profile the connection could only fail with a text that names no file.
+    if (const std::string unreadable = registry_.read_error(); !unreadable.empty()) {
+        runtime_.message_box(gvar.gs_appname, "连接数据库出现异常:" + unreadable);
+        return false;
+    }
     const std::string profile = gvar.regpath + "\\SQLCA";
     registry_.get(profile, "DBMS", sqlca.DBMS);
     registry_.get(profile, "Database", sqlca.Database);

@@ -6,6 +6,7 @@
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
+#include "tollmere/frame/setting_limits.h"
 #include "tollmere/layouts/installation_layouts.h"
 #include "tollmere/runtime/ini_file.h"
 #include "tollmere/runtime/text.h"
@@ -61,8 +62,7 @@ bool n_func::of_default_global_var() {
     gvar.gs_drawer = pos_key(gvar, "drawer", "NONE");
     gvar.gs_drawer_ord = pos_key(gvar, "drawer_ord", "27,112,0,128,128");
     gvar.gs_opendrawerfile = "opendrawer.dbf";
-    // Read as a long, kept as its low 16 bits, as the original's integer field held it.
-    gvar.gi_prt_len = static_cast<std::int16_t>(static_cast<std::uint16_t>(to_long(pos_key(gvar, "prt_len", "40"))));
+    gvar.gi_prt_len = line_width_setting(gvar);
     gvar.gs_cut = pos_key(gvar, "cutpaper", "1");
     gvar.gs_hz = pos_key(gvar, "HZ", "1");
 

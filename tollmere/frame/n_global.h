@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "tollmere/runtime/datastore.h"
@@ -112,6 +113,8 @@ struct n_global {
     std::string gs_read_state;
     std::string gs_currency_member = "N";
     std::int16_t gi_hcomm = 0;
+    // Keys of section "pos" whose value was out of bounds and already reported on stderr.
+    std::set<std::string> warned_settings;
 
     // Kinds of stock document, offered to the host.
     static constexpr const char* gs_stock_apply = "A";

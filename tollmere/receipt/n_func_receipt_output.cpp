@@ -8,7 +8,7 @@
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
-#include "tollmere/receipt/byte_pause.h"
+#include "tollmere/frame/setting_limits.h"
 #include "tollmere/receipt/chinese_mode.h"
 #include "tollmere/receipt/column_padding.h"
 #include "tollmere/receipt/port_cycle.h"
@@ -34,13 +34,6 @@ bool buffer_line(DataStore& buffer, const Text& line) {
     return buffer.set_item(row, kPrintColumn, Value(line)) == 1;
 }
 
-// Pause after every line of a list: tenths of a second; the exact text "0" means none.
-std::int32_t line_pause(const std::string& initfile) {
-    const std::string tenths = profile_string(initfile, "pos", "print_time_row", "1");
-    if (tenths == "0") return 0;
-    return static_cast<std::int32_t>((to_decimal(tenths) * Decimal(100)).truncated());
-}
-
 }  // namespace
 
 bool n_func::of_print(const Text& outputstr) {
@@ -54,7 +47,7 @@ bool n_func::of_print(const Text& outputstr) {
     // A port that failed to open gets no byte, but the call keeps its pacing: callers time the
     // slip by these pauses whether or not the printer is there.
     PortCycle cycle(g_.efunc(), port);
-    const std::int32_t pause = print_time_pause(gvar.initfile);
+    const std::int32_t pause = byte_pause_setting(gvar);
     for (const char byte : bytes) {
         cycle.write_byte(byte);
         g_.func().of_delay(pause);
@@ -83,7 +76,7 @@ bool n_func::of_print(const std::vector<Text>& outputstr) {
         if (!bytes.is_null())
             for (const char byte : bytes.value())
                 if (!cycle.write_byte(byte)) break;
-        g_.func().of_delay(line_pause(gvar.initfile));
+        g_.func().of_delay(line_pause_setting(gvar));
     }
     return cycle.ok();
 }

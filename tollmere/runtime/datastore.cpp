@@ -1,5 +1,7 @@
 #include "tollmere/runtime/datastore.h"
 
+#include "tollmere/runtime/failure.h"
+
 #include <algorithm>
 #include <fstream>
 #include <map>
@@ -167,12 +169,18 @@ long DataStore::find(const std::string& expression, long start, long end) const 
     auto expr = RowExpression::parse(expression, layout_, error);
     if (!expr) return -1;
     if (rows_.empty()) return 0;
-    if (end >= start) {
-        for (long r = std::max(start, 1L); r <= std::min(end, row_count()); ++r)
-            if (expr->holds(rows_[std::size_t(r - 1)].values)) return r;
-    } else {
-        for (long r = std::min(start, row_count()); r >= std::max(end, 1L); --r)
-            if (expr->holds(rows_[std::size_t(r - 1)].values)) return r;
+    // Arithmetic that leaves the range of numbers is an error of the expression, like a
+    // column that does not exist: no row can be said to match it.
+    try {
+        if (end >= start) {
+            for (long r = std::max(start, 1L); r <= std::min(end, row_count()); ++r)
+                if (expr->holds(rows_[std::size_t(r - 1)].values)) return r;
+        } else {
+            for (long r = std::min(start, row_count()); r >= std::max(end, 1L); --r)
+                if (expr->holds(rows_[std::size_t(r - 1)].values)) return r;
+        }
+    } catch (const AmountOutOfRange&) {
+        return -1;
     }
     return 0;
 }

@@ -11,18 +11,26 @@ namespace {
 
 constexpr std::int64_t kPow10[] = {1, 10, 100, 1000, 10000};
 
-// a / b rounded half away from zero.
-std::int64_t div_round(__int128 a, __int128 b) {
+// a / b rounded half away from zero, unnarrowed: the caller checks the range.
+__int128 div_round(__int128 a, __int128 b) {
     bool negative = (a < 0) != (b < 0);
     __int128 ua = a < 0 ? -a : a;
     __int128 ub = b < 0 ? -b : b;
     __int128 q = (ua + ub / 2) / ub;
-    return std::int64_t(negative ? -q : q);
+    return negative ? -q : q;
 }
 
 }  // namespace
 
-Decimal Decimal::from_double(double d) { return from_units(std::llround(d * kScale)); }
+void Decimal::out_of_range() { throw AmountOutOfRange(); }
+
+Decimal Decimal::from_double(double d) {
+    // 2^63 is the first double past the range; the comparison also refuses NaN.
+    constexpr double kLimit = 9223372036854775808.0;
+    const double units = std::round(d * kScale);
+    if (!(units > -kLimit && units < kLimit)) out_of_range();
+    return from_units(checked(static_cast<__int128>(units)));
+}
 
 std::optional<Decimal> Decimal::parse(const std::string& text) {
     std::size_t i = 0, n = text.size();
@@ -65,7 +73,7 @@ Decimal Decimal::round(int places) const {
     if (places >= 4) return *this;
     if (places < 0) places = 0;
     std::int64_t step = kPow10[4 - places];
-    return from_units(div_round(units_, step) * step);
+    return from_units(checked(div_round(units_, step) * step));
 }
 
 Decimal Decimal::truncate(int places) const {
@@ -100,12 +108,12 @@ std::string Decimal::text() const {
 }
 
 Decimal operator*(Decimal a, Decimal b) {
-    return Decimal::from_units(div_round(__int128(a.units_) * b.units_, Decimal::kScale));
+    return Decimal::from_units(Decimal::checked(div_round(__int128(a.units_) * b.units_, Decimal::kScale)));
 }
 
 Decimal operator/(Decimal a, Decimal b) {
     if (b.units_ == 0) throw DivisionFailure();
-    return Decimal::from_units(div_round(__int128(a.units_) * Decimal::kScale, b.units_));
+    return Decimal::from_units(Decimal::checked(div_round(__int128(a.units_) * Decimal::kScale, b.units_)));
 }
 
 }  // namespace tollmere

@@ -1,5 +1,7 @@
 // Money: a fixed-point decimal with exactly four places, held as a scaled 64-bit integer so
 // sums of amounts never drift. Results of * and / are rounded half away from zero to 4 places.
+// Nothing wraps or is held at an end: a result outside ±(2^63-1) units throws AmountOutOfRange,
+// which fails the routine like a division by zero.
 #pragma once
 
 #include <compare>
@@ -15,11 +17,11 @@ public:
 
     constexpr Decimal() = default;
     constexpr Decimal(int whole) : units_(std::int64_t(whole) * kScale) {}
-    // A whole number beyond what four places leave room for (about 9.2e14) is held at the
-    // nearest end of the range rather than wrapping.
+    // A whole number beyond what four places leave room for (about 9.2e14) throws.
     constexpr Decimal(long whole) : units_(scaled(whole)) {}
     constexpr Decimal(long long whole) : units_(scaled(whole)) {}
-    // From a double, rounded to 4 places (for values read from a database or a dBase file).
+    // From a double, rounded to 4 places (for values read from a database or a dBase file);
+    // infinity, NaN and values past the range throw.
     static Decimal from_double(double d);
     static constexpr Decimal from_units(std::int64_t units) {
         Decimal d;
@@ -45,14 +47,13 @@ public:
     // Exactly `places` (0..4) decimals, rounded half away from zero: fixed(2) of 2.005 is "2.01".
     std::string fixed(int places) const;
 
-    Decimal operator-() const { return from_units(-units_); }
-    // Sums past the range are held at its end, like the whole-number constructors.
+    Decimal operator-() const { return from_units(checked(-__int128(units_))); }
     Decimal& operator+=(Decimal o) {
-        if (__builtin_add_overflow(units_, o.units_, &units_)) units_ = o.units_ > 0 ? INT64_MAX : -INT64_MAX;
+        units_ = checked(__int128(units_) + o.units_);
         return *this;
     }
     Decimal& operator-=(Decimal o) {
-        if (__builtin_sub_overflow(units_, o.units_, &units_)) units_ = o.units_ < 0 ? INT64_MAX : -INT64_MAX;
+        units_ = checked(__int128(units_) - o.units_);
         return *this;
     }
     friend Decimal operator+(Decimal a, Decimal b) { return a += b; }
@@ -66,10 +67,13 @@ public:
     friend constexpr auto operator<=>(Decimal a, Decimal b) = default;
 
 private:
-    static constexpr std::int64_t scaled(long long whole) {
-        constexpr long long kLargest = INT64_MAX / kScale;
-        return whole > kLargest ? INT64_MAX : whole < -kLargest ? -INT64_MAX : std::int64_t(whole) * kScale;
+    static constexpr std::int64_t scaled(long long whole) { return checked(__int128(whole) * kScale); }
+    // The range is symmetric, so every amount can be negated.
+    static constexpr std::int64_t checked(__int128 units) {
+        if (units > INT64_MAX || units < -INT64_MAX) out_of_range();
+        return std::int64_t(units);
     }
+    [[noreturn]] static void out_of_range();
 
     std::int64_t units_ = 0;
 };

@@ -25,6 +25,13 @@ public:
     DivisionFailure() : RoutineFailure("division by zero") {}
 };
 
+// Thrown where an amount would leave the range money is held in (about ±9.2e14 with four
+// places): a figure past it would wrap into a wrong one, so the routine fails instead.
+class AmountOutOfRange : public RoutineFailure {
+public:
+    AmountOutOfRange() : RoutineFailure("金额超出可计算的范围!") {}
+};
+
 // Thrown where an outside library or one of its entries cannot be bound.
 class BindFailure : public RoutineFailure {
 public:

@@ -1,7 +1,8 @@
 // The registry, kept in an INI file: one section per key path (for example
 // [HKEY_LOCAL_MACHINE\Software\Ostrel\Ormbel\4.0\SQLCA]), one line per value. The file is
 // $TOLLMERE_REGISTRY, else /etc/tollmere/registry.ini; it holds the database password, so it
-// should be readable by its owner only. Key paths and value names ignore ASCII case.
+// should be readable by its owner only. Key paths and value names ignore ASCII case. A UTF-8
+// byte-order mark at the start of the file (some editors write one) is passed over.
 #pragma once
 
 #include <string>
@@ -18,6 +19,9 @@ public:
     const std::string& path() const { return path_; }
     // True when the file exists and its group or other users may read it.
     bool readable_by_others() const;
+
+    // "" when the file can be read; else a text that names the file and why it cannot be.
+    std::string read_error() const;
 
     // Reads a text value into `value`: 1 on success; -1 when the file, key or value is
     // missing, and then `value` keeps what it held.

@@ -45,8 +45,10 @@ struct ProcessRun {
 // Runs bin/tollmere in `cwd` with the variables in `env` added to (or replacing) this
 // process's environment. It sees no display unless `env` names one, so the settings editor
 // does not wait for a person.
+enum class Stdout { File, DevFull, Closed };
+
 ProcessRun run_tollmere(const fs::path& cwd, const std::map<std::string, std::string>& env,
-                 const std::vector<std::string>& args = {}) {
+                 const std::vector<std::string>& args = {}, Stdout stdout_to = Stdout::File) {
     const std::string exe = std::string(TEST_BINARY_DIR) + "/bin/tollmere";
     std::vector<std::string> env_lines;
     for (char** e = environ; *e; ++e) {
@@ -69,7 +71,12 @@ ProcessRun run_tollmere(const fs::path& cwd, const std::map<std::string, std::st
     const fs::path err_file = cwd / "stderr.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (stdout_to == Stdout::File)
+        posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    else if (stdout_to == Stdout::DevFull)
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_addclose(&actions, 1);
     posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     ProcessRun run;
@@ -203,6 +210,27 @@ TEST(TollmereProcess, UnreachableDisplayGivesTheTextAndOneLine) {
     EXPECT_EQ(pre_bill.err, "") << "a pre-bill needs no screen";
 }
 
+TEST(TollmereProcess, SettingsReportThatCannotBeWrittenFailsTheRun) {
+    struct Case {
+        const char* what;
+        Stdout to;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a full device", Stdout::DevFull, "No space left on device"},
+        {"a closed descriptor", Stdout::Closed, "Bad file descriptor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installation inst;
+        const ProcessRun run = run_tollmere(inst.run_dir, inst.env(), {}, c.to);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_EQ(run.err, std::string("tollmere: cannot write the report to standard output: ") + c.reason + "\n");
+        // Nothing of the report went into a file that took the closed descriptor's place.
+        EXPECT_EQ(TempDir::read(inst.db).find("terminal-to-printer"), std::string::npos);
+    }
+}
+
 TEST(TollmereProcess, IniBesideTheDatabaseButNotInCurrentDirectoryIsNotRead) {
     Installation inst;
     fs::rename(inst.run_dir / "Ormbelv4.ini", inst.dir / "Ormbelv4.ini");
@@ -243,11 +271,19 @@ TEST(TollmereProcess, PreBillThatPrintsNothingExitsWithItsText) {
         const char* parameter;
         const char* text;
     };
-    const Case cases[] = {{"Z99,001,1", "无点菜记录!"}, {"A01,001,3", "向指定打印机发送打印任务失败!"}};
+    const Case cases[] = {{"Z99,001,1", "无点菜记录!"},
+                          {"A01,001,3", "向指定打印机发送打印任务失败!"},
+                          {"A01,001,4", "点菜机[4]没有设置结帐打印机!"},
+                          {"A02,001,1", "金额超出可计算的范围!"}};
     Installation inst;
     sqlite3* handle = nullptr;
     sqlite3_open(inst.db.c_str(), &handle);
-    sqlite3_exec(handle, "update mesk_sys_plane set vch_com = 'COM3' where plane = '3'", nullptr, nullptr, nullptr);
+    sqlite3_exec(handle,
+                 "update mesk_sys_plane set vch_com = 'COM3' where plane = '3';"
+                 "insert into mesk_sys_plane (group_no, plane, vch_cdtflag, vch_com, vch_com_print) values "
+                 "('1', '4', '1', '', 'Epson TM-U220');"
+                 "update mesk_u_orderdish set num_price = 9.3e14 where ch_tableno = 'A02'",
+                 nullptr, nullptr, nullptr);
     sqlite3_close(handle);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.parameter);
@@ -256,7 +292,8 @@ TEST(TollmereProcess, PreBillThatPrintsNothingExitsWithItsText) {
         EXPECT_EQ(run.err, u8(c.text) + "\n");
     }
     EXPECT_EQ(inst.com1(), "");
-    EXPECT_EQ(inst.peek("select int_print from mesk_u_table where ch_tableno = 'A01'"), "0|");
+    EXPECT_EQ(inst.peek("select int_print from mesk_u_table where ch_tableno in ('A01', 'A02') order by 1"), "0|0|");
+    EXPECT_EQ(inst.peek("select count(*) from mesk_bt_table where ch_state = 'P'"), "0|");
 }
 
 TEST(TollmereProcess, BuiltApplicationWaitsBeforeConnecting) {

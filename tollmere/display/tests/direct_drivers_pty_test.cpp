@@ -15,7 +15,10 @@ namespace {
 
 using namespace display_test;
 
+// Control bytes travel only in the raw forms, which carry a caller's own commands; the text
+// forms show a host's text, which keeps its other bytes.
 const std::string kRaw = std::string("\x00\x0a\x0d\xff", 4) + "欢迎光临";
+const std::string kText = "\xff" "欢迎光临";
 
 TEST(DirectDriversOnAPty, BytesArriveUnchanged) {
     const struct {
@@ -23,11 +26,12 @@ TEST(DirectDriversOnAPty, BytesArriveUnchanged) {
         std::function<void(n_func&)> run;
         std::string received;
     } cases[] = {
-        {"one write", [](n_func& f) { f.pos_f_custdisp_abs(T(kRaw)); }, "\x0e\x0c" + kRaw},
-        {"framed", [](n_func& f) { f.pos_f_displayer_wd202(T(kRaw), T("元")); },
-         "\x1b\x51\x41" + kRaw + "\x0d\x1b\x51\x42元\x0d"},
-        {"a byte per write", [](n_func& f) { f.pos_f_custdisp_pd5220(T(kRaw), T("")); },
-         "\x04\x01\x43\x31\x58\x17\x04\x02" + kRaw + "\x17\x04\x01\x50\x45\x17\x04\x02   \x17"},
+        {"one write", [](n_func& f) { f.pos_f_custdisp_abs(T(kText)); }, "\x0e\x0c" + kText},
+        {"raw", [](n_func& f) { f.pos_f_displayer_wd202(T(kRaw), T("")); }, kRaw},
+        {"framed", [](n_func& f) { f.pos_f_displayer_wd202(T(kText), T("元")); },
+         "\x1b\x51\x41" + kText + "\x0d\x1b\x51\x42元\x0d"},
+        {"a byte per write", [](n_func& f) { f.pos_f_custdisp_pd5220(T(kText), T("")); },
+         "\x04\x01\x43\x31\x58\x17\x04\x02" + kText + "\x17\x04\x01\x50\x45\x17\x04\x02   \x17"},
         {"paced string output", [](n_func& f) { f.pos_f_custdisp_ibm4610(T("欢迎")); },
          std::string(20, '\x08') + "\x10\x14" + std::string(16, ' ') + "欢迎"},
     };

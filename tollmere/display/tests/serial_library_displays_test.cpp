@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "tollmere/display/serial_send.h"
 #include "tollmere/display/tests/display_fixture.h"
 
 namespace tollmere {
@@ -167,8 +168,11 @@ TEST(SerialLibraryDisplays, PortGatesAndMessages) {
 TEST(SerialLibraryDisplays, BytesReachThePortUnchanged) {
     DisplayContext c;
     ASSERT_TRUE(c.gefunc().com_init(1, 2400));
-    c.gfunc().pos_f_custdisp_vfd8c(Text(std::string("\x00\x0a\x0d\xff" "欢", 6)));
-    EXPECT_EQ(c.com1_bytes(), std::string("\x1b\x51\x41\x00\x0a\x0d\xff" "欢" "\x0d", 10));
+    // The line translates nothing: the frame's own control bytes and its NUL padding arrive as
+    // sent (a host's text has lost its control bytes before it becomes a frame).
+    const std::string frame("\x1b\x51\x41\x0a\x0d\xff" "欢" "\x0d", 9);
+    ASSERT_TRUE(send_display_frame(c.g, frame, 11, SendFailure::kSilent));
+    EXPECT_EQ(c.com1_bytes(), frame + std::string(2, '\0'));
     EXPECT_EQ(c.com1.baud(), 2400u);
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "tollmere/frame/application.h"
 #include "tollmere/frame/n_func.h"
@@ -100,6 +102,44 @@ TEST_F(ApplicationStart, ConnectionFailureShowsDatabaseErrorAndHalts) {
     EXPECT_EQ(windows_opened, 0);
     EXPECT_EQ(app.globals().gvar->gds_printfile, nullptr);  // settings never loaded
     app.close();  // harmless after a halt
+}
+
+TEST_F(ApplicationStart, RegistryWithByteOrderMarkConnectsAndAnUnreadableOneNamesItself) {
+    const auto file = ctx.dir / "registry.ini";
+    const std::string profile = testing_support::TempDir::read(file);
+    std::filesystem::remove(file);
+    ctx.dir.write("registry.ini", "\xEF\xBB\xBF" + profile);
+    {
+        Application app = make();
+        EXPECT_TRUE(app.open(""));
+        EXPECT_EQ(app.globals().sqlca.DBMS, "SQLite");
+        app.close();
+    }
+    EXPECT_TRUE(ctx.boxes.boxes().empty());
+    EXPECT_EQ(windows_opened, 1);
+
+    windows_opened = 0;
+    std::filesystem::remove(file);
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing", [] {}, "No such file or directory"},
+        {"a folder", [&] { std::filesystem::create_directory(file); }, "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        ctx.boxes.clear();
+        Application app = make();
+        EXPECT_FALSE(app.open(""));
+        ASSERT_EQ(ctx.boxes.boxes().size(), 1u);
+        EXPECT_EQ(ctx.boxes.boxes()[0].text,
+                  "连接数据库出现异常:注册表文件 " + file.string() + " 无法读取: " + c.reason);
+        EXPECT_EQ(windows_opened, 0);
+    }
 }
 
 TEST_F(ApplicationStart, PasswordNeverInTheConnectionFailure) {

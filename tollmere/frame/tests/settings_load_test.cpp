@@ -94,8 +94,6 @@ TEST_F(SettingsLoad, IniValuesTakenAsWrittenWithTheirConversions) {
          [](const n_global& v) { EXPECT_EQ(v.gs_custdisp_type, "WINCOR BA63"); }},
         {"custdisp_type=CD 7220\r\n", [](const n_global& v) { EXPECT_EQ(v.gs_custdisp_type, "CD 7220"); }},
         {"custdisp_type=[COM5]\r\n", [](const n_global& v) { EXPECT_EQ(v.gs_custdisp_type, ""); }},
-        {"prt_len=abc\r\n", [](const n_global& v) { EXPECT_EQ(v.gi_prt_len, 0); }},
-        {"prt_len=70000\r\n", [](const n_global& v) { EXPECT_EQ(v.gi_prt_len, 4464); }},
         {"emptyline=x\r\n", [](const n_global& v) { EXPECT_EQ(v.gi_emptyline, 0); }},
         {"header_lager=0\r\ndetail_lager=1\r\n",
          [](const n_global& v) {
@@ -113,6 +111,35 @@ TEST_F(SettingsLoad, IniValuesTakenAsWrittenWithTheirConversions) {
         write_ini(c.line);
         ASSERT_TRUE(load());
         c.check(gvar());
+    }
+}
+
+// A line width outside 1..255 would wrap through 16 bits or drop the title and footer from
+// the slip: it takes 40, and the run says so once on stderr, naming the key.
+TEST_F(SettingsLoad, LineWidthOutsideItsLimitsTakesTheDefault) {
+    struct Case {
+        const char* value;
+        std::int16_t width;
+    };
+    const Case cases[] = {
+        {"1", 1},     {"255", 255},  {" 32 ", 32},    {"48.7", 48},  {"0", 40},      {"-5", 40},
+        {"256", 40},  {"32768", 40}, {"70000", 40},   {"abc", 40},   {"", 40},       {"1e3", 40},
+        {"99999999999999999999", 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        write_ini(std::string("prt_len=") + c.value + "\r\n");
+        gvar().warned_settings.clear();
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(load());
+        ASSERT_TRUE(load());  // a second load in the same run says nothing more
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(gvar().gi_prt_len, c.width);
+        if (c.width == 40)
+            EXPECT_EQ(err, std::string("tollmere: warning: Ormbelv4.ini [pos] prt_len=") + c.value +
+                                " is out of bounds; the line width 40 is used\n");
+        else
+            EXPECT_EQ(err, "");
     }
 }
 

@@ -116,6 +116,10 @@ TEST(ReceiptOutput, PausesFollowTheIniFile) {
         {"print_time=40\nprint_time_row=0.5\n", 32, 150},
         {"print_time=1000\nprint_time_row=0.001\n", 32, 0},
         {"print_time=-1\nprint_time_row=abc\n", 32, 0},
+        {"print_time_row=50\n", 0, 15000},  // the longest line pause, 5 s
+        {"print_time_row=50.5\n", 0, 15000},
+        {"print_time_row=99999999999\n", 0, 15000},
+        {"print_time_row=-99999999999\n", 0, 0},
     };
     for (const auto& k : cases) {
         ReceiptContext c;
@@ -126,6 +130,21 @@ TEST(ReceiptOutput, PausesFollowTheIniFile) {
         c.gfunc().of_print(std::vector<Text>{T("x"), Text(), T("z")});
         EXPECT_EQ(c.fake_clock.slept_ms() - before, k.list_ms) << k.ini;
     }
+}
+
+// A pause out of bounds is said once per run on stderr, naming its key.
+TEST(ReceiptOutput, PausesOutOfBoundsAreReportedOnce) {
+    ReceiptContext c;
+    c.ini("print_time=1000\nprint_time_row=99999999999\n");
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) {
+        c.gfunc().of_print(T("ab"));
+        c.gfunc().of_print(std::vector<Text>{T("x"), T("y")});
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "tollmere: warning: Ormbelv4.ini [pos] print_time=1000 is out of bounds; 8 ms is used\n"
+              "tollmere: warning: Ormbelv4.ini [pos] print_time_row=99999999999 is out of bounds; 50 (5 s) is "
+              "used\n");
 }
 
 TEST(ReceiptOutput, RealPausesLastAtLeastTheirLength) {

@@ -107,8 +107,10 @@ TEST(DataStoreFind, Expressions) {
         {"cashier_id = ", 1, 4, -1},
         {"cashier_id = 'unterminated", 1, 4, -1},
         {"99999999999999999999 = open_number", 1, 4, -1},                     // no such whole number
-        {"open_number + 9223372036854775807 > 0 and open_number = 5", 1, 4, 3},  // past the range, held at its end
-        {"open_number - 9223372036854775807 - 9223372036854775807 < 0", 1, 4, 1},
+        {"open_number + 9223372036854775807 > 0 and open_number = 5", 1, 4, -1},  // past the range: an error
+        {"open_number - 9223372036854775807 - 9223372036854775807 < 0", 1, 4, -1},
+        {"open_number * 1000000000000000 > 0", 1, 4, -1},
+        {"open_number + 922337203685000 > 0", 1, 4, 1},                          // near the end, still fits
     };
     for (const auto& c : cases) EXPECT_EQ(ds.find(c.expr, c.start, c.end), c.want) << c.expr;
     EXPECT_EQ(DataStore(count_layout()).find("open_number = 1", 1, 1), 0);

@@ -95,6 +95,18 @@ TEST(Registry, ReadsValuesAndKeepsTheVariableOnFailure) {
     EXPECT_EQ(v, "unchanged");
 }
 
+TEST(Registry, AByteOrderMarkIsPassedOver) {
+    testing_support::TempDir dir;
+    const std::string file = dir.write("registry.ini",
+                                       "\xEF\xBB\xBF[HKEY_LOCAL_MACHINE\\Software\\Ostrel\\Ormbel\\4.0\\SQLCA]\r\n"
+                                       "DBMS=SQLite\r\n")
+                                 .string();
+    std::string v;
+    EXPECT_EQ(Registry(file).get("HKEY_LOCAL_MACHINE\\Software\\Ostrel\\Ormbel\\4.0\\SQLCA", "DBMS", v), 1);
+    EXPECT_EQ(v, "SQLite");
+    EXPECT_EQ(Registry(file).read_error(), "");
+}
+
 TEST(Registry, FileComesFromTheEnvironment) {
     const char* saved = std::getenv("TOLLMERE_REGISTRY");
     std::string keep = saved ? saved : "";

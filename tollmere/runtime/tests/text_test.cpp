@@ -1,9 +1,14 @@
 // Byte-exact text functions, NULL rules, money arithmetic and the GBK edge.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+
 #include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/clock.h"
 #include "tollmere/runtime/decimal.h"
+#include "tollmere/runtime/entry_point.h"
 #include "tollmere/runtime/failure.h"
 #include "tollmere/runtime/format.h"
 #include "tollmere/runtime/nullable.h"
@@ -145,11 +150,65 @@ TEST(DecimalMoney, ArithmeticAndText) {
     EXPECT_EQ(d("-0.4").fixed(0), "0");
     EXPECT_EQ(d("5").fixed(2), "5.00");
     EXPECT_EQ(d("-12.99").truncated(), -12);
-    EXPECT_EQ(Decimal(9223372036854775807LL).units(), INT64_MAX);  // held at the end of the range
-    EXPECT_EQ(Decimal(-9223372036854775807LL).units(), -INT64_MAX);
     EXPECT_EQ(Decimal(922337203685477LL).truncated(), 922337203685477LL);
     EXPECT_THROW(d("1") / Decimal(), DivisionFailure);  // fails the routine, caught at the entry point
     EXPECT_LT(d("1.5"), d("1.51"));
+}
+
+// At the edges of the range every operation either gives the exact figure or fails the
+// routine; none wraps into a figure of the other sign or sticks at an end.
+TEST(DecimalMoney, NeverWrapsAtItsLimits) {
+    const Decimal largest = Decimal::from_units(INT64_MAX);
+    const Decimal smallest = Decimal::from_units(-INT64_MAX);
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        std::function<Decimal()> op;
+    };
+    const Case failing[] = {
+        {"largest + 0.0001", [&] { return largest + Decimal::from_units(1); }},
+        {"smallest - 0.0001", [&] { return smallest - Decimal::from_units(1); }},
+        {"largest + largest", [&] { return largest + largest; }},
+        {"largest * 2", [&] { return largest * Decimal(2); }},
+        {"largest * largest", [&] { return largest * largest; }},
+        {"smallest * largest", [&] { return smallest * largest; }},
+        {"1e8 * 1e8", [&] { return Decimal(100000000) * Decimal(100000000); }},
+        {"largest / 0.5", [&] { return largest / Decimal::parse("0.5").value(); }},
+        {"-(-2^63 units)", [&] { return -Decimal::from_units(INT64_MIN); }},
+        {"largest rounded to whole units", [&] { return largest.round(0); }},
+        {"whole 922337203685478", [&] { return Decimal(922337203685478LL); }},
+        {"whole -9223372036854775807", [&] { return Decimal(-9223372036854775807LL); }},
+        {"double 9.3e14", [&] { return Decimal::from_double(9.3e14); }},
+        {"double -9.3e14", [&] { return Decimal::from_double(-9.3e14); }},
+        {"double +inf", [&] { return Decimal::from_double(inf); }},
+        {"double -inf", [&] { return Decimal::from_double(-inf); }},
+        {"double NaN", [&] { return Decimal::from_double(std::nan("")); }},
+    };
+    for (const Case& c : failing) EXPECT_THROW(c.op(), AmountOutOfRange) << c.what;
+
+    struct Exact {
+        const char* what;
+        std::function<Decimal()> op;
+        std::int64_t units;
+    };
+    const Exact exact[] = {
+        {"largest + 0", [&] { return largest + Decimal(); }, INT64_MAX},
+        {"smallest - 0", [&] { return smallest - Decimal(); }, -INT64_MAX},
+        {"-largest", [&] { return -largest; }, -INT64_MAX},
+        {"largest * 1", [&] { return largest * Decimal(1); }, INT64_MAX},
+        {"largest * -1", [&] { return largest * Decimal(-1); }, -INT64_MAX},
+        {"largest / 1", [&] { return largest / Decimal(1); }, INT64_MAX},
+        {"whole 922337203685477", [&] { return Decimal(922337203685477LL); }, 9223372036854770000LL},
+        {"double 9.2e14", [&] { return Decimal::from_double(9.2e14); }, 9200000000000000000LL},
+        {"double -1.23456", [&] { return Decimal::from_double(-1.23456); }, -12346},
+    };
+    for (const Exact& c : exact) EXPECT_EQ(c.op().units(), c.units) << c.what;
+
+    // What the entry point shows for it.
+    CapturingMessageSink sink;
+    EXPECT_FALSE(at_entry_point(sink, "app", [&] { (void)(largest * largest); }));
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].text, "金额超出可计算的范围!");
 }
 
 TEST(Pictures, NumbersAndDates) {

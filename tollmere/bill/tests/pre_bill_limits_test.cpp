@@ -1,0 +1,99 @@
+// The pre-bill road at its limits: a terminal's port as the settings editor may have stored it,
+// a terminal number with trailing blanks, and an amount beyond what money can hold. What did
+// not print is never committed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tollmere/bill/tests/bill_fixture.h"
+#include "tollmere/bill/w_tollmere.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+class PreBillLimits : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("CUPS_SERVER", (ctx.dir / "no-scheduler.sock").c_str(), 1); }
+    std::string open(const std::string& parameter) {
+        ctx.g.gs_appparm = parameter;
+        tollmere::w_tollmere window(ctx.g);
+        window.open();
+        return window.pre_bill_result();
+    }
+    // A01's count of pre-prints and state, as committed.
+    Rows a01() {
+        return ctx.peek.rows("select u.int_print, t.ch_state from mesk_u_table u join mesk_bt_table t "
+                             "using (ch_tableno) where ch_tableno = 'A01'");
+    }
+    void reset_a01() { ctx.sql("update mesk_u_table set int_print = 0 where ch_tableno = 'A01';"
+                               "update mesk_bt_table set ch_state = '1' where ch_tableno = 'A01'"); }
+    bill_test::BillContext ctx;
+};
+
+TEST_F(PreBillLimits, TerminalPortsAsStored) {
+    const std::string no_printer = "点菜机[3]没有设置结帐打印机!";
+    struct Case {
+        const char* vch_com;  // SQL literal
+        std::string result;
+        bool printed_on_com2;
+        bool committed;
+    };
+    const Case cases[] = {
+        {"''", no_printer, false, false},
+        {"NULL", no_printer, false, false},
+        {"'   '", no_printer, false, false},
+        {"' COM2'", "", true, true},
+        {"'COM2 '", "", true, true},
+        {"' com2 '", "", true, true},
+        {"'NONE'", "", false, true},  // a name that is no port: nothing printed, counted as printed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vch_com);
+        reset_a01();
+        ctx.dir.write("com2.prn", "");
+        ctx.sql(std::string("update mesk_sys_plane set vch_com = ") + c.vch_com + " where plane = '3'");
+        EXPECT_EQ(open("A01,001,3"), c.result);
+        EXPECT_EQ(!ctx.com2().empty(), c.printed_on_com2);
+        EXPECT_EQ(a01(), c.committed ? (Rows{{"1", "P"}}) : (Rows{{"0", "1"}}));
+    }
+}
+
+TEST_F(PreBillLimits, KeysIgnoreTrailingBlanks) {
+    for (const char* parameter : {"A01,001,1 ", "A01 ,001,1", "A01  ,001,1  "}) {
+        SCOPED_TRACE(parameter);
+        reset_a01();
+        EXPECT_EQ(open(parameter), "");
+        EXPECT_EQ(a01(), (Rows{{"1", "P"}}));
+    }
+    // A leading blank is part of the key.
+    EXPECT_EQ(open("A01, 001, 1").substr(0, 18), "修改待结状态失败!");
+}
+
+TEST_F(PreBillLimits, AnAmountOutOfRangeFailsTheRoutineBeforeAnythingPrints) {
+    struct Case {
+        const char* what;
+        const char* sql;
+    };
+    const Case cases[] = {
+        {"price beyond the range", "update mesk_u_orderdish set num_price = 9.3e14 where ch_tableno = 'A01' and ch_dishno = '1001'"},
+        {"product beyond the range",
+         "update mesk_u_orderdish set num_price = 9.0e14, num_num = 2 where ch_tableno = 'A01' and ch_dishno = '1001'"},
+        {"sum beyond the range",
+         "update mesk_u_orderdish set num_price = 5.0e14 where ch_tableno = 'A01' and ch_dishno in ('1001', '3002')"},
+        {"infinite price", "update mesk_u_orderdish set num_price = 1e999 where ch_tableno = 'A01' and ch_dishno = '1001'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ctx.sql("update mesk_u_orderdish set num_price = 28, num_num = 1 where ch_tableno = 'A01' and ch_dishno = '1001';"
+                "update mesk_u_orderdish set num_price = 30 where ch_tableno = 'A01' and ch_dishno = '3002'");
+        ctx.sql(c.sql);
+        EXPECT_EQ(open("A01,001,1"), "金额超出可计算的范围!");
+        EXPECT_EQ(ctx.com1_bytes(), "");
+        EXPECT_EQ(a01(), (Rows{{"0", "1"}}));
+    }
+}
+
+}  // namespace

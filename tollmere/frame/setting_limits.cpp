@@ -1,0 +1,59 @@
+#include "tollmere/frame/setting_limits.h"
+
+#include <iostream>
+#include <optional>
+
+#include "tollmere/frame/n_global.h"
+#include "tollmere/runtime/charset.h"
+#include "tollmere/runtime/file_path.h"
+#include "tollmere/runtime/ini_file.h"
+#include "tollmere/runtime/text.h"
+
+namespace tollmere {
+namespace {
+
+constexpr std::int32_t kMsPerTenth = 100;
+
+std::string pos_value(const n_global& gvar, const char* key, const char* fallback) {
+    return profile_string(gvar.initfile, "pos", key, fallback);
+}
+
+}  // namespace
+
+void warn_setting(n_global& gvar, const std::string& key, const std::string& value, const std::string& taken) {
+    if (!gvar.warned_settings.insert(key).second) return;
+    const std::string file = native_path(gvar.initfile).filename().string();
+    std::cerr << "tollmere: warning: " << file << " [pos] " << key << "=" << gbk_to_utf8(value)
+              << " is out of bounds; " << taken << " is used" << std::endl;
+}
+
+std::int16_t line_width_setting(n_global& gvar) {
+    const std::string value = pos_value(gvar, "prt_len", "40");
+    // Read the way the runtime reads a number (a fraction is cut), but never through 16 bits.
+    const std::optional<Decimal> number = Decimal::parse(value);
+    const std::int64_t width = number ? number->truncated() : 0;
+    if (width >= 1 && width <= kLargestLineWidth) return static_cast<std::int16_t>(width);
+    warn_setting(gvar, "prt_len", value, "the line width 40");
+    return kDefaultLineWidth;
+}
+
+std::int32_t line_pause_setting(n_global& gvar) {
+    const std::string tenths = pos_value(gvar, "print_time_row", "1");
+    if (tenths == "0") return 0;
+    const Decimal value = to_decimal(tenths);
+    if (value > Decimal(kLargestLinePauseTenths)) {
+        warn_setting(gvar, "print_time_row", tenths, "50 (5 s)");
+        return kLargestLinePauseTenths * kMsPerTenth;
+    }
+    const std::int64_t ms = (value * Decimal(kMsPerTenth)).truncated();
+    return ms < 1 ? 0 : static_cast<std::int32_t>(ms);
+}
+
+std::int32_t byte_pause_setting(n_global& gvar) {
+    const long ms = profile_int(gvar.initfile, "pos", "print_time", 0);
+    if (ms >= 0 && ms <= kLargestBytePauseMs) return static_cast<std::int32_t>(ms);
+    warn_setting(gvar, "print_time", pos_value(gvar, "print_time", "0"), "8 ms");
+    return kOutOfRangeBytePauseMs;
+}
+
+}  // namespace tollmere
