@@ -189,21 +189,25 @@ pid_t start_tollmere(const fs::path& run_dir, const std::vector<std::string>& en
     return pid;
 }
 
-// Starts the pre-bills of tables `first`..`last` (table n on terminal n) at once; the time
-// until the last has finished, or a negative figure when one of them did not print.
-double pre_bills_at_once(const fs::path& run_dir, const std::vector<std::string>& env, int first, int last) {
+struct Batch {
+    double elapsed_ms;
+    int failed;  // runs that did not print
+};
+
+// Starts the pre-bills of tables `first`..`last` (table n on terminal n) at once and waits
+// until the last has finished.
+Batch pre_bills_at_once(const fs::path& run_dir, const std::vector<std::string>& env, int first, int last) {
     const double start = now_ms();
     std::vector<pid_t> pids;
     for (int t = first; t <= last; ++t)
         pids.push_back(start_tollmere(run_dir, env, "T" + std::to_string(t) + ",001," + std::to_string(t)));
-    bool all = true;
+    int failed = 0;
     for (pid_t pid : pids) {
         int status = 0;
         waitpid(pid, &status, 0);
-        all = all && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
     }
-    const double elapsed = now_ms() - start;
-    return all ? elapsed : -elapsed;
+    return {now_ms() - start, failed};
 }
 
 void front_desks_at_once(const fs::path& dir) {
@@ -234,14 +238,14 @@ void front_desks_at_once(const fs::path& dir) {
     env.push_back("TOLLMERE_DEVELOPMENT=1");
     env.push_back("CUPS_SERVER=" + (floor / "no-scheduler.sock").string());
 
-    const double alone = pre_bills_at_once(run_dir, env, 1, 1);
-    const double eight = pre_bills_at_once(run_dir, env, 1, 8);
+    const Batch alone = pre_bills_at_once(run_dir, env, 1, 1);
+    const Batch eight = pre_bills_at_once(run_dir, env, 1, 8);
     std::printf("\nfront desks at once: %d dish lines a slip, each terminal its own port (a file), default pauses\n",
                 kLines);
-    std::printf("%-26s %10s\n", "", "ms");
-    std::printf("%-26s %10.0f%s\n", "one pre-bill alone", alone < 0 ? -alone : alone, alone < 0 ? "  (failed)" : "");
-    std::printf("%-26s %10.0f%s\n", "8 tables at once", eight < 0 ? -eight : eight, eight < 0 ? "  (a run failed)" : "");
-    if (alone > 0 && eight > 0) std::printf("%-26s %10.2f\n", "ratio", eight / alone);
+    std::printf("%-26s %10s %8s\n", "", "ms", "failed");
+    std::printf("%-26s %10.0f %8d\n", "one pre-bill alone", alone.elapsed_ms, alone.failed);
+    std::printf("%-26s %10.0f %8d\n", "8 tables at once", eight.elapsed_ms, eight.failed);
+    std::printf("%-26s %10.2f\n", "ratio", eight.elapsed_ms / alone.elapsed_ms);
     std::printf("goal: all 8 print, together in at most 1.5 times one alone\n");
 }
 
