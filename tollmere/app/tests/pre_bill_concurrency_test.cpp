@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "testing/temp_dir.h"
 #include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/cups_client.h"
+#include "tollmere/runtime/sqlite_backend.h"
 #include "tollmere/system/port_reservation.h"
 
 namespace {
@@ -202,16 +204,21 @@ public:
             throw std::runtime_error("the writer cannot lock");
         thread_ = std::thread([this, hold_ms] {
             usleep(useconds_t(hold_ms) * 1000);
+            while (!released_) usleep(10 * 1000);
             sqlite3_exec(handle_, "COMMIT", nullptr, nullptr, nullptr);
         });
     }
+    // Keeps the lock past the time given, until the object goes.
+    void keep_until_destroyed() { released_ = false; }
     ~Writer() {
+        released_ = true;
         thread_.join();
         sqlite3_close(handle_);
     }
 
 private:
     sqlite3* handle_ = nullptr;
+    std::atomic<bool> released_{true};
     std::thread thread_;
 };
 
@@ -231,10 +238,13 @@ TEST(PreBillWaits, ThenFailsWithTheLockTextAndPrintsNothing) {
     Restaurant restaurant;
     ProcessResult run;
     {
+        // Held 8 s, and at any rate until the pre-bill has ended, however slow its start.
         Writer writer(restaurant.db, 8000);
+        writer.keep_until_destroyed();
         run = restaurant.run("A01,001,1");
     }
     EXPECT_EQ(run.status, 3);
+    EXPECT_GE(run.elapsed_ms, tollmere::SqliteBackend::kLockTimeoutMs);
     EXPECT_EQ(run.err, u8("修改预打次数失败!") + "database is locked\n");
     EXPECT_EQ(restaurant.printer(1), "");
     EXPECT_EQ(restaurant.record("A01"), "0|1|");
