@@ -3,7 +3,13 @@
 // pre-bill (order lines, money, dish-line query, composition, hand-over to COM1, which is a
 // plain file here with no pauses) and compares it with the time the same bytes need on a
 // 9600-baud line (10 bits a byte). Each run is rolled back, so every run prints the same slip.
+// Then front desks at once: the built tollmere executable started for 8 tables on 8 terminals,
+// each with its own printer port mapped to a file and the default pause between lines, all at
+// the same moment, beside one such pre-bill alone in the same run.
+#include <fcntl.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -24,6 +30,8 @@
 #include "tollmere/layouts/installation_layouts.h"
 #include "tollmere/runtime/datastore.h"
 #include "tollmere/system/platform.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -129,6 +137,118 @@ Figures measure(const fs::path& dir, int lines, int runs) {
     return {times[times.size() / 2], bytes};
 }
 
+// Eight tables T1..T8 on bills B1..B8, each with `lines` dishes, and terminals 1..8 with a
+// receipt printer each on COM1..COM8.
+void generate_floor(const fs::path& file, int lines) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    exec(db, read(fs::path(SOURCE_DIR) / "db/schema.sql"));
+    exec(db, "BEGIN;"
+             "INSERT INTO mesk_bt_table_type (ch_typeno, ch_service_mode, ch_serviceflag, int_rate, ch_low_mode, "
+             "num_lowcost) VALUES ('1', '2', 'Y', 10, '1', 100);");
+    for (int i = 1; i <= lines; ++i)
+        exec(db, "INSERT INTO mesk_bt_dish (ch_dishno, vch_dishname, ch_seriesno) VALUES ('D" + std::to_string(i) +
+                     "', 'Dish number " + std::to_string(i) + "', '10');");
+    for (int t = 1; t <= 8; ++t) {
+        const std::string n = std::to_string(t);
+        exec(db, "INSERT INTO mesk_sys_plane (plane, vch_cdtflag, vch_com, vch_com_print) VALUES ('" + n + "', '1', 'COM" +
+                     n + "', 'Epson TM-U220');"
+                     "INSERT INTO mesk_bt_table (ch_tableno, vch_tablename, ch_typeno, ch_billno, ch_state) VALUES ('T" +
+                     n + "', 'T" + n + "', '1', 'B" + n + "', '1');"
+                     "INSERT INTO mesk_u_master (ch_billno, num_deposit) VALUES ('B" + n + "', 0);"
+                     "INSERT INTO mesk_u_table (ch_billno, ch_tableno, ch_state, dt_operdate, int_person) VALUES ('B" +
+                     n + "', 'T" + n + "', '1', '2026-12-14 11:30:00', 4);");
+        for (int i = 1; i <= lines; ++i)
+            exec(db, "INSERT INTO mesk_u_orderdish (ch_billno, ch_tableno, ch_dishno, num_num, num_back, num_price, "
+                     "int_discount) VALUES ('B" + n + "', 'T" + n + "', 'D" + std::to_string(i) + "', 1, 0, 12, 100);");
+    }
+    exec(db, "COMMIT;");
+    sqlite3_close(db);
+}
+
+pid_t start_tollmere(const fs::path& run_dir, const std::vector<std::string>& env_lines, const std::string& parameter) {
+    const std::string exe = (fs::path(BINARY_DIR) / "bin" / "tollmere").string();
+    std::vector<std::string> argv_s{exe, parameter};
+    std::vector<char*> argv;
+    for (auto& a : argv_s) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> lines = env_lines;
+    std::vector<char*> envp;
+    for (auto& l : lines) envp.push_back(l.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, run_dir.c_str());
+    pid_t pid = -1;
+    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", exe.c_str());
+        std::exit(1);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+struct Batch {
+    double elapsed_ms;
+    int failed;  // runs that did not print
+};
+
+// Starts the pre-bills of tables `first`..`last` (table n on terminal n) at once and waits
+// until the last has finished.
+Batch pre_bills_at_once(const fs::path& run_dir, const std::vector<std::string>& env, int first, int last) {
+    const double start = now_ms();
+    std::vector<pid_t> pids;
+    for (int t = first; t <= last; ++t)
+        pids.push_back(start_tollmere(run_dir, env, "T" + std::to_string(t) + ",001," + std::to_string(t)));
+    int failed = 0;
+    for (pid_t pid : pids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+    }
+    return {now_ms() - start, failed};
+}
+
+void front_desks_at_once(const fs::path& dir) {
+    constexpr int kLines = 20;  // about 30 printed lines: some 3 s at the default pause
+    const fs::path floor = dir / "floor";
+    const fs::path run_dir = floor / "run";
+    fs::create_directories(run_dir);
+    generate_floor(floor / "restaurant.db", kLines);
+    std::ofstream(floor / "registry.ini") << "[HKEY_LOCAL_MACHINE\\Software\\Ostrel\\Ormbel\\4.0\\SQLCA]\nDBMS=SQLite\n"
+                                          << "Database=" << (floor / "restaurant.db").string() << "\n";
+    fs::permissions(floor / "registry.ini", fs::perms::owner_read | fs::perms::owner_write);
+    std::ofstream(run_dir / "Ormbelv4.ini") << "[pos]\nprt_len=40\n";  // the default pauses
+    std::ofstream ports(floor / "devices.ini");
+    ports << "[ports]\n";
+    for (int t = 1; t <= 8; ++t) ports << "COM" << t << "=" << (floor / ("com" + std::to_string(t) + ".prn")).string() << "\n";
+    ports.close();
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string line = *e;
+        const std::string key = line.substr(0, line.find('='));
+        if (key != "TOLLMERE_REGISTRY" && key != "TOLLMERE_DEVICES" && key != "TOLLMERE_DEVELOPMENT" &&
+            key != "CUPS_SERVER" && key != "DISPLAY" && key != "WAYLAND_DISPLAY")
+            env.push_back(line);
+    }
+    env.push_back("TOLLMERE_REGISTRY=" + (floor / "registry.ini").string());
+    env.push_back("TOLLMERE_DEVICES=" + (floor / "devices.ini").string());
+    env.push_back("TOLLMERE_DEVELOPMENT=1");
+    env.push_back("CUPS_SERVER=" + (floor / "no-scheduler.sock").string());
+
+    const Batch alone = pre_bills_at_once(run_dir, env, 1, 1);
+    const Batch eight = pre_bills_at_once(run_dir, env, 1, 8);
+    std::printf("\nfront desks at once: %d dish lines a slip, each terminal its own port (a file), default pauses\n",
+                kLines);
+    std::printf("%-26s %10s %8s\n", "", "ms", "failed");
+    std::printf("%-26s %10.0f %8d\n", "one pre-bill alone", alone.elapsed_ms, alone.failed);
+    std::printf("%-26s %10.0f %8d\n", "8 tables at once", eight.elapsed_ms, eight.failed);
+    std::printf("%-26s %10.2f\n", "ratio", eight.elapsed_ms / alone.elapsed_ms);
+    std::printf("goal: all 8 print, together in at most 1.5 times one alone\n");
+}
+
 }  // namespace
 
 int main() {
@@ -143,6 +263,7 @@ int main() {
                     100.0 * f.median_ms / wire_ms, f.median_ms / lines);
     }
     std::printf("goal: under 5%% of the wire time for both sizes, the cost per line about the same\n");
+    front_desks_at_once(dir);
     fs::remove_all(dir);
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include "tollmere/bill/slip_dispatch.h"
 #include "tollmere/bill/slip_rows.h"
+#include "tollmere/frame/globals.h"
+#include "tollmere/frame/n_global.h"
 #include "tollmere/layouts/d_ord_ub_tollmere.h"
 #include "tollmere/runtime/format.h"
 #include "tollmere/runtime/text.h"
@@ -38,13 +40,43 @@ std::string cut_to(const std::string& text, long room) {
     return out + blanks(room - long(out.size()));
 }
 
+std::string kind_line(long width, const std::string& kind) {
+    return (width > 10 ? blanks((width - 10) / 2) : std::string()) + kind;
+}
+
+std::string pre_bill_kind(long count) { return "预打结账单(" + number_text(static_cast<long long>(count)) + ")"; }
+
+bool compose_bill_slip(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_printbill& ast_print,
+                       const Text& as_payno, const Text& as_billno, const Text& as_tableno, const Text& as_plane,
+                       std::string& failure) {
+    // The stages report no failed read of their own: a statement that failed on sqlca while one
+    // ran would leave a wrong figure or a missing line on the slip, so the slip stops there.
+    Transaction& sqlca = g.sqlca;
+    const unsigned long failed = sqlca.failed_statements();
+    auto read_failed = [&](const char* text) {
+        if (sqlca.failed_statements() == failed) return false;
+        failure = text + sqlca.first_failure_since(failed);
+        return true;
+    };
+    if (!compose_head(g, rows, ai_type, ast_print, as_payno, as_billno, as_tableno, as_plane, failure)) return false;
+    if (read_failed("读取账单抬头失败!")) return false;
+    compose_dishes(g, rows, ai_type, as_payno, as_billno, as_tableno);
+    if (read_failed("读取点菜明细失败!")) return false;
+    compose_totals(g, rows, ai_type, ast_print, as_payno);
+    return !read_failed("读取账单合计失败!");
+}
+
+void number_pre_bill(Globals& g, SlipRows& rows, long count) {
+    if (rows.count_row > 0)
+        rows.slip.set_item(rows.count_row, "memo", Value(kind_line(g.var().gi_prt_len, pre_bill_kind(count))));
+}
+
 std::string f_ord_ub_print_bill(Globals& g, int ai_type, const st_ord_ub_printbill& ast_print, const Text& as_payno,
                                 const Text& as_billno, const Text& as_tableno, const Text& as_plane) {
     SlipRows rows{DataStore(d_ord_ub_tollmere())};
     std::string failure;
-    if (!compose_head(g, rows, ai_type, ast_print, as_payno, as_billno, as_tableno, as_plane, failure)) return failure;
-    compose_dishes(g, rows, ai_type, as_payno, as_billno, as_tableno);
-    compose_totals(g, rows, ai_type, ast_print, as_payno);
+    if (!compose_bill_slip(g, rows, ai_type, ast_print, as_payno, as_billno, as_tableno, as_plane, failure))
+        return failure;
     return f_ord_ub_printbill_send(g, rows.slip, ai_type == 0, as_plane);
 }
 

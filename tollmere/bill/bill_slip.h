@@ -3,8 +3,9 @@
 // row in a d_ord_ub_tollmere DataStore (title, kind and header, dish lines, totals, payments,
 // signature, footer) and handed to the slip dispatch of the ordering terminal. It sets the
 // print route, port, model and title in gvar from the terminal's row; it writes nothing to the
-// database, never commits and rolls back only where the dispatch does. Returns "" when the
-// slip was composed and dispatched, else the text to show.
+// database, never commits and rolls back only where the dispatch does. A read that fails stops
+// the slip before anything prints. Returns "" when the slip was composed and dispatched, else
+// the text to show.
 #pragma once
 
 #include <string>

@@ -112,13 +112,15 @@ bool compose_head(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_print
             kind = "结  账  单";
         } else if (is_pre_bill(ai_type)) {
             Nullable<std::int64_t> count;
-            sqlca.select_into("Select int_print from mesk_u_table where ch_billno = ? and ch_tableno = ?",
-                              {Value(as_billno), Value(as_tableno)}, {count});
-            kind = "预打结账单(" + number_text(static_cast<long long>(count.value_or(0))) + ")";
+            if (!rows.count_later)
+                sqlca.select_into("Select int_print from mesk_u_table where ch_billno = ? and ch_tableno = ?",
+                                  {Value(as_billno), Value(as_tableno)}, {count});
+            kind = pre_bill_kind(long(count.value_or(0)));
         } else if (ai_type == 2) {
             kind = "补打结账单";
         }
-        rows.add(Text((width > 10 ? blanks((width - 10) / 2) : std::string()) + kind));
+        rows.add(Text(kind_line(width, kind)));
+        if (is_pre_bill(ai_type)) rows.count_row = rows.last_row;
     }
 
     HeaderLines head;

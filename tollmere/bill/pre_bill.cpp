@@ -1,14 +1,17 @@
 #include "tollmere/bill/pre_bill.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "tollmere/bill/bill_money.h"
 #include "tollmere/bill/bill_parameters.h"
-#include "tollmere/bill/bill_slip.h"
+#include "tollmere/bill/slip_dispatch.h"
+#include "tollmere/bill/slip_rows.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/layouts/d_ord_ub_bill.h"
+#include "tollmere/layouts/d_ord_ub_tollmere.h"
 #include "tollmere/layouts/st_ord_ub_printbill.h"
 #include "tollmere/runtime/datastore.h"
 #include "tollmere/runtime/nullable_arithmetic.h"
@@ -17,6 +20,31 @@ namespace tollmere {
 namespace {
 
 using Amount = Nullable<Decimal>;
+using Rows = std::vector<std::vector<Value>>;
+
+constexpr const char* kNoLines = "无点菜记录!";
+constexpr const char* kCountFailed = "修改预打次数失败!";
+constexpr const char* kStateFailed = "修改待结状态失败!";
+// The slip did not print and its count and state could not be taken back.
+constexpr const char* kNotPutBack = "预打次数和待结状态未能恢复!";
+
+// The money routines and the parameters report no failure of their own: whether a statement
+// failed on sqlca while they ran tells.
+class ReadCheck {
+public:
+    explicit ReadCheck(Transaction& sqlca) : sqlca_(sqlca), seen_(sqlca.failed_statements()) {}
+    // "" when no statement failed since the last look, else `text` with the database's text.
+    std::string failed(const char* text) {
+        if (sqlca_.failed_statements() == seen_) return {};
+        const std::string error = sqlca_.first_failure_since(seen_);
+        seen_ = sqlca_.failed_statements();
+        return text + error;
+    }
+
+private:
+    Transaction& sqlca_;
+    unsigned long seen_;
+};
 
 Amount read_amount(Transaction& sqlca, const std::string& sql, const std::vector<Value>& params) {
     Amount amount = Decimal();
@@ -24,26 +52,100 @@ Amount read_amount(Transaction& sqlca, const std::string& sql, const std::vector
     return amount;
 }
 
-// The updates failed: nothing of this pre-bill stays.
+// What the record wrote, so that a slip that did not print can be taken back out of it.
+struct Record {
+    std::int64_t count = 0;  // the table's int_print with this pre-bill
+    Rows before;             // ch_tableno, ch_state, ch_kind, dt_opertime of the rows set to 'P'
+    Rows counts;             // ch_tableno, int_print of the bill's tables after the record
+};
+
+// Something of the record failed: nothing of it stays.
 std::string undo(Transaction& sqlca, const char* text) {
     const std::string error = sqlca.SQLErrText;
     sqlca.rollback();
     return text + error;
 }
 
+const char* const kBillCounts = "Select ch_tableno , int_print from mesk_u_table where ch_billno = ? order by ch_tableno";
+
+// The count and state 'P' of one pre-bill on sqlca's transaction; "" when written.
+std::string write_record(Transaction& sqlca, bool whole_bill, const Text& as_billno, const Text& as_tableno,
+                         Record& record) {
+    // Only the requested table counts the print, also on a pre-bill of the whole bill; a table
+    // without a row has nothing to count and the pre-bill stops.
+    sqlca.execute("update mesk_u_table Set int_print = int_print + 1 where ch_billno = ? and ch_tableno = ?",
+                  {Value(as_billno), Value(as_tableno)});
+    if (sqlca.SQLCode != 0 || sqlca.SQLNRows == 0) return undo(sqlca, kCountFailed);
+    Nullable<std::int64_t> count;
+    sqlca.select_into("Select int_print from mesk_u_table where ch_billno = ? and ch_tableno = ?",
+                      {Value(as_billno), Value(as_tableno)}, {count});
+    if (sqlca.SQLCode != 0) return undo(sqlca, kCountFailed);
+    record.count = count.value_or(0);
+
+    // Tables already waiting for settlement stay as they are: a reprint changes no row.
+    const std::string rows = whole_bill ? " where ch_billno = ? and ch_state <> 'P'"
+                                        : " where ch_tableno = ? and ch_billno = ? and ch_state <> 'P'";
+    std::vector<Value> keys;
+    if (!whole_bill) keys.emplace_back(as_tableno);
+    keys.emplace_back(as_billno);
+    if (sqlca.query("Select ch_tableno , ch_state , ch_kind , dt_opertime from mesk_bt_table" + rows, keys,
+                    record.before) != 0)
+        return undo(sqlca, kStateFailed);
+    sqlca.execute("update mesk_bt_table set ch_state = 'P' , ch_kind = '0' , dt_opertime = getdate ( )" + rows, keys);
+    if (sqlca.SQLCode != 0) return undo(sqlca, kStateFailed);
+    if (sqlca.query(kBillCounts, {Value(as_billno)}, record.counts) != 0) return undo(sqlca, kStateFailed);
+    return {};
+}
+
+// Takes a record back in a short transaction of its own, but only while no later pre-bill of
+// the bill has moved a count: its slip is out and relies on the state. "" when done or left.
+std::string put_back(Transaction& sqlca, const Record& record, const Text& as_billno, const Text& as_tableno) {
+    if (sqlca.begin_write() != 0) return kNotPutBack + sqlca.SQLErrText;
+    Rows counts;
+    if (sqlca.query(kBillCounts, {Value(as_billno)}, counts) != 0) return undo(sqlca, kNotPutBack);
+    if (counts != record.counts) {
+        sqlca.rollback();
+        return {};
+    }
+    sqlca.execute("update mesk_u_table Set int_print = int_print - 1 where ch_billno = ? and ch_tableno = ? and "
+                  "int_print = ?",
+                  {Value(as_billno), Value(as_tableno), Value(static_cast<long long>(record.count))});
+    if (sqlca.SQLCode != 0) return undo(sqlca, kNotPutBack);
+    for (const auto& row : record.before) {
+        sqlca.execute("update mesk_bt_table set ch_state = ? , ch_kind = ? , dt_opertime = ? where ch_tableno = ? "
+                      "and ch_billno = ? and ch_state = 'P'",
+                      {row[1], row[2], row[3], row[0], Value(as_billno)});
+        if (sqlca.SQLCode != 0) return undo(sqlca, kNotPutBack);
+    }
+    if (sqlca.commit() != 0) return kNotPutBack + sqlca.SQLErrText;
+    return {};
+}
+
 }  // namespace
 
 std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno, const Text& as_operid,
-                           const Text& as_billno, const Text& as_plane) {
+                           const Text& as_billno, const Text& as_plane, PreBillRecord record_mode) {
     Transaction& sqlca = g.sqlca;
+    const bool own = record_mode == PreBillRecord::OwnTransactions;
+    // A caller's transaction that is not open yet begins as a writer, so that its writes wait
+    // for another front desk instead of failing when they meet it.
+    if (!own && !sqlca.in_transaction() && sqlca.begin_write() != 0) return kCountFailed + sqlca.SQLErrText;
+
+    ReadCheck check(sqlca);
     lines.set_transaction(sqlca);
-    if (lines.retrieve({Value(as_billno), Value("%")}) <= 0) return "无点菜记录!";
+    const long found = lines.retrieve({Value(as_billno), Value("%")});
+    if (found < 0) {
+        const std::string failed = check.failed(kNoLines);
+        return failed.empty() ? kNoLines : failed;
+    }
+    if (found == 0) return kNoLines;
 
     std::int64_t open_tables = 0;
     Text table_name;
     sqlca.select_into("Select count ( * ) , max ( vch_tablename ) from mesk_bt_table where ch_billno = ? and "
                       "ch_state <> 'Y'",
                       {Value(as_billno)}, {open_tables, table_name});
+    if (auto failed = check.failed("读取餐桌状态失败!"); !failed.empty()) return failed;
     const bool whole_bill = open_tables > 1;
     const Text scope = Text(std::string(whole_bill ? "2" : "1"));
 
@@ -59,9 +161,11 @@ std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno,
     p.service = is_exactly(bill_parameter(g, "service_handwork", "0"), "1")
                     ? Amount(Decimal())
                     : f_ord_ub_get_service(g, as_billno, as_tableno, scope);
+    if (auto failed = check.failed("计算服务费失败!"); !failed.empty()) return failed;
     p.lowcost = f_ord_ub_lowcost(g, as_billno, as_tableno, scope);
     if (is_exactly(bill_parameter(g, "low_service", "0"), "1"))
         p.lowcost = greater(p.lowcost, p.service) ? p.lowcost - p.service : Amount(Decimal());
+    if (auto failed = check.failed("计算低消失败!"); !failed.empty()) return failed;
     Amount due = p.cost - p.present - p.discount + p.service + p.lowcost;
 
     const std::string where = whole_bill ? " where ch_billno = ?" : " where ch_billno = ? and ch_tableno = ?";
@@ -75,8 +179,10 @@ std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno,
                          "Select IsNull ( sum ( num_realamount ) , 0 ) from mesk_u_checkout_temp" + where +
                              " and ch_paymodeno = 'YY'",
                          keys);
+    if (auto failed = check.failed("读取已收款失败!"); !failed.empty()) return failed;
     due = due - (p.already + p.free);
     p.blotout = f_ord_ub_blotout(g, due);
+    if (auto failed = check.failed("计算抹零失败!"); !failed.empty()) return failed;
 
     const Amount bill_deposit =
         read_amount(sqlca, "Select IsNull ( num_deposit , 0 ) from mesk_u_master where ch_billno = ?", {Value(as_billno)});
@@ -97,33 +203,40 @@ std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno,
                                 "ch_tableno = ? and ch_payno is null and ch_state = '1'",
                                 {Value(as_billno), Value(as_tableno)});
     }
+    if (auto failed = check.failed("读取押金失败!"); !failed.empty()) return failed;
     p.gift = f_ord_ub_giftamount(g, as_billno, as_tableno, scope);
+    if (auto failed = check.failed("计算礼券失败!"); !failed.empty()) return failed;
     p.adt_datetime = g.func().f_get_sysdatetime();
+    if (auto failed = check.failed("读取服务器时间失败!"); !failed.empty()) return failed;
 
-    // Only the requested table counts the print, also on a pre-bill of the whole bill; a table
-    // without a row has nothing to count and the pre-bill stops.
-    sqlca.execute("update mesk_u_table Set int_print = int_print + 1 where ch_billno = ? and ch_tableno = ?",
-                  {Value(as_billno), Value(as_tableno)});
-    if (sqlca.SQLCode != 0 || sqlca.SQLNRows == 0) return undo(sqlca, "修改预打次数失败!");
+    const int kind = whole_bill ? 12 : 11;
+    SlipRows slip{DataStore(d_ord_ub_tollmere())};
+    slip.count_later = true;
+    std::string failure;
+    if (!compose_bill_slip(g, slip, kind, p, Text(std::string()), as_billno, as_tableno, as_plane, failure))
+        return failure;
 
-    // Tables already waiting for settlement stay as they are: a reprint changes no row.
-    if (whole_bill)
-        sqlca.execute("update mesk_bt_table set ch_state = 'P' , ch_kind = '0' , dt_opertime = getdate ( ) where "
-                      "ch_billno = ? and ch_state <> 'P'",
-                      {Value(as_billno)});
-    else
-        sqlca.execute("update mesk_bt_table set ch_state = 'P' , ch_kind = '0' , dt_opertime = getdate ( ) where "
-                      "ch_tableno = ? and ch_billno = ? and ch_state <> 'P'",
-                      {Value(as_tableno), Value(as_billno)});
-    if (sqlca.SQLCode != 0) return undo(sqlca, "修改待结状态失败!");
+    // The reads end here. The record is a short transaction begun as a writer, so it waits its
+    // turn behind another front desk's, and it is committed before the first byte prints.
+    if (own && (sqlca.rollback() != 0 || sqlca.begin_write() != 0)) return kCountFailed + sqlca.SQLErrText;
+    Record record;
+    if (std::string failed = write_record(sqlca, whole_bill, as_billno, as_tableno, record); !failed.empty())
+        return failed;
+    if (own && sqlca.commit() != 0) return kCountFailed + sqlca.SQLErrText;
+    number_pre_bill(g, slip, long(record.count));
 
-    return f_ord_ub_print_bill(g, whole_bill ? 12 : 11, p, Text(std::string()), as_billno, as_tableno, as_plane);
+    std::string result = f_ord_ub_printbill_send(g, slip.slip, false, as_plane);
+    if (!own) return result;
+    // A read of the dispatch (the driver route's printer) keeps nothing open behind the slip.
+    sqlca.rollback();
+    if (!result.empty()) result += put_back(sqlca, record, as_billno, as_tableno);
+    return result;
 }
 
 std::string f_wf_print_bill(Globals& g, const Text& as_tableno, const Text& as_operid, const Text& as_billno,
                             const Text& as_plane) {
     DataStore lines(d_ord_ub_bill());
-    return print_pre_bill(g, lines, as_tableno, as_operid, as_billno, as_plane);
+    return print_pre_bill(g, lines, as_tableno, as_operid, as_billno, as_plane, PreBillRecord::CallersTransaction);
 }
 
 }  // namespace tollmere

@@ -1,9 +1,12 @@
 // The pre-bill of a table (or of the whole bill when more than one of its tables is open):
-// gathers the bill's amounts, raises the table's pre-print count, sets the bill's tables to
-// 'P' (waiting for settlement) and prints the slip on the terminal's bill printer. It never
-// commits: the two updates stay pending for the caller, and are rolled back here when one of
-// them fails (and by the slip dispatch when the terminal row cannot be read). Returns "" when
-// printed, else the text to show.
+// gathers the bill's amounts, composes the slip, raises the table's pre-print count, sets the
+// bill's tables to 'P' (waiting for settlement) and prints the slip on the terminal's bill
+// printer. Any read that fails ends it with its text and the database's, before anything is
+// written or printed. Returns "" when printed, else the text to show.
+// f_wf_print_bill leaves the two updates pending in the caller's transaction (begun as a
+// writer when none is open, so it waits for another writer); the library's own road records
+// them in a short transaction of their own before the slip prints and puts them back when it
+// did not print, so no database lock is held while bytes go to a printer.
 #pragma once
 
 #include <string>
@@ -15,10 +18,16 @@ namespace tollmere {
 class DataStore;
 class Globals;
 
+// Where the count and state 'P' are written.
+enum class PreBillRecord {
+    CallersTransaction,  // pending for the caller's COMMIT or ROLLBACK (f_wf_print_bill)
+    OwnTransactions,     // committed before printing, put back when the slip did not print
+};
+
 // The one procedure behind wf_print_bill (the window's hidden grid) and f_wf_print_bill;
 // `lines` is a DataStore of d_ord_ub_bill for the order lines.
 std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno, const Text& as_operid,
-                           const Text& as_billno, const Text& as_plane);
+                           const Text& as_billno, const Text& as_plane, PreBillRecord record);
 
 // For a host: reads the order lines through a DataStore of its own.
 std::string f_wf_print_bill(Globals& g, const Text& as_tableno, const Text& as_operid, const Text& as_billno,

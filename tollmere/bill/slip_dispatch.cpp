@@ -1,16 +1,21 @@
 #include "tollmere/bill/slip_dispatch.h"
 
 #include <cstdint>
+#include <memory>
 
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/setting_limits.h"
+#include "tollmere/frame/nvo_external_func.h"
+#include "tollmere/receipt/port_cycle.h"
+#include "tollmere/receipt/printer_models.h"
 #include "tollmere/runtime/datastore.h"
 #include "tollmere/runtime/ini_file.h"
 #include "tollmere/runtime/print_job.h"
 #include "tollmere/runtime/printable_text.h"
 #include "tollmere/runtime/text.h"
+#include "tollmere/system/port_reservation.h"
 
 namespace tollmere {
 namespace {
@@ -24,6 +29,16 @@ std::string port_route(Globals& g, const DataStore& ads) {
     for (const std::string& line : slip_lines(ads, gvar.gi_prt_len)) lines.emplace_back(line);
 
     const std::int32_t pause = line_pause_setting(gvar);
+
+    // A slip of another front desk on the same printer is waited for, and this slip's header,
+    // lines and footer go out as one.
+    std::unique_ptr<PortReservation> reservation;
+    const std::string port = upper(gvar.gs_printer);
+    if (is_port_name(port) && gvar.gs_printertype != kWindowsDriverModel && gvar.gs_printertype != "NONE") {
+        PortReservation::Outcome outcome;
+        reservation = PortReservation::take(g.efunc().platform().ports.devices(), port, outcome);
+        if (outcome == PortReservation::Outcome::Busy) return kSendFailed;
+    }
 
     bool delivered = true;
     if (lines.size() > 1) delivered = gfunc.of_print_header() && delivered;

@@ -17,6 +17,10 @@ struct SlipRows {
     DataStore slip;
     long last_row = 0;       // the row added last
     long persons = 0;        // of the table's row, for the average per person
+    // A pre-bill whose count is recorded after composing leaves it out (count_later) and
+    // numbers the kind line, count_row, once it is known.
+    bool count_later = false;
+    long count_row = 0;
 
     long add(const Text& memo, Nullable<long> flag = {}, Nullable<long> fsize = {});
     void rule_below_last();  // the row added last gets a rule below
@@ -31,6 +35,19 @@ std::string slip_money(const Nullable<Decimal>& value);
 // The first `room` bytes of a text, a double-byte character that does not fit replaced by a
 // blank, so the result is `room` bytes wide ("" for room < 1).
 std::string cut_to(const std::string& text, long room);
+
+// The slip kind's line, centred on a line of `width`; a pre-bill's kind carries its count.
+std::string kind_line(long width, const std::string& kind);
+std::string pre_bill_kind(long count);
+
+// The whole slip of f_ord_ub_print_bill without its dispatch: false with the text when the
+// terminal row cannot be read or any read of the slip fails (the text then ends with the
+// database's).
+bool compose_bill_slip(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_printbill& ast_print,
+                       const Text& as_payno, const Text& as_billno, const Text& as_tableno, const Text& as_plane,
+                       std::string& failure);
+// Writes the pre-print count into the kind line of a slip composed with count_later.
+void number_pre_bill(Globals& g, SlipRows& rows, long count);
 
 // The three stages; the head returns false (with the text) when the terminal row cannot be read.
 bool compose_head(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_printbill& ast_print,

@@ -80,8 +80,9 @@ bool TerminalPrinterEditor::save() {
     }
     // The rows keep their changes until the COMMIT has succeeded: a failed COMMIT loses the
     // update, and the next save must write it all again.
+    // Begun as a writer, so a save that meets another front desk's waits its turn.
     Transaction& sqlca = g_.sqlca;
-    if (rows.update(false) == 1 && sqlca.commit() == 0) {
+    if (sqlca.begin_write() == 0 && rows.update(false) == 1 && sqlca.commit() == 0) {
         rows.reset_update();
         return true;
     }

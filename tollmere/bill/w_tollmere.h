@@ -47,7 +47,8 @@ public:
     // What the window shows, as UTF-8 lines for a console.
     std::string view_text() const;
 
-    // The pre-bill of a table through the hidden grid dw_bill; "" when printed, else the text.
+    // The pre-bill of a table through the hidden grid dw_bill, its count and state committed
+    // only with a printed slip; "" when printed, else the text.
     std::string wf_print_bill(const Text& as_tableno, const Text& as_operid, const Text& as_billno,
                               const Text& as_plane);
     // What the pre-bill request of the last open reported: "" when it printed.
@@ -57,8 +58,7 @@ public:
     DataStore dw_bill;  // d_ord_ub_bill, never shown
 
 private:
-    // The pre-bill request of the start parameter "table,operator,terminal": prints, then
-    // commits what the pre-bill recorded, or rolls it back when it did not print.
+    // The pre-bill request of the start parameter "table,operator,terminal".
     void pre_bill_request();
 
     Globals& g_;

@@ -1,7 +1,7 @@
 // The pre-bill road of w_tollmere: the start parameter split into table, operator and
-// terminal, the table's bill, the pre-bill through the hidden grid, then COMMIT when it
-// printed and ROLLBACK when it did not (an amount out of range included), so a run that
-// printed nothing leaves no trace.
+// terminal, the table's bill, then the pre-bill through the hidden grid, which records its
+// count and state in short transactions of its own: committed before the slip prints, put
+// back when it did not print, so a run that printed nothing leaves no trace.
 #include "tollmere/bill/pre_bill.h"
 #include "tollmere/bill/w_tollmere.h"
 #include "tollmere/frame/globals.h"
@@ -11,7 +11,7 @@ namespace tollmere {
 
 std::string w_tollmere::wf_print_bill(const Text& as_tableno, const Text& as_operid, const Text& as_billno,
                                       const Text& as_plane) {
-    return print_pre_bill(g_, dw_bill, as_tableno, as_operid, as_billno, as_plane);
+    return print_pre_bill(g_, dw_bill, as_tableno, as_operid, as_billno, as_plane, PreBillRecord::OwnTransactions);
 }
 
 void w_tollmere::pre_bill_request() {
@@ -26,19 +26,19 @@ void w_tollmere::pre_bill_request() {
     Transaction& sqlca = g_.sqlca;
     std::string billno;
     sqlca.select_into("Select ch_billno from mesk_bt_table where ch_tableno = ?", {Value(table)}, {billno});
-
-    try {
-        pre_bill_result_ = wf_print_bill(Text(table), Text(operid), Text(billno), Text(terminal));
-    } catch (const AmountOutOfRange& failure) {
-        // Every figure is worked out before the slip goes to the printer, so nothing printed.
-        pre_bill_result_ = failure.what();
-    }
-    if (!pre_bill_result_.empty()) {
+    // No row leaves the bill empty (and the pre-bill finds no lines); a failed read ends here.
+    if (sqlca.SQLCode < 0) {
+        pre_bill_result_ = "读取餐桌账单失败!" + sqlca.SQLErrText;
         sqlca.rollback();
         return;
     }
-    // Printed but not recorded: the operator must know the count and state did not stay.
-    if (sqlca.commit() != 0) pre_bill_result_ = "修改预打次数失败!" + sqlca.SQLErrText;
+    try {
+        pre_bill_result_ = wf_print_bill(Text(table), Text(operid), Text(billno), Text(terminal));
+    } catch (const AmountOutOfRange& failure) {
+        // Every figure is worked out before the record is taken and the slip printed.
+        pre_bill_result_ = failure.what();
+    }
+    sqlca.rollback();  // only reads can be left open here
 }
 
 }  // namespace tollmere

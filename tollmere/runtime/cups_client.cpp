@@ -2,7 +2,10 @@
 
 #include <cups/cups.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <cstdio>
 
 #include "tollmere/runtime/charset.h"
 
@@ -35,6 +38,56 @@ bool accepted(ipp_t* request) {
     return ok(cupsLastError());
 }
 
+// Whether the last bounded question of this thread ran out of time.
+thread_local bool timed_out = false;
+
+int give_up(http_t*, void*) {
+    timed_out = true;
+    return 0;
+}
+
+long long now_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// A connection of its own to the scheduler that gives up after kSchedulerWaitMs, connecting or
+// waiting for an answer; null when there is none.
+struct BoundedConnection {
+    BoundedConnection() {
+        timed_out = false;
+        const long long start = now_ms();
+        http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kSchedulerWaitMs,
+                            nullptr);
+        if (!http) {
+            timed_out = now_ms() - start >= kSchedulerWaitMs;
+            return;
+        }
+        httpSetTimeout(http, kSchedulerWaitMs / 1000.0, give_up, nullptr);
+    }
+    ~BoundedConnection() {
+        if (http) httpClose(http);
+    }
+    BoundedConnection(const BoundedConnection&) = delete;
+    BoundedConnection& operator=(const BoundedConnection&) = delete;
+    // Sends the request (freed here); the answer, or null.
+    ipp_t* ask(ipp_t* request, const char* resource) {
+        if (!http) {
+            ippDelete(request);
+            return nullptr;
+        }
+        return cupsDoRequest(http, request, resource);
+    }
+    http_t* http = nullptr;
+};
+
+void report_silence() {
+    std::fprintf(stderr, "tollmere: the print scheduler %s did not answer within %d s; no printers listed\n",
+                 cupsServer(), kSchedulerWaitMs / 1000);
+    std::fflush(stderr);
+}
+
 bool is_text_tag(ipp_tag_t tag) {
     return tag == IPP_TAG_TEXT || tag == IPP_TAG_NAME || tag == IPP_TAG_TEXTLANG || tag == IPP_TAG_NAMELANG;
 }
@@ -54,9 +107,14 @@ std::optional<std::vector<std::string>> printer_names() {
     ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    BoundedConnection scheduler;
+    ipp_t* response = scheduler.ask(request, "/");
+    if (!response && timed_out) {
+        report_silence();
+        return std::nullopt;
+    }
     // A scheduler without queues answers "not found"; that is an empty list, not a failure.
-    if (!response && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) return std::nullopt;
+    if (!response && (!scheduler.http || cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)) return std::nullopt;
     std::vector<std::string> names;
     if (response) {
         if (!ok(ippGetStatusCode(response)) && ippGetStatusCode(response) != IPP_STATUS_ERROR_NOT_FOUND) {
@@ -81,7 +139,8 @@ std::string default_printer() {
     refusal.reset();
     ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    BoundedConnection scheduler;
+    ipp_t* response = scheduler.ask(request, "/");
     std::string name;
     if (response) {
         if (ipp_attribute_t* a = ippFindAttribute(response, "printer-name", IPP_TAG_NAME))
@@ -107,7 +166,8 @@ std::optional<std::map<std::string, std::string>> printer_attributes(const std::
     if (!wanted.empty())
         ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(wanted.size()), nullptr,
                       wanted.data());
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    BoundedConnection scheduler;
+    ipp_t* response = scheduler.ask(request, "/");
     if (!response) return std::nullopt;
     if (!ok(ippGetStatusCode(response))) {
         ippDelete(response);

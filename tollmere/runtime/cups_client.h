@@ -1,6 +1,8 @@
 // The one place that talks to the print scheduler (libcups). Callers hand in and get back GBK;
 // printer names and job text cross to UTF-8 here. The scheduler is the one libcups finds
 // (CUPS_SERVER, client.conf, else the local one). Nothing is cached: every call asks afresh.
+// Asking for printers waits at most kSchedulerWaitMs: a scheduler that does not answer counts
+// as having no printers, and one line on stderr says so.
 #pragma once
 
 #include <map>
@@ -10,6 +12,9 @@
 #include <vector>
 
 namespace tollmere::cups {
+
+// How long a question about printers waits for the scheduler, connecting and answering.
+inline constexpr int kSchedulerWaitMs = 3000;
 
 // A queue name the scheduler could hold: 1 to 127 bytes, no control byte, blank, "/", "\",
 // "?", "'", "\"" or "#". Checked before a name goes into a request, so a caller's text can

@@ -49,6 +49,11 @@ public:
     virtual std::unique_ptr<SqlStatement> prepare(const std::string& sql, const std::vector<Value>& params,
                                                   std::string& error) = 0;
     virtual bool begin(std::string& error) = 0;
+    // Begins a transaction that is going to write: it waits up to the back end's lock timeout
+    // for another writer, then fails with the database's lock text, instead of beginning as a
+    // reader and failing at its first write. A back end whose writes wait for their locks
+    // anyway (a server's row locks under its lock timeout) may simply begin.
+    virtual bool begin_write(std::string& error) { return begin(error); }
     virtual bool commit(std::string& error) = 0;
     virtual bool rollback(std::string& error) = 0;
     virtual bool in_transaction() const = 0;

@@ -146,7 +146,7 @@ bool SqliteBackend::connect(const ConnectionProfile& profile, std::string& error
     // the file once set. The switch needs the file to itself; while another program has it
     // open the switch waits for no one and the next connection tries again.
     sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    sqlite3_busy_timeout(raw, 5000);
+    sqlite3_busy_timeout(raw, kLockTimeoutMs);
     void* clock = const_cast<Clock*>(&clock_);
     sqlite3_create_function_v2(raw, "getdate", 0, SQLITE_UTF8, clock, getdate_fn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(raw, "datediff", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, datediff_fn, nullptr,
@@ -231,6 +231,7 @@ bool SqliteBackend::exec(const char* sql, std::string& error) {
 }
 
 bool SqliteBackend::begin(std::string& error) { return exec("BEGIN", error); }
+bool SqliteBackend::begin_write(std::string& error) { return exec("BEGIN IMMEDIATE", error); }
 // A COMMIT that fails (the file locked past the busy wait) must not leave the writes pending for
 // a later statement to commit by chance: they are rolled back and the failure reported.
 bool SqliteBackend::commit(std::string& error) {

@@ -28,6 +28,25 @@ Transaction::~Transaction() {
 
 bool Transaction::connected() const { return backend_ && backend_->connected(); }
 
+bool Transaction::in_transaction() const { return connected() && backend_->in_transaction(); }
+
+long Transaction::begin_write() {
+    if (!connected()) {
+        note_failure("Transaction not connected");
+        return SQLCode;
+    }
+    if (AutoCommit || backend_->in_transaction()) {
+        note_success(0);
+        return SQLCode;
+    }
+    std::string error;
+    if (backend_->begin_write(error))
+        note_success(0);
+    else
+        note_failure(error);
+    return SQLCode;
+}
+
 // The password never goes into a text of ours, and the back end gets it only as a field of
 // the profile. What an error text can still carry is the whole DBParm (a driver quoting its
 // parameters back): that is hidden. Cutting every occurrence of the password text instead
@@ -45,6 +64,16 @@ void Transaction::note_failure(const std::string& error) {
     SQLNRows = 0;
     SQLDBCode = -1;
     SQLErrText = scrub(error);
+    ++failed_statements_;
+    recent_failures_.push_back(SQLErrText);
+    if (recent_failures_.size() > kKeptFailures) recent_failures_.pop_front();
+}
+
+std::string Transaction::first_failure_since(unsigned long seen) const {
+    if (recent_failures_.empty() || seen >= failed_statements_) return {};
+    const unsigned long back = failed_statements_ - seen;  // failures after `seen`, 1 = the latest
+    if (back > recent_failures_.size()) return recent_failures_.front();
+    return recent_failures_[recent_failures_.size() - back];
 }
 
 void Transaction::note_success(long rows) {
@@ -59,11 +88,20 @@ long Transaction::connect() {
         note_failure("Transaction already connected");
         return SQLCode;
     }
-    backend_ = make_sql_backend(DBMS, clock_);
-    if (!backend_) {
+    auto backend = make_sql_backend(DBMS, clock_);
+    if (!backend) {
         note_failure("DBMS " + DBMS + " is not supported in your current installation");
         return SQLCode;
     }
+    return connect(std::move(backend));
+}
+
+long Transaction::connect(std::unique_ptr<SqlBackend> backend) {
+    if (connected()) {
+        note_failure("Transaction already connected");
+        return SQLCode;
+    }
+    backend_ = std::move(backend);
     ConnectionProfile profile{DBMS, Database, ServerName, LogId, LogPass, Lock, DBParm};
     std::string error;
     if (!backend_->connect(profile, error)) {

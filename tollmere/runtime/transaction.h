@@ -8,8 +8,12 @@
 // Host variables are always bound, never spliced into the statement text. LogPass is never
 // shown, logged or put into an error text; an error text that quotes the whole DBParm back has
 // it replaced by "***".
+// begin_write() starts a transaction that writes, waiting for another writer up to the lock
+// timeout instead of failing at the first write. Failed statements are counted, so a road of
+// routines that report no failure of their own can still tell that one of its reads failed.
 #pragma once
 
+#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -48,10 +52,25 @@ public:
 
     // Each returns SQLCode.
     long connect();
+    // Connects through the given back end instead of the one DBMS names (a test's back end
+    // that fails statements on purpose).
+    long connect(std::unique_ptr<SqlBackend> backend);
     long disconnect();
     long commit();
     long rollback();
     bool connected() const;
+    bool in_transaction() const;
+
+    // With AutoCommit off and no transaction open, begins one that is going to write: it waits
+    // up to the lock timeout for another writer, then fails (SQLCode -1, the lock text). An
+    // open transaction belongs to whoever began it and is left as it is (SQLCode 0).
+    long begin_write();
+
+    // How many operations have failed on this object; the text of the first failure after the
+    // first `seen` of them (a later failure is often only its consequence), or of the latest
+    // when that one is no longer kept.
+    unsigned long failed_statements() const { return failed_statements_; }
+    std::string first_failure_since(unsigned long seen) const;
 
     // INSERT, UPDATE, DELETE or any statement without a result: SQLNRows = rows changed (0 for
     // any other statement). An UPDATE or DELETE that meets no row succeeds: SQLCode 0.
@@ -76,6 +95,9 @@ private:
 
     const Clock& clock_;
     std::unique_ptr<SqlBackend> backend_;
+    unsigned long failed_statements_ = 0;
+    static constexpr std::size_t kKeptFailures = 16;
+    std::deque<std::string> recent_failures_;  // the latest kKeptFailures texts
 };
 
 }  // namespace tollmere

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 
+#include "tollmere/system/port_reservation.h"
 #include "tollmere/system/serial_line.h"
 #include "tollmere/system/win32.h"
 
@@ -87,11 +88,14 @@ std::unique_ptr<DevicePort> DevicePort::open_path(const std::string& path, bool 
         SetLastError(open_error(errno));
         return nullptr;
     }
+    // A port this process has reserved for a whole slip is already locked on its behalf.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
-        close(fd);
-        SetLastError(err == EWOULDBLOCK ? kErrorAccessDenied : open_error(err));
-        return nullptr;
+        if (err != EWOULDBLOCK || !PortReservation::held_by_this_process(fd)) {
+            close(fd);
+            SetLastError(err == EWOULDBLOCK ? kErrorAccessDenied : open_error(err));
+            return nullptr;
+        }
     }
     termios t{};
     const bool serial = isatty(fd) && tcgetattr(fd, &t) == 0;

@@ -1,9 +1,11 @@
 // The transaction object on a real SQLite file: connection, transactions, results, host
 // variables, cursors and the server functions.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "testing/temp_dir.h"
 #include "tollmere/runtime/clock.h"
@@ -311,6 +313,48 @@ TEST_F(SqlcaTest, CursorsStaticAndDynamic) {
     sqlsa.prepare(sqlca, "update mesk_u_table set int_print = int_print + 1 where ch_billno = ?");
     EXPECT_EQ(sqlsa.execute({"B1"}), 0);
     EXPECT_EQ(sqlca.SQLNRows, 2);
+}
+
+}  // namespace
+}  // namespace tollmere
+
+namespace tollmere {
+namespace {
+
+// Two front desks writing at once: one that read first could not wait for the other; a
+// transaction begun as a writer waits its turn.
+TEST_F(SqlcaTest, AWriterWaitsForAnotherWriterUpToTheLockTimeout) {
+    Transaction other(clock);
+    connect(other);
+    ASSERT_EQ(other.begin_write(), 0);
+    ASSERT_EQ(other.execute("update mesk_u_table set int_print = int_print + 1 where ch_tableno = '01'"), 0);
+
+    // The one that read first meets the lock at its first write and fails at once.
+    sqlca.execute("select count(*) from mesk_u_table");
+    EXPECT_EQ(sqlca.execute("update mesk_u_table set int_print = int_print + 1 where ch_tableno = '02'"), -1);
+    EXPECT_EQ(sqlca.SQLErrText, "database is locked");
+    const unsigned long failed = sqlca.failed_statements();
+    EXPECT_EQ(sqlca.first_failure_since(failed - 1), "database is locked");
+    sqlca.rollback();
+
+    std::thread release([&] {
+        usleep(500 * 1000);
+        other.commit();
+    });
+    EXPECT_EQ(sqlca.begin_write(), 0) << sqlca.SQLErrText;
+    release.join();
+    EXPECT_EQ(sqlca.execute("update mesk_u_table set int_print = int_print + 1 where ch_tableno = '02'"), 0);
+    EXPECT_EQ(sqlca.begin_write(), 0);  // already open: left to its owner
+    EXPECT_TRUE(sqlca.in_transaction());
+    EXPECT_EQ(sqlca.commit(), 0);
+    EXPECT_EQ(sqlca.failed_statements(), failed);
+
+    // Held past the timeout: the lock text, and nothing begun.
+    ASSERT_EQ(other.begin_write(), 0);
+    EXPECT_EQ(sqlca.begin_write(), -1);
+    EXPECT_EQ(sqlca.SQLErrText, "database is locked");
+    EXPECT_FALSE(sqlca.in_transaction());
+    other.rollback();
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+#include "testing/process_runner.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "testing/temp_dir.h"
+
+extern char** environ;
+
+namespace testing_support {
+
+long long monotonic_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+Process::Process(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                 const std::map<std::string, std::string>& env, const std::string& name,
+                 const std::vector<std::string>& drop)
+    : out_(cwd / (name + ".out")), err_(cwd / (name + ".err")) {
+    std::vector<std::string> env_lines;
+    for (char** e = environ; *e; ++e) {
+        const std::string line = *e;
+        const std::string key = line.substr(0, line.find('='));
+        if (!env.count(key) && std::find(drop.begin(), drop.end(), key) == drop.end()) env_lines.push_back(line);
+    }
+    for (const auto& [k, v] : env) env_lines.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& l : env_lines) envp.push_back(l.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argv_s{program};
+    argv_s.insert(argv_s.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_s) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    start_ms_ = monotonic_ms();
+    const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::runtime_error("cannot start " + program);
+}
+
+Process::~Process() {
+    if (pid_ > 0) wait();
+}
+
+ProcessResult Process::wait() {
+    ProcessResult result;
+    if (pid_ <= 0) return result;
+    int wstatus = 0;
+    waitpid(pid_, &wstatus, 0);
+    pid_ = -1;
+    result.elapsed_ms = monotonic_ms() - start_ms_;
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    result.out = TempDir::read(out_);
+    result.err = TempDir::read(err_);
+    return result;
+}
+
+}  // namespace testing_support

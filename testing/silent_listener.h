@@ -1,0 +1,25 @@
+// A print scheduler that never answers, for tests: a loopback TCP listener (127.0.0.1, a free
+// port) whose connections are taken by the kernel and never read or answered, until the object
+// goes.
+#pragma once
+
+#include <string>
+
+namespace testing_support {
+
+class SilentListener {
+public:
+    SilentListener();  // throws std::runtime_error when no port can be had
+    ~SilentListener();
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+
+    int port() const { return port_; }
+    std::string address() const { return "127.0.0.1:" + std::to_string(port_); }  // for CUPS_SERVER
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+}  // namespace testing_support

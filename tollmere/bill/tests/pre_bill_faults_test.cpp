@@ -1,0 +1,170 @@
+// Every database operation of the pre-bill road and of the editor's save failed in turn, one
+// per run: each run either prints the right slip and keeps its record, or prints nothing,
+// changes nothing and says why. A failure taken as 0 or as "no row" shows up here as a wrong
+// slip.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tollmere/bill/tests/bill_fixture.h"
+#include "tollmere/bill/terminal_printer_editor.h"
+#include "tollmere/bill/w_tollmere.h"
+#include "tollmere/runtime/tests/faulty_sql_backend.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+using runtime_test::FaultPlan;
+
+// A bill context whose sqlca runs on the faulty back end; each run starts from the same copy
+// of the database, with an empty printer on COM2.
+struct FaultyRun {
+    // Terminal 1 prints on `port`.
+    explicit FaultyRun(const char* port = "COM2") {
+        ctx.sql(std::string("update mesk_sys_plane set vch_com = '") + port + "' where plane = '1'");
+        ctx.g.sqlca.disconnect();  // the last connection folds the log into the file
+        std::filesystem::copy_file(ctx.db_file, ctx.dir / "template.db");
+        reset(0);
+    }
+    void reset(long fail_at) {
+        ctx.g.sqlca.disconnect();
+        for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(ctx.db_file.string() + suffix);
+        std::filesystem::copy_file(ctx.dir / "template.db", ctx.db_file,
+                                   std::filesystem::copy_options::overwrite_existing);
+        ctx.dir.write("com2.prn", "");
+        ctx.boxes.clear();
+        *plan = FaultPlan{};
+        plan->fail_at = fail_at;
+        if (ctx.g.sqlca.connect(std::make_unique<runtime_test::FaultySqlBackend>(ctx.clock, plan)) != 0)
+            throw std::runtime_error("connect: " + ctx.g.sqlca.SQLErrText);
+    }
+    Rows record() const {
+        return ctx.peek.rows("select t.ch_tableno, t.ch_state, t.ch_kind, ifnull(t.dt_opertime, '-'), "
+                             "ifnull(u.int_print, '-') from mesk_bt_table t left join mesk_u_table u on "
+                             "u.ch_tableno = t.ch_tableno and u.ch_billno = t.ch_billno order by 1");
+    }
+    std::shared_ptr<FaultPlan> plan = std::make_shared<FaultPlan>();
+    bill_test::BillContext ctx;
+};
+
+struct Outcome {
+    std::string result, printed;
+    Rows record;
+    long operations = 0;
+    std::string failed_operation;
+};
+
+// The window's pre-bill road with the given operation failing (0: none); terminal 1 prints on
+// COM2, or on COM3, which cannot be opened.
+Outcome pre_bill(FaultyRun& run, const char* parameter, long fail_at) {
+    run.reset(fail_at);
+    run.ctx.g.gs_appparm = parameter;
+    tollmere::w_tollmere window(run.ctx.g);
+    window.open();
+    Outcome out{window.pre_bill_result(), run.ctx.com2(), run.record(), run.plan->operations, ""};
+    if (fail_at > 0 && fail_at <= long(run.plan->log.size())) out.failed_operation = run.plan->log[fail_at - 1];
+    return out;
+}
+
+class PreBillFaults : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override { setenv("CUPS_SERVER", "/nonexistent/no-scheduler.sock", 1); }
+};
+
+TEST_P(PreBillFaults, EveryFailedOperationPrintsTheRightSlipOrNothing) {
+    FaultyRun run("COM2");
+    const Rows before = run.record();
+    const Outcome clean = pre_bill(run, GetParam(), 0);
+    ASSERT_EQ(clean.result, "");
+    ASSERT_NE(clean.printed, "");
+    ASSERT_NE(clean.record, before);
+
+    long printed = 0;
+    for (long n = 1; n <= clean.operations; ++n) {
+        const Outcome out = pre_bill(run, GetParam(), n);
+        SCOPED_TRACE("operation " + std::to_string(n) + ": " + out.failed_operation);
+        if (out.result.empty()) {
+            ++printed;
+            EXPECT_EQ(out.printed, clean.printed);
+            EXPECT_EQ(out.record, clean.record);
+        } else {
+            EXPECT_NE(out.result.find(runtime_test::kInjectedFault), std::string::npos) << out.result;
+            EXPECT_EQ(out.printed, "");
+            EXPECT_EQ(out.record, before);
+        }
+    }
+    // Operations before the pre-bill (the editor's grid) may fail without harm; most may not.
+    EXPECT_LT(printed, clean.operations / 4);
+}
+
+TEST_P(PreBillFaults, ASlipThatDidNotPrintIsTakenBackOrSaysItWasNot) {
+    FaultyRun run("COM3");
+    const Rows before = run.record();
+    const Outcome clean = pre_bill(run, GetParam(), 0);
+    ASSERT_EQ(clean.result, "向指定打印机发送打印任务失败!");
+    ASSERT_EQ(clean.record, before);
+    const std::string not_put_back = std::string("预打次数和待结状态未能恢复!") + runtime_test::kInjectedFault;
+
+    long kept = 0;
+    for (long n = 1; n <= clean.operations; ++n) {
+        const Outcome out = pre_bill(run, GetParam(), n);
+        SCOPED_TRACE("operation " + std::to_string(n) + ": " + out.failed_operation);
+        EXPECT_NE(out.result, "");
+        EXPECT_EQ(out.printed, "");
+        if (out.result.find(not_put_back) != std::string::npos) {
+            ++kept;
+            EXPECT_NE(out.record, before);
+        } else {
+            EXPECT_EQ(out.record, before) << out.result;
+        }
+    }
+    EXPECT_GT(kept, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneTableAndWholeBill, PreBillFaults, ::testing::Values("A01,001,1", "A02,001,1"));
+
+TEST(EditorSaveFaults, EveryFailedOperationSavesAllOrNothingAndTheEditsStay) {
+    FaultyRun run;
+    const Rows before{{"1", "COM2"}, {"2", "NONE"}, {"3", "COM2"}};
+    const Rows after{{"2", "COM4"}, {"3", "COM2"}, {"9", "-"}};
+    auto stored = [&] { return run.ctx.peek.rows("select plane, ifnull(vch_com, '-') from mesk_sys_plane order by plane"); };
+    // Saves the same edits with the save's n-th operation failing; how many the save used.
+    auto save = [&](long fail_at) {
+        run.reset(0);
+        tollmere::TerminalPrinterEditor editor(run.ctx.g);
+        editor.retrieve();
+        editor.set_item(2, "vch_com", tollmere::Value("COM4"));
+        editor.remove();  // the current row, the first
+        editor.add();
+        editor.set_item(editor.current_row(), "plane", tollmere::Value("9"));
+        const long start = run.plan->operations;
+        run.plan->fail_at = fail_at ? start + fail_at : 0;
+        const bool saved = editor.save();
+        const long used = run.plan->operations - start;
+        if (fail_at == 0) {
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(stored(), after);
+            return used;
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(run.ctx.boxes.boxes().size(), 1u);
+        if (!run.ctx.boxes.boxes().empty()) EXPECT_EQ(run.ctx.boxes.boxes()[0].text, "数据出现异常，保存失败!");
+        // The edits are still there: the next save writes them all.
+        run.plan->fail_at = 0;
+        EXPECT_TRUE(editor.save());
+        EXPECT_EQ(stored(), after);
+        return used;
+    };
+    const long operations = save(0);
+    ASSERT_GT(operations, 3);
+    for (long n = 1; n <= operations; ++n) {
+        SCOPED_TRACE("operation " + std::to_string(n));
+        save(n);
+    }
+}
+
+}  // namespace
