@@ -16,6 +16,21 @@ namespace {
 constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700;
 constexpr int kConnectTimeoutSeconds = 10;
 constexpr const char* kStatementSavepoint = "tollmere_statement";
+// One writer at a time per database, as on the embedded file: the first write of a transaction
+// takes this lock (a transaction-level advisory lock, waited for up to the lock timeout) and
+// the transaction's end gives it back. A check-then-insert of one desk thus never interleaves
+// with another desk's.
+constexpr long long kWriterLock = 0x746F6C6C6D657265LL;  // "tollmere"
+
+// INSERT, UPDATE, DELETE change rows; a statement's first word tells.
+bool writes_rows(const std::string& sql) {
+    std::string s = lower(sql);
+    std::size_t at = s.find_first_not_of(" \t\r\n(");
+    if (at == std::string::npos) return false;
+    for (const char* w : {"insert", "update", "delete"})
+        if (s.compare(at, std::char_traits<char>::length(w), w) == 0) return true;
+    return false;
+}
 
 // A value of DBParm's "Key = 'value', ..." list (the key without regard to case), or "".
 std::string dbparm_value(const std::string& dbparm, const std::string& key) {
@@ -218,16 +233,23 @@ std::unique_ptr<SqlStatement> PostgresBackend::prepare(const std::string& sql, c
     }
     // Inside a transaction a failed statement must not take the transaction with it.
     const bool guarded = in_transaction();
-    const std::string mark = std::string("SAVEPOINT ") + kStatementSavepoint;
-    if (guarded && !exec(mark.c_str(), error)) return nullptr;
+    const std::string undo = std::string("ROLLBACK TO SAVEPOINT ") + kStatementSavepoint + "; RELEASE SAVEPOINT " +
+                             kStatementSavepoint;
+    if (guarded) {
+        std::string mark = std::string("SAVEPOINT ") + kStatementSavepoint;
+        if (writes_rows(translated.sql)) mark += "; SELECT pg_advisory_xact_lock(" + std::to_string(kWriterLock) + ")";
+        if (!exec(mark.c_str(), error)) {
+            std::string ignored;
+            exec(undo.c_str(), ignored);
+            return nullptr;
+        }
+    }
     PGresult* r = PQexecParams(conn_.get(), translated.sql.c_str(), int(bound.size()), types.data(), values.data(),
                                nullptr, nullptr, 0);
     if (!command_ok(r)) {
         error = result_error(r, conn_.get());
         PQclear(r);
         if (guarded) {
-            std::string undo = std::string("ROLLBACK TO SAVEPOINT ") + kStatementSavepoint + "; RELEASE SAVEPOINT " +
-                               kStatementSavepoint;
             std::string ignored;
             exec(undo.c_str(), ignored);
         }

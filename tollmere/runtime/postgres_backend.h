@@ -4,9 +4,11 @@
 // AppName and Host name the client in the server's list of sessions; Lock picks the nearest
 // isolation level ("RU" reads committed rows, the server has nothing looser).
 // Each statement inside a transaction runs under a savepoint, so a failed one undoes itself
-// alone and the transaction goes on, as on the restaurant's server. A write that meets another
-// session's lock waits kLockWaitSeconds and then fails with the server's text; a COMMIT that
-// fails has rolled everything back. Texts travel as UTF-8, GBK on our side.
+// alone and the transaction goes on, as on the restaurant's server. As on the embedded file,
+// one transaction writes at a time: the first write takes the database's writer lock until the
+// transaction ends. A write that meets a lock waits kLockWaitSeconds (lock_timeout) and then
+// fails with the server's text; a COMMIT that fails has rolled everything back. Texts travel as
+// UTF-8, GBK on our side.
 #pragma once
 
 #include <memory>
