@@ -65,6 +65,7 @@ long Transaction::connect() {
         return SQLCode;
     }
     ConnectionProfile profile{DBMS, Database, ServerName, LogId, LogPass, Lock, DBParm};
+    statements_ = 0;
     std::string error;
     if (!backend_->connect(profile, error)) {
         backend_.reset();
@@ -128,6 +129,7 @@ bool Transaction::ready() {
 std::unique_ptr<SqlStatement> Transaction::open_statement(const std::string& sql, const std::vector<Value>& params) {
     if (!ready()) return nullptr;
     std::string error;
+    ++statements_;
     auto st = backend_->prepare(sql, params, error);
     if (!st) {
         note_failure(error);

@@ -65,6 +65,9 @@ public:
 
     // For cursors: a running statement, its transaction begun; nullptr on failure (SQLCode -1).
     std::unique_ptr<SqlStatement> open_statement(const std::string& sql, const std::vector<Value>& params);
+    // Statements sent to the database since connect() (for speed figures: a slip's statements
+    // must not grow with its lines).
+    long statements() const { return statements_; }
     // Records the outcome of a step on a statement this object opened.
     void note_failure(const std::string& error);
     void note_success(long rows);
@@ -76,6 +79,7 @@ private:
 
     const Clock& clock_;
     std::unique_ptr<SqlBackend> backend_;
+    long statements_ = 0;
 };
 
 }  // namespace tollmere
