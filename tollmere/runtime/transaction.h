@@ -37,7 +37,7 @@ public:
     std::string LogId;
     std::string LogPass;
     bool AutoCommit = false;
-    std::string Lock;  // kept for the profile; SQLite has one isolation level and ignores it
+    std::string Lock;  // isolation level: SQLite has one and ignores it; the server maps it
     std::string DBParm;
 
     // Results of the last operation.
