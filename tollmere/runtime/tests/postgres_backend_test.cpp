@@ -44,7 +44,9 @@ TEST(PostgresProfile, ServerNameDbparmAndLock) {
         PostgresParameters p = postgres_parameters(profile);
         std::map<std::string, std::string> got(p.keywords.begin(), p.keywords.end());
         for (const auto& [k, v] : c.expected) EXPECT_EQ(got[k], v) << k;
-        if (c.expected.empty()) EXPECT_EQ(got.count("host"), 0u);
+        if (c.expected.empty()) {
+            EXPECT_EQ(got.count("host"), 0u);  // libpq's own default, the local socket
+        }
         EXPECT_EQ(got["dbname"], "restaurant");
         EXPECT_EQ(got["user"], "cashier");
         EXPECT_EQ(got["application_name"], "Zozeruzozu@DESK1");
