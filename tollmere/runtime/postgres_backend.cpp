@@ -231,38 +231,64 @@ std::unique_ptr<SqlStatement> PostgresBackend::prepare(const std::string& sql, c
         types.push_back(b.type);
         values.push_back(b.null ? nullptr : b.text.c_str());
     }
-    // Inside a transaction a failed statement must not take the transaction with it.
-    const bool guarded = in_transaction();
-    const std::string undo = std::string("ROLLBACK TO SAVEPOINT ") + kStatementSavepoint + "; RELEASE SAVEPOINT " +
-                             kStatementSavepoint;
-    if (guarded) {
-        std::string mark = std::string("SAVEPOINT ") + kStatementSavepoint;
-        if (writes_rows(translated.sql)) mark += "; SELECT pg_advisory_xact_lock(" + std::to_string(kWriterLock) + ")";
-        if (!exec(mark.c_str(), error)) {
-            std::string ignored;
-            exec(undo.c_str(), ignored);
-            return nullptr;
-        }
-    }
-    PGresult* r = PQexecParams(conn_.get(), translated.sql.c_str(), int(bound.size()), types.data(), values.data(),
-                               nullptr, nullptr, 0);
-    if (!command_ok(r)) {
-        error = result_error(r, conn_.get());
-        PQclear(r);
-        if (guarded) {
-            std::string ignored;
-            exec(undo.c_str(), ignored);
-        }
-        return nullptr;
-    }
-    if (guarded) {
-        std::string release = std::string("RELEASE SAVEPOINT ") + kStatementSavepoint;
-        if (!exec(release.c_str(), error)) {
+    if (!in_transaction()) {
+        PGresult* r = PQexecParams(conn_.get(), translated.sql.c_str(), int(bound.size()), types.data(),
+                                   values.data(), nullptr, nullptr, 0);
+        if (!command_ok(r)) {
+            error = result_error(r, conn_.get());
             PQclear(r);
             return nullptr;
         }
+        return std::make_unique<PostgresStatement>(conn_, r);
     }
-    return std::make_unique<PostgresStatement>(conn_, r);
+    // Inside a transaction a failed statement must not take the transaction with it: it runs
+    // under a savepoint (after the writer lock when it writes), all sent at once, so the guard
+    // costs no extra trip to the server.
+    std::vector<std::string> steps{std::string("SAVEPOINT ") + kStatementSavepoint};
+    if (writes_rows(translated.sql)) steps.push_back("SELECT pg_advisory_xact_lock(" + std::to_string(kWriterLock) + ")");
+    const std::size_t statement = steps.size();
+    steps.push_back(translated.sql);
+    steps.push_back(std::string("RELEASE SAVEPOINT ") + kStatementSavepoint);
+
+    PGconn* conn = conn_.get();
+    std::vector<PGresult*> results(steps.size(), nullptr);
+    bool sent = PQenterPipelineMode(conn) == 1;
+    for (std::size_t i = 0; sent && i < steps.size(); ++i) {
+        const bool own = i == statement;
+        sent = PQsendQueryParams(conn, steps[i].c_str(), own ? int(bound.size()) : 0, own ? types.data() : nullptr,
+                                 own ? values.data() : nullptr, nullptr, nullptr, 0) == 1;
+    }
+    sent = sent && PQpipelineSync(conn) == 1;
+    if (sent) {
+        for (PGresult*& first : results) {
+            while (PGresult* r = PQgetResult(conn)) {
+                if (!first)
+                    first = r;
+                else
+                    PQclear(r);
+            }
+        }
+        PQclear(PQgetResult(conn));  // the sync point
+    }
+    PQexitPipelineMode(conn);
+
+    // The first step that failed says why; the steps after it were skipped, not failed.
+    std::size_t failed = results.size();
+    for (std::size_t i = 0; i < results.size() && failed == results.size(); ++i)
+        if (!command_ok(results[i]) && PQresultStatus(results[i]) != PGRES_PIPELINE_ABORTED) failed = i;
+    if (!sent || failed < results.size()) {
+        error = result_error(sent ? results[failed] : nullptr, conn);
+        for (PGresult* r : results) PQclear(r);
+        std::string ignored;
+        const std::string undo = std::string("ROLLBACK TO SAVEPOINT ") + kStatementSavepoint +
+                                 "; RELEASE SAVEPOINT " + kStatementSavepoint;
+        exec(undo.c_str(), ignored);
+        return nullptr;
+    }
+    PGresult* rows = results[statement];
+    results[statement] = nullptr;
+    for (PGresult* r : results) PQclear(r);
+    return std::make_unique<PostgresStatement>(conn_, rows);
 }
 
 bool PostgresBackend::begin(std::string& error) { return exec("BEGIN", error); }
