@@ -4,9 +4,9 @@ TESTBUILD  ?= build/asan
 JOBS       ?= $(shell nproc)
 PACKAGES   := g++ cmake make pkg-config googletest libgtest-dev libgmock-dev libsqlite3-dev \
               sqlite3 nlohmann-json3-dev libcups2-dev cups cups-client cups-bsd libshp-dev \
-              qt6-base-dev libxcb1-dev clang libclang-rt-14-dev python3 unicode-data
+              qt6-base-dev libxcb1-dev clang libclang-rt-14-dev python3 unicode-data libpq-dev postgresql
 
-.PHONY: all deps build demo test clean
+.PHONY: all deps build demo test clean postgresql-db
 
 all: build
 
@@ -31,6 +31,11 @@ test: deps
 	cmake -S . -B $(TESTBUILD) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_FUZZERS=ON
 	cmake --build $(TESTBUILD) -j $(JOBS)
 	cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The schema and the demo restaurant into an existing PostgreSQL database, reached as psql
+# reaches it (PGHOST, PGUSER, ...): make postgresql-db DATABASE=restaurant [DESK_LOGIN=cashier]
+postgresql-db:
+	./scripts/postgresql_load.sh --demo $(if $(DESK_LOGIN),--desk-login $(DESK_LOGIN)) $(DATABASE)
 
 clean:
 	rm -rf $(BUILD)

@@ -35,5 +35,5 @@ function(folder_tests name dir)
   target_compile_definitions(${name} PRIVATE
     TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TEST_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" FIXTURES_REQUIRED postgres)
 endfunction()

@@ -6,7 +6,11 @@
 // Then front desks at once: the built tollmere executable started for 8 tables on 8 terminals,
 // each with its own printer port mapped to a file and the default pause between lines, all at
 // the same moment, beside one such pre-bill alone in the same run.
+// Given a PostgreSQL database that holds the schema (its rows are replaced),
+//   tollmere_bench --server <ServerName> --database <name> [--user <login>]   (PGPASSWORD)
+// it measures the same bills there too, beside the embedded figures.
 #include <fcntl.h>
+#include <libpq-fe.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -15,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -58,13 +63,16 @@ void exec(sqlite3* db, const std::string& sql) {
     }
 }
 
-// A restaurant with `lines` distinct dishes ordered on table A01 of bill B001.
-void generate(const fs::path& file, int lines) {
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    exec(db, read(fs::path(SOURCE_DIR) / "db/schema.sql"));
-    exec(db, "BEGIN;"
-             "INSERT INTO mesk_sys_plane (plane, vch_cdtflag, vch_com, vch_com_print) VALUES ('1', '1', 'COM1', "
+// Where the bills are: the embedded file, or a server database.
+struct Target {
+    std::string dbms = "SQLite";
+    std::string server, database, user;
+};
+
+// A restaurant with `lines` distinct dishes ordered on table A01 of bill B001, as statements
+// both engines take.
+std::string restaurant(int lines) {
+    std::string sql = "INSERT INTO mesk_sys_plane (plane, vch_cdtflag, vch_com, vch_com_print) VALUES ('1', '1', 'COM1', "
              "'Epson TM-U220');"
              "INSERT INTO mesk_bt_dish_type (ch_typeno, ch_giftflag, num_giftamount, num_giftunit) VALUES ('1', 'Y', "
              "1, 10);"
@@ -74,34 +82,75 @@ void generate(const fs::path& file, int lines) {
              "'A01', '1', 'B001', '1');"
              "INSERT INTO mesk_u_master (ch_billno, num_deposit) VALUES ('B001', 20);"
              "INSERT INTO mesk_u_table (ch_billno, ch_tableno, ch_state, dt_operdate, int_person, vch_waiter) VALUES "
-             "('B001', 'A01', '1', '2026-12-14 11:30:00', 4, 'W1');");
+             "('B001', 'A01', '1', '2026-12-14 11:30:00', 4, 'W1');";
     for (int i = 1; i <= lines; ++i) {
         const std::string dish = "D" + std::to_string(1000 + i);
-        exec(db, "INSERT INTO mesk_bt_dish (ch_dishno, vch_dishname, ch_seriesno, ch_typeno) VALUES ('" + dish +
+        sql += "INSERT INTO mesk_bt_dish (ch_dishno, vch_dishname, ch_seriesno, ch_typeno) VALUES ('" + dish +
                      "', 'Dish number " + std::to_string(i) + "', '10', '1');"
                      "INSERT INTO mesk_u_orderdish (ch_billno, ch_tableno, ch_dishno, num_num, num_back, num_price, "
                      "int_discount) VALUES ('B001', 'A01', '" + dish + "', " + std::to_string(1 + i % 3) + ", 0, " +
-                     std::to_string(8 + i % 40) + ", " + (i % 5 ? "100" : "90") + ");");
+                     std::to_string(8 + i % 40) + ", " + (i % 5 ? "100" : "90") + ");";
     }
-    exec(db, "COMMIT;");
+    return sql;
+}
+
+void generate(const fs::path& file, int lines) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    exec(db, read(fs::path(SOURCE_DIR) / "db/schema.sql"));
+    exec(db, "BEGIN;" + restaurant(lines) + "COMMIT;");
     sqlite3_close(db);
+}
+
+void generate(const Target& t, int lines) {
+    std::vector<const char*> keys, values;
+    std::string host = t.server, port;
+    if (!host.empty() && host[0] != '/' && host.rfind(':') != std::string::npos) {
+        port = host.substr(host.rfind(':') + 1);
+        host = host.substr(0, host.rfind(':'));
+    }
+    const std::pair<const char*, const std::string*> fields[] = {
+        {"host", &host}, {"port", &port}, {"dbname", &t.database}, {"user", &t.user}};
+    for (const auto& [k, v] : fields)
+        if (!v->empty()) keys.push_back(k), values.push_back(v->c_str());
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    const std::string sql =
+        "BEGIN; TRUNCATE mesk_sys_plane, mesk_bt_dish_type, mesk_bt_table_type, mesk_bt_table, mesk_u_master, "
+        "mesk_u_table, mesk_bt_dish, mesk_u_orderdish, mesk_sys_parameter RESTART IDENTITY;" +
+        restaurant(lines) + "COMMIT;";
+    PGresult* r = PQstatus(conn) == CONNECTION_OK ? PQexec(conn, sql.c_str()) : nullptr;
+    if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) {
+        std::fprintf(stderr, "postgres: %s\n", r ? PQresultErrorMessage(r) : PQerrorMessage(conn));
+        std::exit(1);
+    }
+    PQclear(r);
+    PQfinish(conn);
 }
 
 struct Figures {
     double median_ms;
     long bytes;
+    long statements;  // of one pre-bill
 };
 
-Figures measure(const fs::path& dir, int lines, int runs) {
+Figures measure(const fs::path& dir, int lines, int runs, const Target& target) {
     const fs::path db = dir / ("bill" + std::to_string(lines) + ".db");
     const fs::path com1 = dir / "com1.prn";
-    generate(db, lines);
+    if (target.dbms == "SQLite")
+        generate(db, lines);
+    else
+        generate(target, lines);
     std::ofstream(dir / "Ormbelv4.ini") << "[pos]\nprint_time=0\nprint_time_row=0\nemptyline=0\n";
     std::ofstream(dir / "devices.ini") << "[ports]\nCOM1=" << com1.string() << "\n";
 
     tollmere::Globals g;
-    g.sqlca.DBMS = "SQLite";
-    g.sqlca.Database = db.string();
+    g.sqlca.DBMS = target.dbms;
+    g.sqlca.Database = target.dbms == "SQLite" ? db.string() : target.database;
+    g.sqlca.ServerName = target.server;
+    g.sqlca.LogId = target.user;
+    if (const char* password = std::getenv("PGPASSWORD")) g.sqlca.LogPass = password;
     if (g.sqlca.connect() != 0) {
         std::fprintf(stderr, "connect: %s\n", g.sqlca.SQLErrText.c_str());
         std::exit(1);
@@ -117,15 +166,17 @@ Figures measure(const fs::path& dir, int lines, int runs) {
     g.var().gi_prt_len = 40;
 
     std::vector<double> times;
-    long bytes = 0;
+    long bytes = 0, statements = 0;
     for (int run = 0; run < runs; ++run) {
         std::ofstream(com1, std::ios::trunc).flush();
+        const long before = g.sqlca.statements();
         const double start = now_ms();
         const std::string result = tollmere::f_wf_print_bill(g, tollmere::Text(std::string("A01")),
                                                              tollmere::Text(std::string("001")),
                                                              tollmere::Text(std::string("B001")),
                                                              tollmere::Text(std::string("1")));
         times.push_back(now_ms() - start);
+        statements = g.sqlca.statements() - before;
         g.sqlca.rollback();
         if (!result.empty()) {
             std::fprintf(stderr, "pre-bill failed\n");
@@ -134,7 +185,7 @@ Figures measure(const fs::path& dir, int lines, int runs) {
         bytes = long(fs::file_size(com1));
     }
     std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], bytes};
+    return {times[times.size() / 2], bytes, statements};
 }
 
 // Eight tables T1..T8 on bills B1..B8, each with `lines` dishes, and terminals 1..8 with a
@@ -251,18 +302,37 @@ void front_desks_at_once(const fs::path& dir) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    std::vector<Target> targets{Target{}};
+    Target server{"PostgreSQL", "", "", ""};
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        std::string* field = option == "--server" ? &server.server : option == "--database" ? &server.database
+                             : option == "--user"                  ? &server.user
+                                                                   : nullptr;
+        if (!field) {
+            std::fprintf(stderr, "usage: tollmere_bench [--server S --database D [--user U]]\n");
+            return 2;
+        }
+        *field = argv[i + 1];
+    }
+    if (!server.database.empty()) targets.push_back(server);
+
     const fs::path dir = fs::temp_directory_path() / ("tollmere_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::printf("pre-bill on a generated database, COM1 a file, no pauses (median of 21 runs)\n");
-    std::printf("%6s %10s %12s %14s %8s %12s\n", "lines", "bytes", "pre-bill ms", "9600-baud ms", "share", "ms per line");
-    for (int lines : {10, 200}) {
-        const Figures f = measure(dir, lines, 21);
-        const double wire_ms = f.bytes * 10.0 / 9600.0 * 1000.0;
-        std::printf("%6d %10ld %12.2f %14.1f %7.2f%% %12.3f\n", lines, f.bytes, f.median_ms, wire_ms,
-                    100.0 * f.median_ms / wire_ms, f.median_ms / lines);
+    std::printf("%-11s %6s %8s %12s %14s %8s %12s %11s\n", "engine", "lines", "bytes", "pre-bill ms", "9600-baud ms",
+                "share", "ms per line", "statements");
+    for (const Target& target : targets) {
+        for (int lines : {10, 200}) {
+            const Figures f = measure(dir, lines, 21, target);
+            const double wire_ms = f.bytes * 10.0 / 9600.0 * 1000.0;
+            std::printf("%-11s %6d %8ld %12.2f %14.1f %7.2f%% %12.3f %11ld\n", target.dbms.c_str(), lines, f.bytes,
+                        f.median_ms, wire_ms, 100.0 * f.median_ms / wire_ms, f.median_ms / lines, f.statements);
+        }
     }
-    std::printf("goal: under 5%% of the wire time for both sizes, the cost per line about the same\n");
+    std::printf("goal: under 5%% of the wire time for both sizes and engines, the cost per line about the same,\n"
+                "and as many statements for 200 lines as for 10\n");
     front_desks_at_once(dir);
     fs::remove_all(dir);
     return 0;

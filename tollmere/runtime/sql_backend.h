@@ -1,7 +1,7 @@
 // The seam between the transaction object and a database engine. The transaction keeps the
 // 4GL rules (SQLCode, transactions begun by the first statement); a back end only opens,
-// prepares, steps and ends transactions. SQLite is the one back end; a server back end
-// would be another implementation of this interface.
+// prepares, steps and ends transactions. SQLite is the embedded back end, PostgreSQL the
+// server one for sites with several front desks.
 #pragma once
 
 #include <memory>
@@ -59,8 +59,9 @@ public:
     virtual bool in_transaction() const = 0;
 };
 
-// The back end a DBMS name stands for (compared without regard to case; an empty name means
-// the embedded default, SQLite); nullptr for a name no back end answers to.
+// The back end a DBMS name stands for ("SQLite" or "PostgreSQL", compared without regard to
+// case; an empty name means the embedded default, SQLite); nullptr for a name no back end
+// answers to.
 std::unique_ptr<SqlBackend> make_sql_backend(const std::string& dbms, const Clock& clock);
 
 }  // namespace tollmere

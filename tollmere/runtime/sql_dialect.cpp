@@ -309,7 +309,10 @@ std::optional<std::string> rewrite_update(Tokens& t, std::string& error) {
     return out + emit(t, end);
 }
 
-std::optional<std::string> rewrite_delete(Tokens& t, std::string& error) {
+// The engine's name for a row's own address, which a joined DELETE selects its rows by.
+const char* row_address(SqlTarget target) { return target == SqlTarget::PostgreSQL ? "ctid" : "rowid"; }
+
+std::optional<std::string> rewrite_delete(Tokens& t, SqlTarget target, std::string& error) {
     std::size_t d = next(t, 0);
     if (d >= t.size() || !is_word(t[d], "delete")) return std::nullopt;
     std::size_t tgt = next(t, d + 1);
@@ -334,10 +337,114 @@ std::optional<std::string> rewrite_delete(Tokens& t, std::string& error) {
     }
     const FromItem& item = items[*m];
     std::string ref = t[item.alias != npos ? item.alias : item.table].text;
-    std::string out = "DELETE FROM " + t[item.table].text + " WHERE rowid IN (SELECT " + ref + ".rowid FROM " +
+    const std::string address = row_address(target);
+    std::string out = "DELETE FROM " + t[item.table].text + " WHERE " + address + " IN (SELECT " + ref + "." +
+                      address + " FROM " +
                       trim(emit(t, from + 1, where));
     if (where < end) out += " WHERE " + trim(emit(t, where + 1, end));
     return out + ")" + emit(t, end);
+}
+
+// ---- LIKE on the server ------------------------------------------------------------------------
+
+bool operand_token(const Token& t) {
+    return name_token(t) || t.kind == Tok::Number || t.kind == Tok::String || is_word(t, "null") || is_punct(t, '?');
+}
+
+// The "(" that the ")" at `close` closes, or npos.
+std::size_t matching_open(const Tokens& t, std::size_t close) {
+    int depth = 0;
+    for (std::size_t j = close + 1; j-- > 0;) {
+        if (is_punct(t[j], ')')) ++depth;
+        if (is_punct(t[j], '(') && --depth == 0) return j;
+    }
+    return npos;
+}
+
+// The first token of the arithmetic expression that ends at `last` (names, literals, calls,
+// groups joined by + - * / %, with a sign before the first).
+std::size_t expression_begin(const Tokens& t, std::size_t last) {
+    std::size_t j = last, begin = last;
+    while (j != npos) {
+        if (is_punct(t[j], ')')) {
+            j = matching_open(t, j);
+            if (j == npos) return begin;
+            begin = j;
+            std::size_t f = prev(t, j);
+            if (f != npos && (name_token(t[f]) || is_word(t[f], "left") || is_word(t[f], "right"))) begin = f;
+        } else if (operand_token(t[j])) {
+            begin = j;
+        } else {
+            return begin;
+        }
+        std::size_t p = prev(t, begin);
+        while (p != npos && is_punct(t[p], '.')) {  // owner.table.column
+            std::size_t q = prev(t, p);
+            if (q == npos || !name_token(t[q])) break;
+            begin = q;
+            p = prev(t, q);
+        }
+        if (p == npos || !(is_punct(t[p], '+') || is_punct(t[p], '-') || is_punct(t[p], '*') || is_punct(t[p], '/') ||
+                           is_punct(t[p], '%')))
+            return begin;
+        std::size_t q = prev(t, p);
+        if (q != npos && (is_punct(t[q], ')') || operand_token(t[q]))) {
+            j = q;  // a binary operator: the expression goes on
+            continue;
+        }
+        return p;  // a sign
+    }
+    return begin;
+}
+
+// The last token of the expression that starts at `first`: up to a keyword, a comparison, a
+// comma or a closing parenthesis at its own depth.
+std::size_t expression_end(const Tokens& t, std::size_t first) {
+    int depth = 0;
+    std::size_t last = npos;
+    for (std::size_t j = first; j < t.size(); ++j) {
+        if (filler(t[j])) continue;
+        if (depth == 0) {
+            bool call = keyword(t[j]) && next(t, j + 1) < t.size() && is_punct(t[next(t, j + 1)], '(');
+            if ((keyword(t[j]) && !call) || is_punct(t[j], ')') || is_punct(t[j], ',') || is_punct(t[j], ';') ||
+                is_punct(t[j], '=') || is_punct(t[j], '<') || is_punct(t[j], '>') || is_punct(t[j], '!'))
+                break;
+        }
+        if (is_punct(t[j], '(')) ++depth;
+        if (is_punct(t[j], ')')) --depth;
+        last = j;
+    }
+    return last;
+}
+
+// a [NOT] LIKE p [ESCAPE e] -> [NOT] tsql_like(a, p [, e]): the server's LIKE knows no classes.
+std::string rewrite_like(Tokens& t) {
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (!is_word(t[i], "like")) continue;
+        std::size_t left_last = prev(t, i);
+        std::size_t negation = npos;
+        if (left_last != npos && is_word(t[left_last], "not")) {
+            negation = left_last;
+            left_last = prev(t, left_last);
+        }
+        std::size_t pattern = next(t, i + 1);
+        if (left_last == npos || pattern >= t.size()) continue;  // the engine judges it
+        std::size_t left = expression_begin(t, left_last);
+        std::size_t last = expression_end(t, pattern);
+        if (last == npos) continue;
+        std::size_t escape = next(t, last + 1);
+        if (escape < t.size() && is_word(t[escape], "escape")) {
+            std::size_t e_last = expression_end(t, next(t, escape + 1));
+            if (e_last == npos) continue;
+            t[escape].text = ",";
+            last = e_last;
+        }
+        t[left].pre = std::string(negation != npos ? "NOT " : "") + "tsql_like(" + t[left].pre;
+        if (negation != npos) erase(t[negation]);
+        t[i].text = ",";
+        t[last].post += ")";
+    }
+    return emit(t);
 }
 
 // ---- select: top and aliases -----------------------------------------------------------------
@@ -379,7 +486,7 @@ std::string quoted_alias(const Token& t) {
     return out + "\"";
 }
 
-void rewrite_select(Tokens& t, std::size_t sel) {
+void rewrite_select(Tokens& t, std::size_t sel, SqlTarget target) {
     std::size_t before = prev(t, sel);
     if (before != npos && is_word(t[before], "all")) before = prev(t, before);
     bool later_member = before != npos && compound_word(t[before]);
@@ -427,7 +534,8 @@ void rewrite_select(Tokens& t, std::size_t sel) {
     if (member) {
         // SQLite's LIMIT would bound the whole compound; the server's top bounds this select.
         t[sel].pre = "SELECT * FROM (" + t[sel].pre;
-        t[last].post += limit_text + ")";
+        // PostgreSQL wants a name for every select in a FROM list.
+        t[last].post += limit_text + (target == SqlTarget::PostgreSQL ? ") AS top_member" : ")");
     } else {
         t[last].post += limit_text;
     }
@@ -578,36 +686,52 @@ private:
 
 }  // namespace
 
-Translation translate_tsql(const std::string& sql) {
+Translation translate_tsql(const std::string& sql, const DialectOptions& options) {
+    const SqlTarget target = options.target;
+    const bool server = target == SqlTarget::PostgreSQL;
     Tokens t = tokenize(sql);
     std::string error;
     auto rewritten = rewrite_update(t, error);
-    if (!rewritten && error.empty()) rewritten = rewrite_delete(t, error);
+    if (!rewritten && error.empty()) rewritten = rewrite_delete(t, target, error);
     if (!error.empty()) return {"", error};
     if (rewritten) t = tokenize(*rewritten);
+    if (server) t = tokenize(rewrite_like(t));
 
     for (std::size_t i = 0; i < t.size(); ++i) {
         if (t[i].kind != Tok::Word) continue;
         std::size_t open = next(t, i + 1);
         bool call = open < t.size() && is_punct(t[open], '(');
         if (is_word(t[i], "@@identity")) {
-            t[i].text = "last_insert_rowid()";
+            t[i].text = server ? "lastval()" : "last_insert_rowid()";
         } else if (call && is_word(t[i], "isnull")) {
-            t[i].text = "ifnull";
+            t[i].text = server ? "coalesce" : "ifnull";
+        } else if (call && server && is_word(t[i], "getdate")) {
+            // The server has no clock of ours: the time is the statement's text.
+            std::size_t close = next(t, open + 1);
+            if (close < t.size() && is_punct(t[close], ')')) {
+                t[i].text = "'" + options.now + "'";
+                for (std::size_t k = i + 1; k <= close; ++k) erase(t[k]);
+            }
         } else if (call && is_word(t[i], "datediff")) {
             std::size_t unit = next(t, open + 1);
             if (unit < t.size() && t[unit].kind == Tok::Word)
                 if (const char* u = unit_of(t[unit].text)) t[unit].text = u;
         } else if (is_word(t[i], "insert")) {
-            std::size_t target = next(t, i + 1);
-            if (target < t.size() && (t[target].kind == Tok::Word || t[target].kind == Tok::Quoted) &&
-                !is_word(t[target], "into") && !is_word(t[target], "or"))
+            std::size_t target_name = next(t, i + 1);
+            if (target_name < t.size() && (t[target_name].kind == Tok::Word || t[target_name].kind == Tok::Quoted) &&
+                !is_word(t[target_name], "into") && !is_word(t[target_name], "or"))
                 t[i].text += " INTO";
         }
     }
     for (std::size_t i = 0; i < t.size(); ++i)
-        if (is_word(t[i], "select")) rewrite_select(t, i);
-    ExpressionRewriter(t).run(0, t.size());
+        if (is_word(t[i], "select")) rewrite_select(t, i, target);
+    // The server has + for texts and fails a division by zero itself; SQLite needs both spelled out.
+    if (!server) ExpressionRewriter(t).run(0, t.size());
+    if (server) {
+        int number = 0;
+        for (Token& tok : t)
+            if (is_punct(tok, '?')) tok.text = "$" + std::to_string(++number);
+    }
     return {emit(t), ""};
 }
 

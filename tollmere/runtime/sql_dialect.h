@@ -1,5 +1,6 @@
 // The library's statements are written in the Transact-SQL of the restaurant's server. This
-// is the one place that turns them into SQLite's; text inside string literals is never touched,
+// is the one place that turns them into SQLite's or PostgreSQL's; text inside string literals
+// is never touched,
 // a form that would run on SQLite with another meaning is rewritten or refused (error set), and
 // anything else passes through unchanged:
 //   IsNull(a, b)                 -> ifnull(a, b)
@@ -19,18 +20,30 @@
 //   DELETE table WHERE ...       -> DELETE FROM table WHERE ...
 //   DELETE t FROM <list> WHERE c -> DELETE FROM table WHERE rowid IN (SELECT t.rowid FROM <list> WHERE c)
 //   UPDATE t SET t.c = ... FROM t [x], u [JOIN ...] WHERE ... -> UPDATE table AS x SET c = ... FROM u ...
+// For PostgreSQL the same, except: IsNull -> coalesce, @@identity -> lastval(), getdate() -> the
+// time given (a text literal), DELETE t FROM selects by ctid, a union member's top gets a name,
+// a LIKE becomes tsql_like(a, p [, e]), "?" becomes $1, $2, ..., and + and / stay as written
+// (the database's server objects, db/postgresql/server_objects.sql, give texts their +, and
+// the server fails a division by zero itself).
 #pragma once
 
 #include <string>
 
 namespace tollmere {
 
+enum class SqlTarget { SQLite, PostgreSQL };
+
+struct DialectOptions {
+    SqlTarget target = SqlTarget::SQLite;
+    std::string now;  // getdate() where the engine has no clock of ours: "yyyy-mm-dd hh:mm:ss.mmm"
+};
+
 struct Translation {
     std::string sql;    // SQLite's statement; empty when refused
     std::string error;  // why the statement was refused; empty on success
 };
 
-// Input and output are UTF-8 (SQLite's side of the GBK edge).
-Translation translate_tsql(const std::string& sql);
+// Input and output are UTF-8 (the engine's side of the GBK edge).
+Translation translate_tsql(const std::string& sql, const DialectOptions& options = {});
 
 }  // namespace tollmere

@@ -177,7 +177,7 @@ std::unique_ptr<SqlStatement> SqliteBackend::prepare(const std::string& sql, con
         error = "not connected";
         return nullptr;
     }
-    Translation translated = translate_tsql(gbk_to_utf8(sql));
+    Translation translated = translate_tsql(gbk_to_utf8(sql), {SqlTarget::SQLite, ""});
     if (!translated.error.empty()) {
         error = utf8_to_gbk(translated.error);
         return nullptr;
@@ -242,11 +242,5 @@ bool SqliteBackend::commit(std::string& error) {
 }
 bool SqliteBackend::rollback(std::string& error) { return !in_transaction() || exec("ROLLBACK", error); }
 bool SqliteBackend::in_transaction() const { return db_ && !sqlite3_get_autocommit(db_.get()); }
-
-std::unique_ptr<SqlBackend> make_sql_backend(const std::string& dbms, const Clock& clock) {
-    std::string name = lower(trim(dbms));
-    if (name.empty() || name == "sqlite") return std::make_unique<SqliteBackend>(clock);
-    return nullptr;
-}
 
 }  // namespace tollmere

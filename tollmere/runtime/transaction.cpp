@@ -103,6 +103,7 @@ long Transaction::connect(std::unique_ptr<SqlBackend> backend) {
     }
     backend_ = std::move(backend);
     ConnectionProfile profile{DBMS, Database, ServerName, LogId, LogPass, Lock, DBParm};
+    statements_ = 0;
     std::string error;
     if (!backend_->connect(profile, error)) {
         backend_.reset();
@@ -166,6 +167,7 @@ bool Transaction::ready() {
 std::unique_ptr<SqlStatement> Transaction::open_statement(const std::string& sql, const std::vector<Value>& params) {
     if (!ready()) return nullptr;
     std::string error;
+    ++statements_;
     auto st = backend_->prepare(sql, params, error);
     if (!st) {
         note_failure(error);

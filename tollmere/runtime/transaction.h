@@ -41,7 +41,7 @@ public:
     std::string LogId;
     std::string LogPass;
     bool AutoCommit = false;
-    std::string Lock;  // kept for the profile; SQLite has one isolation level and ignores it
+    std::string Lock;  // isolation level: SQLite has one and ignores it; the server maps it
     std::string DBParm;
 
     // Results of the last operation.
@@ -84,6 +84,9 @@ public:
 
     // For cursors: a running statement, its transaction begun; nullptr on failure (SQLCode -1).
     std::unique_ptr<SqlStatement> open_statement(const std::string& sql, const std::vector<Value>& params);
+    // Statements sent to the database since connect() (for speed figures: a slip's statements
+    // must not grow with its lines).
+    long statements() const { return statements_; }
     // Records the outcome of a step on a statement this object opened.
     void note_failure(const std::string& error);
     void note_success(long rows);
@@ -98,6 +101,7 @@ private:
     unsigned long failed_statements_ = 0;
     static constexpr std::size_t kKeptFailures = 16;
     std::deque<std::string> recent_failures_;  // the latest kKeptFailures texts
+    long statements_ = 0;
 };
 
 }  // namespace tollmere

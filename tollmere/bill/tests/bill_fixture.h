@@ -1,5 +1,5 @@
 // A library context for bill tests: the demo restaurant (or the schema alone) in a SQLite file
-// of the test's own folder with sqlca connected, the clock fixed at 2026-12-14 12:30, COM1 a
+// of the test's own folder or in a database of the private server, with sqlca connected, the clock fixed at 2026-12-14 12:30, COM1 a
 // pseudo-terminal, COM2 a plain file, COM3 a file in a folder that does not exist, and the INI
 // file beside them. peek() reads through a second connection: it sees only what is committed.
 #pragma once
@@ -28,14 +28,9 @@ namespace bill_test {
 
 class BillContext {
 public:
-    explicit BillContext(bool with_demo = true) {
-        auto read = [](const char* file) {
-            return tollmere::utf8_to_gbk(frame_test::read_file(std::filesystem::path(TEST_SOURCE_DIR) / file));
-        };
-        peek.exec(read("db/schema.sql"));
-        if (with_demo) peek.exec(read("db/demo.sql"));
-        g.sqlca.DBMS = "SQLite";
-        g.sqlca.Database = db_file.string();
+    explicit BillContext(bool with_demo = true, testing_support::Engine engine = testing_support::Engine::SQLite)
+        : database(engine, dir.path(), with_demo ? testing_support::Contents::Demo : testing_support::Contents::Schema) {
+        frame_test::use_database(g.sqlca, database);
         if (g.sqlca.connect() != 0) throw std::runtime_error("connect: " + g.sqlca.SQLErrText);
 
         dir.write("com2.prn", "");
@@ -78,8 +73,8 @@ public:
     std::string com1_bytes() const { return com1.read_all(150); }
 
     testing_support::TempDir dir;
-    std::filesystem::path db_file = dir / "restaurant.db";
-    frame_test::Peek peek{db_file};
+    testing_support::TestDatabase database;
+    frame_test::Peek peek{database};
     testing_support::Pty com1;
     tollmere::FakeClock clock{tollmere::DateTime::from_parts(2026, 12, 14, 12, 30, 0)};
     tollmere::CapturingMessageSink boxes;

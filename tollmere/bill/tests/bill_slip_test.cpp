@@ -58,8 +58,10 @@ tollmere::st_ord_ub_printbill demo_a01() {
     return p;
 }
 
-TEST(BillSlip, PreBillOfOneTableOnThePortRoute) {
-    bill_test::BillContext ctx;
+class BillSlipOnEngine : public ::testing::TestWithParam<testing_support::Engine> {};
+
+TEST_P(BillSlipOnEngine, PreBillOfOneTableOnThePortRoute) {
+    bill_test::BillContext ctx(true, GetParam());
     ctx.sql("update mesk_u_table set int_print = 1 where ch_tableno = 'A01'");
     Slip slip{ctx};
     const std::vector<std::string> expected = {
@@ -91,6 +93,9 @@ TEST(BillSlip, PreBillOfOneTableOnThePortRoute) {
     EXPECT_EQ(ctx.gvar().gs_title, "演示餐厅");
     EXPECT_EQ(slip.rows.slip.describe("memo.width l_1.x2 l_2.x2"), "1134\n1134\n1134");  // 248 pixels
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, BillSlipOnEngine, ::testing::ValuesIn(testing_support::kEngines),
+                         [](const auto& info) { return testing_support::engine_name(info.param); });
 
 TEST(BillSlip, WholeBillOnTheDriverRouteWithTitleSeriesAndFooter) {
     bill_test::BillContext ctx;

@@ -15,7 +15,8 @@ using Rows = std::vector<std::vector<std::string>>;
 
 bool holds(const std::string& bytes, const std::string& line) { return bytes.find(line + "\n") != std::string::npos; }
 
-class PreBill : public ::testing::Test {
+// The bill road on both engines: the embedded file and the server.
+class PreBill : public ::testing::TestWithParam<testing_support::Engine> {
 protected:
     std::string print(const char* table, const char* bill, const char* plane = "1") {
         return tollmere::f_wf_print_bill(ctx.g, Text(table), Text("001"), Text(bill), Text(plane));
@@ -25,10 +26,10 @@ protected:
                                          "mesk_u_table u on u.ch_tableno = t.ch_tableno where t.ch_billno = '") +
                              bill + "' order by 1");
     }
-    bill_test::BillContext ctx;
+    bill_test::BillContext ctx{true, GetParam()};
 };
 
-TEST_F(PreBill, CountsThePrintAndWaitsForSettlementUncommitted) {
+TEST_P(PreBill, CountsThePrintAndWaitsForSettlementUncommitted) {
     EXPECT_EQ(print("A01", "B001"), "");
     const std::string first = ctx.com1_bytes();
     EXPECT_TRUE(holds(first, std::string(15, ' ') + "预打结账单(1)")) << first;
@@ -44,7 +45,7 @@ TEST_F(PreBill, CountsThePrintAndWaitsForSettlementUncommitted) {
     EXPECT_EQ(tables("B001"), (Rows{{"A01", "2", "P"}}));
 }
 
-TEST_F(PreBill, FailuresLeaveTheDatabaseAsItWas) {
+TEST_P(PreBill, FailuresLeaveTheDatabaseAsItWas) {
     // No order lines; a table without its row in mesk_u_table has no count to raise.
     ctx.sql("insert into mesk_bt_table (ch_tableno, ch_typeno, ch_billno, ch_state) values ('Z01', '1', 'B009', '1');"
             "insert into mesk_u_orderdish (ch_billno, ch_tableno, ch_dishno, num_num, num_price) values "
@@ -60,7 +61,7 @@ TEST_F(PreBill, FailuresLeaveTheDatabaseAsItWas) {
     EXPECT_EQ(ctx.com1_bytes(), "");
 }
 
-TEST_F(PreBill, WholeBillWhenMoreThanOneTableIsOpen) {
+TEST_P(PreBill, WholeBillWhenMoreThanOneTableIsOpen) {
     ctx.parameter("bp_identifier", "1");
     EXPECT_EQ(print("A02", "B002"), "");
     ctx.g.sqlca.commit();
@@ -77,7 +78,7 @@ TEST_F(PreBill, WholeBillWhenMoreThanOneTableIsOpen) {
     EXPECT_EQ(bytes.find("相关餐桌"), std::string::npos) << bytes;
 }
 
-TEST_F(PreBill, ServiceChargeTowardTheMinimum) {
+TEST_P(PreBill, ServiceChargeTowardTheMinimum) {
     struct Case {
         const char* handwork;
         const char* low_service;
@@ -103,7 +104,7 @@ TEST_F(PreBill, ServiceChargeTowardTheMinimum) {
 
 // The library's own road: the window splits the parameter, finds the bill, and commits only
 // what printed.
-class PreBillWindow : public ::testing::Test {
+class PreBillWindow : public ::testing::TestWithParam<testing_support::Engine> {
 protected:
     void SetUp() override { setenv("CUPS_SERVER", (ctx.dir / "no-scheduler.sock").c_str(), 1); }
     std::string open(const char* parameter) {
@@ -114,10 +115,10 @@ protected:
         EXPECT_FALSE(window.is_open());
         return window.pre_bill_result();
     }
-    bill_test::BillContext ctx;
+    bill_test::BillContext ctx{true, GetParam()};
 };
 
-TEST_F(PreBillWindow, CommitsWhatPrintedAndRollsBackWhatDidNot) {
+TEST_P(PreBillWindow, CommitsWhatPrintedAndRollsBackWhatDidNot) {
     ctx.sql("update mesk_sys_plane set vch_com = 'COM3' where plane = '3'");
     EXPECT_EQ(open("A01,001,3"), "向指定打印机发送打印任务失败!");
     EXPECT_EQ(ctx.peek.rows("select u.int_print, t.ch_state from mesk_u_table u join mesk_bt_table t using (ch_tableno) "
@@ -131,5 +132,34 @@ TEST_F(PreBillWindow, CommitsWhatPrintedAndRollsBackWhatDidNot) {
     EXPECT_EQ(open("Z99,001,1"), "无点菜记录!");
     EXPECT_EQ(open("A01,001,1,x"), "修改待结状态失败!");  // terminal "1,x" has no row
 }
+
+// The demo pre-bill leaves the same bytes on the printer and the same rows in the database,
+// whichever engine holds the restaurant.
+TEST(PreBillOnBothEngines, SameSlipBytesAndDatabaseEffects) {
+    struct Outcome {
+        std::string bytes;
+        Rows rows;
+    };
+    auto run = [](testing_support::Engine engine) {
+        bill_test::BillContext ctx(true, engine);
+        std::string result = tollmere::f_wf_print_bill(ctx.g, Text("A01"), Text("001"), Text("B001"), Text("1"));
+        EXPECT_EQ(result, "") << testing_support::engine_name(engine);
+        EXPECT_EQ(ctx.g.sqlca.commit(), 0) << ctx.g.sqlca.SQLErrText;
+        return Outcome{ctx.com1_bytes(),
+                       ctx.peek.rows("select u.ch_tableno, u.int_print, t.ch_state, t.ch_billno from mesk_u_table u "
+                                     "join mesk_bt_table t on t.ch_tableno = u.ch_tableno order by 1")};
+    };
+    Outcome embedded = run(testing_support::Engine::SQLite);
+    Outcome server = run(testing_support::Engine::PostgreSQL);
+    EXPECT_TRUE(holds(embedded.bytes, "抹零:-0.04      应收:37.00")) << embedded.bytes;
+    EXPECT_EQ(server.bytes, embedded.bytes);
+    EXPECT_EQ(server.rows, embedded.rows);
+    EXPECT_EQ(server.rows[0], (std::vector<std::string>{"A01", "1", "P", "B001"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PreBill, ::testing::ValuesIn(testing_support::kEngines),
+                         [](const auto& info) { return testing_support::engine_name(info.param); });
+INSTANTIATE_TEST_SUITE_P(Engines, PreBillWindow, ::testing::ValuesIn(testing_support::kEngines),
+                         [](const auto& info) { return testing_support::engine_name(info.param); });
 
 }  // namespace

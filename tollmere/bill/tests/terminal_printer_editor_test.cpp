@@ -1,14 +1,15 @@
-// The terminal-to-printer settings editor on a SQLite file: the buttons, the blank-terminal
+// The terminal-to-printer settings editor on a SQLite file and on the server: the buttons, the blank-terminal
 // check, and saves that fail (a duplicate terminal, a row changed underneath by another
 // front desk, a failed COMMIT) without losing the user's edits.
 #include <gtest/gtest.h>
 
-#include "testing/sqlite_file.h"
+#include "testing/test_database.h"
 #include "testing/temp_dir.h"
 #include "tollmere/bill/terminal_printer_editor.h"
 #include "tollmere/bill/w_tollmere.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
+#include "tollmere/frame/tests/frame_fixture.h"
 #include "tollmere/runtime/clock.h"
 #include "tollmere/runtime/message_sink.h"
 
@@ -17,31 +18,32 @@ namespace {
 
 using Box = CapturingMessageSink::Box;
 
-class Editor : public ::testing::Test {
+// The editor's save rules on both engines: the embedded file and the server.
+class Editor : public ::testing::TestWithParam<testing_support::Engine> {
 protected:
     void SetUp() override {
-        exec(testing_support::TempDir::read(std::string(TEST_SOURCE_DIR) + "/db/schema.sql") +
-             "insert into mesk_sys_plane values (1, '1', '1', 'Y', NULL, '1', 'COM1', 'Epson TM-U220'),"
+        exec("insert into mesk_sys_plane values (1, '1', '1', 'Y', NULL, '1', 'COM1', 'Epson TM-U220'),"
              " (2, '1', '2', 'N', 'Bar', '2', NULL, NULL);");
         g.create_gvar();
         g.var().appname = "点菜宝";
-        g.sqlca.DBMS = "SQLite";
-        g.sqlca.Database = path;
-        ASSERT_EQ(g.sqlca.connect(), 0);
+        frame_test::use_database(g.sqlca, database);
+        ASSERT_EQ(g.sqlca.connect(), 0) << g.sqlca.SQLErrText;
         ASSERT_EQ(editor.retrieve(), 2);
     }
-    // Another front desk on the same file.
-    void exec(const std::string& sql) { ASSERT_EQ(testing_support::sqlite_exec(path, sql), ""); }
+    // Another front desk on the same database.
+    void exec(const std::string& sql) { database.exec(sql); }
     // The table as "int_id plane vch_com foreman" rows, read by that other front desk.
     std::vector<std::string> stored() {
-        return testing_support::sqlite_rows(
-            path, "select int_id || ' ' || plane || ' ' || ifnull(vch_com, '-') || ' ' || foreman "
-                  "from mesk_sys_plane order by int_id");
+        std::vector<std::string> out;
+        for (const auto& row : database.rows("select int_id || ' ' || plane || ' ' || coalesce(vch_com, '-') || ' ' || "
+                                             "foreman from mesk_sys_plane order by int_id"))
+            out.push_back(row[0]);
+        return out;
     }
     std::string cell(long row, const char* column) { return editor.grid().get_item_text(row, column).value_or("NULL"); }
 
     testing_support::TempDir dir;
-    std::string path = (dir / "restaurant.db").string();
+    testing_support::TestDatabase database{GetParam(), dir.path(), testing_support::Contents::Schema};
     FakeClock clock;
     CapturingMessageSink boxes;
     Runtime runtime{clock, boxes};
@@ -50,7 +52,7 @@ protected:
     const std::vector<std::string> before = {"1 1 COM1 Y", "2 2 - N"};
 };
 
-TEST_F(Editor, AddSaveEditSave) {
+TEST_P(Editor, AddSaveEditSave) {
     EXPECT_EQ(editor.current_row(), 1);
     editor.add();
     EXPECT_EQ(editor.current_row(), 3);
@@ -69,7 +71,7 @@ TEST_F(Editor, AddSaveEditSave) {
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
-TEST_F(Editor, DeleteTakesTheCurrentRow) {
+TEST_P(Editor, DeleteTakesTheCurrentRow) {
     editor.set_current(2, "plane");
     editor.remove();
     EXPECT_EQ(editor.current_row(), 1);
@@ -84,7 +86,7 @@ TEST_F(Editor, DeleteTakesTheCurrentRow) {
     EXPECT_TRUE(stored().empty());
 }
 
-TEST_F(Editor, BlankTerminalNumberStopsTheSave) {
+TEST_P(Editor, BlankTerminalNumberStopsTheSave) {
     const struct {
         const char* name;
         const char* plane;  // nullptr: never typed
@@ -114,16 +116,23 @@ TEST_F(Editor, BlankTerminalNumberStopsTheSave) {
     }
 }
 
-TEST_F(Editor, FailedSaveRollsBackAndKeepsTheEdits) {
+TEST_P(Editor, FailedSaveRollsBackAndKeepsTheEdits) {
     // A COMMIT that fails: a new terminal "X" leaves a reference that is checked only then.
-    g.sqlca.AutoCommit = true;
-    ASSERT_EQ(g.sqlca.execute("PRAGMA foreign_keys = ON"), 0);
-    g.sqlca.AutoCommit = false;
     exec("create table station (no varchar(10) primary key);"
          "create table plane_station (plane varchar(10), no varchar(10) references station (no) deferrable initially "
-         "deferred);"
-         "create trigger plane_x after insert on mesk_sys_plane when new.plane = 'X' begin "
-         "insert into plane_station values (new.plane, 'missing'); end;");
+         "deferred);");
+    if (GetParam() == testing_support::Engine::SQLite) {
+        g.sqlca.AutoCommit = true;
+        ASSERT_EQ(g.sqlca.execute("PRAGMA foreign_keys = ON"), 0);
+        g.sqlca.AutoCommit = false;
+        exec("create trigger plane_x after insert on mesk_sys_plane when new.plane = 'X' begin "
+             "insert into plane_station values (new.plane, 'missing'); end;");
+    } else {
+        exec("create function plane_x() returns trigger language plpgsql as $$ begin "
+             "insert into plane_station values (new.plane, 'missing'); return new; end $$;"
+             "create trigger plane_x after insert on mesk_sys_plane for each row when (new.plane = 'X') "
+             "execute function plane_x();");
+    }
 
     struct Case {
         const char* name;
@@ -163,12 +172,19 @@ TEST_F(Editor, FailedSaveRollsBackAndKeepsTheEdits) {
         if (c.repair) {  // the user corrects the row and saves again: everything is written
             editor.set_item(c.row, c.column, c.repair);
             ASSERT_TRUE(editor.save());
-            EXPECT_EQ(stored(), (std::vector<std::string>{"1 1 COM1 N", "2 2 - N", "3 3 - N"}));
+            // The new row shows the number the database gave it; on the server a failed insert
+            // does not give its number back (nor does the restaurant's server).
+            const std::string number = cell(3, "int_id");
+            EXPECT_EQ(number, GetParam() == testing_support::Engine::SQLite ? "3" : "4");
+            EXPECT_EQ(stored(), (std::vector<std::string>{"1 1 COM1 N", "2 2 - N", number + " 3 - N"}));
         } else {
             EXPECT_FALSE(editor.save());  // the other front desk's change is not written over
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Editor, ::testing::ValuesIn(testing_support::kEngines),
+                         [](const auto& info) { return testing_support::engine_name(info.param); });
 
 TEST(EditorPrinterDropDown, EachNameBeforeASemicolon) {
     const struct {

@@ -1,9 +1,8 @@
-// A globals context on a fake clock with captured message boxes, and a real SQLite file made
-// from db/schema.sql in the test's own folder. peek() reads through a second connection, so it
-// sees only what sqlca has committed.
+// A globals context on a fake clock with captured message boxes, and a real database made from
+// db/schema.sql: a SQLite file in the test's own folder, or a database of the private server.
+// peek() reads through a second connection, so it sees only what sqlca has committed.
 #pragma once
 
-#include <sqlite3.h>
 #include <sys/utsname.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "testing/temp_dir.h"
+#include "testing/test_database.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/clock.h"
@@ -24,52 +24,33 @@
 
 namespace frame_test {
 
-// Runs GBK statements on a database file through its own connection; rows come back GBK,
+// Runs GBK statements on a test database through its own connection; rows come back GBK,
 // NULL as "<null>".
 class Peek {
 public:
-    explicit Peek(const std::filesystem::path& file) : file_(file) {}
+    explicit Peek(const testing_support::TestDatabase& database) : database_(database) {}
 
-    void exec(const std::string& gbk_sql) const {
-        sqlite3* db = open();
-        char* err = nullptr;
-        int rc = sqlite3_exec(db, tollmere::gbk_to_utf8(gbk_sql).c_str(), nullptr, nullptr, &err);
-        std::string msg = err ? err : "";
-        sqlite3_free(err);
-        sqlite3_close(db);
-        if (rc != SQLITE_OK) throw std::runtime_error("sqlite: " + msg);
-    }
+    void exec(const std::string& gbk_sql) const { database_.exec(tollmere::gbk_to_utf8(gbk_sql)); }
 
     std::vector<std::vector<std::string>> rows(const std::string& gbk_sql) const {
-        sqlite3* db = open();
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, tollmere::gbk_to_utf8(gbk_sql).c_str(), -1, &st, nullptr) != SQLITE_OK) {
-            sqlite3_close(db);
-            throw std::runtime_error("sqlite prepare failed");
-        }
-        std::vector<std::vector<std::string>> out;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            std::vector<std::string> row;
-            for (int i = 0; i < sqlite3_column_count(st); ++i) {
-                auto* t = sqlite3_column_text(st, i);
-                row.push_back(t ? tollmere::utf8_to_gbk(reinterpret_cast<const char*>(t)) : "<null>");
-            }
-            out.push_back(row);
-        }
-        sqlite3_finalize(st);
-        sqlite3_close(db);
+        auto out = database_.rows(tollmere::gbk_to_utf8(gbk_sql));
+        for (auto& row : out)
+            for (auto& cell : row) cell = tollmere::utf8_to_gbk(cell);
         return out;
     }
 
 private:
-    sqlite3* open() const {
-        sqlite3* db = nullptr;
-        if (sqlite3_open(file_.c_str(), &db) != SQLITE_OK) throw std::runtime_error("sqlite open failed");
-        sqlite3_busy_timeout(db, 5000);
-        return db;
-    }
-    std::filesystem::path file_;
+    const testing_support::TestDatabase& database_;
 };
+
+// Points a transaction object at a test database.
+inline void use_database(tollmere::Transaction& sqlca, const testing_support::TestDatabase& database) {
+    sqlca.DBMS = database.dbms;
+    sqlca.Database = database.database;
+    sqlca.ServerName = database.server_name;
+    sqlca.LogId = database.log_id;
+    sqlca.LogPass = database.log_pass;
+}
 
 inline std::string read_file(const std::filesystem::path& file) { return testing_support::TempDir::read(file); }
 
@@ -90,20 +71,17 @@ struct FrameContext {
     tollmere::CapturingMessageSink boxes;
     tollmere::Runtime runtime{clock, boxes};
     tollmere::Globals g{runtime};
-    std::filesystem::path db_file = dir / "restaurant.db";
-    Peek peek{db_file};
+    testing_support::TestDatabase database;
+    std::filesystem::path db_file = dir / "restaurant.db";  // the SQLite file
+    Peek peek{database};
 
-    // The schema alone, or the schema and the demo restaurant.
-    explicit FrameContext(bool with_demo = false) {
-        peek.exec(tollmere::utf8_to_gbk(read_file(std::filesystem::path(TEST_SOURCE_DIR) / "db/schema.sql")));
-        if (with_demo)
-            peek.exec(tollmere::utf8_to_gbk(read_file(std::filesystem::path(TEST_SOURCE_DIR) / "db/demo.sql")));
-    }
+    // The schema alone, or the schema and the demo restaurant, on either engine.
+    explicit FrameContext(bool with_demo = false, testing_support::Engine engine = testing_support::Engine::SQLite)
+        : database(engine, dir.path(), with_demo ? testing_support::Contents::Demo : testing_support::Contents::Schema) {}
 
-    // sqlca on the file, AutoCommit off, as start-up leaves it.
+    // sqlca on the database, AutoCommit off, as start-up leaves it.
     void connect() {
-        g.sqlca.DBMS = "SQLite";
-        g.sqlca.Database = db_file.string();
+        use_database(g.sqlca, database);
         g.sqlca.AutoCommit = false;
         if (g.sqlca.connect() != 0) throw std::runtime_error("connect: " + g.sqlca.SQLErrText);
     }

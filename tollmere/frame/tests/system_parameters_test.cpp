@@ -10,7 +10,8 @@ namespace {
 
 const Text kNull;
 
-class SystemParameters : public ::testing::Test {
+// Every case runs on both engines: the embedded file and the server.
+class SystemParameters : public ::testing::TestWithParam<testing_support::Engine> {
 protected:
     void SetUp() override {
         ctx.peek.exec(
@@ -23,10 +24,10 @@ protected:
     }
     tollmere::n_func& gfunc() { return *ctx.g.gfunc; }
 
-    frame_test::FrameContext ctx;
+    frame_test::FrameContext ctx{false, GetParam()};
 };
 
-TEST_F(SystemParameters, ReadersGiveValueDefaultOrNull) {
+TEST_P(SystemParameters, ReadersGiveValueDefaultOrNull) {
     struct Case {
         const char* key;
         Text fallback;
@@ -51,13 +52,13 @@ TEST_F(SystemParameters, ReadersGiveValueDefaultOrNull) {
     }
 }
 
-TEST_F(SystemParameters, KeyWithQuoteIsBoundNotSpliced) {
+TEST_P(SystemParameters, KeyWithQuoteIsBoundNotSpliced) {
     EXPECT_EQ(gfunc().f_get_sysparm("x' or '1'='1", "d"), Text("d"));
     EXPECT_EQ(gfunc().f_set_sysparm("o'brien", "1", "it's"), 1);
     EXPECT_EQ(gfunc().f_get_sysparm("o'brien", "d"), Text("1"));
 }
 
-TEST_F(SystemParameters, SetSysparmInsertsNewKeyUncommitted) {
+TEST_P(SystemParameters, SetSysparmInsertsNewKeyUncommitted) {
     EXPECT_EQ(gfunc().f_set_sysparm("round_mode", "2", "舍入方式"), 1);
     EXPECT_EQ(gfunc().f_get_sysparm("round_mode", "d"), Text("2"));
     EXPECT_TRUE(ctx.peek.rows("select * from mesk_sys_parameter where vch_parameter = 'round_mode'").empty());
@@ -66,7 +67,7 @@ TEST_F(SystemParameters, SetSysparmInsertsNewKeyUncommitted) {
               (std::vector<std::vector<std::string>>{{"2", "舍入方式"}}));
 }
 
-TEST_F(SystemParameters, SetSysparmUpdatesEveryRowOfKeyAndKeepsExplanation) {
+TEST_P(SystemParameters, SetSysparmUpdatesEveryRowOfKeyAndKeepsExplanation) {
     ctx.g.sqlca.disconnect();
     ctx.peek.exec("insert into mesk_sys_parameter values ('bp_title', 'second', 'y')");
     ctx.connect();
@@ -77,20 +78,20 @@ TEST_F(SystemParameters, SetSysparmUpdatesEveryRowOfKeyAndKeepsExplanation) {
               (std::vector<std::vector<std::string>>{{"新标题", "x"}, {"新标题", "y"}}));
 }
 
-TEST_F(SystemParameters, SetSysparmReportsFailedStatement) {
+TEST_P(SystemParameters, SetSysparmReportsFailedStatement) {
     ctx.g.sqlca.disconnect();
     ctx.peek.exec("drop table mesk_sys_parameter");
     ctx.connect();
     EXPECT_EQ(gfunc().f_set_sysparm("round_mode", "2", "m"), 0);
 }
 
-TEST_F(SystemParameters, SetSysvarUpdatesTrimmedCaseFoldedCodeAndCommits) {
+TEST_P(SystemParameters, SetSysvarUpdatesTrimmedCaseFoldedCodeAndCommits) {
     EXPECT_TRUE(gfunc().of_set_sysvar("Is_Distributed", "1"));
     EXPECT_EQ(ctx.peek.rows("select sys_var_id, sys_var_value from t_sys_system"),
               (std::vector<std::vector<std::string>>{{"is_distributed ", "1"}}));
 }
 
-TEST_F(SystemParameters, SetSysvarInsertsMissingCodeAndCommits) {
+TEST_P(SystemParameters, SetSysvarInsertsMissingCodeAndCommits) {
     EXPECT_TRUE(gfunc().of_set_sysvar("last_day", "2026-01-02"));
     EXPECT_EQ(ctx.peek.rows("select sys_var_name, sys_var_value from t_sys_system where sys_var_id = 'last_day'"),
               (std::vector<std::vector<std::string>>{{"系统变量last_day", "2026-01-02"}}));
@@ -98,7 +99,7 @@ TEST_F(SystemParameters, SetSysvarInsertsMissingCodeAndCommits) {
     EXPECT_EQ(gfunc().of_get_sysvar("last_day"), Text(""));
 }
 
-TEST_F(SystemParameters, SetSysvarUpdatesDuplicatesWithoutAddingAnother) {
+TEST_P(SystemParameters, SetSysvarUpdatesDuplicatesWithoutAddingAnother) {
     ctx.g.sqlca.disconnect();
     ctx.peek.exec("insert into t_sys_system values ('IS_DISTRIBUTED', 'role', '0')");
     ctx.connect();
@@ -107,14 +108,14 @@ TEST_F(SystemParameters, SetSysvarUpdatesDuplicatesWithoutAddingAnother) {
               (std::vector<std::vector<std::string>>{{"3"}, {"3"}}));
 }
 
-TEST_F(SystemParameters, SetSysvarFailedInsertRollsBackWholeTransaction) {
+TEST_P(SystemParameters, SetSysvarFailedInsertRollsBackWholeTransaction) {
     ASSERT_EQ(gfunc().f_set_sysparm("round_mode", "2", "m"), 1);  // the caller's own, uncommitted
     EXPECT_FALSE(gfunc().of_set_sysvar(kNull, "1"));               // sys_var_id may not be NULL
     EXPECT_EQ(gfunc().f_get_sysparm("round_mode", "gone"), Text("gone"));
     EXPECT_EQ(ctx.peek.rows("select count(*) from t_sys_system"), (std::vector<std::vector<std::string>>{{"1"}}));
 }
 
-TEST_F(SystemParameters, SetSysvarFailedUpdateRollsBack) {
+TEST_P(SystemParameters, SetSysvarFailedUpdateRollsBack) {
     ctx.g.sqlca.disconnect();
     ctx.peek.exec("drop table t_sys_system");
     ctx.connect();
@@ -122,5 +123,8 @@ TEST_F(SystemParameters, SetSysvarFailedUpdateRollsBack) {
     EXPECT_FALSE(gfunc().of_set_sysvar("x", "1"));
     EXPECT_EQ(gfunc().f_get_sysparm("round_mode", "gone"), Text("gone"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SystemParameters, ::testing::ValuesIn(testing_support::kEngines),
+                         [](const auto& info) { return testing_support::engine_name(info.param); });
 
 }  // namespace

@@ -1,9 +1,13 @@
 // Each Transact-SQL form the library writes: as SQLite receives it, and what it returns on a
 // real database, which is what the restaurant's server returns or a loud failure.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
+
+#include <map>
+#include <memory>
+#include <tuple>
 
 #include "testing/temp_dir.h"
+#include "testing/test_database.h"
 #include "tollmere/runtime/clock.h"
 #include "tollmere/runtime/sql_dialect.h"
 #include "tollmere/runtime/transaction.h"
@@ -14,7 +18,7 @@ namespace {
 struct DialectCase {
     const char* name;
     const char* tsql;
-    const char* sqlite;
+    const char* translated;
 };
 
 class Dialect : public ::testing::TestWithParam<DialectCase> {};
@@ -22,7 +26,7 @@ class Dialect : public ::testing::TestWithParam<DialectCase> {};
 TEST_P(Dialect, Translates) {
     Translation t = translate_tsql(GetParam().tsql);
     EXPECT_EQ(t.error, "");
-    EXPECT_EQ(t.sql, GetParam().sqlite);
+    EXPECT_EQ(t.sql, GetParam().translated);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,55 +86,87 @@ INSTANTIATE_TEST_SUITE_P(
                     "update mesk_u_table set ch_state = 'P' where ch_billno = ?"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The forms run on a database. Each row: a statement and the one value the server gives, or the
-// start of the error text it fails with.
+// Where the server's translation differs, as PostgreSQL receives it.
+class ServerDialect : public ::testing::TestWithParam<DialectCase> {};
+
+TEST_P(ServerDialect, Translates) {
+    Translation t = translate_tsql(GetParam().tsql, {SqlTarget::PostgreSQL, "2026-01-02 12:00:00.000"});
+    EXPECT_EQ(t.error, "");
+    EXPECT_EQ(t.sql, GetParam().translated);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ServerDialect,
+    ::testing::Values(
+        DialectCase{"isnull", "select IsNull(a, 0) from t", "select coalesce(a, 0) from t"},
+        DialectCase{"identity", "select @@IDENTITY", "select lastval()"},
+        DialectCase{"getdate_is_the_clock", "Select top 1 GetDate ( ) from sysobjects",
+                    "Select '2026-01-02 12:00:00.000' from sysobjects LIMIT 1"},
+        DialectCase{"parameters_numbered", "update t set a = ? where b = '?' and c = ?",
+                    "update t set a = $1 where b = '?' and c = $2"},
+        DialectCase{"plus_kept", "select a + b * c / d from t", "select a + b * c / d from t"},
+        DialectCase{"like", "select 1 from t where a.b + '%' like ? escape '\\' and c not like '[ab]%'",
+                    "select 1 from t where tsql_like(a.b + '%' , $1 , '\\') and NOT tsql_like(c  , '[ab]%')"},
+        DialectCase{"like_in_call", "select count(*) from t where isnull(x, '') like 'a%'",
+                    "select count(*) from t where tsql_like(coalesce(x, '') , 'a%')"},
+        DialectCase{"top_in_union", "select top 1 a from t union all select b from u",
+                    "SELECT * FROM (select a from t LIMIT 1) AS top_member union all select b from u"},
+        DialectCase{"delete_joined", "delete b from bill b, orderdish o where b.x = o.x",
+                    "DELETE FROM bill WHERE ctid IN (SELECT b.ctid FROM bill b, orderdish o WHERE b.x = o.x)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The forms run on a database of each engine. Each row: a statement and the one value the
+// restaurant's server gives, or the start of the error text it fails with (the server back
+// end reports PostgreSQL's own text where it words a failure differently).
 struct RunCase {
     const char* name;
     const char* tsql;
     const char* value;  // the first column of the first row as text; "<null>", "<no row>"
     const char* error;  // nullptr when the statement succeeds
+    const char* server_error = nullptr;  // PostgreSQL's words, when they differ
 };
 
-class DialectOnDatabase : public ::testing::TestWithParam<RunCase> {
-protected:
-    static void SetUpTestSuite() {
-        dir = new testing_support::TempDir;
-        std::string path = (*dir / "dialect.db").string();
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        const char* sql =
+using testing_support::Engine;
+
+// One database per engine for the whole suite; each case runs in a transaction it rolls back.
+testing_support::TestDatabase& dialect_database(Engine engine) {
+    static testing_support::TempDir dir;
+    static std::map<Engine, std::unique_ptr<testing_support::TestDatabase>> made;
+    auto& db = made[engine];
+    if (!db) {
+        db = std::make_unique<testing_support::TestDatabase>(engine, dir.path(), testing_support::Contents::Empty);
+        db->exec(
             "create table dish (ch_dishno text, vch_dishname text, num_price numeric);"
             "create table orderdish (ch_billno text, ch_dishno text, vch_spec text, num_num numeric, int_flow int);"
             "create table bill (ch_billno text, ch_tableno text, num_cost numeric, ch_state text);"
             "insert into dish values ('D1', 'Fish', 12.5), ('D2', 'Tea', 3), ('D3', 'Rice', 0);"
             "insert into orderdish values ('B1', 'D1', 'big', 2, 1), ('B1', 'D2', null, 1, 2), "
             "('B2', 'D3', '', 3, 3);"
-            "insert into bill values ('B1', 'T1', 0, 'O'), ('B2', 'T2', 0, 'O'), ('B3', 'T3', 5, 'O');";
-        char* err = nullptr;
-        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-        sqlite3_close(db);
+            "insert into bill values ('B1', 'T1', 0, 'O'), ('B2', 'T2', 0, 'O'), ('B3', 'T3', 5, 'O');");
     }
-    static void TearDownTestSuite() {
-        delete dir;
-        dir = nullptr;
-    }
+    return *db;
+}
+
+class DialectOnDatabase : public ::testing::TestWithParam<std::tuple<Engine, RunCase>> {
+protected:
     void SetUp() override {
-        sqlca.DBMS = "SQLite";
-        sqlca.Database = (*dir / "dialect.db").string();
+        auto& db = dialect_database(std::get<0>(GetParam()));
+        sqlca.DBMS = db.dbms;
+        sqlca.Database = db.database;
+        sqlca.ServerName = db.server_name;
+        sqlca.LogId = db.log_id;
         ASSERT_EQ(sqlca.connect(), 0) << sqlca.SQLErrText;
     }
     void TearDown() override { sqlca.disconnect(); }  // rolls back what a row changed
 
-    static testing_support::TempDir* dir;
     FakeClock clock{DateTime::from_parts(2026, 1, 2, 12, 0, 0)};
     Transaction sqlca{clock};
 };
-testing_support::TempDir* DialectOnDatabase::dir = nullptr;
 
 std::string text_of(const Value& v) { return v.is_null() ? "<null>" : v.as_text().value(); }
 
 TEST_P(DialectOnDatabase, GivesTheServersResult) {
-    const RunCase& c = GetParam();
+    const RunCase& c = std::get<1>(GetParam());
     std::string sql = c.tsql;
     // a change is checked by the select after the semicolon, in the same transaction
     std::string check;
@@ -141,8 +177,9 @@ TEST_P(DialectOnDatabase, GivesTheServersResult) {
     std::vector<std::vector<Value>> rows;
     long rc = check.empty() ? sqlca.query(sql, {}, rows) : sqlca.execute(sql);
     if (c.error) {
+        const char* words = std::get<0>(GetParam()) == Engine::PostgreSQL && c.server_error ? c.server_error : c.error;
         EXPECT_EQ(rc, -1);
-        EXPECT_EQ(sqlca.SQLErrText.rfind(c.error, 0), 0u) << sqlca.SQLErrText;
+        EXPECT_EQ(sqlca.SQLErrText.rfind(words, 0), 0u) << sqlca.SQLErrText;
         return;
     }
     ASSERT_EQ(rc, 0) << sqlca.SQLErrText;
@@ -152,9 +189,7 @@ TEST_P(DialectOnDatabase, GivesTheServersResult) {
     EXPECT_EQ(rows.empty() ? "<no row>" : text_of(rows[0][0]), c.value);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, DialectOnDatabase,
-    ::testing::Values(
+const RunCase kRunCases[] = {
         RunCase{"text_plus_text", "select vch_dishname + ch_dishno from dish where ch_dishno = 'D1'", "FishD1",
                 nullptr},
         RunCase{"literal_plus_column", "select 'T:' + vch_dishname + ch_dishno from dish where ch_dishno = 'D2'",
@@ -176,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "14.5", nullptr},
         RunCase{"precedence", "select 2 + 3 * 4 - 1 + (2 + 3) * 2", "23", nullptr},
         RunCase{"text_number_converts", "select '5' + 2", "7", nullptr},
-        RunCase{"text_not_a_number_fails", "select 'abc' + 2", nullptr, "conversion failed"},
+        RunCase{"text_not_a_number_fails", "select 'abc' + 2", nullptr, "conversion failed",
+                "invalid input syntax for type integer"},
         RunCase{"alias_single_quoted", "select 'n' = count(*) from dish order by n", "3", nullptr},
         RunCase{"like_class", "select count(*) from dish where vch_dishname like '[FT]%'", "2", nullptr},
         RunCase{"like_range_negated", "select vch_dishname from dish where vch_dishname like '[^A-R]%'", "Tea",
@@ -221,8 +257,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "select count(*) from bill where ch_billno = 'B2'",
                 "0", nullptr},
         RunCase{"delete_joined_target_missing", "delete bill from orderdish o where 1 = 1;select 1", nullptr,
-                "DELETE ... FROM"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                "DELETE ... FROM"},
+        RunCase{"server_time", "select top 1 getdate() from sysobjects", "2026-01-02 12:00:00.000", nullptr},
+        RunCase{"datediff_counts_boundaries",
+                "select datediff(mi, '2026-01-02 11:59:59', getdate()) + datediff(dd, '2026-01-01 23:59:00', "
+                "getdate())",
+                "2", nullptr},
+        RunCase{"top_keeps_order", "select top 2 ch_dishno from dish order by num_price desc", "D1", nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, DialectOnDatabase,
+                         ::testing::Combine(::testing::ValuesIn(testing_support::kEngines),
+                                            ::testing::ValuesIn(kRunCases)),
+                         [](const auto& info) {
+                             return testing_support::engine_name(std::get<0>(info.param)) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
 
 }  // namespace
 }  // namespace tollmere

@@ -1,0 +1,223 @@
+#include "testing/postgres_cluster.h"
+
+#include <fcntl.h>
+#include <libpq-fe.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "testing/temp_dir.h"
+
+extern char** environ;
+
+namespace testing_support {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr const char* kSuperuser = "postgres";
+constexpr const char* kUnprivileged = "nobody";
+constexpr int kStartSeconds = 60;
+
+std::string read_text(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The newest installed server's programs folder, or "".
+fs::path server_bin() {
+    fs::path best;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/usr/lib/postgresql", ec)) {
+        fs::path bin = e.path() / "bin";
+        if (!fs::exists(bin / "initdb") || !fs::exists(bin / "pg_ctl")) continue;
+        if (best.empty() || std::stoi(e.path().filename().string()) > std::stoi(best.parent_path().filename().string()))
+            best = bin;
+    }
+    return best;
+}
+
+fs::path runuser() {
+    for (const char* p : {"/usr/sbin/runuser", "/sbin/runuser", "/usr/bin/runuser"})
+        if (access(p, X_OK) == 0) return p;
+    return {};
+}
+
+bool as_root() { return geteuid() == 0; }
+
+// Runs a program (as the unprivileged user when we are root) with its output in `log`; throws
+// with that output when it fails.
+void run(const fs::path& program, std::vector<std::string> args, const fs::path& log, bool unprivileged) {
+    std::vector<std::string> all;
+    if (unprivileged && as_root()) all = {runuser().string(), "-u", kUnprivileged, "--"};
+    all.push_back(program.string());
+    for (auto& a : args) all.push_back(std::move(a));
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::runtime_error("cannot start " + all[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(program.filename().string() + " failed:\n" + read_text(log));
+}
+
+void give_to_server_user(const fs::path& path) {
+    if (!as_root()) return;
+    passwd* pw = getpwnam(kUnprivileged);
+    if (!pw || chown(path.c_str(), pw->pw_uid, pw->pw_gid) != 0)
+        throw std::runtime_error("cannot hand " + path.string() + " to " + kUnprivileged);
+}
+
+void append(const fs::path& file, const std::string& text) {
+    std::ofstream out(file, std::ios::app);
+    out << text;
+}
+
+std::string source_file(const std::string& name) { return read_text(fs::path(TEST_SOURCE_DIR) / name); }
+
+// The generated PostgreSQL schema, as a site gets it.
+std::string generated_schema(const fs::path& dir) {
+    fs::path out = dir / "schema.pg.sql";
+    run("/usr/bin/python3", {(fs::path(TEST_SOURCE_DIR) / "scripts/postgresql_schema.py").string(),
+                             (fs::path(TEST_SOURCE_DIR) / "db/schema.sql").string()},
+        out, false);
+    return read_text(out);
+}
+
+bool answers(const std::string& socket_dir) {
+    const char* keys[] = {"host", "dbname", "user", nullptr};
+    const char* values[] = {socket_dir.c_str(), "postgres", kSuperuser, nullptr};
+    return PQpingParams(keys, values, 0) == PQPING_OK;
+}
+
+}  // namespace
+
+std::string PostgresCluster::unavailable_reason() {
+    if (server_bin().empty()) return "no PostgreSQL server under /usr/lib/postgresql (make deps installs it)";
+    if (as_root() && runuser().empty()) return "runuser is missing: the server cannot run as root";
+    if (as_root() && !getpwnam(kUnprivileged)) return std::string("no user ") + kUnprivileged;
+    return "";
+}
+
+void PostgresCluster::create(const fs::path& dir) {
+    if (std::string why = unavailable_reason(); !why.empty()) throw std::runtime_error(why);
+    fs::path bin = server_bin();
+    fs::create_directories(dir);
+    fs::permissions(dir, fs::perms::owner_all);
+    give_to_server_user(dir);
+    fs::path data = dir / "data", socket = dir / "socket", log = dir / "server.log";
+    fs::create_directory(socket);
+    give_to_server_user(socket);
+    run(bin / "initdb", {"-D", data.string(), "-U", kSuperuser, "-A", "trust", "-E", "UTF8", "--locale=C",
+                         "--no-sync"},
+        dir / "initdb.log", true);
+    // The cashier login must give its password; everything else on this private socket is trusted.
+    std::ofstream(data / "pg_hba.conf", std::ios::trunc)
+        << "local all " << kCashier << " scram-sha-256\nlocal all all trust\n";
+    append(data / "postgresql.conf", "\nlisten_addresses = ''\nunix_socket_directories = '" + socket.string() +
+                                         "'\nfsync = off\nsynchronous_commit = off\nfull_page_writes = off\n"
+                                         "max_connections = 300\n");
+    give_to_server_user(data / "pg_hba.conf");
+    run(bin / "pg_ctl", {"-D", data.string(), "-l", log.string(), "-w", "-t", std::to_string(kStartSeconds), "start"},
+        dir / "pg_ctl.log", true);
+    if (!answers(socket.string())) throw std::runtime_error("the server does not answer:\n" + read_text(log));
+
+    PostgresCluster c(socket.string());
+    c.exec("postgres", std::string("CREATE ROLE ") + kCashier + " LOGIN PASSWORD '" + kCashierPassword + "'");
+    const std::string grants = std::string("GRANT ALL ON ALL TABLES IN SCHEMA public TO ") + kCashier +
+                               "; GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO " + kCashier + ";";
+    c.exec("postgres", "CREATE DATABASE tollmere_empty");
+    c.exec("tollmere_empty", source_file("db/postgresql/server_objects.sql") + grants);
+    c.exec("postgres", "CREATE DATABASE tollmere_schema");
+    c.exec("tollmere_schema", generated_schema(dir) + grants);
+    c.exec("postgres", "CREATE DATABASE tollmere_demo TEMPLATE tollmere_schema");
+    c.exec("tollmere_demo", source_file("db/demo.sql") + source_file("db/postgresql/after_data.sql"));
+}
+
+void PostgresCluster::destroy(const fs::path& dir) {
+    if (!fs::exists(dir / "data" / "postmaster.pid")) {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        return;
+    }
+    fs::path bin = server_bin();
+    try {
+        run(bin / "pg_ctl", {"-D", (dir / "data").string(), "-m", "immediate", "-w", "stop"}, dir / "pg_ctl.log", true);
+    } catch (const std::exception&) {
+        // a server that is already gone leaves nothing to stop
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+std::string PostgresCluster::conninfo(const std::string& database) const {
+    return "host='" + socket_dir_ + "' dbname='" + database + "' user='" + kSuperuser + "'";
+}
+
+void PostgresCluster::exec(const std::string& database, const std::string& sql) const {
+    PGconn* conn = PQconnectdb(conninfo(database).c_str());
+    std::string error;
+    if (PQstatus(conn) != CONNECTION_OK) {
+        error = PQerrorMessage(conn);
+    } else {
+        PGresult* r = PQexec(conn, sql.c_str());
+        ExecStatusType s = PQresultStatus(r);
+        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) error = PQresultErrorMessage(r);
+        PQclear(r);
+    }
+    PQfinish(conn);
+    if (!error.empty()) throw std::runtime_error("postgres: " + error);
+}
+
+fs::path shared_cluster_dir() { return TEST_PG_DIR; }
+
+namespace {
+
+// The cluster this process started itself, stopped when the process ends (not in a forked
+// child, which shares it).
+struct OwnCluster {
+    TempDir temp;
+    fs::path dir = temp / "pg";
+    pid_t owner = getpid();
+    OwnCluster() {
+        fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+        PostgresCluster::create(dir);
+    }
+    ~OwnCluster() {
+        if (getpid() == owner) PostgresCluster::destroy(dir);
+    }
+};
+
+}  // namespace
+
+const PostgresCluster& PostgresCluster::shared() {
+    // Never destroyed: test databases made in static objects still drop themselves at exit.
+    static const PostgresCluster* cluster = [] {
+        fs::path socket = shared_cluster_dir() / "socket";
+        if (answers(socket.string())) return new PostgresCluster(socket.string());
+        static OwnCluster own;
+        return new PostgresCluster((own.dir / "socket").string());
+    }();
+    return *cluster;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,177 @@
+// Front desks on one database server: each a tollmere process (or a library context) with its
+// own registry file and INI, all on one database of the private PostgreSQL server, logging in
+// as the cashier with a password. Start-up failures name the server's reason, never the password.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+#include <vector>
+
+#include "testing/postgres_cluster.h"
+#include "testing/temp_dir.h"
+#include "testing/test_database.h"
+#include "tollmere/app/tests/tollmere_run.h"
+#include "tollmere/bill/terminal_printer_editor.h"
+#include "tollmere/frame/globals.h"
+#include "tollmere/frame/n_func.h"
+#include "tollmere/frame/n_global.h"
+#include "tollmere/runtime/charset.h"
+#include "tollmere/runtime/clock.h"
+#include "tollmere/runtime/message_sink.h"
+#include "tollmere/runtime/runtime.h"
+
+namespace {
+
+using namespace tollmere_run;
+using testing_support::Contents;
+using testing_support::Engine;
+using testing_support::PostgresCluster;
+using testing_support::TestDatabase;
+using Rows = std::vector<std::vector<std::string>>;
+
+std::string u8(const std::string& gbk) { return tollmere::gbk_to_utf8(gbk); }
+
+// One front desk: its registry profile (the server, the database, the cashier's login), its
+// INI file and its receipt printer on COM1, captured to a file.
+struct Desk {
+    TempDir dir;
+    fs::path run_dir = dir / "run";
+
+    Desk(const std::string& server, const std::string& database, const std::string& password) {
+        fs::create_directories(run_dir);
+        dir.write("registry.ini", std::string("[HKEY_LOCAL_MACHINE\\Software\\Ostrel\\Ormbel\\4.0\\SQLCA]\n") +
+                                      "DBMS=PostgreSQL\nServerName=" + server + "\nDatabase=" + database +
+                                      "\nLogId=" + PostgresCluster::kCashier + "\nLogPass=" + password + "\n");
+        fs::permissions(dir / "registry.ini", fs::perms::owner_read | fs::perms::owner_write);
+        dir.write("run/Ormbelv4.ini", "[pos]\r\nprt_len=40\r\nprint_time_row=0\r\n");
+        dir.write("com1.prn", "");
+        std::string ports = "[ports]\nCOM1=" + (dir / "com1.prn").string() + "\n";
+        for (int n = 2; n <= 8; ++n) ports += "COM" + std::to_string(n) + "=\n";
+        for (int n = 1; n <= 4; ++n) ports += "LPT" + std::to_string(n) + "=\n";
+        dir.write("devices.ini", ports);
+    }
+    std::map<std::string, std::string> env() const {
+        return {{"TOLLMERE_REGISTRY", (dir / "registry.ini").string()},
+                {"CUPS_SERVER", (dir / "no-scheduler.sock").string()},
+                {"TOLLMERE_DEVELOPMENT", "1"},
+                {"TOLLMERE_DEVICES", (dir / "devices.ini").string()}};
+    }
+    std::string com1() const { return TempDir::read(dir / "com1.prn"); }
+};
+
+class ServerDesks : public ::testing::Test {
+protected:
+    TempDir dir;
+    TestDatabase db{Engine::PostgreSQL, dir.path(), Contents::Demo};
+};
+
+TEST_F(ServerDesks, PreBillsOfDifferentTablesAtOnceAllPrint) {
+    Desk hall(db.server_name, db.database, PostgresCluster::kCashierPassword);
+    Desk bar(db.server_name, db.database, PostgresCluster::kCashierPassword);
+    StartedRun first = start_tollmere(hall.run_dir, hall.env(), {"A01,001,1"});
+    StartedRun second = start_tollmere(bar.run_dir, bar.env(), {"V01,003,1"});
+    ProcessRun a = wait_tollmere(first), b = wait_tollmere(second);
+    EXPECT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(a.err + b.err, "");
+    EXPECT_NE(hall.com1().find("单号:B001"), std::string::npos) << u8(hall.com1());
+    EXPECT_NE(bar.com1().find("单号:B003"), std::string::npos) << u8(bar.com1());
+    EXPECT_EQ(db.rows("select u.ch_tableno, u.int_print, t.ch_state from mesk_u_table u join mesk_bt_table t on "
+                      "t.ch_tableno = u.ch_tableno where u.ch_tableno in ('A01', 'V01') order by 1"),
+              (Rows{{"A01", "1", "P"}, {"V01", "1", "P"}}));
+}
+
+TEST_F(ServerDesks, StartUpFailuresShowTheServersReasonAndNeverThePassword) {
+    const std::string password = "Not-The-Pass-987";
+    TempDir nowhere;  // a socket folder where no server listens
+    struct Case {
+        const char* name;
+        std::string server, database, password, reason;
+    };
+    const std::vector<Case> cases = {
+        {"wrong password", db.server_name, db.database, password, "password authentication failed"},
+        {"unknown database", db.server_name, "no_such_restaurant", PostgresCluster::kCashierPassword,
+         "database \"no_such_restaurant\" does not exist"},
+        {"server not running", nowhere.path().string(), db.database, password, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk desk(c.server, c.database, c.password);
+        ProcessRun run = run_tollmere(desk.run_dir, desk.env(), {"A01,001,1"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(u8("连接数据库出现异常:")), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_EQ((run.out + run.err).find(c.password), std::string::npos) << run.err;
+        EXPECT_EQ(desk.com1(), "");
+    }
+}
+
+// A library context of one desk, connected as start-up connects it.
+struct DeskContext {
+    tollmere::FakeClock clock{tollmere::DateTime::from_parts(2026, 12, 14, 12, 30, 0)};
+    tollmere::CapturingMessageSink boxes;
+    tollmere::Runtime runtime{clock, boxes};
+    tollmere::Globals g{runtime};
+
+    explicit DeskContext(const TestDatabase& db) {
+        g.sqlca.DBMS = "PostgreSQL";
+        g.sqlca.ServerName = db.server_name;
+        g.sqlca.Database = db.database;
+        g.sqlca.LogId = PostgresCluster::kCashier;
+        g.sqlca.LogPass = PostgresCluster::kCashierPassword;
+        g.sqlca.Lock = "RU";
+        if (g.sqlca.connect() != 0) throw std::runtime_error(g.sqlca.SQLErrText);
+        g.create_gvar();
+        g.create_gfunc();
+        g.var().appname = "点菜宝";
+    }
+};
+
+TEST_F(ServerDesks, AnEditorSaveOverARowTheOtherDeskChangedFailsAndKeepsTheEdits) {
+    DeskContext hall(db), bar(db);
+    tollmere::TerminalPrinterEditor here(hall.g), there(bar.g);
+    const long rows = here.retrieve();
+    ASSERT_GE(rows, 3);
+    ASSERT_EQ(there.retrieve(), rows);
+
+    there.set_item(1, "vch_com", "COM5");
+    ASSERT_TRUE(there.save());
+
+    here.set_item(1, "vch_com", "COM6");
+    EXPECT_FALSE(here.save());
+    ASSERT_EQ(hall.boxes.boxes().size(), 1u);
+    EXPECT_EQ(hall.boxes.boxes()[0].text, "数据出现异常，保存失败!");
+    EXPECT_EQ(here.grid().get_item_text(1, "vch_com").value_or("NULL"), "COM6");
+    EXPECT_EQ(db.rows("select vch_com from mesk_sys_plane where plane = '1'"), (Rows{{"COM5"}}));
+}
+
+// of_set_sysvar adds a missing variable after finding no row to update. A desk that runs the
+// same two steps while another desk's call is under way must not leave a second row.
+TEST_F(ServerDesks, SettingOneNewVariableFromBothDesksLeavesOneRow) {
+    DeskContext hall(db), bar(db);
+    hall.g.sqlca.execute(
+        "update t_sys_system SET sys_var_value = ? WHERE ( Upper ( LTRIM ( RTRIM ( sys_var_id ) ) ) = Upper ( LTRIM ( "
+        "RTRIM ( ? ) ) ) )",
+        {tollmere::Value("1"), tollmere::Value("last_day")});
+    ASSERT_EQ(hall.g.sqlca.SQLCode, 0) << hall.g.sqlca.SQLErrText;
+    ASSERT_EQ(hall.g.sqlca.SQLNRows, 0);
+
+    bool bar_stored = false;
+    std::thread other([&] { bar_stored = bar.g.gfunc->of_set_sysvar("last_day", "2"); });
+    usleep(500 * 1000);  // the other desk reaches its update
+    ASSERT_EQ(hall.g.sqlca.execute("INSERT t_sys_system ( sys_var_id , sys_var_name , sys_var_value ) VALUES ( ?, ?, ? )",
+                                   {tollmere::Value("last_day"), tollmere::Value("系统变量last_day"),
+                                    tollmere::Value("1")}),
+              0)
+        << hall.g.sqlca.SQLErrText;
+    ASSERT_EQ(hall.g.sqlca.commit(), 0);
+    other.join();
+    EXPECT_TRUE(bar_stored) << bar.g.sqlca.SQLErrText;
+    EXPECT_EQ(db.rows("select sys_var_value from t_sys_system where sys_var_id = 'last_day'"), (Rows{{"2"}}));
+}
+
+}  // namespace

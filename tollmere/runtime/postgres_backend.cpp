@@ -1,0 +1,320 @@
+#include "tollmere/runtime/postgres_backend.h"
+
+#include <libpq-fe.h>
+
+#include <cstdlib>
+
+#include "tollmere/runtime/charset.h"
+#include "tollmere/runtime/clock.h"
+#include "tollmere/runtime/sql_dialect.h"
+#include "tollmere/runtime/text.h"
+
+namespace tollmere {
+namespace {
+
+// Type numbers of the server's catalogue (pg_type), as far as results need telling apart.
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700;
+constexpr int kConnectTimeoutSeconds = 10;
+constexpr const char* kStatementSavepoint = "tollmere_statement";
+// One writer at a time per database, as on the embedded file: the first write of a transaction
+// takes this lock (a transaction-level advisory lock, waited for up to the lock timeout) and
+// the transaction's end gives it back. A check-then-insert of one desk thus never interleaves
+// with another desk's.
+constexpr long long kWriterLock = 0x746F6C6C6D657265LL;  // "tollmere"
+
+// INSERT, UPDATE, DELETE change rows; a statement's first word tells.
+bool writes_rows(const std::string& sql) {
+    std::string s = lower(sql);
+    std::size_t at = s.find_first_not_of(" \t\r\n(");
+    if (at == std::string::npos) return false;
+    for (const char* w : {"insert", "update", "delete"})
+        if (s.compare(at, std::char_traits<char>::length(w), w) == 0) return true;
+    return false;
+}
+
+// A value of DBParm's "Key = 'value', ..." list (the key without regard to case), or "".
+std::string dbparm_value(const std::string& dbparm, const std::string& key) {
+    std::string lowered = lower(dbparm);
+    std::size_t at = 0;
+    while ((at = lowered.find(lower(key), at)) != std::string::npos) {
+        bool starts = at == 0 || lowered[at - 1] == ',' || lowered[at - 1] == ' ';
+        std::size_t eq = dbparm.find_first_not_of(' ', at + key.size());
+        at += key.size();
+        if (!starts || eq == std::string::npos || dbparm[eq] != '=') continue;
+        std::size_t v = dbparm.find_first_not_of(' ', eq + 1);
+        if (v == std::string::npos) return "";
+        if (dbparm[v] == '\'') {
+            std::size_t end = dbparm.find('\'', v + 1);
+            return dbparm.substr(v + 1, end == std::string::npos ? std::string::npos : end - v - 1);
+        }
+        return trim(dbparm.substr(v, dbparm.find(',', v) == std::string::npos ? std::string::npos
+                                                                               : dbparm.find(',', v) - v));
+    }
+    return "";
+}
+
+std::string server_text(const char* text) {
+    std::string s = text ? text : "";
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return utf8_to_gbk(s);
+}
+
+std::string result_error(const PGresult* r, PGconn* conn) {
+    const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    return server_text(primary ? primary : PQerrorMessage(conn));
+}
+
+bool command_ok(const PGresult* r) {
+    ExecStatusType s = PQresultStatus(r);
+    return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+}
+
+class PostgresStatement : public SqlStatement {
+public:
+    PostgresStatement(std::shared_ptr<pg_conn> conn, PGresult* result) : conn_(std::move(conn)), result_(result) {
+        std::string tag = PQcmdStatus(result_);
+        if (tag.rfind("INSERT", 0) == 0 || tag.rfind("UPDATE", 0) == 0 || tag.rfind("DELETE", 0) == 0)
+            changes_ = std::atol(PQcmdTuples(result_));
+    }
+    ~PostgresStatement() override { PQclear(result_); }
+
+    int step() override { return ++row_ < PQntuples(result_) ? 1 : 0; }
+    int column_count() const override { return PQnfields(result_); }
+    Value column(int i) const override {
+        if (row_ < 0 || row_ >= PQntuples(result_) || PQgetisnull(result_, row_, i)) return Value();
+        const char* text = PQgetvalue(result_, row_, i);
+        switch (PQftype(result_, i)) {
+            case kBool: return Value(text[0] == 't' ? 1 : 0);
+            case kInt2:
+            case kInt4:
+            case kInt8: return Value(std::atoll(text));
+            case kFloat4:
+            case kFloat8: return Value(Decimal::from_double(std::strtod(text, nullptr)));
+            case kNumeric: {
+                // A whole number is a whole number, as SQLite keeps one
+                std::string s = text;
+                if (s.find_first_of(".eE") == std::string::npos && s.size() < 19) return Value(std::atoll(text));
+                return Value(Decimal::parse(s).value_or(Decimal::from_double(std::strtod(text, nullptr))));
+            }
+            default: return Value(utf8_to_gbk(text));
+        }
+    }
+    long changes() const override { return changes_; }
+    std::string error() const override { return ""; }
+
+private:
+    std::shared_ptr<pg_conn> conn_;  // keeps the connection while the statement lives
+    PGresult* result_;
+    int row_ = -1;
+    long changes_ = 0;
+};
+
+// A host variable as the server receives it: numbers typed, texts and dates untyped so the
+// server reads them as the column they meet (a key column keeps ignoring trailing blanks).
+struct Parameter {
+    Oid type = 0;
+    bool null = false;
+    std::string text;
+};
+Parameter parameter(const Value& v) {
+    switch (v.kind()) {
+        case Value::Kind::Null: return {0, true, ""};
+        case Value::Kind::Long: return {kInt8, false, std::to_string(*v.if_long())};
+        case Value::Kind::Decimal: return {kNumeric, false, v.as_text().value()};
+        case Value::Kind::DateTime: {
+            const DateTime& t = *v.if_datetime();
+            return {0, false, t.millisecond() ? t.text_millis() : t.text()};
+        }
+        case Value::Kind::Text: return {0, false, gbk_to_utf8(*v.if_text())};
+    }
+    return {};
+}
+
+}  // namespace
+
+PostgresParameters postgres_parameters(const ConnectionProfile& profile) {
+    PostgresParameters p;
+    std::string server = trim(profile.server_name);
+    std::string host = server, port;
+    // host:port; a socket folder is a path and keeps any colon it has
+    if (!server.empty() && server[0] != '/') {
+        std::size_t colon = server.rfind(':');
+        if (colon != std::string::npos) {
+            host = server.substr(0, colon);
+            port = server.substr(colon + 1);
+        }
+    }
+    if (!host.empty()) p.keywords.push_back({"host", host});
+    if (!port.empty()) p.keywords.push_back({"port", port});
+    p.keywords.push_back({"dbname", gbk_to_utf8(profile.database)});
+    if (!profile.log_id.empty()) p.keywords.push_back({"user", gbk_to_utf8(profile.log_id)});
+    std::string app = dbparm_value(profile.dbparm, "AppName");
+    std::string computer = dbparm_value(profile.dbparm, "Host");
+    std::string name = app.empty() ? "tollmere" : app;
+    if (!computer.empty()) name += "@" + computer;
+    p.keywords.push_back({"application_name", gbk_to_utf8(name)});
+    p.keywords.push_back({"client_encoding", "UTF8"});
+    p.keywords.push_back({"connect_timeout", std::to_string(kConnectTimeoutSeconds)});
+    std::string lock = lower(trim(profile.lock));
+    p.isolation = lock == "rr" ? "repeatable read" : (lock == "ts" || lock == "ss") ? "serializable" : "read committed";
+    return p;
+}
+
+PostgresBackend::PostgresBackend(const Clock& clock) : clock_(clock) {}
+PostgresBackend::~PostgresBackend() { disconnect(); }
+
+bool PostgresBackend::connect(const ConnectionProfile& profile, std::string& error) {
+    disconnect();
+    PostgresParameters p = postgres_parameters(profile);
+    std::vector<const char*> keys, values;
+    for (const auto& [k, v] : p.keywords) {
+        keys.push_back(k.c_str());
+        values.push_back(v.c_str());
+    }
+    std::string password = gbk_to_utf8(profile.log_pass);
+    if (!password.empty()) {
+        keys.push_back("password");
+        values.push_back(password.c_str());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* raw = PQconnectdbParams(keys.data(), values.data(), 0);
+    std::string().swap(password);
+    if (!raw || PQstatus(raw) != CONNECTION_OK) {
+        error = raw ? server_text(PQerrorMessage(raw)) : std::string("out of memory");
+        PQfinish(raw);
+        return false;
+    }
+    conn_.reset(raw, [](PGconn* c) { PQfinish(c); });
+    // A write that meets another desk's lock waits this long, then fails with the server's text.
+    std::string settings = "SET lock_timeout = '" + std::to_string(kLockWaitSeconds) +
+                           "s'; SET default_transaction_isolation = '" + p.isolation + "'";
+    if (!exec(settings.c_str(), error)) {
+        conn_.reset();
+        return false;
+    }
+    return true;
+}
+
+void PostgresBackend::disconnect() { conn_.reset(); }
+bool PostgresBackend::connected() const { return conn_ && PQstatus(conn_.get()) == CONNECTION_OK; }
+
+bool PostgresBackend::exec(const char* sql, std::string& error) {
+    if (!conn_) {
+        error = "not connected";
+        return false;
+    }
+    PGresult* r = PQexec(conn_.get(), sql);
+    bool ok = command_ok(r);
+    if (!ok) error = result_error(r, conn_.get());
+    PQclear(r);
+    return ok;
+}
+
+std::unique_ptr<SqlStatement> PostgresBackend::prepare(const std::string& sql, const std::vector<Value>& params,
+                                                       std::string& error) {
+    if (!conn_) {
+        error = "not connected";
+        return nullptr;
+    }
+    Translation translated =
+        translate_tsql(gbk_to_utf8(sql), {SqlTarget::PostgreSQL, clock_.now().text_millis()});
+    if (!translated.error.empty()) {
+        error = utf8_to_gbk(translated.error);
+        return nullptr;
+    }
+    std::vector<Parameter> bound;
+    for (const Value& v : params) bound.push_back(parameter(v));
+    std::vector<Oid> types;
+    std::vector<const char*> values;
+    for (const Parameter& b : bound) {
+        types.push_back(b.type);
+        values.push_back(b.null ? nullptr : b.text.c_str());
+    }
+    if (!in_transaction()) {
+        PGresult* r = PQexecParams(conn_.get(), translated.sql.c_str(), int(bound.size()), types.data(),
+                                   values.data(), nullptr, nullptr, 0);
+        if (!command_ok(r)) {
+            error = result_error(r, conn_.get());
+            PQclear(r);
+            return nullptr;
+        }
+        return std::make_unique<PostgresStatement>(conn_, r);
+    }
+    // Inside a transaction a failed statement must not take the transaction with it: it runs
+    // under a savepoint (after the writer lock when it writes), all sent at once, so the guard
+    // costs no extra trip to the server.
+    std::vector<std::string> steps{std::string("SAVEPOINT ") + kStatementSavepoint};
+    if (writes_rows(translated.sql)) steps.push_back("SELECT pg_advisory_xact_lock(" + std::to_string(kWriterLock) + ")");
+    const std::size_t statement = steps.size();
+    steps.push_back(translated.sql);
+    steps.push_back(std::string("RELEASE SAVEPOINT ") + kStatementSavepoint);
+
+    PGconn* conn = conn_.get();
+    std::vector<PGresult*> results(steps.size(), nullptr);
+    bool sent = PQenterPipelineMode(conn) == 1;
+    for (std::size_t i = 0; sent && i < steps.size(); ++i) {
+        const bool own = i == statement;
+        sent = PQsendQueryParams(conn, steps[i].c_str(), own ? int(bound.size()) : 0, own ? types.data() : nullptr,
+                                 own ? values.data() : nullptr, nullptr, nullptr, 0) == 1;
+    }
+    sent = sent && PQpipelineSync(conn) == 1;
+    if (sent) {
+        for (PGresult*& first : results) {
+            while (PGresult* r = PQgetResult(conn)) {
+                if (!first)
+                    first = r;
+                else
+                    PQclear(r);
+            }
+        }
+        PQclear(PQgetResult(conn));  // the sync point
+    }
+    PQexitPipelineMode(conn);
+
+    // The first step that failed says why; the steps after it were skipped, not failed.
+    std::size_t failed = results.size();
+    for (std::size_t i = 0; i < results.size() && failed == results.size(); ++i)
+        if (!command_ok(results[i]) && PQresultStatus(results[i]) != PGRES_PIPELINE_ABORTED) failed = i;
+    if (!sent || failed < results.size()) {
+        error = result_error(sent ? results[failed] : nullptr, conn);
+        for (PGresult* r : results) PQclear(r);
+        std::string ignored;
+        const std::string undo = std::string("ROLLBACK TO SAVEPOINT ") + kStatementSavepoint +
+                                 "; RELEASE SAVEPOINT " + kStatementSavepoint;
+        exec(undo.c_str(), ignored);
+        return nullptr;
+    }
+    PGresult* rows = results[statement];
+    results[statement] = nullptr;
+    for (PGresult* r : results) PQclear(r);
+    return std::make_unique<PostgresStatement>(conn_, rows);
+}
+
+bool PostgresBackend::begin(std::string& error) { return exec("BEGIN", error); }
+
+// The server answers a COMMIT of a transaction it had to abort with ROLLBACK, not an error:
+// that is a failure too. Either way nothing stays pending.
+bool PostgresBackend::commit(std::string& error) {
+    if (!in_transaction()) return true;
+    PGresult* r = PQexec(conn_.get(), "COMMIT");
+    bool ok = command_ok(r);
+    if (!ok)
+        error = result_error(r, conn_.get());
+    else if (std::string(PQcmdStatus(r)) == "ROLLBACK")
+        error = "the transaction was rolled back", ok = false;
+    PQclear(r);
+    std::string ignored;
+    if (in_transaction()) exec("ROLLBACK", ignored);
+    return ok;
+}
+
+bool PostgresBackend::rollback(std::string& error) { return !in_transaction() || exec("ROLLBACK", error); }
+
+bool PostgresBackend::in_transaction() const {
+    if (!conn_) return false;
+    PGTransactionStatusType s = PQtransactionStatus(conn_.get());
+    return s == PQTRANS_INTRANS || s == PQTRANS_INERROR;
+}
+
+}  // namespace tollmere

@@ -1,0 +1,53 @@
+// The PostgreSQL back end (libpq), for a restaurant whose front desks share one database
+// server. ServerName is a host name, host:port or an absolute socket folder; Database, LogId
+// and LogPass log in (the password goes to libpq alone, never into a text of ours); DBParm's
+// AppName and Host name the client in the server's list of sessions; Lock picks the nearest
+// isolation level ("RU" reads committed rows, the server has nothing looser).
+// Each statement inside a transaction runs under a savepoint, so a failed one undoes itself
+// alone and the transaction goes on, as on the restaurant's server. As on the embedded file,
+// one transaction writes at a time: the first write takes the database's writer lock until the
+// transaction ends. A write that meets a lock waits kLockWaitSeconds (lock_timeout) and then
+// fails with the server's text; a COMMIT that fails has rolled everything back. Texts travel as
+// UTF-8, GBK on our side.
+#pragma once
+
+#include <memory>
+
+#include "tollmere/runtime/sql_backend.h"
+
+struct pg_conn;
+
+namespace tollmere {
+
+class PostgresBackend : public SqlBackend {
+public:
+    static constexpr int kLockWaitSeconds = 5;
+
+    explicit PostgresBackend(const Clock& clock);
+    ~PostgresBackend() override;
+
+    bool connect(const ConnectionProfile& profile, std::string& error) override;
+    void disconnect() override;
+    bool connected() const override;
+    std::unique_ptr<SqlStatement> prepare(const std::string& sql, const std::vector<Value>& params,
+                                          std::string& error) override;
+    bool begin(std::string& error) override;
+    bool commit(std::string& error) override;
+    bool rollback(std::string& error) override;
+    bool in_transaction() const override;
+
+private:
+    bool exec(const char* sql, std::string& error);
+    const Clock& clock_;
+    std::shared_ptr<pg_conn> conn_;
+};
+
+// The session settings a ConnectionProfile asks for, as libpq connection keywords and values
+// (no password among them), for tests and for connect().
+struct PostgresParameters {
+    std::vector<std::pair<std::string, std::string>> keywords;
+    std::string isolation;  // "read committed", "repeatable read" or "serializable"
+};
+PostgresParameters postgres_parameters(const ConnectionProfile& profile);
+
+}  // namespace tollmere

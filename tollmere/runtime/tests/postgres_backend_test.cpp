@@ -1,0 +1,132 @@
+// The server back end's own promises: how a profile reaches the server, one writer at a time
+// with a bounded wait, statements that fail alone, and a password that no text carries.
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <map>
+
+#include "testing/postgres_cluster.h"
+#include "testing/temp_dir.h"
+#include "testing/test_database.h"
+#include "tollmere/runtime/clock.h"
+#include "tollmere/runtime/postgres_backend.h"
+#include "tollmere/runtime/transaction.h"
+
+namespace tollmere {
+namespace {
+
+using testing_support::Engine;
+using Rows = std::vector<std::vector<std::string>>;
+
+long long monotonic_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+TEST(PostgresProfile, ServerNameDbparmAndLock) {
+    struct Case {
+        const char* server;
+        const char* lock;
+        std::map<std::string, std::string> expected;  // keywords that must be there
+        const char* isolation;
+    };
+    const Case cases[] = {
+        {"/run/tollmere db", "RU", {{"host", "/run/tollmere db"}}, "read committed"},
+        {"pos-server:6543", "RC", {{"host", "pos-server"}, {"port", "6543"}}, "read committed"},
+        {"pos-server", "RR", {{"host", "pos-server"}}, "repeatable read"},
+        {"", "TS", {}, "serializable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server);
+        ConnectionProfile profile{"PostgreSQL", "restaurant", c.server, "cashier", "secret", c.lock,
+                                  "CommitOnDisconnect='No',PacketSize = 2048,AppName = 'Zozeruzozu',Host='DESK1'"};
+        PostgresParameters p = postgres_parameters(profile);
+        std::map<std::string, std::string> got(p.keywords.begin(), p.keywords.end());
+        for (const auto& [k, v] : c.expected) EXPECT_EQ(got[k], v) << k;
+        if (c.expected.empty()) {
+            EXPECT_EQ(got.count("host"), 0u);  // libpq's own default, the local socket
+        }
+        EXPECT_EQ(got["dbname"], "restaurant");
+        EXPECT_EQ(got["user"], "cashier");
+        EXPECT_EQ(got["application_name"], "Zozeruzozu@DESK1");
+        EXPECT_EQ(got.count("password"), 0u);
+        EXPECT_EQ(p.isolation, c.isolation);
+    }
+}
+
+class ServerTransactions : public ::testing::Test {
+protected:
+    void use(Transaction& t, const char* dbparm = "") {
+        t.DBMS = "postgresql";  // any case
+        t.ServerName = db.server_name;
+        t.Database = db.database;
+        t.LogId = db.log_id;
+        t.Lock = "RU";
+        t.DBParm = dbparm;
+        ASSERT_EQ(t.connect(), 0) << t.SQLErrText;
+    }
+    testing_support::TempDir dir;
+    testing_support::TestDatabase db{Engine::PostgreSQL, dir.path(), testing_support::Contents::Demo};
+    FakeClock clock{DateTime::from_parts(2026, 12, 14, 12, 30, 0)};
+    Transaction desk1{clock}, desk2{clock};
+};
+
+TEST_F(ServerTransactions, TheServerListsEachDeskWithItsComputerAndReadsCommittedRows) {
+    use(desk1, "CommitOnDisconnect='No',PacketSize = 2048,AppName = 'Zozeruzozu',Host='DESK1'");
+    std::string isolation;
+    ASSERT_EQ(desk1.select_into("select current_setting('transaction_isolation')", {}, {isolation}), 0);
+    EXPECT_EQ(isolation, "read committed");
+    EXPECT_EQ(db.rows("select count(*) from pg_stat_activity where application_name = 'Zozeruzozu@DESK1' and "
+                      "datname = current_database()"),
+              (Rows{{"1"}}));
+}
+
+TEST_F(ServerTransactions, AWriteMeetingAnotherDesksWriteWaitsThenFailsAlone) {
+    use(desk1);
+    use(desk2);
+    std::string title;
+    ASSERT_EQ(desk1.select_into("select vch_value from mesk_sys_parameter where vch_parameter = 'bp_title'", {}, {title}),
+              0);
+    ASSERT_EQ(desk2.execute("update mesk_sys_parameter set vch_value = 'desk2' where vch_parameter = 'bp_group'"), 0);
+
+    const long long start = monotonic_ms();
+    EXPECT_EQ(desk1.execute("update mesk_sys_parameter set vch_value = '9' where vch_parameter = 'bp_title'"), -1);
+    EXPECT_GE(monotonic_ms() - start, PostgresBackend::kLockWaitSeconds * 1000 - 500) << "waited for the lock";
+    EXPECT_EQ(desk1.SQLErrText, "canceling statement due to lock timeout");
+
+    // Only the failed statement was undone: desk 1's transaction goes on once desk 2 is done.
+    ASSERT_EQ(desk2.commit(), 0);
+    ASSERT_EQ(desk1.execute("update mesk_sys_parameter set vch_value = '9' where vch_parameter = 'bp_title'"), 0)
+        << desk1.SQLErrText;
+    ASSERT_EQ(desk1.commit(), 0);
+    EXPECT_EQ(db.rows("select vch_parameter, vch_value from mesk_sys_parameter where vch_parameter in "
+                      "('bp_group', 'bp_title') order by 1"),
+              (Rows{{"bp_group", "desk2"}, {"bp_title", "9"}}));
+}
+
+TEST_F(ServerTransactions, ReadsNeverWaitForAWriter) {
+    use(desk1);
+    use(desk2);
+    ASSERT_EQ(desk1.execute("update t_sys_system set sys_var_value = '1'"), 0);
+    std::string value;
+    ASSERT_EQ(desk2.select_into("select sys_var_value from t_sys_system", {}, {value}), 0) << desk2.SQLErrText;
+    EXPECT_EQ(value, "0");  // the committed row
+}
+
+TEST_F(ServerTransactions, WrongPasswordFailsWithTheServersTextAndNoPassword) {
+    desk1.DBMS = "PostgreSQL";
+    desk1.ServerName = db.server_name;
+    desk1.Database = db.database;
+    desk1.LogId = testing_support::PostgresCluster::kCashier;
+    desk1.LogPass = "WRONG-Pass-123";
+    EXPECT_EQ(desk1.connect(), -1);
+    EXPECT_NE(desk1.SQLErrText.find("password authentication failed"), std::string::npos) << desk1.SQLErrText;
+    EXPECT_EQ(desk1.SQLErrText.find("WRONG-Pass-123"), std::string::npos);
+
+    desk1.LogPass = testing_support::PostgresCluster::kCashierPassword;
+    EXPECT_EQ(desk1.connect(), 0) << desk1.SQLErrText;
+}
+
+}  // namespace
+}  // namespace tollmere
