@@ -1,6 +1,7 @@
 #include "gateway/log/log_settings.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 
 #include "gateway/files/exchange_files.h"
@@ -43,7 +44,10 @@ bool WriteRegistryValue(const std::filesystem::path& file, const std::string& na
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     std::vector<std::string> lines;
-    ReadTextLines(file, lines, kMaxRegistryFileBytes);  // a missing file is an empty registry
+    int error = 0;
+    // A missing file is an empty registry; one that cannot be read is left as it is rather
+    // than replaced by the one value.
+    if (!ReadTextLines(file, lines, kMaxRegistryFileBytes, &error) && error != ENOENT) return false;
     size_t section = lines.size();
     for (size_t i = 0; i < lines.size(); ++i)
         if (Trim(lines[i]) == kSection) section = i;

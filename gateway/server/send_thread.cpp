@@ -57,18 +57,24 @@ void SendThread::Serve(std::shared_ptr<Connection> conn) {
     conn_ = std::move(conn);
 }
 
+bool SendThread::RunsDirectly(int number) {
+    // Short work only: an answer, or a reply (one bounded read of a regular file, which cannot
+    // wait). Waking the idle thread for it would cost the relay more than the work itself.
+    return IsAnswer(number) || number == CMD_REPLY;
+}
+
 bool SendThread::Post(SendCommand cmd) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (stop_) return false;
+    if (IsAnswer(cmd.number) && !cmd.conn) cmd.conn = conn_;
+    if (RunsDirectly(cmd.number) && !busy_ && queue_.empty()) {
+        busy_ = true;
+        current_ = cmd.conn ? cmd.conn : conn_;
+        lock.unlock();
+        RunDirectly(cmd);
+        return true;
+    }
     if (IsAnswer(cmd.number)) {
-        if (!cmd.conn) cmd.conn = conn_;
-        if (!busy_ && queue_.empty()) {
-            busy_ = true;
-            current_ = cmd.conn;
-            lock.unlock();
-            RunDirectly(cmd);
-            return true;
-        }
         cv_.wait(lock, [&] { return stop_ || HasRoom(cmd); });
         if (stop_) return false;
     }

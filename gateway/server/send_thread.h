@@ -1,12 +1,13 @@
 // A slot's send thread, alive for the whole run: it owns the writing to the connection that
 // currently serves its slot. Work arrives as numbered commands in one FIFO, each carrying its
 // own data; one command runs at a time. The host's commands (reply, table and key download)
-// are never refused: they wait in order, and the host files they need are read here, never on
+// are never refused: they wait in order, and the key and the tables are read here, never on
 // the main thread. The gateway's own answers (time, link, echo) are bounded in count and bytes;
 // their poster (the slot's receive thread) waits for room, which only slows its own terminal.
-// An answer posted while nothing is queued or running is run by its poster, with writes that
-// never wait (what the socket does not take at once is left to the thread), so one
-// connection's writes never interleave. The main thread never waits here.
+// An answer or a reply posted while nothing is queued or running is run by its poster, with
+// reads that never wait (a regular file of at most one frame) and writes that never wait (what
+// the socket does not take at once is left to the thread), so one connection's writes never
+// interleave. The main thread never waits here.
 #pragma once
 
 #include <condition_variable>
@@ -73,6 +74,7 @@ public:
 
 private:
     static bool IsAnswer(int number);
+    static bool RunsDirectly(int number);
     bool HasRoom(const SendCommand& cmd) const;  // mutex_ held
     void Push(SendCommand cmd, bool front);      // mutex_ held
     void RunDirectly(const SendCommand& cmd);

@@ -274,7 +274,7 @@ TEST(GatewayConnections, TheDescriptorLimitDoesNotSpinTheMainLoop) {
     GatewayProcess gw;
     gw.Start();
     // Every slot taken and answered once before the limit: the sanitizer build needs
-    // descriptors of its own the first time it checks a call or starts a thread.
+    // descriptors of its own the first time it checks a call, also as a thread starts.
     std::vector<Terminal> slots;
     for (int n = 2; n <= 9; ++n) {
         slots.push_back(gw.Connect(n));
@@ -283,6 +283,7 @@ TEST(GatewayConnections, TheDescriptorLimitDoesNotSpinTheMainLoop) {
         ASSERT_TRUE(AwaitPayload(slots.back(), "LINK"));
     }
     Terminal& b = slots[1];
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the last threads have started
     // Room for a handful of descriptors more, then a crowd of new connections.
     const rlimit tight{OpenFdCount(gw.pid()) + 3, OpenFdCount(gw.pid()) + 3};
     ASSERT_EQ(prlimit(gw.pid(), RLIMIT_NOFILE, &tight, nullptr), 0);
