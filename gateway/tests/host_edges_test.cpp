@@ -176,12 +176,8 @@ void BigFile(const std::filesystem::path& p, size_t bytes, char fill) {
     for (size_t done = 0; done < bytes; done += chunk.size()) out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
 }
 
-// The gateway's peak resident memory: 64 MB, and as much again for the sanitizers' own.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kPeakLimitKb = 128u * 1024;
-#else
+// The gateway's peak resident memory, the sanitizers' own included.
 constexpr size_t kPeakLimitKb = 64u * 1024;
-#endif
 
 TEST(GatewayHostFiles, FilesThatCannotBeReadFreezeNothing) {
     const BadFile cases[] = {
