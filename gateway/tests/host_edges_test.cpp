@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -270,7 +272,7 @@ TEST(GatewayConnections, TheDescriptorLimitDoesNotSpinTheMainLoop) {
     GatewayProcess gw;
     gw.Start();
     // Every slot taken and answered once before the limit: the sanitizer build needs
-    // descriptors of its own the first time it checks a call, also as a thread starts.
+    // descriptors of its own the first time it checks a call, as a thread starts or ends.
     std::vector<Terminal> slots;
     for (int n = 2; n <= 9; ++n) {
         slots.push_back(gw.Connect(n));
@@ -281,8 +283,10 @@ TEST(GatewayConnections, TheDescriptorLimitDoesNotSpinTheMainLoop) {
     Terminal& b = slots[1];
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the last threads have started
     // Room for a handful of descriptors more, then a crowd of new connections.
-    const rlimit tight{OpenFdCount(gw.pid()) + 3, OpenFdCount(gw.pid()) + 3};
-    ASSERT_EQ(prlimit(gw.pid(), RLIMIT_NOFILE, &tight, nullptr), 0);
+    rlimit before{};
+    ASSERT_EQ(prlimit(gw.pid(), RLIMIT_NOFILE, nullptr, &before), 0);
+    const rlimit tight{OpenFdCount(gw.pid()) + 3, before.rlim_max};  // the soft limit only
+    ASSERT_EQ(prlimit(gw.pid(), RLIMIT_NOFILE, &tight, nullptr), 0) << std::strerror(errno);
     std::vector<Terminal> crowd;
     for (int i = 0; i < 40; ++i) crowd.push_back(gw.Connect(10 + i % 4));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -294,6 +298,11 @@ TEST(GatewayConnections, TheDescriptorLimitDoesNotSpinTheMainLoop) {
                 MsSince(wall), slowest);
     EXPECT_GE(slowest, 0) << "a served terminal is still answered";
     EXPECT_LT(cpu, MsSince(wall) / 2) << "the main loop rests instead of spinning";
+    // Descriptors again for the end, where the sanitizer build checks each ending thread.
+    ASSERT_EQ(prlimit(gw.pid(), RLIMIT_NOFILE, &before, nullptr), 0) << std::strerror(errno);
+    crowd.clear();
+    ASSERT_TRUE(b.Send("LINK"));
+    EXPECT_TRUE(AwaitPayload(b, "LINK"));
 }
 
 TEST(GatewayConnections, AReconnectStormLeavesAnotherTerminalAnswered) {
