@@ -3,10 +3,12 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <system_error>
 
 #include "gateway/host/host_link.h"
 #include "gateway/host/host_poster.h"
@@ -71,6 +73,7 @@ int Serve(int argc, char** argv) {
     ctx.log = &log;
 
     g_wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (g_wake_fd < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
     struct sigaction sa {};
     sa.sa_handler = OnTerminate;
     sigaction(SIGTERM, &sa, nullptr);
@@ -92,19 +95,10 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     // Whatever escapes the work of a thread or an event (which each catch their own) ends the
     // gateway with a line for a person and a status, never with an abort.
-    std::string why;
     try {
         return Serve(argc, argv);
-    } catch (const std::exception& e) {
-        try {
-            why = e.what();
-        } catch (...) {
-        }
     } catch (...) {
-    }
-    try {
-        zentor::ShowMessage("运行失败: " + zentor::Utf8ToGbk(why));
-    } catch (...) {
+        zentor::ShowCaught("运行失败");
     }
     return 1;
 }

@@ -14,6 +14,15 @@ std::filesystem::path U8(const std::filesystem::path& dir, const char8_t* name) 
 
 constexpr size_t kRecordsPerPacket = 10;
 
+// The most read of each table file: several times what its line limit allows (100 categories,
+// 5000 dishes of at most 65 bytes and a line end), so an over-long table still gets its own
+// error; the two tables without a line limit get as much as the dish table. Past it the file
+// is refused as one that cannot be read.
+constexpr size_t kMaxCategoryFileBytes = 64 << 10;
+constexpr size_t kMaxDishFileBytes = 1 << 20;
+constexpr size_t kMaxUserFileBytes = 1 << 20;
+constexpr size_t kMaxPasswordFileBytes = 1 << 20;
+
 // A packaging failure: nullopt message means the packaging stops without a status.
 struct Stop {
     std::optional<std::string> message;
@@ -23,9 +32,9 @@ class Packager {
 public:
     Packager(const std::filesystem::path& txt, DownloadPackage& out) : txt_(txt), out_(out) {}
 
-    std::vector<std::string> Read(const std::filesystem::path& file, const char* missing) {
+    std::vector<std::string> Read(const std::filesystem::path& file, size_t max_bytes, const char* missing) {
         std::vector<std::string> lines;
-        if (!FileExists(file) || !ReadTextLines(file, lines)) throw Stop{std::string(missing)};
+        if (!ReadTextLines(file, lines, max_bytes)) throw Stop{std::string(missing)};
         return lines;
     }
 
@@ -83,14 +92,14 @@ public:
     void Run(const DownloadSwitches& sw) {
         size_t cat_len = 0, dish_len = 0;
         if (sw.categories) {
-            auto lines = Read(CategoryFile(txt_), "菜品类别表文件不存在,下载停止！");
+            auto lines = Read(CategoryFile(txt_), kMaxCategoryFileBytes, "菜品类别表文件不存在,下载停止！");
             Queue("CLB ");
             cat_len = CheckLengths(lines, {14, 15}, "菜品类别表", 100,
                                    "菜品类别条数大于所要求的最大下载条数100,下载停止！");
             Every("CLB ", lines, [](size_t, const std::string& l) { return l.substr(0, 14); });
         }
         if (sw.dishes) {
-            auto lines = Read(DishFile(txt_), "菜品表文件不存在,下载停止！");
+            auto lines = Read(DishFile(txt_), kMaxDishFileBytes, "菜品表文件不存在,下载停止！");
             Queue("CPB ");
             dish_len = CheckLengths(lines, {50, 52, 63, 65}, "菜品表", 5000,
                                     "菜品条数大于所要求的最大下载条数5000,下载停止！");
@@ -99,22 +108,22 @@ public:
         }
         const bool dish_flags = dish_len == 52 || dish_len == 65;
         if (dish_flags) {
-            auto lines = Read(DishFile(txt_), "快捷菜品表文件不存在,下载停止！");
+            auto lines = Read(DishFile(txt_), kMaxDishFileBytes, "快捷菜品表文件不存在,下载停止！");
             Queue("KJCP");
             Flagged("KJCP", lines, dish_len - 2, dish_len - 2);
         }
         if (cat_len == 15) {
-            auto lines = Read(CategoryFile(txt_), "菜品类别表文件不存在,下载停止！");
+            auto lines = Read(CategoryFile(txt_), kMaxCategoryFileBytes, "菜品类别表文件不存在,下载停止！");
             Queue("YCL ");
             Flagged("YCL ", lines, 14, 14);
         }
         if (dish_flags) {
-            auto lines = Read(DishFile(txt_), "快捷菜品表文件不存在,下载停止！");
+            auto lines = Read(DishFile(txt_), kMaxDishFileBytes, "快捷菜品表文件不存在,下载停止！");
             Queue("YCP ");
             Flagged("YCP ", lines, dish_len - 1, dish_len - 2);
         }
         if (sw.users) {
-            auto lines = Read(UserFile(txt_), "用户信息文件不存在,下载停止！");
+            auto lines = Read(UserFile(txt_), kMaxUserFileBytes, "用户信息文件不存在,下载停止！");
             Queue("YHXX");
             static const size_t kWidths[] = {20, 11, 11, 100};
             Every("YHXX", lines, [](size_t i, const std::string& l) {
@@ -122,7 +131,7 @@ public:
             });
         }
         if (sw.passwords) {
-            auto lines = Read(PasswordFile(txt_), "管理员密码文件不存在,下载停止！");
+            auto lines = Read(PasswordFile(txt_), kMaxPasswordFileBytes, "管理员密码文件不存在,下载停止！");
             Queue("XGMM");
             for (const auto& l : lines) out_.packets.push_back("XGMM" + l);
         }

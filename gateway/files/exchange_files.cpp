@@ -33,38 +33,47 @@ bool Replace(const std::string& tmp, const std::filesystem::path& file, std::str
 
 }  // namespace
 
-bool ReadFileBytes(const std::filesystem::path& file, std::string& bytes, int* error) {
+bool ReadFileBytes(const std::filesystem::path& file, std::string& bytes, size_t max_bytes, int* error) {
     // One open and plain reads: a reply is read on the relay path, where every call counts.
-    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO in a file's place cannot hold the reader at the open.
+    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         if (error) *error = errno;
         return false;
     }
+    auto fail = [&](int why) {
+        if (error) *error = why;
+        close(fd);
+        return false;
+    };
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return fail(errno);
+    if (!S_ISREG(st.st_mode)) return fail(EINVAL);
+    if (static_cast<unsigned long long>(st.st_size) > max_bytes) return fail(EFBIG);
     bytes.clear();
     char chunk[16384];
     for (;;) {
         const ssize_t n = read(fd, chunk, sizeof chunk);
         if (n > 0) {
+            // A file that grows while it is read is held to the same bound.
+            if (bytes.size() + static_cast<size_t>(n) > max_bytes) return fail(EFBIG);
             bytes.append(chunk, static_cast<size_t>(n));
             // A regular file reads short only at its end: a small file costs one read.
             if (static_cast<size_t>(n) < sizeof chunk) break;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            if (error) *error = errno;
-            close(fd);
-            return false;
-        }
+        if (n < 0) return fail(errno);
         break;
     }
     close(fd);
     return true;
 }
 
-bool ReadTextLines(const std::filesystem::path& file, std::vector<std::string>& lines, int* error) {
+bool ReadTextLines(const std::filesystem::path& file, std::vector<std::string>& lines, size_t max_bytes,
+                   int* error) {
     std::string bytes;
-    if (!ReadFileBytes(file, bytes, error)) return false;
+    if (!ReadFileBytes(file, bytes, max_bytes, error)) return false;
     lines = SplitLines(bytes);
     return true;
 }

@@ -14,9 +14,9 @@ std::optional<HostJson> HostJson::Parse(const std::string& gbk_text) {
     return h;
 }
 
-std::optional<HostJson> HostJson::ReadFile(const std::filesystem::path& file) {
+std::optional<HostJson> HostJson::ReadFile(const std::filesystem::path& file, size_t max_bytes) {
     std::vector<std::string> lines;
-    if (!ReadTextLines(file, lines)) return std::nullopt;
+    if (!ReadTextLines(file, lines, max_bytes)) return std::nullopt;
     return Parse(JoinLines(lines));
 }
 

@@ -15,7 +15,8 @@ namespace zentor {
 class HostJson {
 public:
     static std::optional<HostJson> Parse(const std::string& gbk_text);
-    static std::optional<HostJson> ReadFile(const std::filesystem::path& file);
+    // Nothing for a file that is not a regular file of at most `max_bytes`.
+    static std::optional<HostJson> ReadFile(const std::filesystem::path& file, size_t max_bytes);
 
     // The value of `key` as GBK text; nullopt when the key is missing or holds no
     // string, number or boolean.

@@ -23,6 +23,11 @@ public:
     void FeedByte(uint8_t b);
 
     State state() const { return state_; }
+    // Forgets everything fed so far, as for a new stream.
+    void Reset() {
+        MessageFn fn = std::move(on_message_);
+        *this = FrameDecoder(std::move(fn));
+    }
 
 private:
     void AppendContent(uint8_t b);

@@ -1,6 +1,6 @@
 // Terminal bytes through the frame decoder into the dispatch, as the receive thread does it.
-// Every request file built from them must be one JSON object whose values come back as the
-// payload's fields; every reply text must build a payload or fail cleanly.
+// Every request file built from them must be valid GBK and one JSON object whose values come
+// back as the payload's fields; every reply text must build a payload or fail cleanly.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include "gateway/reply/reply_payload.h"
 #include "gateway/request/dispatch.h"
 #include "gateway/request/request_file.h"
+#include "gateway/text/gbk.h"
 #include "gateway/text/text_util.h"
 
 namespace {
@@ -27,6 +28,15 @@ struct Checker : zentor::MessageHandler {
     }
     void ForwardRequest(int code, const std::string& text) override {
         const auto lines = zentor::BuildRequestFile(code, text, "127.0.0.1");
+        // Valid GBK throughout: every byte above 0x7F is half of a character GBK maps.
+        for (const auto& l : lines) {
+            for (size_t i = 0; i < l.size(); ++i) {
+                const auto c = static_cast<unsigned char>(l[i]);
+                if (c < 0x80) continue;
+                if (i + 1 >= l.size() || !zentor::IsGbkChar(c, static_cast<unsigned char>(l[i + 1]))) std::abort();
+                ++i;
+            }
+        }
         auto json = zentor::HostJson::Parse(zentor::JoinLines(lines));
         if (!json || !json->Get("LXM") || !json->Get("IP")) std::abort();
         zentor::MaskPasswords(lines);

@@ -6,8 +6,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "gateway/host/host_link.h"
 #include "gateway/log/show_message.h"
@@ -17,7 +19,13 @@ namespace zentor {
 HostPoster::HostPoster(std::filesystem::path window_path) : path_(std::move(window_path)) {
     // Connected, so that poll() tells when the host's queue has room again.
     fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "host link socket");
     wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wake_fd_ < 0) {
+        const int why = errno;
+        close(fd_);
+        throw std::system_error(why, std::generic_category(), "eventfd");
+    }
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -40,6 +48,8 @@ void HostPoster::Post(int64_t code) {
         std::lock_guard<std::mutex> lock(mutex_);
         // Straight out when nothing waits before it: no thread hand-off on the relay path.
         if (queue_.empty() && TrySend(code) != Sent::kNoRoom) return;
+        // Already waiting: the host reads the file when that one arrives, and sees the latest.
+        if (std::find(queue_.begin(), queue_.end(), code) != queue_.end()) return;
         if (queue_.size() >= kCapacity) {
             ++dropped_;
             dropped = true;
@@ -90,28 +100,31 @@ HostPoster::Sent HostPoster::TrySend(int64_t code) {
 }
 
 void HostPoster::Run() {
-    try {
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            cv_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-            while (!queue_.empty()) {
-                const Sent r = TrySend(queue_.front());
-                if (r != Sent::kNoRoom) {
-                    queue_.pop_front();
-                    continue;
+    // A failure of one round says so and the loop starts again: the poster never ends while
+    // the gateway runs, so no code is left waiting for a thread that is gone.
+    for (;;) {
+        try {
+            std::unique_lock<std::mutex> lock(mutex_);
+            for (;;) {
+                cv_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+                while (!queue_.empty()) {
+                    const Sent r = TrySend(queue_.front());
+                    if (r != Sent::kNoRoom) {
+                        queue_.pop_front();
+                        continue;
+                    }
+                    if (stop_) break;
+                    // Wait for room in the host's queue without holding the lock.
+                    lock.unlock();
+                    pollfd p[2] = {{fd_, POLLOUT, 0}, {wake_fd_, POLLIN, 0}};
+                    poll(p, 2, 100);
+                    lock.lock();
                 }
-                if (stop_) break;
-                // Wait for room in the host's queue without holding the lock.
-                lock.unlock();
-                pollfd p[2] = {{fd_, POLLOUT, 0}, {wake_fd_, POLLIN, 0}};
-                poll(p, 2, 100);
-                lock.lock();
+                if (stop_) return;
             }
-            if (stop_) return;
+        } catch (...) {
+            ShowCaught("主机消息线程失败");
         }
-    } catch (...) {
-        // Nothing here allocates after start; should it ever fail, codes stay queued unsent
-        // rather than ending the gateway.
     }
 }
 

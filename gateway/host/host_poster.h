@@ -1,8 +1,11 @@
 // Posts WM_HOSTLINK codes to the host's window in the order given, and never makes the caller
 // wait: a code goes out at once when the host's queue has room and no earlier code is still
-// waiting; otherwise it joins a bounded queue that the poster's own thread sends as soon as
-// the host takes messages again. Past kCapacity waiting codes the newest is dropped and a
-// line says so. A host that is gone (no socket, or refusing) costs one failed send per code.
+// waiting; otherwise it joins a queue that the poster's own thread sends as soon as the host
+// takes messages again. A code already waiting is not queued twice: each names a file that
+// holds only its latest content, so one terminal cannot crowd out another's code, and the
+// queue holds at most a few dozen codes; past kCapacity (a last guard) the newest is dropped
+// with a line. The thread survives any failure of its own with a line. A host that is gone
+// (no socket, or refusing) costs one failed send per code.
 #pragma once
 
 #include <condition_variable>
@@ -16,9 +19,9 @@ namespace zentor {
 
 class HostPoster {
 public:
-    // Eight slots that each have a request, a connect and a status waiting many times over.
     static constexpr size_t kCapacity = 4096;
 
+    // Throws when its socket or wake-up descriptor cannot be made.
     HostPoster(std::filesystem::path window_path);
     // Codes still waiting go out as far as the host takes them at once; the rest are lost.
     ~HostPoster();

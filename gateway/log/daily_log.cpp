@@ -1,8 +1,12 @@
 #include "gateway/log/daily_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 
 #include "gateway/log/log_masker.h"
 
@@ -50,14 +54,27 @@ bool DailyLog::Note(const std::string& text, int slot) {
 
 bool DailyLog::Append(const std::string& entry, std::chrono::system_clock::time_point now, int slot) {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::error_code ec;
-    if (!std::filesystem::is_directory(txt_dir_, ec)) return false;
-    std::filesystem::create_directory(txt_dir_ / "LOG", ec);
-    std::ofstream out(FileFor(now, slot), std::ios::binary | std::ios::app);
-    if (!out) return false;
-    out.write(entry.data(), static_cast<std::streamsize>(entry.size()));
-    out.flush();
-    return static_cast<bool>(out);
+    // The logs carry card numbers and users: the folder and the files are the owner's only,
+    // nothing planted in their place (a symlink, a FIFO, a device) is followed or waited on.
+    const auto dir = txt_dir_ / "LOG";
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    const int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir_fd < 0) return false;
+    const int fd = openat(dir_fd, FileFor(now, slot).filename().c_str(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    close(dir_fd);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    size_t done = 0;
+    while (ok && done < entry.size()) {
+        const ssize_t n = write(fd, entry.data() + done, entry.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    if (close(fd) != 0) ok = false;
+    return ok;
 }
 
 }  // namespace zentor

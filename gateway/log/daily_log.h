@@ -1,6 +1,7 @@
 // The per-slot daily logs in TXT/LOG/: one file per slot and day ("yyyy-mm-dd<slot>.TXT"),
 // only ever extended. An entry is a time header, the masked lines of a request or reply file
-// and, for a reply, a rule of asterisks and an empty line. Entries never interleave.
+// and, for a reply, a rule of asterisks and an empty line. Entries never interleave. Files
+// are created readable by the owner only; a symlink, FIFO or device in a log's place is refused.
 #pragma once
 
 #include <atomic>

@@ -1,9 +1,12 @@
 #include "gateway/log/log_settings.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 
 #include "gateway/files/exchange_files.h"
+#include "gateway/files/file_bounds.h"
+#include "gateway/log/show_message.h"
 #include "gateway/text/text_util.h"
 
 namespace zentor {
@@ -41,7 +44,10 @@ bool WriteRegistryValue(const std::filesystem::path& file, const std::string& na
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     std::vector<std::string> lines;
-    ReadTextLines(file, lines);  // a missing file is an empty registry
+    int error = 0;
+    // A missing file is an empty registry; one that cannot be read is left as it is rather
+    // than replaced by the one value.
+    if (!ReadTextLines(file, lines, kMaxRegistryFileBytes, &error) && error != ENOENT) return false;
     size_t section = lines.size();
     for (size_t i = 0; i < lines.size(); ++i)
         if (Trim(lines[i]) == kSection) section = i;
@@ -63,12 +69,19 @@ bool ApplyLogSettings(const HostJson& settings, const std::filesystem::path& reg
     auto mark = settings.Get("Mark");
     auto day = settings.Get("SaveDay");
     if (!mark || !day) return false;
+    // Only a decimal integer is stored: any other text (a line break above all) could write
+    // more than one value into the registry file. The stored value stays as it was.
+    auto decimal = [](const char* key, const std::string& text, long long& value) {
+        if (ParseDecimal(text, value)) return true;
+        ShowMessage(std::string("日志设置\"") + key + "\"不是十进制整数，保留原值");
+        return false;
+    };
     long long value = 0;
+    if (!decimal("Mark", *mark, value)) return false;
     if (!WriteRegistryValue(registry, "save_log", *mark)) return false;
-    if (!ParseDecimal(*mark, value)) return false;
     log.SetSaveLog(value);
+    if (!decimal("SaveDay", *day, value)) return false;
     if (!WriteRegistryValue(registry, "save_duration", *day)) return false;
-    if (!ParseDecimal(*day, value)) return false;
     log.SetSaveDuration(value);
     return true;
 }

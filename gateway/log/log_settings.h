@@ -1,6 +1,7 @@
 // The host's log settings ({"Mark", "SaveDay"} in TXT/CONN.txt): written into the gateway's
-// registry file and applied to the daily log. Only decimal integers count; a failing step
-// ends the handling silently, keeping what was written before it.
+// registry file and applied to the daily log. Only decimal integers are stored: any other
+// value keeps the stored one and says so in one stderr line; a failing step ends the handling,
+// keeping what was written before it.
 #pragma once
 
 #include <filesystem>

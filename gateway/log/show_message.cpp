@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 
 #include "gateway/text/gbk.h"
@@ -90,5 +91,20 @@ Stderr& Console() {
 }  // namespace
 
 bool ShowMessage(const std::string& gbk_text) { return Console().Write(Stderr::Line(gbk_text)); }
+
+void ShowCaught(const char* where) noexcept {
+    try {
+        std::string what = "未知异常";
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            what = Utf8ToGbk(e.what());
+        } catch (...) {
+        }
+        ShowMessage(std::string(where) + ": " + what);
+    } catch (...) {
+        // Not even the line could be made: there is nothing left to tell anyone with.
+    }
+}
 
 }  // namespace zentor

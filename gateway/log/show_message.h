@@ -10,4 +10,7 @@ namespace zentor {
 // Returns false when the line was dropped.
 bool ShowMessage(const std::string& gbk_text);
 
+// Inside a catch block: one line "<where>: <what was caught>". Never throws.
+void ShowCaught(const char* where) noexcept;
+
 }  // namespace zentor

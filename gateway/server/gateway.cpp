@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
+#include <system_error>
 
 #include "gateway/files/exchange_files.h"
 #include "gateway/log/show_message.h"
@@ -18,9 +20,15 @@ namespace zentor {
 Gateway::Gateway(const GatewayContext& ctx, HostLinkWindow& window) : ctx_(ctx), window_(window) {}
 
 Gateway::~Gateway() {
+    // Shut down first, so a send thread waiting on a terminal that does not read ends at once.
     for (auto& o : open_) o.conn->Shutdown();
-    for (int s = 1; s <= SlotTable::kSlots; ++s) Retire(slots_.at(s));
-    for (auto& p : retired_) {
+    for (int s = 1; s <= SlotTable::kSlots; ++s) {
+        auto& p = slots_.at(s);
+        if (p.rcv) p.rcv->Stop();
+        if (p.snd) p.snd->Stop();
+    }
+    for (int s = 1; s <= SlotTable::kSlots; ++s) {
+        auto& p = slots_.at(s);
         if (p.rcv) p.rcv->Join();
         if (p.snd) p.snd->Join();
     }
@@ -43,10 +51,12 @@ bool Gateway::Listen() {
 }
 
 void Gateway::Run(int wake_fd) {
-    using Clock = std::chrono::steady_clock;
     auto next_tick = Clock::now() + std::chrono::seconds(1);
     while (!closing_) {
-        std::vector<pollfd> fds = {{wake_fd, POLLIN, 0}, {listen_fd_, POLLIN, 0}, {window_.fd(), POLLIN, 0}};
+        const bool resting = Clock::now() < accept_rest_until_;
+        std::vector<pollfd> fds = {{wake_fd, POLLIN, 0},
+                                   {listen_fd_, static_cast<short>(resting ? 0 : POLLIN), 0},
+                                   {window_.fd(), POLLIN, 0}};
         bool paused = false;
         for (auto& o : open_) {
             std::shared_ptr<ReceiveThread> rcv;
@@ -63,14 +73,19 @@ void Gateway::Run(int wake_fd) {
         }
         auto until_tick = std::chrono::duration_cast<std::chrono::milliseconds>(next_tick - Clock::now()).count();
         int timeout = static_cast<int>(std::clamp<long long>(until_tick, 0, 1000));
-        if (paused || !retired_.empty()) timeout = std::min(timeout, 10);
+        if (paused) timeout = std::min(timeout, 10);
+        if (resting) {
+            const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(accept_rest_until_ - Clock::now());
+            timeout = std::min(timeout, static_cast<int>(std::clamp<long long>(rest.count() + 1, 1, 1000)));
+        }
         int n = poll(fds.data(), fds.size(), timeout);
-        if (n < 0 && errno != EINTR) break;
+        if (n < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "poll");
+        if (n < 0) continue;
         if (fds[0].revents) break;
         if (fds[2].revents & POLLIN) {
             while (auto m = window_.Receive()) {
                 if (m->message == WM_CLOSE_MSG) closing_ = true;
-                else if (m->message == WM_HOSTLINK) Guarded([&] { HandleHostCode(m->lparam); });
+                else if (m->message == WM_HOSTLINK) Guarded("主机代码处理失败", [&] { HandleHostCode(m->lparam); });
                 if (closing_) break;
             }
         }
@@ -79,34 +94,46 @@ void Gateway::Run(int wake_fd) {
         for (size_t i = known; i-- > 0;) {
             const short re = fds[i + 3].revents;
             if (!re || i >= open_.size()) continue;
-            if (re & (POLLERR | POLLHUP | POLLNVAL)) Guarded([&] { CloseConnection(i); });
-            else if (fds[i + 3].events & POLLIN) Guarded([&] { ReadFrom(i); });
-            else if (re & POLLRDHUP) Guarded([&] { CloseConnection(i); });
+            if (re & (POLLERR | POLLHUP | POLLNVAL)) Guarded("连接事件处理失败", [&] { CloseConnection(i); });
+            else if (fds[i + 3].events & POLLIN) Guarded("连接事件处理失败", [&] { ReadFrom(i); });
+            else if (re & POLLRDHUP) Guarded("连接事件处理失败", [&] { CloseConnection(i); });
         }
         if (fds[1].revents & POLLIN) Accept();
         if (Clock::now() >= next_tick) {
             RefreshTick();
             next_tick = Clock::now() + std::chrono::seconds(1);
         }
-        ReapFinished();
     }
 }
 
-void Gateway::Guarded(const std::function<void()>& work) {
+void Gateway::Guarded(const char* what, const std::function<void()>& work) {
     try {
         work();
     } catch (...) {
         // A failure inside one host code or one connection event ends only that piece of
         // work; the loop goes on with the next.
+        ShowCaught(what);
     }
 }
 
 void Gateway::Accept() {
-    for (;;) {
+    // A few per turn: a connect storm waits in the kernel's queue while the loop goes on
+    // serving the terminals it has.
+    for (int turn = 0; turn < kAcceptsPerTurn; ++turn) {
         sockaddr_in a{};
         socklen_t len = sizeof a;
         int fd = accept4(listen_fd_, reinterpret_cast<sockaddr*>(&a), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) return;
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // The connection stays in the kernel's queue while accepting rests, instead of
+                // the listening socket waking the loop on every turn.
+                accept_rest_until_ = Clock::now() + kAcceptRest;
+                if (!out_of_descriptors_) ShowMessage("描述符已用尽，暂停接受新连接");
+                out_of_descriptors_ = true;
+            }
+            return;
+        }
+        out_of_descriptors_ = false;
         std::shared_ptr<Connection> conn;
         try {
             char text[INET_ADDRSTRLEN] = {};
@@ -116,48 +143,64 @@ void Gateway::Accept() {
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
             conn = std::make_shared<Connection>(fd, text, ntohs(a.sin_port), ctx_.settings.write_timeout);
             open_.push_back({conn});
-            OnConnect(conn);
+            OnConnect();
         } catch (...) {
             // This connection is not served: closed, so its terminal connects again.
+            ShowCaught("连接事件处理失败");
             if (!conn) close(fd);
             auto it = std::find_if(open_.begin(), open_.end(), [&](const Open& o) { return o.conn == conn; });
-            if (conn && it != open_.end()) Guarded([&] { CloseConnection(static_cast<size_t>(it - open_.begin())); });
+            if (conn && it != open_.end())
+                Guarded("连接事件处理失败", [&] { CloseConnection(static_cast<size_t>(it - open_.begin())); });
         }
     }
 }
 
-void Gateway::OnConnect(const std::shared_ptr<Connection>& conn) {
+void Gateway::OnConnect() {
+    const std::shared_ptr<Connection> conn = open_.back().conn;
     const int slot = slots_.Bind(conn->address());
+    bool served = slot != 0;
     if (slot) {
         const std::string name = "C_CONN" + std::to_string(slot) + ".txt";
-        if (!WriteTextFile(ctx_.txt_dir / name, {"connect" + conn->address()})) {
+        if (WriteTextFile(ctx_.txt_dir / name, {"connect" + conn->address()})) {
+            if (ctx_.post_host) ctx_.post_host(GW_CONNECTED_BASE + slot);
+        } else {
             // The connection stays unserved until its terminal connects again: say why.
             const std::string why = "无法写入TXT/" + name + "，终端" + conn->address() + "重新连接前不予服务";
             ShowMessage(why);
             if (ctx_.log) ctx_.log->Note(why, slot);
-            return;
+            served = false;
         }
-        if (ctx_.post_host) ctx_.post_host(GW_CONNECTED_BASE + slot);
     }
     // The same address and port reconnecting while its old connection is still open.
-    for (size_t i = 0; i + 1 < open_.size(); ++i) {
-        if (open_[i].conn->address() == conn->address() && open_[i].conn->port() == conn->port()) {
-            CloseConnection(i);
-            break;
+    if (served || !slot) {
+        for (size_t i = 0; i + 1 < open_.size(); ++i) {
+            if (open_[i].conn->address() == conn->address() && open_[i].conn->port() == conn->port()) {
+                CloseConnection(i);
+                break;
+            }
         }
     }
-    if (slot) {
+    if (served) {
         SlotTable::Pair& pair = slots_.at(slot);
-        Retire(pair);
-        auto snd = std::make_shared<SendThread>(conn, slot, ctx_);
-        pair.rcv = std::make_shared<ReceiveThread>(conn, slot, snd, ctx_);
-        pair.snd = std::move(snd);
+        if (!pair.snd) {
+            // Once per slot and run: later connections of the address reuse the two threads.
+            pair.snd = std::make_shared<SendThread>(slot, ctx_);
+            pair.rcv = std::make_shared<ReceiveThread>(slot, conn->address(), pair.snd, ctx_);
+        }
+        // The old connection is shut down, so a write blocked on it ends at once; the main
+        // loop then sees it close.
+        if (pair.conn) pair.conn->Shutdown();
+        pair.conn = conn;
+        pair.snd->Serve(conn);
+        pair.rcv->Serve(conn);
         return;
     }
-    // No slot: kept open but never read; beyond the cap the newest is closed.
-    size_t unslotted = 0;
-    for (auto& o : open_) unslotted += slots_.SlotOf(o.conn->address()) == 0;
-    if (unslotted > kMaxUnslotted) CloseConnection(open_.size() - 1);
+    // Not served (a ninth address, or a notice that could not be written): kept open but never
+    // read; beyond the cap the newest is closed, so such connections cannot use up descriptors.
+    open_.back().unserved = true;
+    size_t unserved = 0;
+    for (auto& o : open_) unserved += o.unserved;
+    if (unserved > kMaxUnslotted) CloseConnection(open_.size() - 1);
 }
 
 void Gateway::CloseConnection(size_t index) {
@@ -171,9 +214,9 @@ void Gateway::CloseConnection(size_t index) {
 bool Gateway::Served(const Connection& conn, std::shared_ptr<ReceiveThread>* rcv) {
     const int slot = slots_.SlotOf(conn.address());
     if (!slot) return false;
-    auto& r = slots_.at(slot).rcv;
-    if (!r || r->connection().get() != &conn) return false;
-    if (rcv) *rcv = r;
+    auto& p = slots_.at(slot);
+    if (!p.rcv || p.conn.get() != &conn) return false;
+    if (rcv) *rcv = p.rcv;
     return true;
 }
 
@@ -192,33 +235,11 @@ void Gateway::ReadFrom(size_t index) {
     rcv->Enqueue(read_buf_.get(), static_cast<size_t>(n));
 }
 
-void Gateway::Retire(SlotTable::Pair& pair) {
-    if (!pair.rcv && !pair.snd) return;
-    // The connection the old threads served is shut down with them, so a send thread blocked
-    // on a terminal that stopped reading ends at once; the main loop then sees it close.
-    if (pair.rcv) pair.rcv->connection()->Shutdown();
-    if (pair.rcv) pair.rcv->Stop();
-    if (pair.snd) pair.snd->Stop();
-    retired_.push_back(pair);
-    pair = {};
-}
-
-void Gateway::ReapFinished() {
-    for (size_t i = retired_.size(); i-- > 0;) {
-        auto& p = retired_[i];
-        const bool done = (!p.rcv || p.rcv->finished()) && (!p.snd || p.snd->finished());
-        if (!done) continue;
-        if (p.rcv) p.rcv->Join();
-        if (p.snd) p.snd->Join();
-        retired_.erase(retired_.begin() + static_cast<long>(i));
-    }
-}
-
 void Gateway::RefreshTick() {
     if (refresh_flag_ != 1) return;
     refresh_flag_ = 0;
     for (int s = 1; s <= SlotTable::kSlots; ++s)
-        if (auto& snd = slots_.at(s).snd) snd->Post({CMD_REFRESH, "", nullptr}, false);
+        if (auto& snd = slots_.at(s).snd) snd->Post({CMD_REFRESH, "", nullptr, {}});
 }
 
 std::shared_ptr<SendThread> Gateway::SenderOf(const std::string& address) {

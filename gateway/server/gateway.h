@@ -1,7 +1,8 @@
 // The gateway's main thread: one poll() loop over the terminal server, the connections, the
 // host-link window, a wake-up descriptor and the refresh timer. It owns the slot table and
-// never waits on a slot thread: a terminal whose queue is full is simply not read until
-// there is room, and commands go to the send threads through their bounded queues.
+// never waits on a slot thread, never reads a file a host may have put in place of its own,
+// and never makes or ends a thread on a reconnect: a terminal whose queue is full is simply not
+// read until there is room, and commands go to the slots' long-lived send threads.
 #pragma once
 
 #include <thread>  // brings the clocks; <chrono> itself does not compile with the GBK charset
@@ -30,7 +31,8 @@ public:
 
     // Opens the terminal server on the configured port (all interfaces); false on failure.
     bool Listen();
-    // Runs until the close message arrives or `wake_fd` becomes readable.
+    // Runs until the close message arrives or `wake_fd` becomes readable. Throws when poll()
+    // itself fails.
     void Run(int wake_fd);
 
     // Host codes (WM_HOSTLINK LParam), on the main thread.
@@ -43,16 +45,19 @@ public:
 private:
     struct Open {
         std::shared_ptr<Connection> conn;
+        bool unserved = false;  // no slot, or its notice could not be written: kept, never read
     };
+    using Clock = std::chrono::steady_clock;
+    static constexpr int kAcceptsPerTurn = 8;
+    // How long accepting rests when the process is out of descriptors.
+    static constexpr std::chrono::milliseconds kAcceptRest{100};
 
-    void Guarded(const std::function<void()>& work);
+    void Guarded(const char* what, const std::function<void()>& work);
     void Accept();
-    void OnConnect(const std::shared_ptr<Connection>& conn);
+    void OnConnect();  // for the newest connection
     void CloseConnection(size_t index);
     void ReadFrom(size_t index);
     bool Served(const Connection& conn, std::shared_ptr<ReceiveThread>* rcv);
-    void Retire(SlotTable::Pair& pair);
-    void ReapFinished();
     void RefreshTick();
     std::shared_ptr<SendThread> SenderOf(const std::string& address);
 
@@ -61,7 +66,8 @@ private:
     int listen_fd_ = -1;
     SlotTable slots_;
     std::vector<Open> open_;  // in order of acceptance, newest last
-    std::vector<SlotTable::Pair> retired_;
+    Clock::time_point accept_rest_until_{};
+    bool out_of_descriptors_ = false;
     std::unique_ptr<char[]> read_buf_;  // every read of every terminal lands here first
     int refresh_flag_ = 0;  // nothing sets it in this build
     bool closing_ = false;

@@ -1,5 +1,8 @@
 // The host's codes on the main thread: replies, table downloads, log settings, key downloads.
+// Only the small notice files that name a terminal are read here (bounded, never waiting);
+// the reply, the key and the tables are read by the slot's send thread.
 #include "gateway/files/exchange_files.h"
+#include "gateway/files/file_bounds.h"
 #include "gateway/log/log_settings.h"
 #include "gateway/log/show_message.h"
 #include "gateway/server/gateway.h"
@@ -9,14 +12,14 @@ namespace zentor {
 
 void Gateway::HandleHostCode(int64_t code) {
     if (code >= 1 && code <= SlotTable::kSlots) {
-        if (auto& snd = slots_.at(static_cast<int>(code)).snd) snd->Post({CMD_REPLY, "", nullptr}, false);
+        if (auto& snd = slots_.at(static_cast<int>(code)).snd) snd->Post({CMD_REPLY, "", nullptr, {}});
         return;
     }
     const auto conn_file = ctx_.txt_dir / "CONN.txt";
     switch (code) {
         case HOST_DOWNLOAD: {
             if (!FileExists(conn_file)) return;
-            auto json = HostJson::ReadFile(conn_file);
+            auto json = HostJson::ReadFile(conn_file, kMaxNoticeFileBytes);
             if (!json) return;
             auto ip = json->Get("IPAddr");
             if (ip) DownLoad(Trim(*ip));
@@ -24,7 +27,7 @@ void Gateway::HandleHostCode(int64_t code) {
         }
         case HOST_LOGSET: {
             if (!FileExists(conn_file)) return;
-            auto json = HostJson::ReadFile(conn_file);
+            auto json = HostJson::ReadFile(conn_file, kMaxNoticeFileBytes);
             if (json && ctx_.log && ApplyLogSettings(*json, RegistryFile(), *ctx_.log))
                 ShowMessage("日志设置信息保存成功！");
             return;
@@ -32,7 +35,7 @@ void Gateway::HandleHostCode(int64_t code) {
         case HOST_KEY: {
             const auto key_conn = ctx_.txt_dir / "Key_CONN.txt";
             if (!FileExists(key_conn)) return;
-            if (auto json = HostJson::ReadFile(key_conn)) DownloadKey(*json);
+            if (auto json = HostJson::ReadFile(key_conn, kMaxNoticeFileBytes)) DownloadKey(*json);
             return;
         }
         default:
@@ -41,15 +44,7 @@ void Gateway::HandleHostCode(int64_t code) {
 }
 
 void Gateway::DownLoad(const std::string& address) {
-    auto snd = SenderOf(address);
-    if (!snd) return;
-    auto pkg = std::make_shared<DownloadPackage>(PackageTables(ctx_.txt_dir, switches));
-    if (!pkg->ok) {
-        if (pkg->error && ctx_.status) ctx_.status->Report(*pkg->error);
-        return;
-    }
-    if (!WriteTextFile(ctx_.txt_dir / "join", pkg->packets)) return;
-    snd->Post({CMD_DOWNLOAD, "", pkg}, false);
+    if (auto snd = SenderOf(address)) snd->Post({CMD_DOWNLOAD, "", nullptr, switches});
 }
 
 void Gateway::DownloadKey(const HostJson& key_conn) {
@@ -57,14 +52,7 @@ void Gateway::DownloadKey(const HostJson& key_conn) {
     if (!ip) return;
     std::string rest = *ip;
     const std::string address = CutAt(rest, ':');
-    auto snd = SenderOf(address);
-    if (!snd) return;
-    std::string key;
-    std::vector<std::string> lines;
-    if (FileExists(ctx_.txt_dir / "Key.txt") && ReadTextLines(ctx_.txt_dir / "Key.txt", lines))
-        key = JoinLines(lines);
-    if (!snd->Post({CMD_KEY, key.substr(0, 16), nullptr}, false)) return;
-    if (ctx_.status) ctx_.status->Report("密钥下载完成");
+    if (auto snd = SenderOf(address)) snd->Post({CMD_KEY, "", nullptr, {}});
 }
 
 }  // namespace zentor

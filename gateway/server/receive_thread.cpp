@@ -5,21 +5,22 @@
 #include <ctime>
 
 #include "gateway/files/exchange_files.h"
+#include "gateway/log/show_message.h"
 #include "gateway/request/request_file.h"
 
 namespace zentor {
 
-ReceiveThread::ReceiveThread(std::shared_ptr<Connection> conn, int slot, std::shared_ptr<SendThread> sender,
+ReceiveThread::ReceiveThread(int slot, std::string address, std::shared_ptr<SendThread> sender,
                              const GatewayContext& ctx)
-    : conn_(std::move(conn)),
-      slot_(slot),
+    : slot_(slot),
+      address_(std::move(address)),
       sender_(std::move(sender)),
       ctx_(ctx),
       decoder_([this](const std::string& m) {
           try {
               DispatchMessage(m, *this);
           } catch (...) {
-              // A failure while handling one message ends only that message.
+              ShowCaught("终端消息处理失败");  // ends only that message
           }
       }) {
     thread_ = std::thread([this] { Run(); });
@@ -28,6 +29,14 @@ ReceiveThread::ReceiveThread(std::shared_ptr<Connection> conn, int slot, std::sh
 ReceiveThread::~ReceiveThread() {
     Stop();
     Join();
+}
+
+void ReceiveThread::Serve(std::shared_ptr<Connection> conn) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    conn_ = std::move(conn);
+    pending_.clear();
+    pending_size_.store(0, std::memory_order_relaxed);
+    fresh_ = true;
 }
 
 bool ReceiveThread::HasRoom() {
@@ -75,10 +84,13 @@ void ReceiveThread::Run() {
                 if (stop_) break;
                 pending_.swap(work_);  // both keep their reserved capacity
                 pending_size_.store(0, std::memory_order_relaxed);
+                work_conn_ = conn_;
+                if (fresh_) decoder_.Reset();
+                fresh_ = false;
             }
             decoder_.Feed(work_.data(), work_.size());
         } catch (...) {
-            // Only the decoder's own buffer can fail here: the bytes taken are dropped.
+            ShowCaught("接收线程失败");  // only the decoder's own buffer: the bytes taken are dropped
         }
         work_.clear();
     }
@@ -90,20 +102,20 @@ void ReceiveThread::AnswerTime() {
     std::tm tm{};
     localtime_r(&now, &tm);
     auto b = TimeBytes(tm);
-    if (sender_) sender_->Post({CMD_TIME, std::string(b.begin(), b.end()), nullptr}, true);
+    if (sender_) sender_->Post({CMD_TIME, std::string(b.begin(), b.end()), work_conn_, {}});
 }
 
 void ReceiveThread::AnswerLink() {
-    if (sender_) sender_->Post({CMD_LINK, "", nullptr}, true);
+    if (sender_) sender_->Post({CMD_LINK, "", work_conn_, {}});
 }
 
 void ReceiveThread::AnswerTest(const std::string& text) {
-    if (sender_) sender_->Post({CMD_ECHO, text, nullptr}, true);
+    if (sender_) sender_->Post({CMD_ECHO, text, work_conn_, {}});
 }
 
 void ReceiveThread::ForwardRequest(int code, const std::string& text) {
     const auto path = ctx_.txt_dir / ("T" + std::to_string(slot_) + ".txt");
-    const auto lines = BuildRequestFile(code, text, conn_ ? conn_->address() : "");
+    const auto lines = BuildRequestFile(code, text, address_);
     std::string old_request;
     if (!WriteTextFile(path, lines, &old_request)) return;  // the host must not read a stale request
     // Logging is best effort: a lost entry never keeps the request from the host.

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "gateway/files/exchange_files.h"
+#include "gateway/files/file_bounds.h"
 #include "gateway/files/host_json.h"
 #include "gateway/frame/frame_codec.h"
 #include "gateway/log/show_message.h"
@@ -12,8 +13,7 @@
 
 namespace zentor {
 
-SendThread::SendThread(std::shared_ptr<Connection> conn, int slot, const GatewayContext& ctx)
-    : conn_(std::move(conn)), slot_(slot), ctx_(ctx) {
+SendThread::SendThread(int slot, const GatewayContext& ctx) : slot_(slot), ctx_(ctx) {
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -29,34 +29,59 @@ constexpr int kCmdRest = -1;
 
 }  // namespace
 
-bool SendThread::RunsDirectly(int number) {
-    // Short answers only: a download or a message command pauses between its frames.
+bool SendThread::IsAnswer(int number) {
+    // The gateway's own short answers to what a terminal sent (and the rest of one).
     switch (number) {
-        case CMD_REPLY: case CMD_ECHO: case CMD_TIME: case CMD_KEY: case CMD_LINK: return true;
+        case CMD_ECHO: case CMD_TIME: case CMD_LINK: case kCmdRest: return true;
         default: return false;
     }
 }
 
 bool SendThread::HasRoom(const SendCommand& cmd) const {
-    if (queue_.size() >= kQueueCapacity) return false;
-    return queue_.empty() || queued_bytes_ + cmd.data.size() <= kMaxQueuedBytes;
+    if (!IsAnswer(cmd.number)) return true;
+    if (queued_answers_ >= kQueueCapacity) return false;
+    return queued_answers_ == 0 || queued_bytes_ + cmd.data.size() <= kMaxQueuedBytes;
 }
 
-bool SendThread::Post(SendCommand cmd, bool wait) {
+void SendThread::Push(SendCommand cmd, bool front) {
+    if (IsAnswer(cmd.number)) {
+        ++queued_answers_;
+        queued_bytes_ += cmd.data.size();
+    }
+    if (front) queue_.push_front(std::move(cmd));
+    else queue_.push_back(std::move(cmd));
+}
+
+void SendThread::Serve(std::shared_ptr<Connection> conn) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    conn_ = std::move(conn);
+}
+
+bool SendThread::RunsDirectly(int number) {
+    // Short work only: an answer, or a reply (one bounded read of a regular file, which cannot
+    // wait). Waking the idle thread for it would cost the relay more than the work itself.
+    return IsAnswer(number) || number == CMD_REPLY;
+}
+
+bool SendThread::Post(SendCommand cmd) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (stop_) return false;
-    if (!busy_ && queue_.empty() && RunsDirectly(cmd.number)) {
+    if (IsAnswer(cmd.number) && !cmd.conn) cmd.conn = conn_;
+    if (RunsDirectly(cmd.number) && !busy_ && queue_.empty()) {
         busy_ = true;
+        current_ = cmd.conn ? cmd.conn : conn_;
         lock.unlock();
         RunDirectly(cmd);
         return true;
     }
-    if (wait) cv_.wait(lock, [&] { return stop_ || HasRoom(cmd); });
-    if (stop_ || !HasRoom(cmd)) return false;
-    queued_bytes_ += cmd.data.size();
-    queue_.push_back(std::move(cmd));
+    if (IsAnswer(cmd.number)) {
+        cv_.wait(lock, [&] { return stop_ || HasRoom(cmd); });
+        if (stop_) return false;
+    }
+    Push(std::move(cmd), false);
+    const bool idle = !busy_;
     lock.unlock();
-    cv_.notify_all();
+    if (idle) cv_.notify_all();
     return true;
 }
 
@@ -65,17 +90,17 @@ void SendThread::RunDirectly(const SendCommand& cmd) {
     try {
         Execute(cmd);
     } catch (...) {
-        // A failing command ends only itself, also on the poster's thread.
+        ShowCaught("发送命令失败");  // ends only this command, also on the poster's thread
     }
     direct_ = false;
     bool work_waits;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!rest_.empty()) {
-            queued_bytes_ += rest_.size();
-            queue_.push_front({kCmdRest, std::move(rest_), nullptr});
+            Push({kCmdRest, std::move(rest_), current_, {}}, true);
             rest_.clear();
         }
+        current_.reset();
         busy_ = false;
         work_waits = !queue_.empty();
     }
@@ -84,12 +109,13 @@ void SendThread::RunDirectly(const SendCommand& cmd) {
 }
 
 bool SendThread::Write(const std::string& bytes) {
-    if (!direct_) return conn_->WriteAll(bytes);
+    if (!current_) return false;
+    if (!direct_) return current_->WriteAll(bytes);
     if (!rest_.empty()) {
         rest_ += bytes;  // behind what is already waiting
         return true;
     }
-    const long n = conn_->TrySend(bytes.data(), bytes.size());
+    const long n = current_->TrySend(bytes.data(), bytes.size());
     if (n < 0) return false;
     if (static_cast<size_t>(n) < bytes.size()) rest_.assign(bytes, static_cast<size_t>(n));
     return true;
@@ -122,26 +148,31 @@ void SendThread::Run() {
                 if (stop_) break;
                 cmd = std::move(queue_.front());
                 queue_.pop_front();
-                queued_bytes_ -= cmd.data.size();
+                if (IsAnswer(cmd.number)) {
+                    --queued_answers_;
+                    queued_bytes_ -= cmd.data.size();
+                }
                 busy_ = true;
+                current_ = cmd.conn ? cmd.conn : conn_;
             }
             cv_.notify_all();  // room for a waiting poster
             try {
                 Execute(cmd);
             } catch (...) {
-                // A failing command ends only itself.
+                ShowCaught("发送命令失败");  // ends only this command
             }
             std::lock_guard<std::mutex> lock(mutex_);
+            current_.reset();
             busy_ = false;
         } catch (...) {
-            // Only the lock itself could fail here; the next round tries again.
+            ShowCaught("发送线程失败");  // only the lock itself could fail; the next round tries again
         }
     }
     finished_ = true;
 }
 
 bool SendThread::SendPacket(uint8_t seq, uint8_t more, const std::string& payload) {
-    if (!conn_ || !conn_->usable()) return false;
+    if (!current_ || !current_->usable()) return false;
     auto frame = EncodeFrame(seq, more, payload);
     if (!frame) return false;  // cannot be carried by one frame: not sent
     return Write(*frame);
@@ -150,15 +181,15 @@ bool SendThread::SendPacket(uint8_t seq, uint8_t more, const std::string& payloa
 void SendThread::Execute(const SendCommand& cmd) {
     switch (cmd.number) {
         case CMD_REPLY: SendReply(); break;
-        case CMD_DOWNLOAD: if (cmd.download) SendDownload(*cmd.download); break;
+        case CMD_DOWNLOAD: SendDownload(cmd.tables); break;
         case CMD_SMS: SendSms(); break;
         case CMD_ECHO: SendCommandFrame("", cmd.data); break;
         case CMD_SMS_DONE: SendSmsDone(); break;
         case CMD_TIME: SendCommandFrame("SJCX", cmd.data); break;
         case CMD_REFRESH: SendCommandFrame("RFST", ""); break;
-        case CMD_KEY: SendCommandFrame("KEY ", cmd.data); break;
+        case CMD_KEY: SendKey(); break;
         case CMD_LINK: SendCommandFrame("LINK", ""); break;
-        case kCmdRest: if (conn_ && conn_->usable()) conn_->WriteAll(cmd.data); break;
+        case kCmdRest: if (current_ && current_->usable()) current_->WriteAll(cmd.data); break;
         default: break;
     }
 }
@@ -167,7 +198,7 @@ void SendThread::SendReply() {
     const auto path = ctx_.txt_dir / ("R" + std::to_string(slot_) + ".txt");
     std::vector<std::string> lines;
     int error = 0;
-    if (!ReadTextLines(path, lines, &error)) {
+    if (!ReadTextLines(path, lines, kMaxReplyFileBytes, &error)) {
         if (error == ENOENT) ShowMessage(Utf8ToGbk(path.string()) + "文件不存在");
         return;
     }
@@ -179,7 +210,25 @@ void SendThread::SendReply() {
     if (ctx_.log && ctx_.log->enabled()) ctx_.log->Write(lines, DailyLog::kReply, slot_);
 }
 
-void SendThread::SendDownload(const DownloadPackage& pkg) {
+void SendThread::SendKey() {
+    // No key file sends the bare command; a key file that cannot be read sends nothing.
+    const auto path = ctx_.txt_dir / "Key.txt";
+    std::string key;
+    std::vector<std::string> lines;
+    int error = 0;
+    if (ReadTextLines(path, lines, kMaxKeyFileBytes, &error)) key = JoinLines(lines);
+    else if (error != ENOENT) return;
+    if (ctx_.status) ctx_.status->Report("密钥下载完成");
+    SendCommandFrame("KEY ", key.substr(0, kKeyBytes));
+}
+
+void SendThread::SendDownload(const DownloadSwitches& tables) {
+    const DownloadPackage pkg = PackageTables(ctx_.txt_dir, tables);
+    if (!pkg.ok) {
+        if (pkg.error && ctx_.status) ctx_.status->Report(*pkg.error);
+        return;
+    }
+    if (!WriteTextFile(ctx_.txt_dir / "join", pkg.packets)) return;
     if (!SendPacket(1, 1, pkg.Header())) return;
     if (!Pause(ctx_.settings.erase_delay)) return;
     for (size_t i = 0; i < pkg.packets.size(); ++i) {
@@ -188,13 +237,13 @@ void SendThread::SendDownload(const DownloadPackage& pkg) {
         if (!Pause(ctx_.settings.packet_delay)) return;
     }
     // Only a download that reached a live terminal is reported as done.
-    if (conn_ && conn_->usable() && ctx_.status) ctx_.status->Report("下载完成");
+    if (current_ && current_->usable() && ctx_.status) ctx_.status->Report("下载完成");
 }
 
 void SendThread::SendSms() {
     const auto path = ctx_.txt_dir / "DX.txt";
     std::vector<std::string> lines;
-    if (!FileExists(path) || !ReadTextLines(path, lines)) return;
+    if (!ReadTextLines(path, lines, kMaxReplyFileBytes)) return;
     std::string first = lines.empty() ? "" : lines[0];
     std::string text = Field(first, 0, 4) + (first.size() > 8 ? first.substr(8) : "");
     SendCommandFrame("DX  ", text);

@@ -1,10 +1,13 @@
-// A slot's send thread: it owns the writing to its terminal's connection. Work arrives as
-// numbered commands in a FIFO bounded in count and in bytes, each carrying its own data; one
-// command runs at a time. A short answer posted while nothing is queued or running is run by
-// the poster itself, with writes that never wait (what the socket does not take at once is
-// left to the thread), so one connection's writes never interleave. The main thread never
-// waits here (a full FIFO refuses); the slot's receive thread may wait for room, which only
-// ever slows its own terminal.
+// A slot's send thread, alive for the whole run: it owns the writing to the connection that
+// currently serves its slot. Work arrives as numbered commands in one FIFO, each carrying its
+// own data; one command runs at a time. The host's commands (reply, table and key download)
+// are never refused: they wait in order, and the key and the tables are read here, never on
+// the main thread. The gateway's own answers (time, link, echo) are bounded in count and bytes;
+// their poster (the slot's receive thread) waits for room, which only slows its own terminal.
+// An answer or a reply posted while nothing is queued or running is run by its poster, with
+// reads that never wait (a regular file of at most one frame) and writes that never wait (what
+// the socket does not take at once is left to the thread), so one connection's writes never
+// interleave. The main thread never waits here.
 #pragma once
 
 #include <condition_variable>
@@ -35,58 +38,70 @@ enum CommandNumber {
 
 struct SendCommand {
     int number = 0;
-    std::string data;  // time bytes, echo text or key text
-    std::shared_ptr<const DownloadPackage> download;
+    std::string data;  // time bytes or echo text
+    // An answer's own connection (it answers what came in there); none: the connection that
+    // serves the slot when the command runs.
+    std::shared_ptr<Connection> conn;
+    DownloadSwitches tables;  // which tables a download packs
 };
 
 class SendThread {
 public:
-    static constexpr size_t kQueueCapacity = 64;
-    static constexpr size_t kMaxQueuedBytes = 1 << 20;  // data of queued commands (echoes)
+    static constexpr size_t kQueueCapacity = 64;        // the gateway's own answers waiting
+    static constexpr size_t kMaxQueuedBytes = 1 << 20;  // their data (echoes)
 
-    SendThread(std::shared_ptr<Connection> conn, int slot, const GatewayContext& ctx);
+    SendThread(int slot, const GatewayContext& ctx);
     ~SendThread();
     SendThread(const SendThread&) = delete;
     SendThread& operator=(const SendThread&) = delete;
 
-    // Runs a short command at once or queues it. With `wait` false a full queue refuses at
-    // once; with `wait` true the caller waits for room (false only when the thread is stopping).
-    bool Post(SendCommand cmd, bool wait);
+    // Main thread: the connection that serves the slot from now on.
+    void Serve(std::shared_ptr<Connection> conn);
+
+    // A host command is queued at once and never refused; an answer may run at once, else it
+    // waits for room. False only when the thread is stopping.
+    bool Post(SendCommand cmd);
 
     void Stop();
     bool finished() const { return finished_.load(); }
     void Join();
     int slot() const { return slot_; }
 
-    // The frame operations; each writes nothing when the connection is gone.
+    // The frame operations, to the connection of the command running; nothing when it is gone.
     bool SendPacket(uint8_t seq, uint8_t more, const std::string& payload);
     bool SendFrame(const std::string& payload) { return SendPacket(1, 0, payload); }
     bool SendCommandFrame(const std::string& code, const std::string& data) { return SendFrame(code + data); }
 
 private:
+    static bool IsAnswer(int number);
     static bool RunsDirectly(int number);
     bool HasRoom(const SendCommand& cmd) const;  // mutex_ held
+    void Push(SendCommand cmd, bool front);      // mutex_ held
     void RunDirectly(const SendCommand& cmd);
     bool Write(const std::string& bytes);
     void Run();
     void Execute(const SendCommand& cmd);
     void SendReply();
-    void SendDownload(const DownloadPackage& pkg);
+    void SendKey();
+    void SendDownload(const DownloadSwitches& tables);
     void SendSms();
     void SendSmsDone();
     // Sleeps unless told to stop; false when stopping.
     bool Pause(std::chrono::milliseconds d);
 
-    std::shared_ptr<Connection> conn_;
     const int slot_;
     const GatewayContext& ctx_;
     std::mutex mutex_;
     std::condition_variable cv_;
+    std::shared_ptr<Connection> conn_;  // serves the slot; mutex_
     std::deque<SendCommand> queue_;
-    size_t queued_bytes_ = 0;
-    bool busy_ = false;    // a command is running, here or on a poster's thread
-    bool direct_ = false;  // whoever runs the command is a poster: writes must not wait
-    std::string rest_;     // what a direct write left for the thread, in order
+    size_t queued_answers_ = 0;
+    size_t queued_bytes_ = 0;  // data of the queued answers
+    bool busy_ = false;        // a command is running, here or on a poster's thread
+    // Only whoever runs the command (busy_) touches these two.
+    std::shared_ptr<Connection> current_;  // where the running command writes
+    bool direct_ = false;                  // the runner is a poster: writes must not wait
+    std::string rest_;                     // what a direct write left for the thread, in order
     bool stop_ = false;
     std::atomic<bool> finished_{false};
     std::thread thread_;

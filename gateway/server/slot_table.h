@@ -1,7 +1,8 @@
 // The slot table: the terminals' peer addresses in order of first connection (a slot is an
-// address's 1-based position; at most eight, never freed during a run) and each slot's
-// current receive and send threads. Owned by the main thread; a slot's threads hold their
-// own references to what they use, so replacing a slot never frees anything under them.
+// address's 1-based position; at most eight, never freed during a run), each slot's receive
+// and send threads (made at its first connection, kept for the run) and the connection that
+// serves it. Owned by the main thread; a slot's threads hold their own references to the
+// connections they use, so a new connection never frees anything under them.
 #pragma once
 
 #include <array>
@@ -21,6 +22,7 @@ public:
     struct Pair {
         std::shared_ptr<ReceiveThread> rcv;
         std::shared_ptr<SendThread> snd;
+        std::shared_ptr<Connection> conn;  // serves the slot
     };
 
     // The slot of an address, or 0.

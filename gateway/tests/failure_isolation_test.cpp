@@ -75,8 +75,10 @@ TEST(FailureIsolation, AThrowingMessageEndsOnlyItselfOnTheReceiveThread) {
         if (posts++ == 0) throw std::bad_alloc();
     };
     PairedConnection pair;
-    auto snd = std::make_shared<SendThread>(pair.conn, 1, ctx);
-    ReceiveThread rcv(pair.conn, 1, snd, ctx);
+    auto snd = std::make_shared<SendThread>(1, ctx);
+    snd->Serve(pair.conn);
+    ReceiveThread rcv(1, "127.0.0.9", snd, ctx);
+    rcv.Serve(pair.conn);
     // Two requests and a link check in one read: the first request's post throws.
     const std::string bytes = FrameBytes("DC  0002") + FrameBytes("DC  0003") + FrameBytes("LINK");
     ASSERT_TRUE(rcv.Enqueue(bytes.data(), bytes.size()));
@@ -94,16 +96,14 @@ TEST(FailureIsolation, AThrowingCommandEndsOnlyItselfOnTheSendThread) {
     ctx.settings.packet_delay = std::chrono::milliseconds(1);
     ctx.status = &status;
     PairedConnection pair;
-    SendThread snd(pair.conn, 1, ctx);
-    auto pkg = std::make_shared<DownloadPackage>();
-    pkg->ok = true;
-    pkg->codes = {"CLB "};
-    pkg->packets = {"CLB 0001"};
+    SendThread snd(1, ctx);
+    snd.Serve(pair.conn);
+    std::ofstream(PasswordFile(dir.path())) << "0001\r\n";
     // The download's closing status throws; the next command still runs.
-    ASSERT_TRUE(snd.Post({CMD_DOWNLOAD, "", pkg}, true));
-    ASSERT_TRUE(snd.Post({CMD_LINK, "", nullptr}, true));
-    EXPECT_EQ(pair.NextPayload(), "QBKSCLB ");
-    EXPECT_EQ(pair.NextPayload(), "CLB 0001");
+    ASSERT_TRUE(snd.Post({CMD_DOWNLOAD, "", nullptr, {false, false, false, true}}));
+    ASSERT_TRUE(snd.Post({CMD_LINK, "", nullptr, {}}));
+    EXPECT_EQ(pair.NextPayload(), "QBKSXGMM");
+    EXPECT_EQ(pair.NextPayload(), "XGMM0001");
     EXPECT_EQ(pair.NextPayload(), "LINK");
 }
 

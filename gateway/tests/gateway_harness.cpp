@@ -186,11 +186,14 @@ int GatewayProcess::Spawn(std::vector<std::string> args) {
             continue;  // given again below
         env.push_back(v);
     }
-    env.push_back("ZENTOR_LINK_DIR=" + link_dir().string());
-    env.push_back("ZENTOR_PORT=" + std::to_string(port_));
-    env.push_back("ZENTOR_PACKET_DELAY_MS=5");
-    env.push_back("ZENTOR_ERASE_DELAY_MS=20");
-    env.push_back("XDG_CONFIG_HOME=" + (dir_.path() / "cfg").string());
+    const std::string defaults[] = {"ZENTOR_LINK_DIR=" + link_dir().string(), "ZENTOR_PORT=" + std::to_string(port_),
+                                    "ZENTOR_PACKET_DELAY_MS=5", "ZENTOR_ERASE_DELAY_MS=20",
+                                    "XDG_CONFIG_HOME=" + (dir_.path() / "cfg").string()};
+    for (const auto& d : defaults) {
+        const std::string name = d.substr(0, d.find('=') + 1);
+        if (std::none_of(extra_env_.begin(), extra_env_.end(), [&](const std::string& e) { return e.rfind(name, 0) == 0; }))
+            env.push_back(d);  // unless a test gives its own
+    }
     for (const auto& e : extra_env_) env.push_back(e);
     std::vector<char*> envp, argv;
     for (auto& v : env) envp.push_back(v.data());

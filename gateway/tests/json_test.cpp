@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "gateway/files/exchange_files.h"
 #include "gateway/files/host_json.h"
 #include "gateway/files/json_escape.h"
@@ -19,6 +24,8 @@ TEST(JsonEscape, Cases) {
         {"\xB1\xED\"", "\xB1\xED\\\""},        // 表 then a quote
         {"\x81", "?"},                         // a lone lead byte at the end
         {"\x81\"", "?\\\""},                   // a lead byte before a quote is no character
+        {"\xA1\x5C\"", "?\\\""},               // an unmapped pair: one "?", no backslash
+        {std::string("a\x80" "b\xFF" "c", 5), "a?b?c"},  // bytes that start no GBK character
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(JsonEscapeGbk(in), out) << in;
 }
@@ -41,10 +48,42 @@ TEST(HostJson, RejectsAnythingButOneObject) {
 TEST(HostJson, FileOverTwoLinesIsOneText) {
     testing_support::TempDir dir;
     auto f = dir.write("CONN.txt", "{\"IPAddr\":\r\n\" 127.0.0.2 \"}\r\n");
-    auto j = HostJson::ReadFile(f);
+    auto j = HostJson::ReadFile(f, 4096);
     ASSERT_TRUE(j);
     EXPECT_EQ(Trim(*j->Get("IPAddr")), "127.0.0.2");
-    EXPECT_FALSE(HostJson::ReadFile(dir / "missing.txt"));
+    EXPECT_FALSE(HostJson::ReadFile(dir / "missing.txt", 4096));
+    EXPECT_FALSE(HostJson::ReadFile(f, 10));  // larger than its bound
+}
+
+// Only a regular file within its bound is read; the reader never waits on what stands there.
+TEST(ExchangeFiles, ReadsOnlyRegularFilesWithinTheirBound) {
+    testing_support::TempDir dir;
+    const auto plain = dir.write("plain.txt", "12345");
+    ASSERT_EQ(mkfifo((dir / "fifo.txt").c_str(), 0600), 0);
+    ASSERT_EQ(symlink(plain.c_str(), (dir / "link.txt").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/zero", (dir / "zero.txt").c_str()), 0);
+    struct Case {
+        std::filesystem::path file;
+        size_t bound;
+        int error;  // 0: read
+    } cases[] = {
+        {plain, 5, 0},
+        {plain, 4, EFBIG},
+        {dir / "fifo.txt", 1 << 20, EINVAL},
+        {dir / "link.txt", 1 << 20, ELOOP},
+        {dir / "zero.txt", 1 << 20, ELOOP},
+        {"/dev/zero", 1 << 20, EINVAL},
+        {dir / "missing.txt", 1 << 20, ENOENT},
+    };
+    for (const auto& c : cases) {
+        std::string bytes;
+        int error = 0;
+        EXPECT_EQ(ReadFileBytes(c.file, bytes, c.bound, &error), c.error == 0) << c.file;
+        EXPECT_EQ(error, c.error) << c.file;
+        if (c.error == 0) {
+            EXPECT_EQ(bytes, "12345");
+        }
+    }
 }
 
 TEST(ExchangeFiles, WritesCrLfAndReadsAnyLineEnd) {

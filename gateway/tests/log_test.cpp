@@ -84,12 +84,13 @@ TEST(LogSettings, Table) {
          "[HKEY_CURRENT_USER\\Software\\Quorvik\\Zentor]\r\nsave_log=1\r\nsave_duration=7\r\n"},
         {R"({"Mark":1,"SaveDay":7})", true, true,
          "[HKEY_CURRENT_USER\\Software\\Quorvik\\Zentor]\r\nsave_log=1\r\nsave_duration=7\r\n"},
-        {R"({"Mark":"abc","SaveDay":"7"})", false, false,
-         "[HKEY_CURRENT_USER\\Software\\Quorvik\\Zentor]\r\nsave_log=abc\r\n"},
-        {R"({"Mark":"$1","SaveDay":"7"})", false, false,
-         "[HKEY_CURRENT_USER\\Software\\Quorvik\\Zentor]\r\nsave_log=$1\r\n"},
+        {R"({"Mark":"abc","SaveDay":"7"})", false, false, ""},
+        {R"({"Mark":"$1","SaveDay":"7"})", false, false, ""},
+        {R"({"Mark":"0\r\n[Other]\r\nsave_log=1","SaveDay":"7"})", false, false, ""},
+        {R"({"Mark":"1","SaveDay":"7\nx=1"})", false, true,
+         "[HKEY_CURRENT_USER\\Software\\Quorvik\\Zentor]\r\nsave_log=1\r\n"},
         {R"({"Mark":"0","SaveDay":"x"})", false, false,
-         "[HKEY_CURRENT_USER\\Software\\Quorvik\\Zentor]\r\nsave_log=0\r\nsave_duration=x\r\n"},
+         "[HKEY_CURRENT_USER\\Software\\Quorvik\\Zentor]\r\nsave_log=0\r\n"},
         {R"({"Mark":"1"})", false, false, ""},
     };
     for (const auto& c : cases) {

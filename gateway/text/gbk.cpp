@@ -44,7 +44,42 @@ std::string Convert(const char* to, const char* from, const std::string& in) {
     return out;
 }
 
+// Which lead/trail pairs GBK maps, asked of the converter once.
+class PairTable {
+public:
+    PairTable() {
+        iconv_t cd = iconv_open("UTF-8", "GBK");
+        if (cd == reinterpret_cast<iconv_t>(-1)) return;
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                char out[8];
+                char* src = in;
+                char* dst = out;
+                size_t left = 2, room = sizeof out;
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                valid_[Index(lead, trail)] = IsGbkTrail(static_cast<unsigned char>(trail)) &&
+                                             iconv(cd, &src, &left, &dst, &room) != static_cast<size_t>(-1) &&
+                                             left == 0;
+            }
+        }
+        iconv_close(cd);
+    }
+    bool valid(unsigned char lead, unsigned char trail) const {
+        return IsGbkLead(lead) && trail >= 0x40 && trail <= 0xFE && valid_[Index(lead, trail)];
+    }
+
+private:
+    static size_t Index(int lead, int trail) { return static_cast<size_t>((lead - 0x81) * 0xBF + (trail - 0x40)); }
+    bool valid_[0x7E * 0xBF] = {};
+};
+
 }  // namespace
+
+bool IsGbkChar(unsigned char lead, unsigned char trail) {
+    static const PairTable table;
+    return table.valid(lead, trail);
+}
 
 std::string GbkToUtf8(const std::string& gbk) { return Convert("UTF-8", "GBK", gbk); }
 std::string Utf8ToGbk(const std::string& utf8) { return Convert("GBK", "UTF-8", utf8); }

@@ -14,4 +14,8 @@ std::string Utf8ToGbk(const std::string& utf8);
 inline bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 inline bool IsGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
 
+// True when a lead and a trail byte form a character that GBK maps (what any GBK decoder
+// accepts); an unmapped pair such as A1 5C is false.
+bool IsGbkChar(unsigned char lead, unsigned char trail);
+
 }  // namespace zentor

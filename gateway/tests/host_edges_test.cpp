@@ -1,0 +1,434 @@
+// The gateway at its edges, each on a real Zentor over loopback: host commands behind a full
+// answer queue, host files that are FIFOs, devices or huge, a flood of one terminal's codes,
+// connections it cannot announce, a reconnect storm, request bytes that are not GBK, daily
+// logs planted with symlinks and FIFOs, log settings with line breaks. Every wait is bounded;
+// the times printed are goals to read, the bounds asserted only show that nothing froze.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "gateway/download/table_packager.h"
+#include "gateway/text/gbk.h"
+
+#include "gateway_harness.h"
+
+extern char** environ;
+
+namespace zentor::e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long MsSince(Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+}
+
+// Reads frames until one carries `payload`; false when none does in time.
+bool AwaitPayload(Terminal& t, const std::string& payload, int timeout_ms = 5000) {
+    const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (Clock::now() < end) {
+        auto f = t.Next(100);
+        if (f && f->payload == payload) return true;
+    }
+    return false;
+}
+
+// Link checks for `ms`, one at a time; the slowest answer in ms, or -1 when one never came.
+long long SlowestLink(Terminal& t, int ms) {
+    long long slowest = 0;
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+        const auto sent = Clock::now();
+        if (!t.Send("LINK") || !AwaitPayload(t, "LINK", 5000)) return -1;
+        slowest = std::max(slowest, MsSince(sent));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return slowest;
+}
+
+// CPU time the process has used, in ms.
+long long CpuMs(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::stoll(field);
+        if (i == 15) stime = std::stoll(field);
+    }
+    return (utime + stime) * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+std::string Today(int slot) {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char name[64];
+    std::snprintf(name, sizeof name, "%04d-%02d-%02d%d.TXT", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, slot);
+    return name;
+}
+
+// Two terminals told to the host: slots 1 and 2.
+std::pair<Terminal, Terminal> TwoSlots(GatewayProcess& gw) {
+    auto a = gw.Connect(2);
+    EXPECT_TRUE(gw.ExpectCode(81));
+    auto b = gw.Connect(3);
+    EXPECT_TRUE(gw.ExpectCode(82));
+    return {std::move(a), std::move(b)};
+}
+
+TEST(GatewayHostCommands, AReplyWaitsBehindSeventyLinkChecksDuringADownload) {
+    GatewayProcess gw;
+    gw.AddEnv("ZENTOR_ERASE_DELAY_MS=1000");
+    gw.Start();
+    auto t = gw.Connect(2);
+    ASSERT_TRUE(gw.ExpectCode(81));
+    gw.WriteTxt("CONN.txt", R"({"IPAddr":"127.0.0.2"})");
+    std::ofstream(CategoryFile(gw.txt())) << "CAT00000000001\r\n";
+    std::ofstream(DishFile(gw.txt())) << std::string(50, 'D') << "\r\n";
+    std::ofstream(UserFile(gw.txt())) << "U\r\n";
+    std::ofstream(PasswordFile(gw.txt())) << "0001\r\n";
+    ASSERT_TRUE(gw.PostCode(11));
+    auto header = t.Next();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->payload.substr(0, 4), "QBKS");
+    // The send thread pauses for the erase: 70 link checks fill the answer queue behind it.
+    std::string links;
+    for (int i = 0; i < 70; ++i) links += FrameBytes("LINK");
+    ASSERT_TRUE(t.SendRaw(links));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    gw.WriteTxt("R1.txt", R"({"LXM":"DL","IP":"x","MARK":"0","Content":""})");
+    ASSERT_TRUE(gw.PostCode(1));
+    int link_answers = 0, links_before_reply = -1;
+    const auto end = Clock::now() + std::chrono::seconds(15);
+    while ((links_before_reply < 0 || link_answers < 70) && Clock::now() < end) {
+        auto f = t.Next(500);
+        if (!f) continue;
+        link_answers += f->payload == "LINK";
+        if (f->payload == "DL  0") links_before_reply = link_answers;
+    }
+    EXPECT_GE(links_before_reply, 0) << "the reply queued behind the answers arrives";
+    EXPECT_GE(links_before_reply, 64) << "in order: after the 64 answers queued before it";
+    EXPECT_EQ(link_answers, 70) << "and no answer is lost";
+}
+
+TEST(GatewayHostCommands, AReplyReachesATerminalThatPausedReadingAfterAFloodOfEchoes) {
+    GatewayProcess gw;
+    gw.Start();
+    auto t = gw.Connect(2);
+    ASSERT_TRUE(gw.ExpectCode(81));
+    // Echoes it does not read, until its own sending has been blocked for a while: the
+    // socket buffers and the answer queue are full.
+    const std::string echo = FrameBytes("TEST" + std::string(2000, 'e'));
+    std::string batch;
+    for (int i = 0; i < 32; ++i) batch += echo;
+    size_t sent = 0;
+    long long stalled_ms = 0;
+    while (sent < (64u << 20) && stalled_ms < 300) {
+        pollfd p{t.fd(), POLLOUT, 0};
+        if (poll(&p, 1, 50) != 1) {
+            stalled_ms += 50;
+            continue;
+        }
+        const ssize_t n = send(t.fd(), batch.data(), batch.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) sent += static_cast<size_t>(n), stalled_ms = 0;
+        if (n > 0 && static_cast<size_t>(n) < batch.size()) {
+            ASSERT_TRUE(t.SendRaw(batch.substr(static_cast<size_t>(n))));  // keep frames whole
+            sent += batch.size() - static_cast<size_t>(n);
+        }
+    }
+    gw.WriteTxt("R1.txt", R"({"LXM":"DL","IP":"x","MARK":"1","Content":"ok"})");
+    ASSERT_TRUE(gw.PostCode(1));
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // well under the 10 s cut-off
+    EXPECT_TRUE(AwaitPayload(t, "DL  1ok", 60000)) << sent << " bytes of echoes sent";
+}
+
+// What stands in R1.txt, Key.txt or a table's place, and the host code that reads it.
+struct BadFile {
+    const char* what;
+    std::function<std::filesystem::path(const std::filesystem::path& txt)> file;
+    int64_t code;
+    std::function<void(const std::filesystem::path&)> make;
+};
+
+void BigFile(const std::filesystem::path& p, size_t bytes, char fill) {
+    std::ofstream out(p, std::ios::binary);
+    std::string chunk(1 << 20, fill);
+    for (size_t done = 0; done < bytes; done += chunk.size()) out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+}
+
+// The gateway's peak resident memory, the sanitizers' own included.
+constexpr size_t kPeakLimitKb = 64u * 1024;
+
+TEST(GatewayHostFiles, FilesThatCannotBeReadFreezeNothing) {
+    const BadFile cases[] = {
+        {"a FIFO as the reply", [](auto& d) { return d / "R1.txt"; }, 1, [](auto& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"a symlink to /dev/zero as the reply", [](auto& d) { return d / "R1.txt"; }, 1,
+         [](auto& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
+        {"50 MB of line ends as the reply", [](auto& d) { return d / "R1.txt"; }, 1, [](auto& p) { BigFile(p, 50u << 20, '\n'); }},
+        {"a FIFO as the key", [](auto& d) { return d / "Key.txt"; }, 13, [](auto& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"20 MB of key", [](auto& d) { return d / "Key.txt"; }, 13, [](auto& p) { BigFile(p, 20u << 20, 'k'); }},
+        {"20 MB of categories", CategoryFile, 11, [](auto& p) { BigFile(p, 20u << 20, 'c'); }},
+        {"a FIFO as a table", CategoryFile, 11, [](auto& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GatewayProcess gw;
+        gw.Start();
+        auto [a, b] = TwoSlots(gw);
+        gw.WriteTxt("CONN.txt", R"({"IPAddr":"127.0.0.2"})");
+        gw.WriteTxt("Key_CONN.txt", R"({"IPAddr":"127.0.0.2"})");
+        c.make(c.file(gw.txt()));
+        ASSERT_TRUE(gw.PostCode(c.code));
+        ASSERT_TRUE(gw.PostCode(c.code));
+        const long long slowest = SlowestLink(b, 500);
+        std::printf("[ figure ] %s: slowest link answer of another slot %lld ms (goal 50 ms)\n", c.what, slowest);
+        EXPECT_GE(slowest, 0) << "the other slot is answered";
+        EXPECT_LT(slowest, 1000) << "and nothing froze";
+        // The slot whose file was refused still answers; nothing of the file went out.
+        ASSERT_TRUE(a.Send("LINK"));
+        auto f = a.Next();
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->payload, "LINK");
+        if (c.code == 11) {
+            EXPECT_TRUE(WaitUntil([&] { return ReadFile(gw.txt() / "CONN.txt") == "菜品类别表文件不存在,下载停止！\r\n"; }))
+                << "refused as a table that cannot be read";
+        }
+        std::printf("[ figure ] %s: peak resident memory %zu KB\n", c.what, RssKb(gw.pid(), "VmHWM:"));
+        EXPECT_LT(RssKb(gw.pid(), "VmHWM:"), kPeakLimitKb);
+        const auto asked = Clock::now();
+        kill(gw.pid(), SIGTERM);
+        EXPECT_EQ(gw.Wait(5000), 0);
+        std::printf("[ figure ] %s: SIGTERM to exit %lld ms (goal 1 s)\n", c.what, MsSince(asked));
+        EXPECT_LT(MsSince(asked), 2000);
+    }
+}
+
+TEST(GatewayHostFiles, OneTerminalsFloodLeavesRoomForAnothersCode) {
+    GatewayProcess gw;
+    gw.Start();
+    std::vector<Terminal> terms;
+    for (int n = 2; n <= 9; ++n) {
+        terms.push_back(gw.Connect(n));
+        ASSERT_TRUE(gw.ExpectCode(79 + n));
+    }
+    // The host takes nothing for 2 s while terminal 1 streams 6000 requests, far more than the
+    // 4096 codes the gateway would keep; then terminal 8 asks once.
+    std::string burst;
+    for (int i = 0; i < 6000; ++i) burst += FrameBytes("DC  0002");
+    ASSERT_TRUE(terms[0].SendRaw(burst));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(terms[7].Send("DC  0008"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::map<int64_t, int> seen;
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while (seen[8] == 0 && Clock::now() < end)
+        if (auto m = gw.NextMessage(500)) seen[m->lparam]++;
+    EXPECT_EQ(seen[8], 1) << "terminal 8's request reaches the host";
+    EXPECT_GE(seen[1], 1);
+    EXPECT_EQ(gw.stderr_text().find(GbkToUtf8("发往主机的消息过多")), std::string::npos) << gw.stderr_text();
+}
+
+TEST(GatewayConnections, AnUnwritableNoticeCapsThatAddresssConnections) {
+    GatewayProcess gw;
+    gw.Start();
+    auto other = gw.Connect(3);
+    ASSERT_TRUE(gw.ExpectCode(81));
+    std::filesystem::create_directories(gw.txt() / "C_CONN2.txt");  // cannot be replaced
+    const size_t fds_before = OpenFdCount(gw.pid());
+    std::vector<Terminal> unserved;
+    for (int i = 0; i < 200; ++i) unserved.push_back(gw.Connect(2));
+    ASSERT_TRUE(other.Send("LINK"));
+    EXPECT_TRUE(AwaitPayload(other, "LINK"));
+    EXPECT_TRUE(WaitUntil([&] { return OpenFdCount(gw.pid()) <= fds_before + 8 + 2; }))
+        << OpenFdCount(gw.pid()) << " descriptors, " << fds_before << " before";
+    int closed = 0;
+    for (auto& t : unserved) closed += t.ClosedByPeer(20);
+    EXPECT_GE(closed, 190);
+}
+
+TEST(GatewayConnections, TheDescriptorLimitDoesNotSpinTheMainLoop) {
+    GatewayProcess gw;
+    gw.Start();
+    // Every slot taken and answered once before the limit: the sanitizer build needs
+    // descriptors of its own the first time it checks a call, as a thread starts or ends.
+    std::vector<Terminal> slots;
+    for (int n = 2; n <= 9; ++n) {
+        slots.push_back(gw.Connect(n));
+        ASSERT_TRUE(gw.ExpectCode(79 + n));
+        ASSERT_TRUE(slots.back().Send("LINK"));
+        ASSERT_TRUE(AwaitPayload(slots.back(), "LINK"));
+    }
+    Terminal& b = slots[1];
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the last threads have started
+    // Room for a handful of descriptors more, then a crowd of new connections.
+    rlimit before{};
+    ASSERT_EQ(prlimit(gw.pid(), RLIMIT_NOFILE, nullptr, &before), 0);
+    const rlimit tight{OpenFdCount(gw.pid()) + 3, before.rlim_max};  // the soft limit only
+    ASSERT_EQ(prlimit(gw.pid(), RLIMIT_NOFILE, &tight, nullptr), 0) << std::strerror(errno);
+    std::vector<Terminal> crowd;
+    for (int i = 0; i < 40; ++i) crowd.push_back(gw.Connect(10 + i % 4));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const long long cpu_before = CpuMs(gw.pid());
+    const auto wall = Clock::now();
+    const long long slowest = SlowestLink(b, 1000);
+    const long long cpu = CpuMs(gw.pid()) - cpu_before;
+    std::printf("[ figure ] at the descriptor limit: %lld ms CPU in %lld ms, slowest link %lld ms\n", cpu,
+                MsSince(wall), slowest);
+    EXPECT_GE(slowest, 0) << "a served terminal is still answered";
+    EXPECT_LT(cpu, MsSince(wall) / 2) << "the main loop rests instead of spinning";
+    // Descriptors again for the end, where the sanitizer build checks each ending thread.
+    ASSERT_EQ(prlimit(gw.pid(), RLIMIT_NOFILE, &before, nullptr), 0) << std::strerror(errno);
+    crowd.clear();
+    ASSERT_TRUE(b.Send("LINK"));
+    EXPECT_TRUE(AwaitPayload(b, "LINK"));
+}
+
+TEST(GatewayConnections, AReconnectStormLeavesAnotherTerminalAnswered) {
+    GatewayProcess gw;
+    gw.Start();
+    auto [a, b] = TwoSlots(gw);
+    for (Terminal* t : {&a, &b}) {  // both slots' threads are running
+        ASSERT_TRUE(t->Send("LINK"));
+        ASSERT_TRUE(AwaitPayload(*t, "LINK"));
+    }
+    const size_t threads = ThreadCount(gw.pid());
+    std::atomic<bool> done{false};
+    std::thread storm([&] {
+        for (int i = 0; i < 1000; ++i) {
+            Terminal t = gw.Connect(2);
+            if (!t.connected()) break;
+        }
+        done = true;
+    });
+    long long slowest = 0;
+    int checks = 0;
+    while (!done) {
+        const auto sent = Clock::now();
+        if (!b.Send("LINK") || !AwaitPayload(b, "LINK", 5000)) {
+            slowest = -1;
+            break;
+        }
+        slowest = std::max(slowest, MsSince(sent));
+        ++checks;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    storm.join();
+    std::printf("[ figure ] 1000 reconnects: %d link checks of another slot, slowest %lld ms (goal 50 ms)\n",
+                checks, slowest);
+    EXPECT_GE(slowest, 0);
+    EXPECT_LT(slowest, 1000);
+    EXPECT_LE(ThreadCount(gw.pid()), threads) << "the slot's threads live on; none is made per reconnect";
+    auto last = gw.Connect(2);
+    ASSERT_TRUE(last.Send("LINK"));
+    EXPECT_TRUE(AwaitPayload(last, "LINK"));
+}
+
+// Exit status of `python3 -c <code> <arg>`.
+int Python(const std::string& code, const std::string& arg) {
+    std::vector<std::string> args = {"python3", "-c", code, arg};
+    std::vector<char*> argv;
+    for (auto& s : args) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "python3", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+TEST(GatewayRequests, BytesThatAreNotGbkBecomeQuestionMarks) {
+    GatewayProcess gw;
+    gw.Start();
+    auto t = gw.Connect(2);
+    ASSERT_TRUE(gw.ExpectCode(81));
+    // A serial number with 0x80, 0xFF, the unmapped pair A1 5C and a real character.
+    const std::string serial = std::string("1\x80" "2\xFF" "3\xA1\x5C", 7) + "表9";
+    ASSERT_TRUE(t.Send("DL  " + serial + "0002pass1234"));
+    ASSERT_TRUE(gw.ExpectCode(1));
+    const std::string file = ReadFile(gw.txt() / "T1.txt");
+    EXPECT_NE(file.find("\"SNNum\":\"1?2?3?表9\""), std::string::npos) << file;
+    EXPECT_EQ(Python("import json,sys; d=json.loads(open(sys.argv[1],'rb').read().decode('gbk')); "
+                     "sys.exit(0 if d['USER']=='0002' and d['SNNum']=='1?2?3?\\u88689' else 3)",
+                     (gw.txt() / "T1.txt").string()),
+              0);
+}
+
+TEST(GatewayLog, DailyLogsAreTheOwnersAndFollowNothingPlanted) {
+    GatewayProcess gw;
+    gw.Start();
+    std::vector<Terminal> terms;
+    for (int n = 2; n <= 4; ++n) {
+        terms.push_back(gw.Connect(n));
+        ASSERT_TRUE(gw.ExpectCode(79 + n));
+    }
+    gw.WriteTxt("CONN.txt", R"({"Mark":"1","SaveDay":"7"})");
+    ASSERT_TRUE(gw.PostCode(12));
+    ASSERT_TRUE(WaitUntil([&] { return !gw.stderr_text().empty(); }));
+    const auto log = gw.txt() / "LOG";
+    std::filesystem::create_directories(log);
+    const auto outside = gw.txt() / "outside.txt";
+    gw.WriteTxt("outside.txt", "");
+    ASSERT_EQ(symlink(outside.c_str(), (log / Today(2)).c_str()), 0);
+    ASSERT_EQ(mkfifo((log / Today(3)).c_str(), 0600), 0);
+    for (int slot = 1; slot <= 3; ++slot) {
+        SCOPED_TRACE(slot);
+        ASSERT_TRUE(terms[slot - 1].Send("DC  0002"));
+        ASSERT_TRUE(gw.ExpectCode(slot)) << "the request reaches the host whatever its log is";
+        gw.WriteTxt("R" + std::to_string(slot) + ".txt", R"({"LXM":"DC","IP":"x","Content":"bye"})");
+        ASSERT_TRUE(gw.PostCode(slot));
+        EXPECT_TRUE(AwaitPayload(terms[slot - 1], "DC  bye")) << "and its reply the terminal";
+    }
+    struct stat st {};
+    ASSERT_EQ(stat((log / Today(1)).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(ReadFile(outside), "") << "nothing written through the symlink";
+    ASSERT_EQ(lstat((log / Today(3)).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_TRUE(terms[2].Send("LINK"));
+    EXPECT_TRUE(AwaitPayload(terms[2], "LINK"));
+}
+
+TEST(GatewayLog, AMarkWithALineBreakKeepsTheStoredSettings) {
+    GatewayProcess gw;
+    gw.Start();
+    gw.WriteTxt("CONN.txt", R"({"Mark":"1","SaveDay":"7"})");
+    ASSERT_TRUE(gw.PostCode(12));
+    const std::string stored = "[HKEY_CURRENT_USER\\Software\\Quorvik\\Zentor]\r\nsave_log=1\r\nsave_duration=7\r\n";
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(gw.registry()) == stored; }));
+    gw.WriteTxt("CONN.txt", R"({"Mark":"0\r\n[Other]\r\nsave_log=1","SaveDay":"7"})");
+    ASSERT_TRUE(gw.PostCode(12));
+    const std::string line = GbkToUtf8("Zentor: 日志设置\"Mark\"不是十进制整数，保留原值\n");
+    ASSERT_TRUE(WaitUntil([&] { return gw.stderr_text().find(line) != std::string::npos; })) << gw.stderr_text();
+    EXPECT_EQ(ReadFile(gw.registry()), stored);
+    // Logging stays on: a request is logged.
+    auto t = gw.Connect(2);
+    ASSERT_TRUE(gw.ExpectCode(81));
+    ASSERT_TRUE(t.Send("DC  0002"));
+    ASSERT_TRUE(gw.ExpectCode(1));
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(gw.txt() / "LOG" / Today(1)); }));
+}
+
+}  // namespace
+}  // namespace zentor::e2e
