@@ -26,13 +26,14 @@ struct FaultyRun {
     explicit FaultyRun(const char* port = "COM2") {
         ctx.sql(std::string("update mesk_sys_plane set vch_com = '") + port + "' where plane = '1'");
         ctx.g.sqlca.disconnect();  // the last connection folds the log into the file
-        std::filesystem::copy_file(ctx.db_file, ctx.dir / "template.db");
+        std::filesystem::copy_file(db_file(), ctx.dir / "template.db");
         reset(0);
     }
+    std::filesystem::path db_file() const { return ctx.database.database; }
     void reset(long fail_at) {
         ctx.g.sqlca.disconnect();
-        for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(ctx.db_file.string() + suffix);
-        std::filesystem::copy_file(ctx.dir / "template.db", ctx.db_file,
+        for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(db_file().string() + suffix);
+        std::filesystem::copy_file(ctx.dir / "template.db", db_file(),
                                    std::filesystem::copy_options::overwrite_existing);
         ctx.dir.write("com2.prn", "");
         ctx.boxes.clear();
@@ -152,7 +153,9 @@ TEST(EditorSaveFaults, EveryFailedOperationSavesAllOrNothingAndTheEditsStay) {
         EXPECT_FALSE(saved);
         EXPECT_EQ(stored(), before);
         EXPECT_EQ(run.ctx.boxes.boxes().size(), 1u);
-        if (!run.ctx.boxes.boxes().empty()) EXPECT_EQ(run.ctx.boxes.boxes()[0].text, "数据出现异常，保存失败!");
+        if (!run.ctx.boxes.boxes().empty()) {
+            EXPECT_EQ(run.ctx.boxes.boxes()[0].text, "数据出现异常，保存失败!");
+        }
         // The edits are still there: the next save writes them all.
         run.plan->fail_at = 0;
         EXPECT_TRUE(editor.save());
