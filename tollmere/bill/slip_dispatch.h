@@ -1,8 +1,9 @@
 // f_ord_ub_printbill_send: prints a composed bill slip on the route gvar.gs_printflag holds.
 // Port route ("1"): the slip's rows as text lines (rules as lines of "-") between the receipt
 // printer's header and footer; a COM or LPT port that cannot be opened or written gives
-// "向指定打印机发送打印任务失败!". Driver route ("0"): the same lines as one text job named "打印"
-// on the terminal's printer of the print scheduler, with the layout's paper size and zoom.
+// "向指定打印机发送打印任务失败!". Driver route ("0"): the slip drawn through its layout (title
+// size, rules, logo) as one PDF job named "打印" on the terminal's printer of the print
+// scheduler, with the configured paper size and zoom; a slip that cannot be drawn is not sent.
 // Any other route prints nothing. Returns "" when the slip was handed over, else the text to
 // show; a terminal row that cannot be read on the driver route rolls sqlca back.
 #pragma once

@@ -10,8 +10,16 @@ Layout d_ord_ub_tollmere() {
         Column{"fsize", ColumnType::Long, 10},
         Column{"flag", ColumnType::Long, 10},
     };
+    layout.objects = {
+        LayoutObject{"bitmap", "p_1", {{"band", "header"}}},
+        LayoutObject{"column", "memo", {{"band", "detail"}}},
+        LayoutObject{"line", "l_1", {{"band", "detail"}}},
+        LayoutObject{"line", "l_2", {{"band", "detail"}}},
+    };
     // As designed: the logo picture p_1 in a closed header band, the text 1097 wide in 宋体
-    // (GB2312 character set) at 9 points unless a row says otherwise, rules drawn 5 wide.
+    // (GB2312 character set) at 9 points unless the row gives its own size (a negative font
+    // height counts points), l_1 above the text for flag 1 and 2, l_2 below it for 2 and 3,
+    // rules drawn 5 wide. A value "default<tab>expression" is worked out for each row.
     layout.attributes = {
         {"datawindow.header.height", "0"},
         {"p_1.x", "375"},
@@ -27,11 +35,17 @@ Layout d_ord_ub_tollmere() {
         {"memo.font.face", "宋体"},
         {"memo.font.charset", "134"},
         {"memo.font.weight", "400"},
-        {"memo.font.height", "9"},
+        {"memo.font.height", "-9\tif(isnull(fsize), -9, 0 - fsize)"},
+        {"l_1.x1", "0"},
         {"l_1.y1", "0"},
         {"l_1.x2", "1097"},
+        {"l_1.y2", "0"},
+        {"l_1.visible", "0\tif(flag = 1 or flag = 2, 1, 0)"},
+        {"l_2.x1", "0"},
         {"l_2.y1", "68"},
         {"l_2.x2", "1097"},
+        {"l_2.y2", "68"},
+        {"l_2.visible", "0\tif(flag = 2 or flag = 3, 1, 0)"},
         {"l_1.pen.width", "5"},
         {"l_2.pen.width", "5"},
         {"fsize.visible", "0"},
