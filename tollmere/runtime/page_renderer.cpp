@@ -31,7 +31,7 @@ constexpr const char* kCjkSansFaces = "WenQuanYi Micro Hei,Noto Sans CJK SC,WenQ
 constexpr const char* kCjkMonoFaces = "WenQuanYi Micro Hei Mono,Noto Sans Mono CJK SC,WenQuanYi Zen Hei Mono,monospace";
 
 struct FaceAlias {
-    const char* face;  // lower-cased UTF-8
+    const char* face;  // lower-cased, GBK as every literal of this library
     const char* installed;
 };
 constexpr FaceAlias kFaceAliases[] = {
@@ -46,10 +46,12 @@ constexpr long kMarginEndUnits = 96;
 constexpr double kLineFontPoints = 10.0;
 constexpr double kLinePitchPoints = 12.0;  // 6 lines to the inch
 constexpr long kBlackColour = 0;
+// The narrowest a text is drawn to fit its box, as a share of its natural width.
+constexpr double kNarrowestText = 0.75;
 
 std::string family_list(const std::string& gbk_face) {
-    const std::string face = gbk_to_utf8(trim(gbk_face));
-    std::string families = face;
+    const std::string face = trim(gbk_face);
+    std::string families = gbk_to_utf8(face);
     for (const FaceAlias& a : kFaceAliases)
         if (lower(face) == a.face) families += std::string(",") + a.installed;
     return (families.empty() ? std::string() : families + ",") + kCjkSansFaces;
@@ -331,19 +333,26 @@ private:
         const double text_height = double(logical.height) / PANGO_SCALE;
         const double x = points(view_.number(&o, "x", row)), y = points(view_.number(&o, "y", row));
         const double width = points(view_.number(&o, "width", row));
+        // Layouts size their boxes for faces whose single-byte characters are half as wide as a
+        // Chinese one; the installed faces draw them a little wider. A text that overflows its
+        // box is narrowed to fit, so the last digits of an amount are not lost; only a text
+        // that would have to shrink further is cut at the box's edge.
+        const double narrowing = text_width > width && width > 0 ? std::max(kNarrowestText, width / text_width) : 1.0;
+        const double drawn_width = text_width * narrowing;
         double shift = 0;
         switch (view_.number(&o, "alignment", row)) {
-            case 1: shift = width - text_width; break;          // right
-            case 2: shift = (width - text_width) / 2; break;    // centre
+            case 1: shift = width - drawn_width; break;          // right
+            case 2: shift = (width - drawn_width) / 2; break;    // centre
             default: break;
         }
         cairo_t* cr = doc_.cr();
         cairo_save(cr);
-        // Within the box's width; a text wider than its box is cut there.
         cairo_rectangle(cr, x, top + y, width, std::max(text_height, points(view_.number(&o, "height", row))));
         cairo_clip(cr);
         set_colour(cr, view_.number(&o, "color", row));
-        cairo_move_to(cr, x + shift, top + y);
+        cairo_translate(cr, x + shift, top + y);
+        cairo_scale(cr, narrowing, 1.0);
+        cairo_move_to(cr, 0, 0);
         pango_cairo_show_layout(cr, layout);
         cairo_restore(cr);
         g_object_unref(layout);

@@ -31,8 +31,9 @@ struct Rendering {
 // the last row and the footer band at the foot of every page, inside the layout's print
 // margins ("datawindow.print.margin.left/top/right/bottom"). A band holds the layout's
 // objects of that band: columns, computed fields and texts (in their font at their x, y and
-// width, aligned; a text taller than its box opens its row by the difference, rather than
-// being cut), lines with their pen, and pictures scaled to their box. An attribute written
+// width, aligned; a text wider than its box is narrowed to fit, down to 3/4 of its width, and
+// cut at the box's edge beyond that; a text taller than its box opens its row by the
+// difference rather than being cut), lines with their pen, and pictures scaled to their box. An attribute written
 // "default<tab>expression" is evaluated for each row (a line shown only for some rows).
 // A layout that places no objects prints each row as a line (render_lines): the texts of its
 // columns joined by a blank, a column whose "visible" is "0" left out.

@@ -125,7 +125,7 @@ const std::vector<Row> kDrawnSlip = {
     {"单号:B001          餐桌:A01", 0, 0},
     {"品名          数量  价格   金额", 2, 0},
     {"宫保鸡丁      1     28.00  28.00", 0, 0},
-    {"米饭          2     2.00   4.00", 3, 0},
+    {"米饭               2     2.00     104.00", 3, 0},  // 40 bytes: a full line
     {"消费合计:32.00", 0, 0},
     {"应付金额:32.00", 3, 0},
     {"谢谢惠顾", 0, 0},
@@ -177,6 +177,11 @@ TEST_F(DrawnSlip, OnePdfJobNamedPrintWhoseTextIsTheRowsInOrder) {
     const std::string pdf = print();
     EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
     EXPECT_EQ(testing_support::pdf_lines(pdf), squeezed(kDrawnSlip));
+    // A full line stays within the line's width, its last digits drawn.
+    const auto words = testing_support::pdf_words(pdf);
+    EXPECT_LE(word(words, "104.00")->x_max, (110 + 1097) * tollmere::kPointsPerUnit + 0.5);
+    // 宋体 is drawn in the installed Song/Ming face.
+    EXPECT_NE(pdf.find("UMing"), std::string::npos) << "not in AR PL UMing";
     ASSERT_EQ(cups_->wait_job_done(1), "completed");
     auto attrs = cups_->job_attributes(1);
     EXPECT_EQ(attrs["job-name"], tollmere::gbk_to_utf8("打印"));
