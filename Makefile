@@ -4,7 +4,8 @@ TESTBUILD  ?= build/asan
 JOBS       ?= $(shell nproc)
 PACKAGES   := g++ cmake make pkg-config googletest libgtest-dev libgmock-dev libsqlite3-dev \
               sqlite3 nlohmann-json3-dev libcups2-dev cups cups-client cups-bsd libshp-dev \
-              qt6-base-dev libxcb1-dev clang libclang-rt-14-dev python3 unicode-data libpq-dev postgresql
+              qt6-base-dev libxcb1-dev clang libclang-rt-14-dev python3 unicode-data libpq-dev postgresql \
+              libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev fonts-arphic-uming fonts-wqy-microhei poppler-utils
 
 .PHONY: all deps build demo test clean postgresql-db
 

@@ -78,9 +78,9 @@ std::string driver_route(Globals& g, DataStore& ads, const Text& as_plane) {
     }
     if (selected != 1) return "指定结帐打印机[" + printer + "]失败,请核实该打印机是否正常!";
 
-    PrintJob job(printing.printer(), "打印", page_settings_of(ads.layout()));
-    for (const std::string& line : slip_lines(ads, gvar.gi_prt_len)) job.print(line);
-    return job.close() == 1 ? std::string() : kSendFailed;
+    // Drawn through the layout, where the font sizes, rules and logo take effect.
+    return print_datastore(ads, printing.printer(), "打印", page_settings_of(ads.layout())) > 0 ? std::string()
+                                                                                               : kSendFailed;
 }
 
 }  // namespace

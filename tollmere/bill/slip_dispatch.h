@@ -2,8 +2,10 @@
 // Port route ("1"): the slip's rows as text lines (rules as lines of "-") between the receipt
 // printer's header and footer, the port reserved for the whole slip (another front desk's
 // slip on it is waited for, bounded); a COM or LPT port that cannot be opened or written, or
-// is still held at the end of the wait, gives "向指定打印机发送打印任务失败!". Driver route ("0"): the same lines as one text job named "打印"
-// on the terminal's printer of the print scheduler, with the layout's paper size and zoom.
+// is still held at the end of the wait, gives "向指定打印机发送打印任务失败!". Driver route
+// ("0"): the slip drawn through its layout (title size, rules, logo) as one PDF job named
+// "打印" on the terminal's printer of the print scheduler, with the configured paper size and
+// zoom; a slip that cannot be drawn is not sent.
 // Any other route prints nothing. Returns "" when the slip was handed over, else the text to
 // show; a terminal row that cannot be read on the driver route rolls sqlca back.
 #pragma once

@@ -1,6 +1,7 @@
 #include "tollmere/runtime/print_job.h"
 
-#include <cmath>
+#include <iostream>
+#include <optional>
 
 #include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/cups_client.h"
@@ -14,15 +15,27 @@ namespace tollmere {
 
 namespace {
 
-// The scheduler's text filter prints 10 characters per inch and 6 lines per inch; a zoom
-// scales both, which is what zooming a page of text means. It takes whole numbers only.
-std::string scaled_pitch(int normal, int zoom) {
-    long pitch = std::lround(double(normal) * 100.0 / zoom);
-    return std::to_string(pitch < 1 ? 1 : pitch);
-}
+constexpr double kPointsPerTenthMillimetre = 72.0 / 254.0;
+constexpr const char* kProgram = "tollmere: ";
 
 std::string attribute(const Layout& layout, const std::string& name) {
     return trim(describe_layout(&layout, "", name));
+}
+
+std::optional<PageSize> media_page(const std::string& media) {
+    auto size = cups::media_dimensions(media);
+    if (!size || size->width < 1 || size->length < 1) return std::nullopt;
+    return PageSize{size->width * kPointsPerTenthMillimetre, size->length * kPointsPerTenthMillimetre};
+}
+
+// Sends what the renderer drew, or says on stderr why nothing goes.
+int submit(const Rendering& drawn, const std::string& printer, const std::string& title, const PageSettings& settings) {
+    for (const std::string& note : drawn.notes) std::cerr << kProgram << gbk_to_utf8(note) << std::endl;
+    if (!drawn.ok()) {
+        std::cerr << kProgram << gbk_to_utf8(drawn.failure) << std::endl;
+        return 0;
+    }
+    return cups::submit_job(printer, title, "application/pdf", drawn.document, job_options(settings));
 }
 
 }  // namespace
@@ -34,10 +47,6 @@ std::vector<std::pair<std::string, std::string>> job_options(const PageSettings&
     if (!media.empty()) options.emplace_back("media", media);
     if (settings.orientation == 1) options.emplace_back("orientation-requested", "3");
     if (settings.orientation == 2) options.emplace_back("orientation-requested", "4");
-    if (settings.zoom >= 1 && settings.zoom != 100) {
-        options.emplace_back("cpi", scaled_pitch(10, settings.zoom));
-        options.emplace_back("lpi", scaled_pitch(6, settings.zoom));
-    }
     return options;
 }
 
@@ -45,12 +54,17 @@ std::vector<std::string> installed_printers() { return cups::printer_names().val
 
 std::string default_printer_name() { return cups::default_printer(); }
 
+PageSize page_size_for(const PageSettings& settings, const std::string& printer) {
+    if (auto page = media_page(cups::media_for_paper(settings.paper_size))) return *page;
+    if (auto attributes = cups::printer_attributes(printer, {"media-default"}))
+        if (auto page = media_page((*attributes)["media-default"])) return *page;
+    return PageSize{};
+}
+
 int print_lines(const std::string& printer, const std::string& title, const std::vector<std::string>& lines,
                 const PageSettings& settings) {
     if (lines.empty() || !cups::printer_exists(printer)) return 0;
-    std::string document;
-    for (const auto& line : lines) document += line + "\n";
-    return cups::submit_job(printer, title, "text/plain", gbk_to_utf8(document), job_options(settings));
+    return submit(render_lines(lines, page_size_for(settings, printer), settings.zoom), printer, title, settings);
 }
 
 PageSettings page_settings_of(const Layout& layout) {
@@ -69,20 +83,8 @@ PageSettings page_settings_of(const Layout& layout) {
 
 int print_datastore(const DataStore& rows, const std::string& printer, const std::string& title,
                     const PageSettings& settings) {
-    const Layout& layout = rows.layout();
-    std::vector<std::string> columns;
-    for (const auto& column : layout.columns)
-        if (attribute(layout, lower(column.name) + ".visible") != "0") columns.push_back(column.name);
-    std::vector<std::string> lines;
-    for (long row = 1; row <= rows.row_count(); ++row) {
-        std::string line;
-        for (size_t i = 0; i < columns.size(); ++i) {
-            if (i > 0) line += " ";
-            line += rows.get_item_text(row, columns[i]).value_or("");
-        }
-        lines.push_back(std::move(line));
-    }
-    return print_lines(printer, title, lines, settings);
+    if (!cups::printer_exists(printer)) return 0;
+    return submit(render_datastore(rows, page_size_for(settings, printer), settings.zoom), printer, title, settings);
 }
 
 PrintJob::PrintJob(std::string printer, std::string name, PageSettings settings)

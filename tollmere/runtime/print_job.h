@@ -1,13 +1,16 @@
 // Printing through the print scheduler: the installed printers, the runtime's plain print job on
 // its current printer (open, print a text as a line, close), a job of text lines on a named
-// printer with paper size, zoom, copies and orientation, and a DataStore printed as such a job.
-// Lines are GBK; each job is one document of UTF-8 text, one line per text, each ended by a
-// line feed.
+// printer, and a DataStore drawn through its layout. Every job is one PDF document drawn by the
+// page renderer (zoom scales the drawing; paper size, copies and orientation travel as job
+// options). A job that cannot be drawn is not sent: its reason, and a picture left out, are
+// each one line on stderr.
 #pragma once
 
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tollmere/runtime/page_renderer.h"
 
 namespace tollmere {
 
@@ -16,7 +19,7 @@ struct Layout;
 
 struct PageSettings {
     int paper_size = 0;   // a Windows paper number (9 = A4, ...); 0 or unknown keeps the printer's
-    int zoom = 100;       // percent of the normal character size; 100 or below 1 keeps it
+    int zoom = 100;       // percent of the drawing's size; below 1 counts as 100
     int copies = 1;       // below 1 counts as 1
     int orientation = 0;  // 1 portrait, 2 landscape, anything else the printer's own
 };
@@ -30,8 +33,13 @@ std::vector<std::string> installed_printers();
 // The default printer; "" when there is none.
 std::string default_printer_name();
 
-// One job of the lines on the named printer. The job's number, or 0 when the printer is not
-// installed or the scheduler refused the job. No lines, no job: 0.
+// The page the renderer draws on: the paper number's size, else the printer's default media,
+// else A4.
+PageSize page_size_for(const PageSettings& settings, const std::string& printer);
+
+// One job of the lines on the named printer, in a CJK monospace face. The job's number, or 0
+// when the printer is not installed, a line cannot be drawn or the scheduler refused the job.
+// No lines, no job: 0.
 int print_lines(const std::string& printer, const std::string& title, const std::vector<std::string>& lines,
                 const PageSettings& settings = {});
 
@@ -41,9 +49,8 @@ int print_lines(const std::string& printer, const std::string& title, const std:
 // layouts count it). Missing or unreadable attributes keep the defaults.
 PageSettings page_settings_of(const Layout& layout);
 
-// A DataStore as one job: each row one line, the texts of its columns in layout order joined
-// by a blank (NULL as nothing); a column whose "<column>.visible" attribute is "0" is left out.
-// The job's number, or 0 as print_lines gives it.
+// A DataStore drawn through its layout (render_datastore) as one job. The job's number, or 0
+// as print_lines gives it.
 int print_datastore(const DataStore& rows, const std::string& printer, const std::string& title,
                     const PageSettings& settings);
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "testing/cups_scheduler.h"
+#include "testing/pdf_reader.h"
 #include "testing/temp_dir.h"
 #include "tollmere/app/tests/tollmere_run.h"
 #include "tollmere/runtime/charset.h"
@@ -249,6 +250,40 @@ TEST_F(TollmereProcessPrinters, WindowListsTheSchedulersPrinters) {
     const ProcessRun run = run_tollmere(inst.run_dir, env);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("printers: [Bar] [Kitchen]"), std::string::npos) << run.out;
+}
+
+// Terminal 2 prints on the scheduler's printer "前台": the pre-bill arrives as a drawn page.
+TEST_F(TollmereProcessPrinters, DriverRoutePreBillArrivesAsADrawnPageInChinese) {
+    if (!testing_support::pdf_tools_unavailable_reason().empty()) GTEST_SKIP();
+    cups_->add_listener_queue(u8("前台"));
+    Installation inst;
+    auto env = inst.env();
+    env["CUPS_SERVER"] = cups_->socket_path();
+    const ProcessRun run = run_tollmere(inst.run_dir, env, {"A01,001,2"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const auto job = cups_->next_job();
+    ASSERT_TRUE(job) << cups_->error_log();
+    const auto lines = testing_support::pdf_lines(*job);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], u8("演示餐厅"));
+    EXPECT_EQ(lines[1], u8("预打结账单(1)"));
+}
+
+// With only Latin faces installed the slip cannot be drawn: the failure, never a page of boxes.
+TEST_F(TollmereProcessPrinters, ChineseWithoutAFaceThatDrawsItIsAFailureAndNoJob) {
+    cups_->add_listener_queue(u8("前台"));
+    Installation inst;
+    inst.dir.write("fonts.conf", "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                                 "<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>" +
+                                     (inst.dir / "fontcache").string() + "</cachedir></fontconfig>\n");
+    auto env = inst.env();
+    env["CUPS_SERVER"] = cups_->socket_path();
+    env["FONTCONFIG_FILE"] = (inst.dir / "fonts.conf").string();
+    const ProcessRun run = run_tollmere(inst.run_dir, env, {"A01,001,2"});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_NE(run.err.find("no installed font can draw"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(u8("向指定打印机发送打印任务失败!")), std::string::npos) << run.err;
+    EXPECT_FALSE(cups_->next_job(std::chrono::milliseconds(500)));
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
-// The Windows-driver route: a receipt buffered line by line and printed as one job on the
-// current printer of a private print scheduler, whose raw queue hands the job to the test.
+// The Windows-driver route: a receipt buffered line by line and printed as one drawn job on the
+// current printer of a private print scheduler, whose raw queue hands the job to the test; the
+// job's text is read back with pdftotext.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "testing/cups_scheduler.h"
+#include "testing/pdf_reader.h"
 #include "tollmere/receipt/tests/receipt_fixture.h"
 
 namespace tollmere {
@@ -18,6 +21,8 @@ protected:
     void SetUp() override {
         CupsSchedulerTest::SetUp();
         if (IsSkipped()) return;
+        const std::string missing = testing_support::pdf_tools_unavailable_reason();
+        if (!missing.empty()) GTEST_SKIP() << missing;
         cups_->add_listener_queue("receipt");
         cups_->set_default("receipt");
     }
@@ -37,18 +42,23 @@ TEST_F(DriverRoute, EachReceiptIsOneJobWithItsOwnLines) {
     c.gvar().gi_prt_len = 12;
     c.gvar().gs_footer = "谢谢";
 
-    print_receipt(c, "Tea 2 x 8.00");
+    print_receipt(c, "Tea 2 x 8.00 龙井");
     const auto first = cups_->next_job();
     ASSERT_TRUE(first) << cups_->error_log();
-    EXPECT_NE(first->find("Tea 2 x 8.00"), std::string::npos) << *first;
-    EXPECT_NE(first->find(gbk_to_utf8("结账单")), std::string::npos) << *first;
-    EXPECT_NE(first->find(gbk_to_utf8("谢谢")), std::string::npos) << *first;
+    EXPECT_EQ(first->rfind("%PDF", 0), 0u);
+    // The header's printer commands are not drawn; its title, the lines and the footer are.
+    const auto lines = testing_support::pdf_lines(*first);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], gbk_to_utf8("结账单"));
+    EXPECT_EQ(lines[1], gbk_to_utf8("Tea 2 x 8.00 龙井"));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), gbk_to_utf8("谢谢")), lines.end()) << testing::PrintToString(lines);
 
     print_receipt(c, "Rice 1 x 2.00");
     const auto second = cups_->next_job();
     ASSERT_TRUE(second) << cups_->error_log();
-    EXPECT_NE(second->find("Rice 1 x 2.00"), std::string::npos) << *second;
-    EXPECT_EQ(second->find("Tea"), std::string::npos) << "the first receipt printed again: " << *second;
+    const std::string text = testing_support::pdf_text(*second);
+    EXPECT_NE(text.find("Rice 1 x 2.00"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Tea"), std::string::npos) << "the first receipt printed again: " << text;
     EXPECT_EQ(c.com1_bytes(), "");
 }
 

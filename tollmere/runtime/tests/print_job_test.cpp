@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "testing/cups_scheduler.h"
+#include "testing/pdf_reader.h"
 #include "tollmere/runtime/cups_client.h"
 #include "tollmere/runtime/cups_paper.h"
 #include "tollmere/runtime/datastore.h"
@@ -40,7 +41,7 @@ TEST_F(PrintJobTest, SelectingAPrinterNeedsAnInstalledOne) {
     }
 }
 
-TEST_F(PrintJobTest, PlainJobOnTheCurrentPrinterArrivesAsUtf8Lines) {
+TEST_F(PrintJobTest, PlainJobOnTheCurrentPrinterArrivesAsADrawnPage) {
     Printing printing;
     ASSERT_EQ(printing.set_printer("前台"), 1);
     PrintJob job = printing.open();
@@ -52,7 +53,9 @@ TEST_F(PrintJobTest, PlainJobOnTheCurrentPrinterArrivesAsUtf8Lines) {
 
     auto bytes = cups_->next_job();
     ASSERT_TRUE(bytes) << cups_->error_log();
-    EXPECT_EQ(*bytes, utf8(u8"结帐单\n\n合计: 12.50 \x1b!\n"));
+    EXPECT_EQ(bytes->rfind("%PDF", 0), 0u);
+    EXPECT_EQ(testing_support::pdf_lines(*bytes),
+              (std::vector<std::string>{utf8(u8"结帐单"), utf8(u8"合计: 12.50")}));
     EXPECT_EQ(cups_->wait_job_done(job.job_id()), "completed");
 
     EXPECT_EQ(job.print("late"), -1);
@@ -73,8 +76,6 @@ TEST_F(PrintJobTest, SettingsTravelWithTheJob) {
     EXPECT_EQ(attrs["copies"], "2");
     EXPECT_EQ(attrs["media"], "iso_a4_210x297mm");
     EXPECT_EQ(attrs["orientation-requested"], "landscape");
-    EXPECT_EQ(attrs["cpi"], "13");
-    EXPECT_EQ(attrs["lpi"], "8");
     EXPECT_EQ(attrs["job-name"], utf8(u8"打印"));
 }
 
@@ -92,12 +93,12 @@ TEST_F(PrintJobTest, NothingGoesToAPrinterThatIsNotInstalled) {
     EXPECT_FALSE(cups_->next_job(std::chrono::milliseconds(300)));
 }
 
-// A slip DataStore: only its text column is printed, with the layout's paper size and zoom.
-TEST_F(PrintJobTest, ADataStorePrintsItsRowsAsLinesWithTheLayoutsPageSettings) {
+// A DataStore whose layout places nothing prints its rows as lines, with the layout's paper size.
+TEST_F(PrintJobTest, ADataStoreWithoutObjectsPrintsItsRowsAsLinesWithTheLayoutsPageSettings) {
     Layout slip;
     slip.name = "d_slip";
     slip.columns = {{"memo", ColumnType::Text}, {"fsize", ColumnType::Long}, {"flag", ColumnType::Long}};
-    slip.objects = {{"column", "memo", {}}, {"column", "fsize", {{"visible", "0"}}}, {"column", "flag", {{"Visible", "0"}}}};
+    slip.attributes = {{"fsize.visible", "0"}, {"Flag.Visible", "0"}};
     DataStore rows(slip);
     // The way the slip sender applies the configured paper and zoom.
     ASSERT_EQ(rows.modify("datawindow.print.paper.size = 9"), "");
@@ -112,20 +113,10 @@ TEST_F(PrintJobTest, ADataStorePrintsItsRowsAsLinesWithTheLayoutsPageSettings) {
     ASSERT_GT(job, 0) << cups::last_message();
     auto bytes = cups_->next_job();
     ASSERT_TRUE(bytes);
-    EXPECT_EQ(*bytes, utf8(u8"结帐单\n\n合计  12.50\n"));
+    EXPECT_EQ(testing_support::pdf_lines(*bytes), (std::vector<std::string>{utf8(u8"结帐单"), utf8(u8"合计 12.50")}));
     cups_->wait_job_done(job);
     auto attrs = cups_->job_attributes(job);
     EXPECT_EQ(attrs["media"], "iso_a4_210x297mm");
-    EXPECT_EQ(attrs["cpi"], "13");
-
-    // Every column shows when the layout hides none.
-    slip.objects.clear();
-    DataStore all(slip);
-    all.set_item(all.insert_row(), "memo", "a");
-    ASSERT_GT(print_datastore(all, "前台", "", {}), 0);
-    auto plain = cups_->next_job();
-    ASSERT_TRUE(plain);
-    EXPECT_EQ(*plain, "a  \n");
 }
 
 TEST(PrintJobOptions, LayoutPrintAttributesBecomePageSettings) {
@@ -160,10 +151,10 @@ TEST(PrintJobOptions, SettingsBecomeSchedulerOptions) {
         {{}, {{"copies", "1"}}},
         {{0, 100, 0, 0}, {{"copies", "1"}}},
         {{1, 0, -3, 7}, {{"copies", "1"}, {"media", "na_letter_8.5x11in"}}},
-        {{9, 200, 3, 1}, {{"copies", "3"}, {"media", "iso_a4_210x297mm"}, {"orientation-requested", "3"},
-                          {"cpi", "5"}, {"lpi", "3"}}},
-        {{999, 50, 1, 2}, {{"copies", "1"}, {"orientation-requested", "4"}, {"cpi", "20"}, {"lpi", "12"}}},
-        {{256, 2000, 1, 0}, {{"copies", "1"}, {"cpi", "1"}, {"lpi", "1"}}},
+        // Zoom scales the drawing and is no job option.
+        {{9, 200, 3, 1}, {{"copies", "3"}, {"media", "iso_a4_210x297mm"}, {"orientation-requested", "3"}}},
+        {{999, 50, 1, 2}, {{"copies", "1"}, {"orientation-requested", "4"}}},
+        {{256, 2000, 1, 0}, {{"copies", "1"}}},
     };
     for (const auto& c : cases) EXPECT_EQ(job_options(c.settings), c.options);
 }

@@ -1,0 +1,147 @@
+#include "testing/pdf_reader.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "testing/temp_dir.h"
+
+extern char** environ;
+
+namespace testing_support {
+namespace {
+
+std::string find_tool(const std::string& name) {
+    for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"}) {
+        std::string candidate = std::string(dir) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
+}
+
+// Runs the tool with its stdout into `out`; true when it ends with status 0.
+bool run_tool(const std::string& tool, const std::vector<std::string>& args, const std::string& out) {
+    const std::string program = find_tool(tool);
+    if (program.empty()) return false;
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double attribute(const std::string& tag, const std::string& name) {
+    const auto at = tag.find(" " + name + "=\"");
+    return at == std::string::npos ? 0 : std::atof(tag.c_str() + at + name.size() + 3);
+}
+
+std::string unescape(std::string s) {
+    const std::pair<const char*, const char*> entities[] = {{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}};
+    for (const auto& [from, to] : entities)
+        for (auto at = s.find(from); at != std::string::npos; at = s.find(from, at + 1)) s.replace(at, strlen(from), to);
+    return s;
+}
+
+}  // namespace
+
+std::string pdf_tools_unavailable_reason() {
+    for (const char* tool : {"pdftotext", "pdftoppm"})
+        if (find_tool(tool).empty()) return std::string(tool) + " is not installed (package poppler-utils)";
+    return {};
+}
+
+std::string pdf_text(const std::string& pdf) {
+    TempDir dir;
+    const auto in = dir.write("in.pdf", pdf);
+    const auto out = dir / "out.txt";
+    if (!run_tool("pdftotext", {"-layout", in.string(), out.string()}, (dir / "stdout").string())) return {};
+    return TempDir::read(out);
+}
+
+std::vector<std::string> pdf_lines(const std::string& pdf) {
+    std::vector<std::string> lines;
+    std::istringstream in(pdf_text(pdf));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::string squeezed;
+        for (char c : line) {
+            if (c == '\f') continue;
+            if (c == ' ' && (squeezed.empty() || squeezed.back() == ' ')) continue;
+            squeezed += c;
+        }
+        while (!squeezed.empty() && squeezed.back() == ' ') squeezed.pop_back();
+        if (!squeezed.empty()) lines.push_back(squeezed);
+    }
+    return lines;
+}
+
+std::vector<PdfWord> pdf_words(const std::string& pdf, int page) {
+    TempDir dir;
+    const auto in = dir.write("in.pdf", pdf);
+    const auto out = dir / "out.html";
+    const std::string p = std::to_string(page);
+    std::vector<PdfWord> words;
+    if (!run_tool("pdftotext", {"-bbox", "-f", p, "-l", p, in.string(), out.string()}, (dir / "stdout").string()))
+        return words;
+    const std::string html = TempDir::read(out);
+    for (auto at = html.find("<word "); at != std::string::npos; at = html.find("<word ", at + 1)) {
+        const auto close = html.find('>', at);
+        const auto end = html.find("</word>", close);
+        if (close == std::string::npos || end == std::string::npos) break;
+        const std::string tag = html.substr(at, close - at);
+        words.push_back({unescape(html.substr(close + 1, end - close - 1)), attribute(tag, "xMin"), attribute(tag, "yMin"),
+                         attribute(tag, "xMax"), attribute(tag, "yMax")});
+    }
+    return words;
+}
+
+PdfImage pdf_page_image(const std::string& pdf, int dpi, int page) {
+    TempDir dir;
+    const auto in = dir.write("in.pdf", pdf);
+    const std::string p = std::to_string(page);
+    PdfImage image;
+    if (!run_tool("pdftoppm", {"-r", std::to_string(dpi), "-f", p, "-l", p, "-singlefile", in.string(),
+                               (dir / "page").string()},
+                  (dir / "stdout").string()))
+        return image;
+    const std::string ppm = TempDir::read(dir / "page.ppm");
+    std::istringstream header(ppm);
+    std::string magic;
+    int maxval = 0;
+    header >> magic >> image.width >> image.height >> maxval;
+    const auto offset = std::size_t(header.tellg()) + 1;  // one whitespace byte after the header
+    const std::size_t size = std::size_t(image.width) * image.height * 3;
+    if (magic != "P6" || maxval != 255 || ppm.size() < offset + size) return PdfImage{};
+    image.rgb.assign(ppm.begin() + offset, ppm.begin() + offset + size);
+    image.dpi = dpi;
+    return image;
+}
+
+std::vector<int> PdfImage::dark_rows(int x_from, int x_to, double share) const {
+    std::vector<int> rows;
+    x_from = std::max(0, x_from);
+    x_to = std::min(width, x_to);
+    if (x_to <= x_from) return rows;
+    for (int y = 0; y < height; ++y) {
+        int n = 0;
+        for (int x = x_from; x < x_to; ++x) n += dark(x, y);
+        if (n >= share * (x_to - x_from)) rows.push_back(y);
+    }
+    return rows;
+}
+
+}  // namespace testing_support
