@@ -203,8 +203,8 @@ public:
             value = object->attributes.at(name);
         } else if (auto it = attributes_.find(owner + "." + name); it != attributes_.end()) {
             value = it->second;
-        } else if (const AttributeSpec* spec = find_attribute(object ? object->type : "datawindow", name)) {
-            value = spec->unset;
+        } else if (const AttributeSpec* known = find_attribute(object ? object->type : "datawindow", name)) {
+            value = known->unset;
         }
         const auto tab = value.find('\t');
         if (tab == std::string::npos) return value;
@@ -217,8 +217,8 @@ public:
         return result.is_null() ? fallback : result.value();
     }
     long number(const LayoutObject* object, const std::string& name, long row = 0) const {
-        const AttributeSpec* spec = find_attribute(object ? object->type : "datawindow", name);
-        return to_long(attribute(object, name, row), spec ? to_long(spec->unset, 0) : 0);
+        const AttributeSpec* known = find_attribute(object ? object->type : "datawindow", name);
+        return to_long(attribute(object, name, row), known ? to_long(known->unset, 0) : 0);
     }
 
     std::vector<const LayoutObject*> band(const std::string& band) const {
