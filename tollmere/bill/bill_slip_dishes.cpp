@@ -199,13 +199,13 @@ void compose_dishes(Globals& g, SlipRows& rows, int ai_type, const Text& as_payn
         }
         ++line_number;
         std::string numbers;
-        if (s.num) numbers += field(line.quantity, s.num_picture, 5);
-        if (s.price) numbers += field(line.price, s.price_picture, 7);
-        if (s.amount) numbers += field(line.amount, s.amount_picture, 8);
+        if (s.num) numbers += field(line.quantity, s.num_picture, kQuantityWidth);
+        if (s.price) numbers += field(line.price, s.price_picture, kPriceWidth);
+        if (s.amount) numbers += field(line.amount, s.amount_picture, kAmountWidth);
         if (s.disdetail) {
             const Nullable<Decimal> percent =
                 line.discount.is_null() ? Nullable<Decimal>() : Nullable<Decimal>(Decimal(static_cast<long long>(*line.discount)));
-            numbers += field(percent, "0", 5, "%");
+            numbers += field(percent, "0", kDiscountWidth, "%");
         }
 
         std::string text;

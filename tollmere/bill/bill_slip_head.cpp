@@ -8,6 +8,7 @@
 #include "tollmere/bill/slip_rows.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
+#include "tollmere/layouts/d_ord_ub_tollmere.h"
 #include "tollmere/runtime/format.h"
 #include "tollmere/runtime/ini_file.h"
 #include "tollmere/runtime/layout_units.h"
@@ -83,18 +84,18 @@ bool compose_head(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_print
             failure = "点菜机[" + as_plane.value_or("") + "]没有设置结帐打印机!";
             return false;
         }
-        gvar.gs_printflag = "1";
+        gvar.gs_printflag = kPortRoute;
         gvar.gs_printer = port;
         gvar.gs_printertype = com_print.value_or("");
     } else if (cdtflag == "2") {
-        gvar.gs_printflag = "0";
+        gvar.gs_printflag = kDriverRoute;
     }
-    const bool port_route = gvar.gs_printflag == "1";
+    const bool port_route = gvar.gs_printflag == kPortRoute;
 
     if (switched_on(bill_parameter(g, "print_logo", "0")) && !port_route) {
         const Text logo = bill_parameter(g, "logoimage", "");
         if (!logo.is_null()) rows.slip.modify("p_1.Filename='" + logo.value() + "'");
-        rows.slip.modify("datawindow.header.height = 288");
+        rows.slip.modify("datawindow.header.height = " + std::to_string(kLogoHeaderHeight));
     }
 
     // The slip's title comes from the database here, so it reaches the header's byte stream
@@ -108,7 +109,7 @@ bool compose_head(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_print
 
     if (!is_exactly(bill_parameter(g, "bp_identifier", "1"), "0")) {
         std::string kind;
-        if (ai_type == 0) {
+        if (ai_type == kSettlementSlip) {
             kind = "结  账  单";
         } else if (is_pre_bill(ai_type)) {
             Nullable<std::int64_t> count;
@@ -116,7 +117,7 @@ bool compose_head(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_print
                 sqlca.select_into("Select int_print from mesk_u_table where ch_billno = ? and ch_tableno = ?",
                                   {Value(as_billno), Value(as_tableno)}, {count});
             kind = pre_bill_kind(long(count.value_or(0)));
-        } else if (ai_type == 2) {
+        } else if (ai_type == kReprintedSettlementSlip) {
             kind = "补打结账单";
         }
         rows.add(Text(kind_line(width, kind)));
@@ -165,9 +166,9 @@ bool compose_head(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_print
     if (!switched_on(bill_parameter(g, "bp_group_only", "0"))) {
         const std::string columns = profile_string(gvar.initfile, "pos", "bp_coltext", kDefaultColumnHeader);
         if (trim(columns).empty())
-            rows.add(Text(), 1L);
+            rows.add(Text(), kRuleAbove);
         else
-            rows.add(Text(columns), 2L);
+            rows.add(Text(columns), kRuleAboveAndBelow);
     }
     return true;
 }

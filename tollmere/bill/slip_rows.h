@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tollmere/bill/bill_slip.h"
 #include "tollmere/layouts/st_ord_ub_printbill.h"
 #include "tollmere/runtime/datastore.h"
 #include "tollmere/runtime/nullable.h"
@@ -53,6 +54,11 @@ void number_pre_bill(Globals& g, SlipRows& rows, long count);
 bool compose_head(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_printbill& ast_print,
                   const Text& as_payno, const Text& as_billno, const Text& as_tableno, const Text& as_plane,
                   std::string& failure);
+// The widths in bytes of a dish line's number fields.
+inline constexpr long kQuantityWidth = 5;
+inline constexpr long kPriceWidth = 7;
+inline constexpr long kAmountWidth = 8;
+inline constexpr long kDiscountWidth = 5;  // the percent sign included
 void compose_dishes(Globals& g, SlipRows& rows, int ai_type, const Text& as_payno, const Text& as_billno,
                     const Text& as_tableno);
 void compose_totals(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_printbill& ast_print,
