@@ -30,14 +30,8 @@ std::string slip_money(const Nullable<Decimal>& value) {
 
 std::string cut_to(const std::string& text, long room) {
     if (room < 1) return {};
-    std::string out;
-    for (std::size_t i = 0; i < text.size() && long(out.size()) < room;) {
-        const std::size_t width = character_bytes(text, i);
-        if (long(out.size() + width) > room) break;
-        out += text.substr(i, width);
-        i += width;
-    }
-    return out + blanks(room - long(out.size()));
+    const std::string kept = left_whole(text, room);
+    return kept + blanks(room - len(kept));
 }
 
 std::string kind_line(long width, const std::string& kind) {
