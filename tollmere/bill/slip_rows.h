@@ -67,11 +67,6 @@ void use_slip_route(n_global& gvar, const SlipRoute& route);
 bool compose_head(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_printbill& ast_print,
                   const Text& as_payno, const Text& as_billno, const Text& as_tableno, const Text& as_plane,
                   std::string& failure);
-// The widths in bytes of a dish line's number fields.
-inline constexpr long kQuantityWidth = 5;
-inline constexpr long kPriceWidth = 7;
-inline constexpr long kAmountWidth = 8;
-inline constexpr long kDiscountWidth = 5;  // the percent sign included
 void compose_dishes(Globals& g, SlipRows& rows, int ai_type, const Text& as_payno, const Text& as_billno,
                     const Text& as_tableno);
 void compose_totals(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_printbill& ast_print,
