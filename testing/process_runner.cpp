@@ -22,7 +22,7 @@ long long monotonic_ms() {
 
 Process::Process(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& cwd,
                  const std::map<std::string, std::string>& env, const std::string& name,
-                 const std::vector<std::string>& drop)
+                 const std::vector<std::string>& drop, Stdout stdout_to)
     : out_(cwd / (name + ".out")), err_(cwd / (name + ".err")) {
     std::vector<std::string> env_lines;
     for (char** e = environ; *e; ++e) {
@@ -42,7 +42,12 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (stdout_to == Stdout::File)
+        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    else if (stdout_to == Stdout::DevFull)
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_addclose(&actions, 1);
     posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     start_ms_ = monotonic_ms();

@@ -19,13 +19,16 @@ struct ProcessResult {
     long long elapsed_ms = 0;
 };
 
+// Where a process's standard output goes: its file, a full device, or nowhere (closed).
+enum class Stdout { File, DevFull, Closed };
+
 class Process {
 public:
     // `name` tells the output files apart when several processes share `cwd`. Variables named in
     // `drop` are taken out of the environment.
     Process(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& cwd,
             const std::map<std::string, std::string>& env, const std::string& name = "process",
-            const std::vector<std::string>& drop = {"DISPLAY", "WAYLAND_DISPLAY"});
+            const std::vector<std::string>& drop = {"DISPLAY", "WAYLAND_DISPLAY"}, Stdout stdout_to = Stdout::File);
     ~Process();  // waits for a process not collected yet
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;

@@ -40,4 +40,17 @@ std::vector<std::string> sqlite_rows(const std::string& path, const std::string&
     return rows;
 }
 
+std::string sqlite_cells(const std::string& path, const std::string& sql) {
+    std::string cells;
+    const std::string error = run(
+        path, sql,
+        [](void* out, int n, char** values, char**) {
+            for (int i = 0; i < n; ++i)
+                *static_cast<std::string*>(out) += std::string(values[i] ? values[i] : "NULL") + "|";
+            return 0;
+        },
+        &cells);
+    return error.empty() ? cells : cells + "error: " + error;
+}
+
 }  // namespace testing_support

@@ -30,6 +30,7 @@
 
 #include "gateway/frame/frame_codec.h"
 #include "gateway/host/host_link.h"
+#include "testing/plain/loopback.h"
 
 extern char** environ;
 
@@ -60,18 +61,6 @@ fs::path g_dir;  // removed on every way out
     std::exit(1);
 }
 
-uint16_t FreePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
 sockaddr_un UnixAddress(const fs::path& p) {
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
@@ -92,15 +81,8 @@ void SendAll(int fd, const std::string& bytes) {
 class Terminal {
 public:
     Terminal(int n, uint16_t port) {
-        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in local{}, to{};
-        local.sin_family = to.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(0x7F000000u | static_cast<uint32_t>(n));
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        to.sin_port = htons(port);
-        if (bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-            connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
-            Die("terminal cannot connect");
+        fd_ = testing_support::connect_from_loopback(n, port);
+        if (fd_ < 0) Die("terminal cannot connect");
         int one = 1;
         setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         timeval ten{10, 0};
@@ -311,7 +293,7 @@ int main(int argc, char** argv) {
     fs::copy_file(zentor, dir / "Zentor");
 
     Host host(link);
-    const uint16_t port = FreePort();
+    const uint16_t port = testing_support::free_loopback_port();
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "ZENTOR_", 7) != 0) env.push_back(*e);

@@ -17,23 +17,12 @@
 #include <thread>
 
 #include "gateway/frame/frame_codec.h"
+#include "testing/plain/loopback.h"
 
 extern char** environ;
 
 namespace zentor::e2e {
 namespace {
-
-uint16_t FreePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
 
 bool PortTaken(uint16_t port) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -67,24 +56,10 @@ std::string ReadFile(const std::filesystem::path& p) {
 }
 
 Terminal::Terminal(int n, uint16_t port) {
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(0x7F000000u | static_cast<uint32_t>(n));
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(port);
     // A gateway that has just bound its port may not listen yet: a refused connect is retried.
-    for (int attempt = 0; attempt < 40; ++attempt) {
-        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
-            connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0)
-            break;
-        close(fd_);
-        fd_ = -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    fd_ = testing_support::connect_from_loopback(n, port, 40);
     if (fd_ < 0) return;
+    sockaddr_in local{};
     socklen_t len = sizeof local;
     getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &len);
     local_port_ = ntohs(local.sin_port);
@@ -153,7 +128,7 @@ GatewayProcess::GatewayProcess() {
     fs::create_directories(dir_.path() / "link");
     fs::create_directories(dir_.path() / "cfg");
     fs::copy_file(fs::path(TEST_BINARY_DIR) / "bin" / "Zentor", dir_.path() / "Zentor");
-    port_ = FreePort();
+    port_ = testing_support::free_loopback_port();
     host_fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
@@ -252,7 +227,7 @@ void GatewayProcess::Start(std::vector<std::string> args, bool wait_ready) {
         }
         if (ready) return;
         if (Wait(1000) != 1) break;
-        port_ = FreePort();
+        port_ = testing_support::free_loopback_port();
     }
     FAIL() << "the gateway did not start";
 }

@@ -18,11 +18,11 @@ long SlipRows::add(const Text& memo, Nullable<long> flag, Nullable<long> fsize) 
     return last_row;
 }
 
-void SlipRows::rule_below_last() { slip.set_item(last_row, "flag", Value(3)); }
+void SlipRows::rule_below_last() { slip.set_item(last_row, "flag", Value(kRuleBelow)); }
 
-const char* slip_scope(int ai_type) { return ai_type == 11 ? "1" : ai_type == 12 ? "2" : "3"; }
+const char* slip_scope(int ai_type) { return ai_type == kTablePreBill ? "1" : ai_type == kOpenTablesPreBill ? "2" : "3"; }
 
-bool is_pre_bill(int ai_type) { return ai_type == 11 || ai_type == 12; }
+bool is_pre_bill(int ai_type) { return ai_type == kTablePreBill || ai_type == kOpenTablesPreBill; }
 
 std::string slip_money(const Nullable<Decimal>& value) {
     return value.is_null() ? std::string() : format_number(value.value(), "0.00");
@@ -30,14 +30,8 @@ std::string slip_money(const Nullable<Decimal>& value) {
 
 std::string cut_to(const std::string& text, long room) {
     if (room < 1) return {};
-    std::string out;
-    for (std::size_t i = 0; i < text.size() && long(out.size()) < room;) {
-        const std::size_t width = character_bytes(text, i);
-        if (long(out.size() + width) > room) break;
-        out += text.substr(i, width);
-        i += width;
-    }
-    return out + blanks(room - long(out.size()));
+    const std::string kept = left_whole(text, room);
+    return kept + blanks(room - len(kept));
 }
 
 std::string kind_line(long width, const std::string& kind) {
@@ -77,7 +71,7 @@ std::string f_ord_ub_print_bill(Globals& g, int ai_type, const st_ord_ub_printbi
     std::string failure;
     if (!compose_bill_slip(g, rows, ai_type, ast_print, as_payno, as_billno, as_tableno, as_plane, failure))
         return failure;
-    return f_ord_ub_printbill_send(g, rows.slip, ai_type == 0, as_plane);
+    return f_ord_ub_printbill_send(g, rows.slip, ai_type == kSettlementSlip, as_plane);
 }
 
 }  // namespace tollmere

@@ -17,6 +17,12 @@ namespace tollmere {
 
 class Globals;
 
+// The slip kinds a caller asks for (ai_type).
+inline constexpr int kSettlementSlip = 0;
+inline constexpr int kReprintedSettlementSlip = 2;
+inline constexpr int kTablePreBill = 11;       // one table of the bill
+inline constexpr int kOpenTablesPreBill = 12;  // every open table of the bill
+
 std::string f_ord_ub_print_bill(Globals& g, int ai_type, const st_ord_ub_printbill& ast_print, const Text& as_payno,
                                 const Text& as_billno, const Text& as_tableno, const Text& as_plane);
 

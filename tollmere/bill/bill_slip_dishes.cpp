@@ -12,6 +12,7 @@
 
 #include "tollmere/bill/bill_parameters.h"
 #include "tollmere/bill/dish_line_query.h"
+#include "tollmere/bill/slip_dish_line.h"
 #include "tollmere/bill/slip_rows.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
@@ -21,25 +22,6 @@
 
 namespace tollmere {
 namespace {
-
-struct DishLine {
-    Text series, dish, variant;
-    Nullable<Decimal> quantity, price, amount;
-    Text present, special;
-    Nullable<std::int64_t> discount;
-    Text memo;
-    Nullable<std::int64_t> flow;
-};
-
-struct DishNames {
-    Text name, english, unit;
-};
-
-// Switches of the dish lines, read once per slip.
-struct LineSwitches {
-    bool num, price, amount, disdetail, rowid, present, special, dishname, variant, unit, english, printmemo;
-    std::string num_picture, price_picture, amount_picture;
-};
 
 std::string picture(const Text& decimals) {
     const long places = decimals.is_null() ? 2 : to_long(decimals.value());
@@ -132,7 +114,63 @@ std::string field(const Nullable<Decimal>& value, const std::string& picture, lo
     return blanks(width - len(text)) + text;
 }
 
+// The rows of the dish-line query, in its order.
+std::vector<DishLine> fetch_dish_lines(Globals& g, int ai_type, const Text& as_payno, const Text& as_billno,
+                                       const Text& as_tableno) {
+    Transaction& sqlca = g.sqlca;
+    const std::string sql = f_ord_get_bill_sql(g, as_billno, as_tableno, Text(std::string(slip_scope(ai_type))),
+                                               is_pre_bill(ai_type) ? Text(std::string()) : as_payno);
+    g.sqlsa.prepare(sqlca, sql);
+    Cursor c_dish(sqlca, g.sqlsa);
+    c_dish.open();
+    std::vector<DishLine> lines;
+    DishLine l;
+    while (c_dish.fetch({l.series, l.dish, l.variant, l.quantity, l.price, l.amount, l.present, l.special, l.discount,
+                         l.memo, l.flow}) == 0)
+        lines.push_back(l);
+    if (c_dish.is_open()) c_dish.close();
+    return lines;
+}
+
 }  // namespace
+
+std::vector<std::string> dish_line_texts(const DishLine& line, long number, const DishNames* names,
+                                         const LineSwitches& s, long width, bool two_rows, bool cut) {
+    std::string numbers;
+    if (s.num) numbers += field(line.quantity, s.num_picture, kQuantityWidth);
+    if (s.price) numbers += field(line.price, s.price_picture, kPriceWidth);
+    if (s.amount) numbers += field(line.amount, s.amount_picture, kAmountWidth);
+    if (s.disdetail) {
+        const Nullable<Decimal> percent =
+            line.discount.is_null() ? Nullable<Decimal>() : Nullable<Decimal>(Decimal(static_cast<long long>(*line.discount)));
+        numbers += field(percent, "0", kDiscountWidth, "%");
+    }
+
+    std::string text;
+    if (s.rowid) text += number_text(number) + ".";
+    if (is_exactly(line.present, "Y") && s.present) text += "(赠)";
+    if (is_exactly(line.special, "Y") && s.special) text += "(特)";
+    // A name that is not found, or NULL, is printed as its number.
+    if (s.dishname && !line.dish.is_null())
+        text += names && !names->name.is_null() ? names->name.value() : line.dish.value();
+    const std::string variant = not_blank(line.variant) && s.variant ? "(" + line.variant.value() + ")" : std::string();
+    const std::string unit = s.unit && names && !names->unit.is_null() ? " " + names->unit.value() : "";
+
+    std::vector<std::string> texts;
+    if (two_rows) {
+        texts.push_back(text + variant + unit);
+        texts.push_back(blanks(width - len(numbers)) + numbers);
+    } else {
+        const long room = width - len(numbers) - len(variant) - len(unit);
+        if (len(text) > room && cut)
+            texts.push_back(cut_to(text, room) + variant + unit + numbers);
+        else
+            texts.push_back(text + variant + unit + blanks(room - len(text)) + numbers);
+    }
+    if (s.english && names && not_blank(names->english)) texts.push_back(names->english.value());
+    if (s.printmemo && not_blank(line.memo)) texts.push_back("做法:" + line.memo.value());
+    return texts;
+}
 
 void compose_dishes(Globals& g, SlipRows& rows, int ai_type, const Text& as_payno, const Text& as_billno,
                     const Text& as_tableno) {
@@ -143,18 +181,7 @@ void compose_dishes(Globals& g, SlipRows& rows, int ai_type, const Text& as_payn
     const bool group = switched_on(bill_parameter(g, "bp_group", "1"));
     const bool two_rows = is_exactly(bill_parameter(g, "bp_detailrows", "1"), "2");
 
-    const bool pre_bill = is_pre_bill(ai_type);
-    const std::string sql = f_ord_get_bill_sql(g, as_billno, as_tableno, Text(std::string(slip_scope(ai_type))),
-                                               pre_bill ? Text(std::string()) : as_payno);
-    g.sqlsa.prepare(sqlca, sql);
-    Cursor c_dish(sqlca, g.sqlsa);
-    c_dish.open();
-    std::vector<DishLine> lines;
-    DishLine l;
-    while (c_dish.fetch({l.series, l.dish, l.variant, l.quantity, l.price, l.amount, l.present, l.special, l.discount,
-                         l.memo, l.flow}) == 0)
-        lines.push_back(l);
-    if (c_dish.is_open()) c_dish.close();
+    const std::vector<DishLine> lines = fetch_dish_lines(g, ai_type, as_payno, as_billno, as_tableno);
     if (lines.empty()) return;
 
     const std::map<std::string, Text> series = series_names(sqlca, lines);
@@ -182,8 +209,6 @@ void compose_dishes(Globals& g, SlipRows& rows, int ai_type, const Text& as_payn
 
     const LineSwitches s = read_switches(g);
     const std::map<std::string, DishNames> names = dish_names(sqlca, lines);
-    std::map<std::string, Text> dish_name_only;
-    for (const auto& [number, found] : names) dish_name_only[number] = found.name;
 
     Text series_current = Text(std::string());
     Decimal series_total;
@@ -197,45 +222,11 @@ void compose_dishes(Globals& g, SlipRows& rows, int ai_type, const Text& as_payn
                 series_current = line.series;
             }
         }
-        ++line_number;
-        std::string numbers;
-        if (s.num) numbers += field(line.quantity, s.num_picture, 5);
-        if (s.price) numbers += field(line.price, s.price_picture, 7);
-        if (s.amount) numbers += field(line.amount, s.amount_picture, 8);
-        if (s.disdetail) {
-            const Nullable<Decimal> percent =
-                line.discount.is_null() ? Nullable<Decimal>() : Nullable<Decimal>(Decimal(static_cast<long long>(*line.discount)));
-            numbers += field(percent, "0", 5, "%");
-        }
-
-        std::string text;
-        if (s.rowid) text += number_text(line_number) + ".";
-        if (is_exactly(line.present, "Y") && s.present) text += "(赠)";
-        if (is_exactly(line.special, "Y") && s.special) text += "(特)";
         const auto found = line.dish.is_null() ? names.end() : names.find(line.dish.value());
-        if (s.dishname) text += name_or_number(dish_name_only, line.dish);
-        const std::string variant = not_blank(line.variant) && s.variant ? "(" + line.variant.value() + ")" : std::string();
-        const std::string unit =
-            s.unit && found != names.end() && !found->second.unit.is_null() ? " " + found->second.unit.value() : "";
-
-        std::vector<std::string> texts;
-        if (two_rows) {
-            texts.push_back(text + variant + unit);
-            texts.push_back(blanks(width - len(numbers)) + numbers);
-        } else {
-            const long room = width - len(numbers) - len(variant) - len(unit);
-            if (len(text) > room && cut)
-                texts.push_back(cut_to(text, room) + variant + unit + numbers);
-            else
-                texts.push_back(text + variant + unit + blanks(room - len(text)) + numbers);
-        }
-        if (s.english && found != names.end() && not_blank(found->second.english))
-            texts.push_back(found->second.english.value());
-        if (s.printmemo && not_blank(line.memo)) texts.push_back("做法:" + line.memo.value());
+        const DishNames* dish = found == names.end() ? nullptr : &found->second;
         if (!line.quantity.is_null() && !line.price.is_null()) series_total += *line.quantity * *line.price;
-
-        for (const std::string& t : texts)
-            if (!t.empty()) rows.add(Text(t));
+        for (const std::string& text : dish_line_texts(line, ++line_number, dish, s, width, two_rows, cut))
+            if (!text.empty()) rows.add(Text(text));
     }
     if (group && differs(series_current, Text(std::string()))) subtotal(series_current, series_total);
     rows.rule_below_last();

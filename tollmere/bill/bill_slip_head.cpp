@@ -1,6 +1,7 @@
 // The head of a bill slip: the line width on the layout, the terminal's print route, logo,
 // title, the slip kind, the header cells and the column header.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "tollmere/bill/slip_rows.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
+#include "tollmere/layouts/d_ord_ub_tollmere.h"
 #include "tollmere/runtime/format.h"
 #include "tollmere/runtime/ini_file.h"
 #include "tollmere/runtime/layout_units.h"
@@ -53,6 +55,41 @@ std::string cell_text(const char* label, const Text& value) {
 
 }  // namespace
 
+std::optional<SlipRoute> choose_slip_route(Globals& g, bool pre_bill, const Text& as_plane, std::string& failure) {
+    Transaction& sqlca = g.sqlca;
+    std::string cdtflag;
+    Text com, com_print;
+    sqlca.select_into("Select IsNull ( vch_cdtflag , '' ) , vch_com , vch_com_print from mesk_sys_plane where plane = ?",
+                      {Value(as_plane)}, {cdtflag, com, com_print});
+    if (sqlca.SQLCode != 0) {
+        failure = "修改待结状态失败!" + sqlca.SQLErrText;
+        return std::nullopt;
+    }
+    SlipRoute route;
+    if (cdtflag == "1") {
+        // Port names are matched trimmed: " COM1" is the printer on COM1, not "no port".
+        const std::string port = trim(com.value_or(""));
+        // A pre-bill without a printer would count as printed and leave the table waiting for
+        // settlement with no slip in anyone's hand.
+        if (port.empty() && pre_bill) {
+            failure = "点菜机[" + as_plane.value_or("") + "]没有设置结帐打印机!";
+            return std::nullopt;
+        }
+        route = {kPortRoute, port, com_print.value_or("")};
+    } else if (cdtflag == "2") {
+        route.flag = kDriverRoute;
+    }
+    return route;
+}
+
+void use_slip_route(n_global& gvar, const SlipRoute& route) {
+    if (route.flag.empty()) return;
+    gvar.gs_printflag = route.flag;
+    if (route.flag != kPortRoute) return;
+    gvar.gs_printer = route.printer;
+    gvar.gs_printertype = route.printer_type;
+}
+
 bool compose_head(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_printbill& ast_print,
                   const Text& as_payno, const Text& as_billno, const Text& as_tableno, const Text& as_plane,
                   std::string& failure) {
@@ -66,35 +103,15 @@ bool compose_head(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_print
     rows.slip.modify("l_1.x2 = " + std::to_string(w));
     rows.slip.modify("l_2.x2 = " + std::to_string(w));
 
-    std::string cdtflag;
-    Text com, com_print;
-    sqlca.select_into("Select IsNull ( vch_cdtflag , '' ) , vch_com , vch_com_print from mesk_sys_plane where plane = ?",
-                      {Value(as_plane)}, {cdtflag, com, com_print});
-    if (sqlca.SQLCode != 0) {
-        failure = "修改待结状态失败!" + sqlca.SQLErrText;
-        return false;
-    }
-    if (cdtflag == "1") {
-        // Port names are matched trimmed: " COM1" is the printer on COM1, not "no port".
-        const std::string port = trim(com.value_or(""));
-        // A pre-bill without a printer would count as printed and leave the table waiting for
-        // settlement with no slip in anyone's hand.
-        if (port.empty() && is_pre_bill(ai_type)) {
-            failure = "点菜机[" + as_plane.value_or("") + "]没有设置结帐打印机!";
-            return false;
-        }
-        gvar.gs_printflag = "1";
-        gvar.gs_printer = port;
-        gvar.gs_printertype = com_print.value_or("");
-    } else if (cdtflag == "2") {
-        gvar.gs_printflag = "0";
-    }
-    const bool port_route = gvar.gs_printflag == "1";
+    const std::optional<SlipRoute> route = choose_slip_route(g, is_pre_bill(ai_type), as_plane, failure);
+    if (!route) return false;
+    use_slip_route(gvar, *route);
+    const bool port_route = gvar.gs_printflag == kPortRoute;
 
     if (switched_on(bill_parameter(g, "print_logo", "0")) && !port_route) {
         const Text logo = bill_parameter(g, "logoimage", "");
         if (!logo.is_null()) rows.slip.modify("p_1.Filename='" + logo.value() + "'");
-        rows.slip.modify("datawindow.header.height = 288");
+        rows.slip.modify("datawindow.header.height = " + std::to_string(kLogoHeaderHeight));
     }
 
     // The slip's title comes from the database here, so it reaches the header's byte stream
@@ -108,7 +125,7 @@ bool compose_head(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_print
 
     if (!is_exactly(bill_parameter(g, "bp_identifier", "1"), "0")) {
         std::string kind;
-        if (ai_type == 0) {
+        if (ai_type == kSettlementSlip) {
             kind = "结  账  单";
         } else if (is_pre_bill(ai_type)) {
             Nullable<std::int64_t> count;
@@ -116,7 +133,7 @@ bool compose_head(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_print
                 sqlca.select_into("Select int_print from mesk_u_table where ch_billno = ? and ch_tableno = ?",
                                   {Value(as_billno), Value(as_tableno)}, {count});
             kind = pre_bill_kind(long(count.value_or(0)));
-        } else if (ai_type == 2) {
+        } else if (ai_type == kReprintedSettlementSlip) {
             kind = "补打结账单";
         }
         rows.add(Text(kind_line(width, kind)));
@@ -165,9 +182,9 @@ bool compose_head(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_print
     if (!switched_on(bill_parameter(g, "bp_group_only", "0"))) {
         const std::string columns = profile_string(gvar.initfile, "pos", "bp_coltext", kDefaultColumnHeader);
         if (trim(columns).empty())
-            rows.add(Text(), 1L);
+            rows.add(Text(), kRuleAbove);
         else
-            rows.add(Text(columns), 2L);
+            rows.add(Text(columns), kRuleAboveAndBelow);
     }
     return true;
 }

@@ -180,7 +180,7 @@ void compose_totals(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_pri
         rows.add(Text("签名:"));
     }
 
-    if (gvar.gs_printflag != "1" && !trim(gvar.gs_footer).empty()) {
+    if (gvar.gs_printflag != kPortRoute && !trim(gvar.gs_footer).empty()) {
         rows.add(Text());
         std::string rest = gvar.gs_footer;
         for (auto at = piece_end(rest); at != std::string::npos; at = piece_end(rest)) {

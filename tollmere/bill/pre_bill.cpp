@@ -209,7 +209,7 @@ std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno,
     p.adt_datetime = g.func().f_get_sysdatetime();
     if (auto failed = check.failed("读取服务器时间失败!"); !failed.empty()) return failed;
 
-    const int kind = whole_bill ? 12 : 11;
+    const int kind = whole_bill ? kOpenTablesPreBill : kTablePreBill;
     SlipRows slip{DataStore(d_ord_ub_tollmere())};
     slip.count_later = true;
     std::string failure;

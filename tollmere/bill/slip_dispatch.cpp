@@ -8,6 +8,7 @@
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/setting_limits.h"
 #include "tollmere/frame/nvo_external_func.h"
+#include "tollmere/layouts/d_ord_ub_tollmere.h"
 #include "tollmere/receipt/port_cycle.h"
 #include "tollmere/receipt/printer_models.h"
 #include "tollmere/runtime/datastore.h"
@@ -93,17 +94,17 @@ std::vector<std::string> slip_lines(const DataStore& ads, long width) {
         // stream here, on both routes.
         const std::string text = printable(ads.get_item_text(row, "memo").value_or(""));
         const long flag = ads.get_item(row, "flag").as_long().value_or(0);
-        if (flag == 1 || flag == 2) lines.push_back(rule);
+        if (flag == kRuleAbove || flag == kRuleAboveAndBelow) lines.push_back(rule);
         lines.push_back(text);
-        if (flag == 2 || flag == 3) lines.push_back(rule);
+        if (flag == kRuleAboveAndBelow || flag == kRuleBelow) lines.push_back(rule);
     }
     return lines;
 }
 
 std::string f_ord_ub_printbill_send(Globals& g, DataStore& ads, bool /*ab_bill*/, const Text& as_plane) {
     const std::string& route = g.var().gs_printflag;
-    if (route == "1") return port_route(g, ads);
-    if (route == "0") return driver_route(g, ads, as_plane);
+    if (route == kPortRoute) return port_route(g, ads);
+    if (route == kDriverRoute) return driver_route(g, ads, as_plane);
     return "系统设置为不打结帐单!";
 }
 

@@ -3,8 +3,10 @@
 // leaves for the next. Texts that are NULL are set as NULL; the port route prints them empty.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "tollmere/bill/bill_slip.h"
 #include "tollmere/layouts/st_ord_ub_printbill.h"
 #include "tollmere/runtime/datastore.h"
 #include "tollmere/runtime/nullable.h"
@@ -12,6 +14,7 @@
 namespace tollmere {
 
 class Globals;
+struct n_global;
 
 struct SlipRows {
     DataStore slip;
@@ -48,6 +51,17 @@ bool compose_bill_slip(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_
                        std::string& failure);
 // Writes the pre-print count into the kind line of a slip composed with count_later.
 void number_pre_bill(Globals& g, SlipRows& rows, long count);
+
+// The print route a terminal's row of mesk_sys_plane chooses for its slips: vch_cdtflag "1" the
+// port of its receipt printer, "2" the printer driver, anything else keeps the route set before.
+struct SlipRoute {
+    std::string flag;                   // kPortRoute, kDriverRoute, or "" to keep the route set
+    std::string printer, printer_type;  // of the port route
+};
+// Nothing, with the text, when the row cannot be read or a pre-bill's port route names no port.
+std::optional<SlipRoute> choose_slip_route(Globals& g, bool pre_bill, const Text& as_plane, std::string& failure);
+// The route into gvar, where the dispatch and the host read it.
+void use_slip_route(n_global& gvar, const SlipRoute& route);
 
 // The three stages; the head returns false (with the text) when the terminal row cannot be read.
 bool compose_head(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_printbill& ast_print,

@@ -15,6 +15,11 @@
 
 namespace tollmere {
 
+// The bill slip's print routes (gs_printflag): the receipt printer's port, or drawn through the
+// printer driver. Any other value prints no slip.
+inline constexpr const char* kPortRoute = "1";
+inline constexpr const char* kDriverRoute = "0";
+
 // The product's display name: the declared value of appname and apptitle.
 inline constexpr const char* kApplicationTitle = "餐饮前台收银系统";
 

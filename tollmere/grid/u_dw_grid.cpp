@@ -33,7 +33,7 @@ void u_dw_grid::ue_background() {
 void u_dw_grid::of_set_displaystyle() {
     if (equals(dataobject(), Text(std::string()))) return;  // a NULL name goes on
     std::string ls_objects = describe("DataWindow.Objects");
-    modify("datawindow.header.height='76'");
+    modify("datawindow.header.height='" + std::to_string(kGridHeaderHeight) + "'");
     modify("datawindow.selected.mouse='no'");
     const std::string& header_colour = globals().var().gs_backcolor_hear;
     for (bool last = false; !last;) {
@@ -48,7 +48,7 @@ void u_dw_grid::of_set_displaystyle() {
         }
         if (describe(ls_name + ".Type") == "button") continue;  // header buttons keep their look
         if (describe(ls_name + ".band") != "header") continue;
-        modify(ls_name + ".y='10'");
+        modify(ls_name + ".y='" + std::to_string(kGridHeaderObjectY) + "'");
         modify(ls_name + ".border='0'");
         modify(ls_name + ".background.color='" + header_colour + "'");
     }

@@ -13,6 +13,10 @@
 
 namespace tollmere {
 
+// The uniform header, in layout units: the band's height and its objects' top.
+inline constexpr long kGridHeaderHeight = 76;
+inline constexpr long kGridHeaderObjectY = 10;
+
 class u_dw_grid : public u_dw_base {
 public:
     explicit u_dw_grid(Globals& globals) : u_dw_base(globals) {}

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tollmere/grid/u_dw_grid.h"
+#include "tollmere/runtime/layout_object.h"
 #include "tollmere/runtime/text.h"
 
 namespace tollmere {
@@ -51,7 +52,7 @@ long u_dw_grid::doubleclicked(int xpos, int ypos, long row, const DwObject* dwo)
         std::to_string(il_arrowcolor) + "\" x=\"" + x_text + "\" y=\"" + y_text + "\" height=\"" + height_text +
         "\" width=\"" + width_text + "\" name= Pemrid2001_sort" + ls_flag +
         " font.face=\"Wingdings 3\" font.height=\"-9\" font.weight=\"400\"  font.family=\"0\" font.pitch=\"2\" "
-        "font.charset=\"2\" background.mode=\"1\" background.color=\"553648127\" )";
+        "font.charset=\"2\" background.mode=\"1\" background.color=\"" + std::to_string(kTransparentColour) + "\" )";
     modify(ls);
     return default_event_result();
 }

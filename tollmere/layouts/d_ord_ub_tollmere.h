@@ -10,6 +10,14 @@ namespace tollmere {
 
 inline constexpr const char* kBillSlipLayout = "d_ord_ub_tollmere";
 
+// A row's rules (its flag).
+inline constexpr long kRuleAbove = 1;
+inline constexpr long kRuleAboveAndBelow = 2;
+inline constexpr long kRuleBelow = 3;
+
+// The header band's height, in layout units, on a slip that shows the logo (closed otherwise).
+inline constexpr long kLogoHeaderHeight = 288;
+
 Layout d_ord_ub_tollmere();
 
 }  // namespace tollmere

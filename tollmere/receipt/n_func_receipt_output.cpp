@@ -99,7 +99,7 @@ bool n_func::of_print_win() {
         if (line.is_null()) continue;
         job.print(trim(line.value()).empty() ? std::string() : line.value());
     }
-    const bool printed = job.close() == 1;
+    const bool printed = job.close() == kPrintDone;
     // Each receipt is its own job: lines already handed to a job never print again.
     buffer.reset();
     return printed;

@@ -91,17 +91,17 @@ PrintJob::PrintJob(std::string printer, std::string name, PageSettings settings)
     : printer_(std::move(printer)), name_(std::move(name)), settings_(settings) {}
 
 int PrintJob::print(const std::string& line) {
-    if (closed_) return -1;
+    if (closed_) return kPrintFailed;
     lines_.push_back(line);
-    return 1;
+    return kPrintDone;
 }
 
 int PrintJob::close() {
-    if (closed_) return -1;
+    if (closed_) return kPrintFailed;
     closed_ = true;
-    if (lines_.empty()) return 1;
+    if (lines_.empty()) return kPrintDone;
     job_id_ = print_lines(printer_, name_, lines_, settings_);
-    return job_id_ > 0 ? 1 : -1;
+    return job_id_ > 0 ? kPrintDone : kPrintFailed;
 }
 
 std::string Printing::printer() const { return selected_.empty() ? default_printer_name() : selected_; }

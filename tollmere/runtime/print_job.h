@@ -54,6 +54,10 @@ PageSettings page_settings_of(const Layout& layout);
 int print_datastore(const DataStore& rows, const std::string& printer, const std::string& title,
                     const PageSettings& settings);
 
+// A plain print job's results.
+inline constexpr int kPrintDone = 1;
+inline constexpr int kPrintFailed = -1;
+
 // A plain print job: texts are collected line by line and go to the printer as one job when
 // the job is closed. Results as the runtime gives them: 1 success, -1 failure.
 class PrintJob {

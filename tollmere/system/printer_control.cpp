@@ -41,17 +41,11 @@ const PrinterSettingEntries& entries_of(PrinterSetting setting) {
 
 bool write_to_buffer(std::string& buffer, const std::string& text) {
     if (buffer.empty()) return text.empty();
-    size_t room = buffer.size() - 1;
-    size_t n = 0;
-    // Walk whole characters so a cut never leaves a lead byte without its trail byte.
-    while (n < text.size()) {
-        const size_t width = character_bytes(text, n);
-        if (n + width > room) break;
-        n += width;
-    }
-    buffer.replace(0, n, text, 0, n);
-    buffer[n] = '\0';
-    return n == text.size();
+    // A cut never leaves a lead byte without its trail byte.
+    const std::string kept = left_whole(text, long(buffer.size() - 1));
+    buffer.replace(0, kept.size(), kept);
+    buffer[kept.size()] = '\0';
+    return kept.size() == text.size();
 }
 
 std::string read_buffer(const std::string& buffer) { return buffer.substr(0, buffer.find('\0')); }

@@ -20,6 +20,7 @@
 
 #include "testing/process_runner.h"
 #include "testing/silent_listener.h"
+#include "testing/sqlite_file.h"
 #include "testing/temp_dir.h"
 #include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/cups_client.h"
@@ -46,20 +47,7 @@ void sql(const fs::path& db, const std::string& gbk_sql) {
     if (rc != SQLITE_OK) throw std::runtime_error(text);
 }
 
-std::string peek(const fs::path& db, const std::string& query) {
-    sqlite3* handle = nullptr;
-    sqlite3_open(db.c_str(), &handle);
-    std::string out;
-    sqlite3_exec(
-        handle, query.c_str(),
-        [](void* o, int n, char** values, char**) {
-            for (int i = 0; i < n; ++i) *static_cast<std::string*>(o) += std::string(values[i] ? values[i] : "NULL") + "|";
-            return 0;
-        },
-        &out, nullptr);
-    sqlite3_close(handle);
-    return out;
-}
+std::string peek(const fs::path& db, const std::string& query) { return testing_support::sqlite_cells(db, query); }
 
 // The demo restaurant with terminals 1 and 3 on receipt printers captured to COM1 and COM2,
 // both with the default pause between lines left out, and no print scheduler.

@@ -17,6 +17,7 @@
 
 #include "testing/cups_scheduler.h"
 #include "testing/pdf_reader.h"
+#include "testing/sqlite_file.h"
 #include "testing/temp_dir.h"
 #include "tollmere/app/tests/tollmere_run.h"
 #include "tollmere/runtime/charset.h"
@@ -72,20 +73,7 @@ struct Installation {
         dir.write("devices.ini", ports);
     }
     std::string com1() const { return TempDir::read(dir / "com1.prn"); }
-    std::string peek(const std::string& sql) const {
-        sqlite3* handle = nullptr;
-        sqlite3_open(db.c_str(), &handle);
-        std::string out;
-        sqlite3_exec(
-            handle, sql.c_str(),
-            [](void* o, int n, char** values, char**) {
-                for (int i = 0; i < n; ++i) *static_cast<std::string*>(o) += std::string(values[i] ? values[i] : "NULL") + "|";
-                return 0;
-            },
-            &out, nullptr);
-        sqlite3_close(handle);
-        return out;
-    }
+    std::string peek(const std::string& sql) const { return testing_support::sqlite_cells(db, sql); }
 
     std::map<std::string, std::string> env(bool development = true) const {
         std::map<std::string, std::string> e{{"TOLLMERE_REGISTRY", registry.string()},

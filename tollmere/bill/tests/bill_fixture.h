@@ -17,6 +17,7 @@
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/frame/tests/frame_fixture.h"
+#include "tollmere/frame/tests/library_objects.h"
 #include "tollmere/layouts/installation_layouts.h"
 #include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/clock.h"
@@ -34,19 +35,10 @@ public:
         if (g.sqlca.connect() != 0) throw std::runtime_error("connect: " + g.sqlca.SQLErrText);
 
         dir.write("com2.prn", "");
-        tollmere::PlatformOptions options;
-        std::map<std::string, std::string> ports{{"COM1", com1.path()},
-                                                 {"COM2", (dir / "com2.prn").string()},
-                                                 {"COM3", (dir / "missing" / "com3.prn").string()}};
-        for (int n = 4; n <= 8; ++n) ports["COM" + std::to_string(n)] = "";
-        for (int n = 1; n <= 4; ++n) ports["LPT" + std::to_string(n)] = "";
-        options.devices = tollmere::DeviceMap::from_file(testing_support::write_device_map(dir, ports));
-        options.atom_folder = dir / "atoms";
-        platform = std::make_shared<tollmere::Platform>(std::move(options));
-        g.create_gvar();
-        g.create_gfunc();
-        g.gefunc = std::make_unique<tollmere::nvo_external_func>(g, platform);
-        gvar().initfile = (dir / "Ormbelv4.ini").string();
+        platform = frame_test::create_library_objects(g, dir,
+                                                      {{"COM1", com1.path()},
+                                                       {"COM2", (dir / "com2.prn").string()},
+                                                       {"COM3", (dir / "missing" / "com3.prn").string()}});
         gvar().gds_printfile = std::make_unique<tollmere::DataStore>(tollmere::print_string_layout());
         gvar().gi_prt_len = 40;
         gvar().gs_printflag = "9";

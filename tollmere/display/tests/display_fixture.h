@@ -17,6 +17,7 @@
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
+#include "tollmere/frame/tests/library_objects.h"
 #include "tollmere/runtime/message_sink.h"
 #include "tollmere/runtime/runtime.h"
 #include "tollmere/runtime/tests/print_text.h"
@@ -31,21 +32,12 @@ public:
 
     explicit DisplayContext(Com1 com1_kind = Com1::Pty)
         : tap(std::make_shared<tollmere::EventTap>()), clock(*tap), runtime(clock, boxes), g(runtime) {
-        std::map<std::string, std::string> ports{
-            {"COM1", com1_kind == Com1::Pty ? com1.path() : (dir / "com1.dev").string()},
-            {"COM2", (dir / "com2.dev").string()}};
-        for (int n = 3; n <= 8; ++n) ports["COM" + std::to_string(n)] = "";
-        for (int n = 1; n <= 4; ++n) ports["LPT" + std::to_string(n)] = "";
-        ports["WEBPRIME"] = (dir / "webprime.dev").string();
-        tollmere::PlatformOptions options;
-        options.devices = tollmere::DeviceMap::from_file(testing_support::write_device_map(dir, ports));
-        options.atom_folder = dir / "atoms";
-        options.tap = tap;
-        platform = std::make_shared<tollmere::Platform>(std::move(options));
-        g.create_gvar();
-        g.create_gfunc();
-        g.gefunc = std::make_unique<tollmere::nvo_external_func>(g, platform);
-        gvar().initfile = (dir / "Ormbelv4.ini").string();
+        platform = frame_test::create_library_objects(
+            g, dir,
+            {{"COM1", com1_kind == Com1::Pty ? com1.path() : (dir / "com1.dev").string()},
+             {"COM2", (dir / "com2.dev").string()},
+             {"WEBPRIME", (dir / "webprime.dev").string()}},
+            tap);
         gvar().gs_apppath = dir.path().string();
         gvar().gs_custdisp = "COM1";
         gvar().gs_custdisp_type = "NONE";

@@ -13,11 +13,12 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "testing/sqlite_file.h"
+#include "testing/test_database.h"
 #include "testing/temp_dir.h"
 #include "tollmere/bill/w_tollmere.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
+#include "tollmere/frame/tests/frame_fixture.h"
 #include "tollmere/layouts/d_plane.h"
 #include "tollmere/qt/data_window_view.h"
 #include "tollmere/qt/qt_message_sink.h"
@@ -35,22 +36,19 @@ class EditorWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { testing_support::qt_application(); }
     void SetUp() override {
-        ASSERT_EQ(testing_support::sqlite_exec(
-                      path, testing_support::TempDir::read(std::string(TEST_SOURCE_DIR) + "/db/schema.sql") +
-                                "insert into mesk_sys_plane (group_no, plane, foreman) values ('1', '1', 'Y');"),
-                  "");
+        database.exec("insert into mesk_sys_plane (group_no, plane, foreman) values ('1', '1', 'Y');");
         setenv("CUPS_SERVER", (dir / "no-scheduler.sock").c_str(), 1);
         g.create_gvar();
-        g.sqlca.DBMS = "SQLite";
-        g.sqlca.Database = path;
+        frame_test::use_database(g.sqlca, database);
         ASSERT_EQ(g.sqlca.connect(), 0);
     }
     // Every row as "plane vch_cdtflag vch_com vch_com_print foreman", in GBK like the literals.
     std::vector<std::string> stored() {
-        std::vector<std::string> rows = testing_support::sqlite_rows(
-            path, "select plane || ' ' || ifnull(vch_cdtflag, '-') || ' ' || ifnull(vch_com, '-') || ' ' || "
-                  "ifnull(vch_com_print, '-') || ' ' || foreman from mesk_sys_plane order by int_id");
-        for (std::string& row : rows) row = utf8_to_gbk(row);
+        std::vector<std::string> rows;
+        for (const auto& row : database.rows("select plane || ' ' || ifnull(vch_cdtflag, '-') || ' ' || "
+                                             "ifnull(vch_com, '-') || ' ' || ifnull(vch_com_print, '-') || ' ' || "
+                                             "foreman from mesk_sys_plane order by int_id"))
+            rows.push_back(utf8_to_gbk(row[0]));
         return rows;
     }
     // Clicks the middle of a cell of the grid, as a user would.
@@ -79,7 +77,8 @@ protected:
     }
 
     testing_support::TempDir dir;
-    std::string path = (dir / "restaurant.db").string();
+    testing_support::TestDatabase database{testing_support::Engine::SQLite, dir.path(),
+                                           testing_support::Contents::Schema};
     FakeClock clock;
     CapturingMessageSink boxes;
     Runtime runtime{clock, boxes};

@@ -18,6 +18,7 @@
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
+#include "tollmere/frame/tests/library_objects.h"
 #include "tollmere/layouts/installation_layouts.h"
 #include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/clock.h"
@@ -48,22 +49,12 @@ public:
         dir.write("lpt1.prn", "");
         dir.write("lpt2.prn", "");
         dir.write("com5.prn", "");  // a printer captured to disk under a serial port's name
-        tollmere::PlatformOptions options;
-        // Every other port is switched off, so no test can reach a real device of the machine.
-        std::map<std::string, std::string> ports{{"COM1", com1.path()},
-                                                 {"LPT1", (dir / "lpt1.prn").string()},
-                                                 {"LPT2", (dir / "lpt2.prn").string()},
-                                                 {"COM5", (dir / "com5.prn").string()},
-                                                 {"MBDRAWER", (dir / "mbdrawer.dev").string()}};
-        for (int n : {2, 3, 4, 6, 7, 8}) ports["COM" + std::to_string(n)] = "";
-        for (int n = 3; n <= 4; ++n) ports["LPT" + std::to_string(n)] = "";
-        options.devices = tollmere::DeviceMap::from_file(testing_support::write_device_map(dir, ports));
-        options.atom_folder = dir / "atoms";
-        platform = std::make_shared<tollmere::Platform>(std::move(options));
-        g.create_gvar();
-        g.create_gfunc();
-        g.gefunc = std::make_unique<tollmere::nvo_external_func>(g, platform);
-        gvar().initfile = (dir / "Ormbelv4.ini").string();
+        platform = frame_test::create_library_objects(g, dir,
+                                                      {{"COM1", com1.path()},
+                                                       {"LPT1", (dir / "lpt1.prn").string()},
+                                                       {"LPT2", (dir / "lpt2.prn").string()},
+                                                       {"COM5", (dir / "com5.prn").string()},
+                                                       {"MBDRAWER", (dir / "mbdrawer.dev").string()}});
         gvar().gds_printfile = std::make_unique<tollmere::DataStore>(tollmere::print_string_layout());
         gvar().gs_printer = "COM1";
         gvar().gs_printertype = "Epson TM-U220";

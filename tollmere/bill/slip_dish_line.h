@@ -1,0 +1,50 @@
+// One dish line of a bill slip as printed text, apart from the query that fetched it: the
+// line number, the gift and special marks, the name, variant and unit, the number fields right
+// aligned after them (or on a second text), the English name and the preparation note. Pure:
+// the same line, names and switches give the same texts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tollmere/runtime/decimal.h"
+#include "tollmere/runtime/nullable.h"
+
+namespace tollmere {
+
+// A fetched row of the dish-line query.
+struct DishLine {
+    Text series, dish, variant;
+    Nullable<Decimal> quantity, price, amount;
+    Text present, special;
+    Nullable<std::int64_t> discount;
+    Text memo;
+    Nullable<std::int64_t> flow;
+};
+
+// A dish's names as the dish table holds them.
+struct DishNames {
+    Text name, english, unit;
+};
+
+// The switches of the dish lines, read once per slip.
+struct LineSwitches {
+    bool num, price, amount, disdetail, rowid, present, special, dishname, variant, unit, english, printmemo;
+    std::string num_picture, price_picture, amount_picture;
+};
+
+// The widths in bytes of a dish line's number fields.
+inline constexpr long kQuantityWidth = 5;
+inline constexpr long kPriceWidth = 7;
+inline constexpr long kAmountWidth = 8;
+inline constexpr long kDiscountWidth = 5;  // the percent sign included
+
+// The texts of line `number` on a line of `width` bytes; `names` is null when the dish is not
+// in the dish table (its number is printed then). With `two_rows` the numbers take a text of
+// their own; else a name too long for its room is cut at whole characters when `cut`, and
+// pushes the numbers right when not. Empty texts are left for the caller to drop.
+std::vector<std::string> dish_line_texts(const DishLine& line, long number, const DishNames* names,
+                                         const LineSwitches& switches, long width, bool two_rows, bool cut);
+
+}  // namespace tollmere
