@@ -1,5 +1,5 @@
-# One static library per source folder (every .cpp below it, tests/ excepted), and one
-# GoogleTest executable per tests/ folder. Adding a file never means editing a CMakeLists.
+# One library per source folder (every .cpp below it, tests/ excepted), and one GoogleTest
+# executable per tests/ folder. Adding a file never means editing a CMakeLists.
 
 function(folder_sources out dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
@@ -7,19 +7,28 @@ function(folder_sources out dir)
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 
-# folder_library(<target> <dir> [LIBS ...]): the folder's sources as a static library.
+# folder_library(<target> <dir> [USES <folder libraries>...] [LIBS <outside libraries>...]
+#                [EXCLUDE <regex>...])
+# The folder's sources compiled once as the object library <target>_objects, archived as the
+# static library <target>. USES names the project's folder libraries this one calls, LIBS the
+# outside ones: a library links exactly what it uses, so a missing edge fails the link. A shared
+# library takes the objects straight from <target>_objects.
 function(folder_library target dir)
-  cmake_parse_arguments(A "" "" "LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "" "" "USES;LIBS;EXCLUDE" ${ARGN})
   folder_sources(srcs ${dir})
   foreach(ex IN LISTS A_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "${ex}")
   endforeach()
   if(srcs)
-    add_library(${target} STATIC ${srcs})
-    target_link_libraries(${target} PUBLIC ${A_LIBS})
+    add_library(${target}_objects OBJECT ${srcs})
+    target_include_directories(${target}_objects PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target}_objects PUBLIC ${A_LIBS})
+    add_library(${target} STATIC)
+    target_link_libraries(${target} PUBLIC ${target}_objects ${A_USES})
   else()
     add_library(${target} INTERFACE)
-    target_link_libraries(${target} INTERFACE ${A_LIBS})
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${A_USES} ${A_LIBS})
   endif()
 endfunction()
 
@@ -31,9 +40,12 @@ function(folder_tests name dir)
     return()
   endif()
   add_executable(${name} ${tsrcs})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TEST_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # Leak detection is on; the file names the outside libraries that leak by design.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" FIXTURES_REQUIRED postgres)
+    PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testing/lsan.supp"
+    FIXTURES_REQUIRED postgres)
 endfunction()

@@ -25,7 +25,7 @@ public:
     const std::string& path() const { return path_; }
 
     // Reads until `count` bytes arrived or `timeout_ms` passed; returns what arrived (maybe
-    // fewer). Times are plain milliseconds: <chrono> does not compile under the GBK charset.
+    // fewer). Times are plain milliseconds.
     std::string read(std::size_t count, int timeout_ms = 3000) const;
     // Reads whatever arrives until the line has been quiet for `quiet_ms`.
     std::string read_all(int quiet_ms = 300) const;

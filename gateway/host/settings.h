@@ -2,7 +2,7 @@
 // ZENTOR_PORT (2000), ZENTOR_PACKET_DELAY_MS (600), ZENTOR_ERASE_DELAY_MS (5000).
 #pragma once
 
-#include <thread>  // brings the clocks; <chrono> itself does not compile with the GBK charset
+#include <chrono>
 #include <cstdint>
 
 namespace zentor {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <atomic>
-#include <thread>  // brings the clocks; <chrono> itself does not compile with the GBK charset
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <mutex>

@@ -5,7 +5,7 @@
 // read until there is room, and commands go to the slots' long-lived send threads.
 #pragma once
 
-#include <thread>  // brings the clocks; <chrono> itself does not compile with the GBK charset
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -1,7 +1,5 @@
 // A date and time of the 4GL runtime: a civil (local, zone-less) timestamp to the millisecond,
 // as the database and the slips show it. Parsing accepts the forms databases hand back.
-// (<chrono> itself cannot be compiled with the GBK execution character set, so the calendar
-// arithmetic is our own.)
 #pragma once
 
 #include <compare>

@@ -18,7 +18,7 @@ using tollmere::Text;
 struct Slip {
     bill_test::BillContext& ctx;
     tollmere::SlipRows rows{tollmere::DataStore(tollmere::d_ord_ub_tollmere())};
-    std::string failure;
+    std::string failure{};
 
     std::vector<std::string> compose(int kind, const tollmere::st_ord_ub_printbill& p, const char* payno,
                                      const char* billno, const char* tableno, const char* plane = "1") {

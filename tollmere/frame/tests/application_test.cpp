@@ -26,7 +26,9 @@ protected:
                                           "\nServerName=srv\nLogId=cashier\nLogPass=pw'1\n"
                                           "[HKEY_LOCAL_MACHINE\\Software\\Ostrel\\Ormbel\\4.0]\n"
                                           "OverrideLibrary=site_override.pbl\n");
-        ctx.runtime.layouts().add("tollmere.pbl", tollmere::Layout{"d_plane", {}, "", "", {}});
+        tollmere::Layout plane;
+        plane.name = "d_plane";
+        ctx.runtime.layouts().add("tollmere.pbl", plane);
     }
     Application make() {
         return Application(ctx.runtime, tollmere::Registry((ctx.dir / "registry.ini").string()),

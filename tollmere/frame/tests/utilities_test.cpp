@@ -18,7 +18,6 @@ namespace {
 
 const Text kNull;
 
-// <chrono> does not compile under the GBK execution charset; the monotonic clock does.
 long long monotonic_ms() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);

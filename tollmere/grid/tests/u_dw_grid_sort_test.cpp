@@ -244,8 +244,9 @@ TEST(HeaderSort, DataSortByPosition) {
         EXPECT_EQ(grid.uf_datasort(grid, k.x, k.flag), Text(std::string(k.result))) << k.x << " " << k.flag;
         EXPECT_EQ(grid.describe("datawindow.table.sort"), k.sort);
         EXPECT_EQ(f.names(grid), k.names);
-        if (std::string(k.result).empty())
+        if (std::string(k.result).empty()) {
             for (const ProbeCall& c : f.probe.calls) EXPECT_EQ(c.operation, "Describe");
+        }
     }
 }
 

@@ -1,1 +1,0 @@
-// Anchor of the shared library; everything it exports comes from the layer archives.
