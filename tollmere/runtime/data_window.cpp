@@ -2,21 +2,10 @@
 
 #include <map>
 
+#include "tollmere/runtime/layout_statements.h"
 #include "tollmere/runtime/text.h"
 
 namespace tollmere {
-namespace {
-
-// An attribute's stored value by name, ASCII case ignored.
-const std::string* stored(const std::map<std::string, std::string>& attributes, const std::string& name) {
-    auto exact = attributes.find(name);
-    if (exact != attributes.end()) return &exact->second;
-    for (const auto& [k, v] : attributes)
-        if (lower(k) == name) return &v;
-    return nullptr;
-}
-
-}  // namespace
 
 int DataWindow::set_dataobject(const Text& name) {
     dataobject_ = name;
@@ -68,12 +57,12 @@ long DataWindow::insert_row(long before) { return data_.insert_row(before); }
 std::string DataWindow::shown_text(const LayoutObject& object, long row) const {
     const std::string type = lower(object.type);
     if (type == "text" || type == "button") {
-        const std::string* text = stored(object.attributes, "text");
+        const std::string* text = stored_attribute(object.attributes, "text");
         return text ? *text : "";
     }
     if (type == "column") return data_.get_item_text(row, object.name).value_or("");
     if (type != "compute") return "";
-    const std::string* expression = stored(object.attributes, "expression");
+    const std::string* expression = stored_attribute(object.attributes, "expression");
     if (!expression) return "";
     std::string error;
     auto compiled = RowExpression::parse(*expression, layout(), error, &context_);

@@ -12,15 +12,6 @@ namespace {
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// An attribute's stored value by name, ASCII case ignored.
-const std::string* stored(const std::map<std::string, std::string>& attributes, const std::string& name) {
-    auto exact = attributes.find(name);
-    if (exact != attributes.end()) return &exact->second;
-    for (const auto& [k, v] : attributes)
-        if (lower(k) == name) return &v;
-    return nullptr;
-}
-
 // Sets an attribute, dropping any entry that spells the same name in another case.
 void store(std::map<std::string, std::string>& attributes, const std::string& name, const std::string& value) {
     for (auto it = attributes.begin(); it != attributes.end();)
@@ -130,7 +121,7 @@ std::string describe_one(const Layout& l, const std::string& sort, const std::st
         if (attribute == "table.sort") return sort_report(sort);
         const AttributeSpec* attr = find_attribute("datawindow", attribute);
         if (!attr) return "!";
-        const std::string* value = stored(l.attributes, "datawindow." + attribute);
+        const std::string* value = stored_attribute(l.attributes, "datawindow." + attribute);
         return value ? *value : attr->unset;
     }
     const LayoutObject* o = l.find_object(object);
@@ -139,7 +130,7 @@ std::string describe_one(const Layout& l, const std::string& sort, const std::st
     if (attribute == "type") return lower(o->type);
     const AttributeSpec* attr = find_attribute(o->type, attribute);
     if (!attr) return "!";
-    const std::string* value = stored(o->attributes, attribute);
+    const std::string* value = stored_attribute(o->attributes, attribute);
     if (!value) return attr->unset;
     return attr->kind == AttributeKind::Band ? lower(*value) : *value;
 }
@@ -274,6 +265,14 @@ std::string describe_layout(const Layout* layout, const std::string& sort, const
 std::string modify_layout(Layout* layout, const std::string& statements, const ExpressionContext* context) {
     if (!layout) return Modification::fail(0, "no layout is assigned");
     return Modification(*layout, context).apply(statements);
+}
+
+const std::string* stored_attribute(const std::map<std::string, std::string>& attributes, const std::string& name) {
+    auto exact = attributes.find(name);
+    if (exact != attributes.end()) return &exact->second;
+    for (const auto& [k, v] : attributes)
+        if (lower(k) == name) return &v;
+    return nullptr;
 }
 
 }  // namespace tollmere

@@ -5,6 +5,7 @@
 // the first bad one and answers "" or "Line 1 Column <n>: <why>."; neither ever throws.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "tollmere/runtime/layout.h"
@@ -25,5 +26,9 @@ std::string describe_layout(const Layout* layout, const std::string& sort, const
 // layout's columns). `context` answers describe() inside an expression being assigned;
 // nullptr refuses it.
 std::string modify_layout(Layout* layout, const std::string& statements, const ExpressionContext* context);
+
+// An attribute's stored value by its lower-case name, whatever case it was stored in; nullptr
+// when it was never set.
+const std::string* stored_attribute(const std::map<std::string, std::string>& attributes, const std::string& name);
 
 }  // namespace tollmere
