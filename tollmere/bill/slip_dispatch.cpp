@@ -11,6 +11,7 @@
 #include "tollmere/layouts/d_ord_ub_tollmere.h"
 #include "tollmere/receipt/port_cycle.h"
 #include "tollmere/receipt/printer_models.h"
+#include "tollmere/receipt/receipt_printer.h"
 #include "tollmere/runtime/datastore.h"
 #include "tollmere/runtime/ini_file.h"
 #include "tollmere/runtime/print_job.h"
@@ -41,11 +42,12 @@ std::string port_route(Globals& g, const DataStore& ads) {
         if (outcome == PortReservation::Outcome::Busy) return kSendFailed;
     }
 
+    ReceiptPrinter printer(g);
     bool delivered = true;
-    if (lines.size() > 1) delivered = gfunc.of_print_header() && delivered;
-    delivered = gfunc.of_print(lines) && delivered;
+    if (lines.size() > 1) delivered = printer.of_print_header() && delivered;
+    delivered = printer.of_print(lines) && delivered;
     gfunc.of_delay(pause);
-    delivered = gfunc.of_print_footer(true) && delivered;
+    delivered = printer.of_print_footer(true) && delivered;
     return delivered ? std::string() : kSendFailed;
 }
 

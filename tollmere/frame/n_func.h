@@ -1,7 +1,8 @@
 // n_func, the library's utility object (the global gfunc): system parameters and variables,
-// the settings load with the database-role check, small utilities, and (defined in
-// tollmere/receipt) receipt printing and the cash drawer, (in tollmere/display) the customer
-// displays, (in tollmere/grid) the discount columns. It reaches sqlca, gvar and gefunc
+// the settings load with the database-role check and small utilities, and for hosts the
+// routines of receipt printing and the cash drawer, the customer displays and the discount
+// columns, which forward to the classes of those folders (each group below says where; frame
+// sits below them, so the forwards are defined there too). It reaches sqlca, gvar and gefunc
 // through the context it was created with; a missing one is the runtime's null-object error.
 #pragma once
 
@@ -58,33 +59,23 @@ public:
     // At most ai_len bytes of as_string, never half of a double-byte character.
     Text of_intercept_string(const Text& as_string, const Nullable<std::int16_t>& ai_len);
 
-    // Receipt printing and cash drawer
-    // Receipt text goes to the printer model and port of gvar as they stand at the call: bytes
-    // to the COM or LPT port one per write (port output), or rows of the driver line buffer
-    // when the model is the Windows-driver one. A port that cannot be opened is not written
-    // to. The printing routines show no message; their result is false only when output was
-    // due and did not get through (a port that failed to open or a write that fell short, a
-    // row the line buffer refused, a driver job the scheduler refused), so a caller can tell.
+    // Receipt printing and the cash drawer, kept here for hosts: one-line forwards defined in
+    // tollmere/receipt/n_func_receipt.cpp. ReceiptPrinter (receipt/receipt_printer.h) and
+    // CashDrawer (receipt/cash_drawer.h) hold the behaviour and state its contract; the library's
+    // own callers use those classes.
     bool of_print(const Text& outputstr);
-    bool of_print(const std::vector<Text>& outputstr);  // each line followed by a line feed
-    // The text wrapped in the Chinese-mode commands for the models that need them.
+    bool of_print(const std::vector<Text>& outputstr);
     Text of_change_printstr(const Text& as_source);
-    // Padded with blanks to xlen bytes: alignment 3 right, 2 centred, any other left; never cut.
     Text of_xlen_str(const Text& oldstr, const Nullable<std::int16_t>& xlen, const Nullable<std::int16_t>& alignment);
-    // Prints the driver line buffer as one job on the current printer, then empties it.
     bool of_print_win();
     bool of_print_header();
-    // Kept for hosts; prints nothing.
     void of_print_header(const Text& as_cashierno, const Text& as_flowno, const Nullable<DateTime>& adt_operdate,
                          const Text& as_branchno);
     bool of_print_footer(const Nullable<bool>& footer_flag);
-    // Serial-port set-up (or a drawer library's initialisation when `port` names a drawer):
-    // the upper-cased name when the device is ready, "NONE" when it is not.
     Text of_init_port(const Text& port, std::int16_t baudrate, std::int16_t bytesize, std::int16_t parity,
                       std::int16_t stopbits);
     Text pos_f_init_port(const Text& port, std::int16_t baudrate, std::int16_t bytesize, std::int16_t parity,
                          std::int16_t stopbits);
-    // Cash drawer of gvar.gs_drawer, and the count of openings per cashier and day.
     void of_open_drawer();
     void of_add_opendrawer_number();
     void of_open_drawer_last();
@@ -189,9 +180,9 @@ public:
     void pos_f_displayer_gy1008l(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag);
     void of_displayer_zq8dlii(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag);
 
-    // Discount columns (defined in tollmere/grid): at the library's output rate of 1.00 a data
-    // window, or a drop-down child, is left as it is; only its row count is read. A null one is
-    // the runtime's null-object error.
+    // Discount columns, kept here for hosts: one-line forwards defined in
+    // tollmere/grid/n_func_discount.cpp; DiscountColumns (grid/discount_columns.h) holds the
+    // behaviour.
     void of_output_discount(DataWindowControl* adw);
     void of_output_discount(DataWindowChild* adw);
 

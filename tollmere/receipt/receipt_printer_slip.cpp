@@ -1,11 +1,12 @@
-// n_func's receipt header and footer: the model's command bytes around the slip, built whole
-// and handed to the line output through gfunc in one call each.
+// The receipt printer's header and footer: the model's command bytes around the slip, built
+// whole and handed to the line output in one call each.
+#include "tollmere/receipt/receipt_printer.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "tollmere/frame/globals.h"
-#include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/receipt/printer_models.h"
 #include "tollmere/receipt/receipt_footer.h"
@@ -15,7 +16,7 @@
 
 namespace tollmere {
 
-bool n_func::of_print_header() {
+bool ReceiptPrinter::of_print_header() {
     const n_global& gvar = g_.var();
     HeaderSettings settings;
     settings.model = gvar.gs_printertype;
@@ -23,12 +24,12 @@ bool n_func::of_print_header() {
     settings.header_large = gvar.gs_header_large;
     settings.detail_large = gvar.gs_detail_large;
     settings.line_width = gvar.gi_prt_len;
-    return g_.func().of_print(Text(build_receipt_header(settings)));
+    return of_print(Text(build_receipt_header(settings)));
 }
 
-void n_func::of_print_header(const Text&, const Text&, const Nullable<DateTime>&, const Text&) {}
+void ReceiptPrinter::of_print_header(const Text&, const Text&, const Nullable<DateTime>&, const Text&) {}
 
-bool n_func::of_print_footer(const Nullable<bool>& footer_flag) {
+bool ReceiptPrinter::of_print_footer(const Nullable<bool>& footer_flag) {
     const n_global& gvar = g_.var();
     FooterSettings settings;
     // The footer reads the key itself, with a default of its own (the settings load's copy
@@ -40,7 +41,7 @@ bool n_func::of_print_footer(const Nullable<bool>& footer_flag) {
     settings.line_width = gvar.gi_prt_len;
     settings.model = gvar.gs_printertype;
     settings.cut = gvar.gs_cut;
-    bool printed = g_.func().of_print(std::vector<Text>{Text(build_receipt_footer(settings))});
+    bool printed = of_print(std::vector<Text>{Text(build_receipt_footer(settings))});
     if (gvar.gs_printertype == kWindowsDriverModel) printed = of_print_win() && printed;
     return printed;
 }

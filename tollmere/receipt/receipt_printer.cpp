@@ -1,5 +1,7 @@
-// n_func's receipt line output: the single text and the list of lines to the printer port or
-// the driver line buffer, the Chinese-mode wrapping, the column padding and the driver job.
+// The receipt printer's line output: the single text and the list of lines to the printer port
+// or the driver line buffer, the Chinese-mode wrapping, the column padding and the driver job.
+#include "tollmere/receipt/receipt_printer.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,9 +38,10 @@ bool buffer_line(DataStore& buffer, const Text& line) {
 
 }  // namespace
 
-bool n_func::of_print(const Text& outputstr) {
+bool ReceiptPrinter::of_print(const Text& outputstr) {
     if (outputstr.is_null()) return true;
     n_global& gvar = g_.var();
+    n_func& gfunc = g_.func();  // the pauses are gfunc's: without it nothing goes out, on either route
     if (gvar.gs_printertype == kWindowsDriverModel) return buffer_line(line_buffer(gvar), outputstr);
     const std::string port = upper(gvar.gs_printer);
     if (!is_port_name(port)) return true;
@@ -50,14 +53,15 @@ bool n_func::of_print(const Text& outputstr) {
     const std::int32_t pause = byte_pause_setting(gvar);
     for (const char byte : bytes) {
         cycle.write_byte(byte);
-        g_.func().of_delay(pause);
+        gfunc.of_delay(pause);
     }
     return cycle.ok();
 }
 
-bool n_func::of_print(const std::vector<Text>& outputstr) {
+bool ReceiptPrinter::of_print(const std::vector<Text>& outputstr) {
     if (outputstr.empty()) return true;
     n_global& gvar = g_.var();
+    n_func& gfunc = g_.func();
     if (gvar.gs_printertype == kWindowsDriverModel) {
         DataStore& buffer = line_buffer(gvar);
         bool all = true;
@@ -76,22 +80,22 @@ bool n_func::of_print(const std::vector<Text>& outputstr) {
         if (!bytes.is_null())
             for (const char byte : bytes.value())
                 if (!cycle.write_byte(byte)) break;
-        g_.func().of_delay(line_pause_setting(gvar));
+        gfunc.of_delay(line_pause_setting(gvar));
     }
     return cycle.ok();
 }
 
-Text n_func::of_change_printstr(const Text& as_source) {
+Text ReceiptPrinter::of_change_printstr(const Text& as_source) {
     if (as_source.is_null()) return as_source;
     return wrap_chinese_mode(Text(g_.var().gs_printertype), as_source.value());
 }
 
-Text n_func::of_xlen_str(const Text& oldstr, const Nullable<std::int16_t>& xlen,
-                         const Nullable<std::int16_t>& alignment) {
+Text ReceiptPrinter::of_xlen_str(const Text& oldstr, const Nullable<std::int16_t>& xlen,
+                                 const Nullable<std::int16_t>& alignment) {
     return pad_to_width(oldstr, xlen, alignment);
 }
 
-bool n_func::of_print_win() {
+bool ReceiptPrinter::of_print_win() {
     DataStore& buffer = line_buffer(g_.var());
     PrintJob job = g_.runtime().printing().open();
     for (long row = 1; row <= buffer.row_count(); ++row) {

@@ -1,14 +1,16 @@
-// n_func's serial-port set-up, of_init_port and its display twin pos_f_init_port: one routine
-// reads the differences between the two from a row of settings. The speed is set through the
-// serial helper library or the mode line (which the binding runs in-process, never through a
-// shell), then the port's settings block is written; the port is closed before returning.
+// The receipt printer's serial-port set-up, of_init_port and its display twin pos_f_init_port:
+// one routine reads the differences between the two from a row of settings. The speed is set
+// through the serial helper library or the mode line (which the binding runs in-process, never
+// through a shell), then the port's settings block is written; the port is closed before
+// returning.
+#include "tollmere/receipt/receipt_printer.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "tollmere/frame/globals.h"
-#include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/layouts/retail_s_dcb.h"
@@ -88,7 +90,7 @@ Text set_up_port(Globals& g, const PortSetupVariant& v, const Text& port, std::i
 
     const PortCycle cycle(gefunc, name);  // closed again on every way out
     if (!cycle.ok()) return kNone;
-    const std::uint32_t hfile = cycle.handle();
+    const std::uint32_t handle = cycle.handle();
     retail_s_dcb dcb;
     Text result = kNone;
     if (gvar.gs_custdisp_type == "WINCOR BA63") {
@@ -97,28 +99,28 @@ Text set_up_port(Globals& g, const PortSetupVariant& v, const Text& port, std::i
             g.runtime().message_box(gvar.apptitle, "无法创建lst_dcb #" + number_text(gefunc.getlasterror()),
                                     Icon::StopSign);
         } else {
-            gefunc.setcommstate(hfile, dcb);  // the display works at these settings whatever it answers
+            gefunc.setcommstate(handle, dcb);  // the display works at these settings whatever it answers
             result = Text(name);
         }
-    } else if (gefunc.getcommstate(hfile, dcb)) {
+    } else if (gefunc.getcommstate(handle, dcb)) {
         dcb.baudrate = static_cast<std::uint32_t>(static_cast<std::int32_t>(baudrate));
         dcb.bytesize = bytesize;
         dcb.parity = parity;
         dcb.stopbits = stopbits;
-        if (gefunc.setcommstate(hfile, dcb)) result = Text(name);
+        if (gefunc.setcommstate(handle, dcb)) result = Text(name);
     }
     return result;
 }
 
 }  // namespace
 
-Text n_func::of_init_port(const Text& port, std::int16_t baudrate, std::int16_t bytesize, std::int16_t parity,
-                          std::int16_t stopbits) {
+Text ReceiptPrinter::of_init_port(const Text& port, std::int16_t baudrate, std::int16_t bytesize,
+                                  std::int16_t parity, std::int16_t stopbits) {
     return set_up_port(g_, kInitPort, port, baudrate, bytesize, parity, stopbits);
 }
 
-Text n_func::pos_f_init_port(const Text& port, std::int16_t baudrate, std::int16_t bytesize, std::int16_t parity,
-                             std::int16_t stopbits) {
+Text ReceiptPrinter::pos_f_init_port(const Text& port, std::int16_t baudrate, std::int16_t bytesize,
+                                     std::int16_t parity, std::int16_t stopbits) {
     return set_up_port(g_, kPosInitPort, port, baudrate, bytesize, parity, stopbits);
 }
 

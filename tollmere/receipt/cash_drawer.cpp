@@ -1,5 +1,7 @@
-// n_func's cash drawer: the two openers, which read the drawer model from the settings and act
-// by the model table, and the count of openings per cashier and day.
+// The cash drawer's two openers, which read the drawer model from the settings and act by the
+// model table, and the count of openings per cashier and day.
+#include "tollmere/receipt/cash_drawer.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "tollmere/frame/globals.h"
-#include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/receipt/drawer_count.h"
@@ -24,14 +25,15 @@ namespace {
 // whole command is the file name, and it gets no arguments.
 void start_drawer_program(const std::string& command) {
     const std::string native = native_path(command).string();
-    struct stat st {};
-    if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(native.c_str(), X_OK) != 0) return;
+    struct stat status {};
+    if (::stat(native.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || ::access(native.c_str(), X_OK) != 0)
+        return;
     // A bare name means the file in the current folder, never one found on the search path.
     const bool has_folder = native.find('/') != std::string::npos;
     run_program({has_folder ? command : "./" + command});
 }
 
-void open_drawer(Globals& g, DrawerOpener opener) {
+void open_drawer(Globals& g, CashDrawer& drawer, DrawerOpener opener) {
     const n_global& gvar = g.var();
     if (gvar.gl_open_drawer == (opener == DrawerOpener::Full ? 1 : 0)) return;
     if (gvar.gs_drawer_ord.empty()) return;
@@ -49,8 +51,8 @@ void open_drawer(Globals& g, DrawerOpener opener) {
             start_drawer_program(gvar.gs_drawer_ord);
             break;
         case DrawerKind::Sangda: {
-            const SangdaArguments a = sangda_arguments(gvar.gs_drawer_ord);
-            gefunc.opend(a.t1, a.t2, a.port);
+            const SangdaArguments arguments = sangda_arguments(gvar.gs_drawer_ord);
+            gefunc.opend(arguments.t1, arguments.t2, arguments.port);
             break;
         }
         case DrawerKind::Port: {
@@ -61,16 +63,16 @@ void open_drawer(Globals& g, DrawerOpener opener) {
         }
     }
     // An opening is counted even when the drawer could not be reached: the cashier asked for it.
-    g.func().of_add_opendrawer_number();
+    drawer.of_add_opendrawer_number();
 }
 
 }  // namespace
 
-void n_func::of_open_drawer() { open_drawer(g_, DrawerOpener::Full); }
+void CashDrawer::of_open_drawer() { open_drawer(g_, *this, DrawerOpener::Full); }
 
-void n_func::of_open_drawer_last() { open_drawer(g_, DrawerOpener::Last); }
+void CashDrawer::of_open_drawer_last() { open_drawer(g_, *this, DrawerOpener::Last); }
 
-void n_func::of_add_opendrawer_number() {
+void CashDrawer::of_add_opendrawer_number() {
     const n_global& gvar = g_.var();
     add_drawer_opening(g_.runtime().layouts(), gvar.gs_opendrawerfile, gvar.gs_cashierno,
                        today_text(g_.runtime().clock()));
