@@ -1,11 +1,13 @@
 // The WINCOR BA63 and the IBM 4610 customer display take their bytes one at a time: every
 // command goes through the paced string output, which opens and closes the port once per
 // command. The BA63 first sets its line up at 9600 baud.
+#include "tollmere/display/customer_display.h"
+
 #include <string>
 
 #include "tollmere/frame/globals.h"
-#include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
+#include "tollmere/receipt/receipt_printer.h"
 #include "tollmere/runtime/text.h"
 #include "tollmere/runtime/printable_text.h"
 
@@ -27,14 +29,14 @@ Text right_aligned(const Text& text) {
 
 }  // namespace
 
-void n_func::pos_f_displayer_wincor_ba63(const Text& as_str) {
-    of_init_port(Text(g_.var().gs_custdisp), 9600, 8, kOddParity, 1);
+void CustomerDisplay::pos_f_displayer_wincor_ba63(const Text& as_str) {
+    ReceiptPrinter(g_).of_init_port(Text(g_.var().gs_custdisp), 9600, 8, kOddParity, 1);
     of_custdisp_str(Text(std::string("\x1b\x5b\x32\x4a")));
     of_custdisp_str(Text(std::string("\x1b\x5b\x31\x3b\x31\x48")));
     of_custdisp_str(right_aligned(printable(as_str)));
 }
 
-void n_func::pos_f_custdisp_ibm4610(const Text& outputstr) {
+void CustomerDisplay::pos_f_custdisp_ibm4610(const Text& outputstr) {
     for (int i = 0; i < kColumns; ++i) of_custdisp_str(Text(std::string("\x08")));
     of_custdisp_str("\x10\x14" + right_aligned(printable(outputstr)));
 }

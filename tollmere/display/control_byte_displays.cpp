@@ -1,6 +1,8 @@
 // The Posiflex and ABS displays: a clear command, then the caller's texts framed by a few
 // control bytes, each row of the table one write, no pauses. One routine reads the rows; the
 // texts go out whole, never trimmed, cut or padded.
+#include "tollmere/display/customer_display.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -10,7 +12,6 @@
 #include "tollmere/display/direct_command.h"
 #include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
-#include "tollmere/frame/n_func.h"
 #include "tollmere/runtime/printable_text.h"
 
 namespace tollmere {
@@ -64,20 +65,22 @@ Text status_byte(const Nullable<std::int16_t>& as_stu) {
 
 }  // namespace
 
-void n_func::pos_f_custdisp_posiflex2101(const Text& as_str, const Text& as_price) {
+void CustomerDisplay::pos_f_custdisp_posiflex2101(const Text& as_str, const Text& as_price) {
     show(g_, kPosiflex2101, printable(as_str), printable(as_price));
 }
 
-void n_func::pos_f_custdisp_posiflex7000(const Text& as_str, const Text& as_price) {
+void CustomerDisplay::pos_f_custdisp_posiflex7000(const Text& as_str, const Text& as_price) {
     show(g_, kPosiflex7000, printable(as_str), printable(as_price));
 }
 
-void n_func::pos_f_custdisp_posiflex100(const Text& as_str, const Nullable<std::int16_t>& as_stu) {
+void CustomerDisplay::pos_f_custdisp_posiflex100(const Text& as_str, const Nullable<std::int16_t>& as_stu) {
     show(g_, kPosiflex100, printable(as_str), status_byte(as_stu));
 }
 
-void n_func::pos_f_custdisp_posiflex2200(const Text& outputstr) { show(g_, kPosiflex2200, printable(outputstr)); }
+void CustomerDisplay::pos_f_custdisp_posiflex2200(const Text& outputstr) {
+    show(g_, kPosiflex2200, printable(outputstr));
+}
 
-void n_func::pos_f_custdisp_abs(const Text& outputstr) { show(g_, kAbs, printable(outputstr)); }
+void CustomerDisplay::pos_f_custdisp_abs(const Text& outputstr) { show(g_, kAbs, printable(outputstr)); }
 
 }  // namespace tollmere

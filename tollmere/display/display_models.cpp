@@ -64,7 +64,7 @@ constexpr std::array kModels{
     model("ZQ-8DLII", P::kPosInitPort2400, {{C::kZq8dlii, "\x02\x42\x32", {}, 5}, {C::kZq8dlii, "\x1b\x40", {}, 5}}),
     model("WD-202", P::kPlatform9600, kWd202Greeting),
     model("PD-VFD220E", P::kPlatform9600, kWd202Greeting),
-    model("PD-VFD8C", P::kPlatform2400, {{C::kVfd8cOfGfunc, "", {}, 0, 0}}),
+    model("PD-VFD8C", P::kPlatform2400, {{C::kVfd8c, "", {}, 0, 0}}),
     model("IBM4610", P::kPlatform9600, {{C::kIbmPos, "\x1f", ""}, {C::kOfDelay, {}, {}, 100}, {C::kIbmPos, "\x14", ""}}),
     model("VFD-202*", P::kPlatform9600, {{C::kVfd202, "", "welcome"}}),
     model("VT-VFD210C", P::kVfdLibrary, {{C::kVfdLibraryText, "欢迎光临！"}}),

@@ -23,7 +23,7 @@ enum class PortSetup : std::uint8_t {
     kBa63Driver,          // pos_f_displayer_wincor_ba63("0.00"), which sets its own port line
     kFixedCom5,           // gs_custdisp := "COM5"
     kVfdLibrary,          // gi_hcomm := vopenport(port)
-    kWebPrimeConnect,     // gfunc.pos_f_displayer_digiwebprime(port, "", "C", "")
+    kWebPrimeConnect,     // pos_f_displayer_digiwebprime(port, "", "C", "")
     kNothing,
 };
 
@@ -62,8 +62,8 @@ enum class GreetingCall : std::uint8_t {
     kZq8dlii,               // of_displayer_zq8dlii(text, number)
     kWd202,                 // pos_f_displayer_wd202(text, text2)
     kDelay,                 // pos_f_delay(number)
-    kOfDelay,               // of_delay(number)
-    kVfd8cOfGfunc,          // gfunc.of_displayer_diyvfd8c(text, number, number2)
+    kOfDelay,               // gfunc's of_delay(number)
+    kVfd8c,                 // of_displayer_diyvfd8c(text, number, number2)
     kIbmPos,                // of_displayer_ibmpos(text, text2)
     kVfd202,                // pos_f_custdisp_vfd202(text, text2)
     kVfdLibraryText,        // gefunc.vprintstring(gvar.gi_hcomm, text)

@@ -1,7 +1,7 @@
 #include "tollmere/display/display_port.h"
 
+#include "tollmere/display/customer_display.h"
 #include "tollmere/frame/globals.h"
-#include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/layouts/retail_s_overlapped.h"
@@ -58,7 +58,7 @@ void DisplayPort::write_each_byte(const std::string& text, std::int32_t pause_ms
 }
 
 void DisplayPort::pause(std::int32_t ms) {
-    if (paced_) g_.func().pos_f_delay(ms);
+    if (paced_) CustomerDisplay(g_).pos_f_delay(ms);
 }
 
 }  // namespace tollmere

@@ -1,16 +1,17 @@
 // The DIY-POS PD-VFD220: STX set-up commands, a form-feed clear and ESC Q text lines, each
 // command one write, no pauses. Texts go out as given, never trimmed, cut or filled.
+#include "tollmere/display/customer_display.h"
+
 #include <string>
 
 #include "tollmere/display/direct_command.h"
 #include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
-#include "tollmere/frame/n_func.h"
 #include "tollmere/runtime/printable_text.h"
 
 namespace tollmere {
 
-void n_func::pos_f_custdisp_init_diyvfd220() {
+void CustomerDisplay::pos_f_custdisp_init_diyvfd220() {
     const auto name = display_port_name(g_.var());
     if (!name) return;
     DisplayPort port(g_, *name);
@@ -19,7 +20,7 @@ void n_func::pos_f_custdisp_init_diyvfd220() {
     port.write("\x0c");
 }
 
-void n_func::pos_f_custdisp_diyvfd220(const Text& as_str, const Text& as_price) {
+void CustomerDisplay::pos_f_custdisp_diyvfd220(const Text& as_str, const Text& as_price) {
     const auto name = display_port_name(g_.var());
     if (!name) return;
     DisplayPort port(g_, *name);

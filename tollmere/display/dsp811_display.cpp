@@ -1,12 +1,13 @@
-// n_func's DSP-811 amount display: ESC Q A, eleven positions right-aligned (a decimal point
+// The DSP-811 amount display: ESC Q A, eleven positions right-aligned (a decimal point
 // is a byte of its own and takes no position), CR, in one write. The display shows only
 // digits, the point and the minus sign; every other byte becomes its blank code 3B.
+#include "tollmere/display/customer_display.h"
+
 #include <string>
 
 #include "tollmere/display/amount_gate.h"
 #include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
-#include "tollmere/frame/n_func.h"
 #include "tollmere/runtime/text.h"
 
 namespace tollmere {
@@ -21,7 +22,7 @@ char display_code(char c) {
 
 }  // namespace
 
-void n_func::pos_f_glky_custdisp(const Text& outputstr) {
+void CustomerDisplay::pos_f_glky_custdisp(const Text& outputstr) {
     const auto name = display_port_name(g_.var());
     if (!name || !amount_fits(outputstr)) return;
     std::string command = "\x1b\x51\x41";

@@ -2,6 +2,8 @@
 // shows the text as a number and lights that lamp, 5 sends the text raw (the greeting's
 // command strings). The models differ only in the order of their commands, their pauses and
 // how they read the flag, so each is a row of the table below and one routine reads it.
+#include "tollmere/display/customer_display.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -11,7 +13,6 @@
 
 #include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
-#include "tollmere/frame/n_func.h"
 #include "tollmere/runtime/text.h"
 
 namespace tollmere {
@@ -96,23 +97,23 @@ void show(Globals& g, const LampModel& model, const Text& as_outstring, const Nu
 
 }  // namespace
 
-void n_func::pos_f_displayer_cxd8(const Text& as_outstring, const Nullable<std::int16_t>& ai_opttype) {
+void CustomerDisplay::pos_f_displayer_cxd8(const Text& as_outstring, const Nullable<std::int16_t>& ai_opttype) {
     show(g_, kCxd8, as_outstring, ai_opttype);
 }
 
-void n_func::pos_f_displayer_zq8dl(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag) {
+void CustomerDisplay::pos_f_displayer_zq8dl(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag) {
     show(g_, kZq8dl, as_outstring, ai_flag);
 }
 
-void n_func::pos_f_displayer_led8n(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag) {
+void CustomerDisplay::pos_f_displayer_led8n(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag) {
     show(g_, kLed8n, as_outstring, ai_flag);
 }
 
-void n_func::pos_f_displayer_gy1008l(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag) {
+void CustomerDisplay::pos_f_displayer_gy1008l(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag) {
     show(g_, kGy1008l, as_outstring, ai_flag);
 }
 
-void n_func::of_displayer_zq8dlii(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag) {
+void CustomerDisplay::of_displayer_zq8dlii(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag) {
     show(g_, kZq8dlii, as_outstring, ai_flag);
 }
 

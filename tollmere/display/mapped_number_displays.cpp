@@ -2,13 +2,14 @@
 // sign, every other byte as the blank digit 3B (so a double-byte character gives two); the
 // HK-VC108 also takes three one-byte codes and a caller's initialisation string, and says in
 // a message box when its port or its write fails.
+#include "tollmere/display/customer_display.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
-#include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/runtime/text.h"
 
@@ -34,7 +35,7 @@ void message(Globals& g, const char* text) { g.runtime().message_box(g.var().app
 
 }  // namespace
 
-void n_func::pos_f_custdisp_220s(const Text& outputstr) {
+void CustomerDisplay::pos_f_custdisp_220s(const Text& outputstr) {
     const auto name = display_port_name(g_.var());
     if (!name) return;
     const std::string command = mapped_number(outputstr) + "\x0d";
@@ -42,7 +43,7 @@ void n_func::pos_f_custdisp_220s(const Text& outputstr) {
     port.write(command);
 }
 
-void n_func::pos_f_custdisp_hkvc108(const Text& outputstr) {
+void CustomerDisplay::pos_f_custdisp_hkvc108(const Text& outputstr) {
     const auto name = display_port_name(g_.var());
     if (!name) return;
     const std::string command = "\x1b\x51\x41" + mapped_number(outputstr) + "\x0d";
@@ -52,8 +53,9 @@ void n_func::pos_f_custdisp_hkvc108(const Text& outputstr) {
     if (!port.write(command)) message(g_, "海信客显显示失败!");
 }
 
-void n_func::pos_f_custdisp_hkvc108_hz(const Nullable<std::int16_t>& ai_desc, const Nullable<std::int16_t>& ai_last,
-                                       const Nullable<std::int16_t>& ai_coin) {
+void CustomerDisplay::pos_f_custdisp_hkvc108_hz(const Nullable<std::int16_t>& ai_desc,
+                                                const Nullable<std::int16_t>& ai_last,
+                                                const Nullable<std::int16_t>& ai_coin) {
     const auto name = display_port_name(g_.var());
     if (!name) return;
     DisplayPort port(g_, *name, FailedOpen::kReturn, kFileAttributeNormalFlag);
@@ -64,7 +66,7 @@ void n_func::pos_f_custdisp_hkvc108_hz(const Nullable<std::int16_t>& ai_desc, co
     write_code(port, "\x1f\x73", ai_coin);
 }
 
-void n_func::of_displayer_hkvc108_init(const Text& outputstr) {
+void CustomerDisplay::of_displayer_hkvc108_init(const Text& outputstr) {
     const auto name = display_port_name(g_.var());
     if (!name) return;
     DisplayPort port(g_, *name, FailedOpen::kReturn, kFileAttributeNormalFlag);

@@ -1,11 +1,12 @@
-// n_func's MBI-2406G text protocol: clear "~B~", cursor "~L<row><column>~" and text
+// The MBI-2406G text protocol: clear "~B~", cursor "~L<row><column>~" and text
 // "~S<text>~", each one write on a port opened for the call. A "~" inside the text goes out as
 // it is: the display's own protocol has no escape for it.
+#include "tollmere/display/customer_display.h"
+
 #include <string>
 
 #include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
-#include "tollmere/frame/n_func.h"
 #include "tollmere/runtime/text.h"
 
 namespace tollmere {
@@ -20,9 +21,10 @@ void write_one(Globals& g, const Text& command) {
 
 }  // namespace
 
-void n_func::pos_f_mbi_custdisp_init() { write_one(g_, Text(std::string("~B~"))); }
+void CustomerDisplay::pos_f_mbi_custdisp_init() { write_one(g_, Text(std::string("~B~"))); }
 
-void n_func::pos_f_custdisp_line(const Nullable<std::int16_t>& ai_row, const Nullable<std::int16_t>& ai_colum) {
+void CustomerDisplay::pos_f_custdisp_line(const Nullable<std::int16_t>& ai_row,
+                                          const Nullable<std::int16_t>& ai_colum) {
     Nullable<std::int16_t> row = ai_row, column = ai_colum;
     if (!row.is_null() && (row.value() > 1 || row.value() < 0)) row = std::int16_t(0);
     if (!column.is_null() && (column.value() > 14 || column.value() < 0)) column = std::int16_t(0);
@@ -33,7 +35,7 @@ void n_func::pos_f_custdisp_line(const Nullable<std::int16_t>& ai_row, const Nul
     write_one(g_, command);
 }
 
-void n_func::pos_f_mbi_custdisp(const Text& outputstr) {
+void CustomerDisplay::pos_f_mbi_custdisp(const Text& outputstr) {
     if (outputstr.is_null()) return;
     write_one(g_, Text("~S" + outputstr.value() + "~"));
 }

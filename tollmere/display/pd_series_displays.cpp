@@ -2,6 +2,8 @@
 // initialiser leaves its port open in gvar.gl_cust_handle for the rest of the run; the drivers
 // send each record a byte at a time, 10 ms apart, and while the initialiser holds their port
 // they write through its handle instead of failing to open their own.
+#include "tollmere/display/customer_display.h"
+
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -9,7 +11,6 @@
 #include "tollmere/display/direct_command.h"
 #include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
-#include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/layouts/retail_s_overlapped.h"
@@ -54,7 +55,7 @@ void send(Globals& g, std::initializer_list<Text> records) {
 
 }  // namespace
 
-void n_func::pos_f_custdisp_init_pd() {
+void CustomerDisplay::pos_f_custdisp_init_pd() {
     n_global& gvar = g_.var();
     const auto name = display_port_name(gvar);
     if (!name) return;
@@ -83,7 +84,7 @@ void n_func::pos_f_custdisp_init_pd() {
     }
 }
 
-void n_func::pos_f_custdisp_pd5111(const Text& outputstr) {
+void CustomerDisplay::pos_f_custdisp_pd5111(const Text& outputstr) {
     const Text t = trim(printable(outputstr));
     if (!t.is_null()) {
         // At most 11 places; a decimal point takes none of its own.
@@ -93,12 +94,12 @@ void n_func::pos_f_custdisp_pd5111(const Text& outputstr) {
     send(g_, {record(kC1Semicolon), text_record(t)});
 }
 
-void n_func::pos_f_custdisp_pd5220(const Text& as_str, const Text& as_price) {
+void CustomerDisplay::pos_f_custdisp_pd5220(const Text& as_str, const Text& as_price) {
     send(g_, {record(kC1X), text_record(trim(printable(as_str))), record(kPE),
               text_record("   " + trim(printable(as_price)))});
 }
 
-void n_func::pos_f_custdisp_pd100c(const Text& as_itemname, const Text& as_price) {
+void CustomerDisplay::pos_f_custdisp_pd100c(const Text& as_itemname, const Text& as_price) {
     const Text price = trim(printable(as_price));
     Text line;
     if (!price.is_null() && !as_itemname.is_null()) {

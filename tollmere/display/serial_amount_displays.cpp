@@ -1,12 +1,13 @@
-// n_func's amount displays behind the serial helper library: the DIY-POS twelve-position LED
+// The amount displays behind the serial helper library: the DIY-POS twelve-position LED
 // (digit codes, 3A filler, the digit before the point marked by +11, then the total flag),
 // and the ESC Q A / ESC Q B lines of the 商基客显, PD and PD-7220 displays.
+#include "tollmere/display/customer_display.h"
+
 #include <string>
 
 #include "tollmere/display/amount_gate.h"
 #include "tollmere/display/serial_send.h"
 #include "tollmere/frame/globals.h"
-#include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/runtime/text.h"
 #include "tollmere/runtime/printable_text.h"
@@ -40,24 +41,24 @@ std::string esc_q(char line, const std::string& text) { return std::string("\x1b
 
 }  // namespace
 
-void n_func::pos_f_diy_custdisp(const Text& outputstr, const Nullable<bool>& ab_total) {
+void CustomerDisplay::pos_f_diy_custdisp(const Text& outputstr, const Nullable<bool>& ab_total) {
     if (!serial_display_configured(g_.var()) || !amount_fits(outputstr)) return;
     const std::string frame = led_positions(outputstr.value_or("")) + (is_true(ab_total) ? "\xff\x01" : "\x01\xff");
     pos_f_delay(20);
     send_display_frame(g_, frame, 14, SendFailure::kReport);
 }
 
-void n_func::pos_f_sunkey_custdisp(const Text& outputstr) {
+void CustomerDisplay::pos_f_sunkey_custdisp(const Text& outputstr) {
     if (!serial_display_configured(g_.var()) || !amount_fits(outputstr)) return;
     send_display_frame(g_, esc_q('A', printable(outputstr.value_or(""))), kLineLength, SendFailure::kSilent);
 }
 
-void n_func::pos_f_custdisp_pd(const Text& as_info) {
+void CustomerDisplay::pos_f_custdisp_pd(const Text& as_info) {
     if (!serial_display_configured(g_.var()) || !amount_fits(as_info)) return;
     send_display_frame(g_, esc_q('A', printable(as_info.value_or(""))), kLineLength, SendFailure::kReport);
 }
 
-void n_func::pos_f_custdisp_pd7220(const Nullable<std::int16_t>& ai_mode, const Text& as_info) {
+void CustomerDisplay::pos_f_custdisp_pd7220(const Nullable<std::int16_t>& ai_mode, const Text& as_info) {
     if (!serial_display_configured(g_.var()) || ai_mode.is_null()) return;
     static const char* const kLabels[] = {"Price:", "Sum:", "Cash:", "Change:"};
     const std::int16_t mode = ai_mode.value();

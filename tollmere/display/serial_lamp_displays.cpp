@@ -1,12 +1,13 @@
-// n_func's lamp and text displays behind the serial helper library: the PD-VFD8C lamp and
+// The lamp and text displays behind the serial helper library: the PD-VFD8C lamp and
 // line, the 314LED line, the five-lamp companion of the 商基客显, the LANPOS IC-851 (lamps or
 // an 11-position amount) and the 拍档CD7110 (clear, lamp, line).
+#include "tollmere/display/customer_display.h"
+
 #include <string>
 
 #include "tollmere/display/command_byte.h"
 #include "tollmere/display/serial_send.h"
 #include "tollmere/frame/globals.h"
-#include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/runtime/text.h"
 #include "tollmere/runtime/printable_text.h"
@@ -23,22 +24,24 @@ std::string esc_q_a(const std::string& text) { return "\x1b\x51\x41" + text + "\
 
 }  // namespace
 
-void n_func::pos_f_vfd8c_chinese(const Nullable<std::int16_t>& ai_mode) {
+void CustomerDisplay::pos_f_vfd8c_chinese(const Nullable<std::int16_t>& ai_mode) {
     send_display_frame(g_, kLamp + "0", kOwnLength, SendFailure::kSilent);
     // A NULL lamp number makes the second frame NULL: nothing is sent for it.
-    if (!ai_mode.is_null()) send_display_frame(g_, kLamp + number_text(ai_mode.value()), kOwnLength, SendFailure::kSilent);
+    if (!ai_mode.is_null())
+        send_display_frame(g_, kLamp + number_text(ai_mode.value()), kOwnLength, SendFailure::kSilent);
 }
 
-void n_func::pos_f_custdisp_vfd8c(const Text& as_str) {
+void CustomerDisplay::pos_f_custdisp_vfd8c(const Text& as_str) {
     send_display_frame(g_, esc_q_a(printable(as_str.value_or(""))), kOwnLength, SendFailure::kSilent);
 }
 
-void n_func::pos_f_displayer_314led(const Text& outputstr) {
+void CustomerDisplay::pos_f_displayer_314led(const Text& outputstr) {
     if (!serial_display_configured(g_.var())) return;
     send_display_frame(g_, esc_q_a(trim(outputstr.value_or(""))), kOwnLength, SendFailure::kReport);
 }
 
-void n_func::pos_f_sunkey_chinese(const Nullable<std::int16_t>& ai_mode, const Nullable<std::int16_t>& ai_status) {
+void CustomerDisplay::pos_f_sunkey_chinese(const Nullable<std::int16_t>& ai_mode,
+                                           const Nullable<std::int16_t>& ai_status) {
     if (!serial_display_configured(g_.var())) return;
     for (std::int16_t lamp = 1; lamp <= 5; ++lamp) {
         send_display_frame(g_, kEscFormFeed, kLineLength, SendFailure::kSilent);
@@ -49,7 +52,7 @@ void n_func::pos_f_sunkey_chinese(const Nullable<std::int16_t>& ai_mode, const N
                        SendFailure::kSilent);
 }
 
-void n_func::of_displayer_ic851(const Text& as_output, const Nullable<std::int16_t>& ai_light) {
+void CustomerDisplay::of_displayer_ic851(const Text& as_output, const Nullable<std::int16_t>& ai_light) {
     if (!serial_display_configured(g_.var())) return;
     if (!ai_light.is_null() && ai_light.value() > 0) {
         for (std::int16_t lamp = 1; lamp <= 5; ++lamp) {
@@ -67,7 +70,7 @@ void n_func::of_displayer_ic851(const Text& as_output, const Nullable<std::int16
     send_display_frame(g_, esc_q_a(blanks(11 - len(tail)) + tail), kOwnLength, SendFailure::kSilent);
 }
 
-void n_func::of_displayer_pdcd7110(const Nullable<std::int16_t>& ai_status, const Text& as_info) {
+void CustomerDisplay::of_displayer_pdcd7110(const Nullable<std::int16_t>& ai_status, const Text& as_info) {
     if (!serial_display_configured(g_.var())) return;
     send_display_frame(g_, "\x0c", kLineLength, SendFailure::kReport);
     if (!ai_status.is_null() && ai_status.value() >= 1 && ai_status.value() <= 5)

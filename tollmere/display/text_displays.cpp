@@ -1,12 +1,13 @@
 // Displays that take a whole text in one write: the four-line DSP-LK822, the 20-column
 // IBM SureOne line with its receivable or change label, and the LanPos 6000, which gets the
 // caller's bytes as they are. No pauses.
+#include "tollmere/display/customer_display.h"
+
 #include <string>
 
 #include "tollmere/display/direct_command.h"
 #include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
-#include "tollmere/frame/n_func.h"
 #include "tollmere/runtime/text.h"
 #include "tollmere/runtime/printable_text.h"
 
@@ -23,8 +24,8 @@ std::string label_for(const Text& as_desc) {
 
 }  // namespace
 
-void n_func::pos_f_glky_lk822_custdisp(const Text& outputstr_1, const Text& outputstr_2, const Text& outputstr_3,
-                                       const Text& outputstr_4) {
+void CustomerDisplay::pos_f_glky_lk822_custdisp(const Text& outputstr_1, const Text& outputstr_2,
+                                                const Text& outputstr_3, const Text& outputstr_4) {
     if (outputstr_1.is_null() || outputstr_2.is_null() || outputstr_3.is_null() || outputstr_4.is_null()) return;
     const auto name = display_port_name(g_.var());
     if (!name) return;
@@ -40,7 +41,7 @@ void n_func::pos_f_glky_lk822_custdisp(const Text& outputstr_1, const Text& outp
     port.write(printable(outputstr_4.value()));
 }
 
-void n_func::pos_f_custdisp(const Text& outputstr, const Text& as_desc, const Text& /*as_coin*/) {
+void CustomerDisplay::pos_f_custdisp(const Text& outputstr, const Text& as_desc, const Text& /*as_coin*/) {
     if (outputstr.is_null()) return;
     const auto name = display_port_name(g_.var());
     if (!name) return;
@@ -53,7 +54,7 @@ void n_func::pos_f_custdisp(const Text& outputstr, const Text& as_desc, const Te
     write_command(port, line);
 }
 
-void n_func::pos_f_displayer_lanpos6000(const Text& as_outstring) {
+void CustomerDisplay::pos_f_displayer_lanpos6000(const Text& as_outstring) {
     const auto name = display_port_name(g_.var());
     if (!name) return;
     DisplayPort port(g_, *name);

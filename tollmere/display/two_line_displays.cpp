@@ -1,12 +1,13 @@
 // The PD-8000A and WD-202 two-line displays. Each routine has a raw form (the first text sent
 // unchanged, for the commands a caller composes) and a two-line form, chosen by whether the
 // second text is empty; the pauses of 100 ms are the displays' own pace.
+#include "tollmere/display/customer_display.h"
+
 #include <string>
 
 #include "tollmere/display/direct_command.h"
 #include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
-#include "tollmere/frame/n_func.h"
 #include "tollmere/runtime/text.h"
 #include "tollmere/runtime/printable_text.h"
 
@@ -27,7 +28,7 @@ Text pd8000a_line(const Text& line) {
 
 }  // namespace
 
-void n_func::pos_f_displayer_pd8000a(const Text& as_outstr, const Text& as_price) {
+void CustomerDisplay::pos_f_displayer_pd8000a(const Text& as_outstr, const Text& as_price) {
     const auto name = display_port_name(g_.var());
     if (!name) return;
     DisplayPort port(g_, *name);
@@ -46,7 +47,7 @@ void n_func::pos_f_displayer_pd8000a(const Text& as_outstr, const Text& as_price
     write_command(port, pd8000a_line(printable(as_price)));
 }
 
-void n_func::pos_f_displayer_wd202(const Text& as_outstr1, const Text& as_outstr2) {
+void CustomerDisplay::pos_f_displayer_wd202(const Text& as_outstr1, const Text& as_outstr2) {
     const auto name = display_port_name(g_.var());
     if (!name) return;
     // A NULL first text is not written; a NULL second one counts as empty.

@@ -1,11 +1,12 @@
 // The IBM POS two-row display (rows of 20 columns, 50 ms between commands) and the VFD-202
 // (initialise, clear, 100 ms, one ESC Q text line).
+#include "tollmere/display/customer_display.h"
+
 #include <string>
 
 #include "tollmere/display/direct_command.h"
 #include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
-#include "tollmere/frame/n_func.h"
 #include "tollmere/runtime/text.h"
 #include "tollmere/runtime/printable_text.h"
 
@@ -25,7 +26,7 @@ std::string row(const std::string& text) {
 
 }  // namespace
 
-void n_func::of_displayer_ibmpos(const Text& as_row1, const Text& as_row2) {
+void CustomerDisplay::of_displayer_ibmpos(const Text& as_row1, const Text& as_row2) {
     if (as_row1.is_null() || as_row2.is_null()) return;
     const auto name = display_port_name(g_.var());
     if (!name) return;
@@ -47,7 +48,7 @@ void n_func::of_displayer_ibmpos(const Text& as_row1, const Text& as_row2) {
     port.write("\x0d");
 }
 
-void n_func::pos_f_custdisp_vfd202(const Text& as_str, const Text& as_price) {
+void CustomerDisplay::pos_f_custdisp_vfd202(const Text& as_str, const Text& as_price) {
     const auto name = display_port_name(g_.var());
     if (!name) return;
     DisplayPort port(g_, *name);

@@ -1,18 +1,20 @@
-// n_func's displays driven through their makers' libraries: the VG210A through HSDisplay.dll
+// The displays driven through their makers' libraries: the VG210A through HSDisplay.dll
 // (fixed port 3, each failing step shows its own message and ends the call) and the WebPrime
 // LCD through WebPrime.dll (one-letter commands, no result looked at).
+#include "tollmere/display/customer_display.h"
+
 #include <string>
 
 #include "tollmere/frame/globals.h"
-#include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
+#include "tollmere/receipt/receipt_printer.h"
 #include "tollmere/runtime/text.h"
 #include "tollmere/runtime/printable_text.h"
 
 namespace tollmere {
 
-bool n_func::vg210a_display_init() {
+bool CustomerDisplay::vg210a_display_init() {
     nvo_external_func& gefunc = g_.efunc();
     const std::string& title = g_.var().apptitle;
     if (!gefunc.hsopendcomm(3, 3)) {
@@ -30,9 +32,9 @@ bool n_func::vg210a_display_init() {
     return of_displayer_hkvg201a(Text(std::string("Where come to Tarvo")), std::int16_t(1), std::int16_t(2));
 }
 
-bool n_func::of_displayer_hkvg201a(const Text& as_str, const Nullable<std::int16_t>& ii_row,
-                                   const Nullable<std::int16_t>& ii_type) {
-    const Text line = of_xlen_str(trim(printable(as_str)), std::int16_t(20), ii_type);
+bool CustomerDisplay::of_displayer_hkvg201a(const Text& as_str, const Nullable<std::int16_t>& ii_row,
+                                            const Nullable<std::int16_t>& ii_type) {
+    const Text line = ReceiptPrinter(g_).of_xlen_str(trim(printable(as_str)), std::int16_t(20), ii_type);
     if (!g_.efunc().vg210a_display(ii_row.value_or(0), line.value_or(""), 20)) {
         g_.runtime().message_box(g_.var().apptitle, "客显写数据失败!");
         return false;
@@ -40,8 +42,8 @@ bool n_func::of_displayer_hkvg201a(const Text& as_str, const Nullable<std::int16
     return true;
 }
 
-void n_func::pos_f_displayer_digiwebprime(const Text& /*as_port*/, const Text& as_cnt, const Text& as_type,
-                                          const Text& as_coin) {
+void CustomerDisplay::pos_f_displayer_digiwebprime(const Text& /*as_port*/, const Text& as_cnt, const Text& as_type,
+                                                   const Text& as_coin) {
     nvo_external_func& gefunc = g_.efunc();
     const std::string type = as_type.value_or("");
     const std::string coin = as_coin.value_or("");

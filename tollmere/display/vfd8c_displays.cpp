@@ -1,13 +1,14 @@
 // The PD-VFD8C command set: clear, the value, the lamp, a code derived from the phase and the
 // currency. "PD-VFD8C" gets it with a 100 ms pause before every command; the DIY-POS VFD8C and
 // VFD8N take the same five commands without pauses.
+#include "tollmere/display/customer_display.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
 
 #include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
-#include "tollmere/frame/n_func.h"
 #include "tollmere/runtime/text.h"
 #include "tollmere/runtime/printable_text.h"
 
@@ -36,8 +37,8 @@ constexpr std::int32_t kVfd8cPace = 100;
 
 }  // namespace
 
-void n_func::of_displayer_diyvfd8c(const Text& as_str, const Nullable<std::int16_t>& ai_phase,
-                                   const Nullable<std::int16_t>& ai_currency) {
+void CustomerDisplay::of_displayer_diyvfd8c(const Text& as_str, const Nullable<std::int16_t>& ai_phase,
+                                            const Nullable<std::int16_t>& ai_currency) {
     const auto name = display_port_name(g_.var(), true);  // blanks around the setting are forgiven here
     if (!name) return;
     DisplayPort port(g_, *name);
@@ -47,8 +48,8 @@ void n_func::of_displayer_diyvfd8c(const Text& as_str, const Nullable<std::int16
     }
 }
 
-void n_func::pos_f_custdisp_diyvfd8c(const Text& as_str, const Nullable<std::int16_t>& ai_phase,
-                                     const Nullable<std::int16_t>& ai_currency) {
+void CustomerDisplay::pos_f_custdisp_diyvfd8c(const Text& as_str, const Nullable<std::int16_t>& ai_phase,
+                                              const Nullable<std::int16_t>& ai_currency) {
     const auto name = display_port_name(g_.var());
     if (!name) return;
     DisplayPort port(g_, *name);

@@ -80,100 +80,67 @@ public:
     void of_add_opendrawer_number();
     void of_open_drawer_last();
 
-    // Customer displays (defined in tollmere/display). No routine reports to its caller:
-    // a display that cannot be reached gets nothing, and only the drivers named so show a
-    // message box. Every driver acts only while gvar.gs_custdisp, upper-cased, begins with
-    // "COM", unless its comment says otherwise.
-    // Start-up of the configured display: its port set up by model, then its greeting.
+    // Customer displays, kept here for hosts: one-line forwards defined in
+    // tollmere/display/n_func_display.cpp. CustomerDisplay (display/customer_display.h) holds the
+    // behaviour and states each driver's contract; the library's own callers use that class.
     void pos_f_init_cust();
-    // Helpers shared by the drivers.
-    void of_custdisp_str(const Text& outputstr);  // one byte per write, "print_time" pause after each
-    void pos_f_delay(const Nullable<std::int32_t>& al_milliseconds);  // of_delay's twin
-    // Padded with blanks to xlen bytes as of_xlen_str pads: 3 right, 2 centred, else left.
+    void of_custdisp_str(const Text& outputstr);
+    void pos_f_delay(const Nullable<std::int32_t>& al_milliseconds);
     Text pos_f_xlen_str(const Text& oldstr, const Nullable<std::int16_t>& xlen,
                         const Nullable<std::int16_t>& alignment);
-    void pos_f_custdisp_gy1011(const Text& outputstr);  // does nothing, whatever the port
-    // Starts BA63.PIF of gvar.gs_apppath with the trimmed text; "程序BA63.PIF未找到" without it.
+    void pos_f_custdisp_gy1011(const Text& outputstr);
     void pos_f_custdisp_wincor(const Text& outputstr);
-    void pos_f_cust_init();  // FF 07 as one line into the device file "cdisplay"; no port
-    // Vendor display libraries (no port gate).
+    void pos_f_cust_init();
     bool vg210a_display_init();
     bool of_displayer_hkvg201a(const Text& as_str, const Nullable<std::int16_t>& ii_row,
                                const Nullable<std::int16_t>& ii_type);
     void pos_f_displayer_digiwebprime(const Text& as_port, const Text& as_cnt, const Text& as_type,
                                       const Text& as_coin);
-    // MBI-2406G text protocol.
     void pos_f_mbi_custdisp_init();
     void pos_f_custdisp_line(const Nullable<std::int16_t>& ai_row, const Nullable<std::int16_t>& ai_colum);
     void pos_f_mbi_custdisp(const Text& outputstr);
-    // DSP-811 amount line.
     void pos_f_glky_custdisp(const Text& outputstr);
-    // WINCOR BA63: port set-up, then clear, home and the text right-aligned in 20 columns.
     void pos_f_custdisp_ba63(const Text& outputstr);
-    // Through the serial helper library (the port the start-up's com_init opened).
     void pos_f_diy_custdisp(const Text& outputstr, const Nullable<bool>& ab_total);
     void pos_f_sunkey_custdisp(const Text& outputstr);
     void pos_f_custdisp_pd(const Text& as_info);
     void pos_f_custdisp_pd7220(const Nullable<std::int16_t>& ai_mode, const Text& as_info);
-    void pos_f_vfd8c_chinese(const Nullable<std::int16_t>& ai_mode);  // no port gate
-    void pos_f_custdisp_vfd8c(const Text& as_str);                    // no port gate
+    void pos_f_vfd8c_chinese(const Nullable<std::int16_t>& ai_mode);
+    void pos_f_custdisp_vfd8c(const Text& as_str);
     void pos_f_displayer_314led(const Text& outputstr);
     void pos_f_sunkey_chinese(const Nullable<std::int16_t>& ai_mode, const Nullable<std::int16_t>& ai_status);
     void of_displayer_ic851(const Text& as_output, const Nullable<std::int16_t>& ai_light);
     void of_displayer_pdcd7110(const Nullable<std::int16_t>& ai_status, const Text& as_info);
-
-    // Customer displays: the direct drivers (defined in tollmere/display). Each opens the
-    // display port of gvar.gs_custdisp for its call only, when the name begins with "COM",
-    // writes its model's commands with the model's pauses and closes it; a port that cannot be
-    // opened gets nothing. Only the PD-series initialiser keeps its port, in gvar.gl_cust_handle.
-    // Whole texts in one write: DSP-LK822 four lines, IBM SureOne 20 columns behind a "TOT:" or
-    // "CHG:" label, LanPos 6000 the trimmed bytes.
     void pos_f_glky_lk822_custdisp(const Text& outputstr_1, const Text& outputstr_2, const Text& outputstr_3,
                                    const Text& outputstr_4);
     void pos_f_custdisp(const Text& outputstr, const Text& as_desc, const Text& as_coin);
     void pos_f_displayer_lanpos6000(const Text& as_outstring);
-    // Byte-paced, through of_custdisp_str: WINCOR BA63 (its line set up first) and IBM 4610,
-    // the text right-aligned in 20 columns.
     void pos_f_displayer_wincor_ba63(const Text& as_str);
     void pos_f_custdisp_ibm4610(const Text& outputstr);
-    // IBM POS two rows of 20 columns, 50 ms apart (raw when the second row is empty); VFD-202.
     void of_displayer_ibmpos(const Text& as_row1, const Text& as_row2);
     void pos_f_custdisp_vfd202(const Text& as_str, const Text& as_price);
-    // PD series: the initialiser keeps its port; the drivers send a byte per write, 10 ms apart,
-    // through the initialiser's handle while it holds their port.
     void pos_f_custdisp_init_pd();
     void pos_f_custdisp_pd5111(const Text& outputstr);
     void pos_f_custdisp_pd5220(const Text& as_str, const Text& as_price);
     void pos_f_custdisp_pd100c(const Text& as_itemname, const Text& as_price);
-    // DIY-POS PD-VFD220.
     void pos_f_custdisp_init_diyvfd220();
     void pos_f_custdisp_diyvfd220(const Text& as_str, const Text& as_price);
-    // Posiflex and ABS: control bytes around the texts, no pauses; a status outside 1..255 adds
-    // no byte.
     void pos_f_custdisp_posiflex2101(const Text& as_str, const Text& as_price);
     void pos_f_custdisp_posiflex7000(const Text& as_str, const Text& as_price);
     void pos_f_custdisp_posiflex100(const Text& as_str, const Nullable<std::int16_t>& as_stu);
     void pos_f_custdisp_posiflex2200(const Text& outputstr);
     void pos_f_custdisp_abs(const Text& outputstr);
-    // PD-8000A (lines of at most 20 bytes of whole characters) and WD-202, 100 ms apart; an
-    // empty second text sends the first one raw.
     void pos_f_displayer_pd8000a(const Text& as_outstr, const Text& as_price);
     void pos_f_displayer_wd202(const Text& as_outstr1, const Text& as_outstr2);
-    // 220S and HK-VC108: a value as its digits, point and minus sign, any other byte as 3B. The
-    // HK-VC108 codes 0..9 travel as raw bytes; its failures show message boxes.
     void pos_f_custdisp_220s(const Text& outputstr);
     void pos_f_custdisp_hkvc108(const Text& outputstr);
     void pos_f_custdisp_hkvc108_hz(const Nullable<std::int16_t>& ai_desc, const Nullable<std::int16_t>& ai_last,
                                    const Nullable<std::int16_t>& ai_coin);
     void of_displayer_hkvc108_init(const Text& outputstr);
-    // The PD-VFD8C command set: 100 ms before each command ("PD-VFD8C", port name trimmed), or
-    // none (DIY-POS PD-VFD8C and PD-VFD8N).
     void of_displayer_diyvfd8c(const Text& as_str, const Nullable<std::int16_t>& ai_phase,
                                const Nullable<std::int16_t>& ai_currency);
     void pos_f_custdisp_diyvfd8c(const Text& as_str, const Nullable<std::int16_t>& ai_phase,
                                  const Nullable<std::int16_t>& ai_currency);
-    // Numeric LED displays with lamps: a flag 0..4 shows a number and lights that lamp, 5 sends
-    // the text raw.
     void pos_f_displayer_cxd8(const Text& as_outstring, const Nullable<std::int16_t>& ai_opttype);
     void pos_f_displayer_zq8dl(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag);
     void pos_f_displayer_led8n(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag);

@@ -16,7 +16,6 @@
 #include "tollmere/receipt/port_cycle.h"
 #include "tollmere/receipt/printer_models.h"
 #include "tollmere/runtime/failure.h"
-#include "tollmere/runtime/ini_file.h"
 #include "tollmere/runtime/print_job.h"
 #include "tollmere/runtime/text.h"
 

@@ -1,6 +1,8 @@
-// n_func's customer-display start-up: the configured model's port set-up, then its greeting,
+// The customer-display start-up: the configured model's port set-up, then its greeting,
 // both read from the model table. The greeting runs whatever the set-up did; each driver
 // decides for itself whether its display can be reached.
+#include "tollmere/display/customer_display.h"
+
 #include <string>
 
 #include "tollmere/display/display_models.h"
@@ -9,6 +11,7 @@
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/receipt/port_number.h"
+#include "tollmere/receipt/receipt_printer.h"
 #include "tollmere/runtime/text.h"
 
 namespace tollmere {
@@ -27,7 +30,7 @@ void platform_setup(Globals& g, std::int16_t baud) {
         gefunc.runwait("mode.com " + gvar.gs_custdisp + " " + number_text(baud) + ",n,8,1", 0);
 }
 
-void set_up_port(Globals& g, n_func& self, PortSetup setup) {
+void set_up_port(Globals& g, CustomerDisplay& self, PortSetup setup) {
     n_global& gvar = g.var();
     nvo_external_func& gefunc = g.efunc();
     const std::string port = gvar.gs_custdisp;
@@ -36,14 +39,16 @@ void set_up_port(Globals& g, n_func& self, PortSetup setup) {
         case PortSetup::kPlatform2400: platform_setup(g, 2400); break;
         case PortSetup::kHelper9600: gefunc.com_init(com_port_number(port), 9600); break;
         case PortSetup::kHelper2400: gefunc.com_init(com_port_number(port), 2400); break;
-        case PortSetup::kInitPort9600: gvar.gs_custdisp = self.of_init_port(T(port), 9600, 8, 0, 1).value_or("NONE"); break;
+        case PortSetup::kInitPort9600:
+            gvar.gs_custdisp = ReceiptPrinter(g).of_init_port(T(port), 9600, 8, 0, 1).value_or("NONE");
+            break;
         case PortSetup::kPosInitPort2400:
-            gvar.gs_custdisp = self.pos_f_init_port(T(port), 2400, 8, 0, 1).value_or("NONE");
+            gvar.gs_custdisp = ReceiptPrinter(g).pos_f_init_port(T(port), 2400, 8, 0, 1).value_or("NONE");
             break;
         case PortSetup::kBa63Driver: self.pos_f_displayer_wincor_ba63(T("0.00")); break;
         case PortSetup::kFixedCom5: gvar.gs_custdisp = "COM5"; break;
         case PortSetup::kVfdLibrary: gvar.gi_hcomm = gefunc.vopenport(port); break;
-        case PortSetup::kWebPrimeConnect: g.func().pos_f_displayer_digiwebprime(T(port), T(""), T("C"), T("")); break;
+        case PortSetup::kWebPrimeConnect: self.pos_f_displayer_digiwebprime(T(port), T(""), T("C"), T("")); break;
         case PortSetup::kNothing: break;
     }
 }
@@ -56,7 +61,7 @@ void mbi_wait(Clock& clock) {
     while (clock.cpu_ms() / 100 - start <= 5) clock.sleep_ms(deadline - clock.cpu_ms());
 }
 
-void greet(Globals& g, n_func& self, const GreetingStep& s) {
+void greet(Globals& g, CustomerDisplay& self, const GreetingStep& s) {
     const n_global& gvar = g.var();
     const Text text = T(s.text), text2 = T(s.text2);
     const Text app_name = T(gvar.appname);
@@ -100,8 +105,8 @@ void greet(Globals& g, n_func& self, const GreetingStep& s) {
         case GreetingCall::kZq8dlii: self.of_displayer_zq8dlii(text, s.number); break;
         case GreetingCall::kWd202: self.pos_f_displayer_wd202(text, text2); break;
         case GreetingCall::kDelay: self.pos_f_delay(s.number); break;
-        case GreetingCall::kOfDelay: self.of_delay(s.number); break;
-        case GreetingCall::kVfd8cOfGfunc: g.func().of_displayer_diyvfd8c(text, s.number, s.number2); break;
+        case GreetingCall::kOfDelay: g.func().of_delay(s.number); break;
+        case GreetingCall::kVfd8c: self.of_displayer_diyvfd8c(text, s.number, s.number2); break;
         case GreetingCall::kIbmPos: self.of_displayer_ibmpos(text, text2); break;
         case GreetingCall::kVfd202: self.pos_f_custdisp_vfd202(text, text2); break;
         case GreetingCall::kVfdLibraryText: g.efunc().vprintstring(gvar.gi_hcomm, std::string(s.text)); break;
@@ -110,7 +115,7 @@ void greet(Globals& g, n_func& self, const GreetingStep& s) {
 
 }  // namespace
 
-void n_func::pos_f_init_cust() {
+void CustomerDisplay::pos_f_init_cust() {
     n_global& gvar = g_.var();
     const DisplayModel& model = display_model(gvar.gs_custdisp_type);
     if (upper(gvar.gs_custdisp) == "NONE") {

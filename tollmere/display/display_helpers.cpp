@@ -1,6 +1,8 @@
-// n_func's display helpers: the byte-wise display write with the "print_time" pause, the
+// The customer display's helpers: the byte-wise display write with the "print_time" pause, the
 // drivers' busy wait and padding, the do-nothing GY1011 driver, the BA63 program start and the
 // "cdisplay" device file of the MBIG-24064G display.
+#include "tollmere/display/customer_display.h"
+
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/setting_limits.h"
+#include "tollmere/receipt/receipt_printer.h"
 #include "tollmere/runtime/file_path.h"
 #include "tollmere/runtime/program.h"
 #include "tollmere/runtime/runtime_file.h"
@@ -16,23 +19,25 @@
 
 namespace tollmere {
 
-void n_func::of_custdisp_str(const Text& outputstr) {
+void CustomerDisplay::of_custdisp_str(const Text& outputstr) {
     const auto name = display_port_name(g_.var());
     if (!name) return;
     DisplayPort port(g_, *name, FailedOpen::kKeepPace, kFileAttributeNormalFlag);
     port.write_each_byte(outputstr.value_or(""), byte_pause_setting(g_.var()));
 }
 
-void n_func::pos_f_delay(const Nullable<std::int32_t>& al_milliseconds) { of_delay(al_milliseconds); }
-
-Text n_func::pos_f_xlen_str(const Text& oldstr, const Nullable<std::int16_t>& xlen,
-                            const Nullable<std::int16_t>& alignment) {
-    return of_xlen_str(oldstr, xlen, alignment);
+void CustomerDisplay::pos_f_delay(const Nullable<std::int32_t>& al_milliseconds) {
+    g_.func().of_delay(al_milliseconds);
 }
 
-void n_func::pos_f_custdisp_gy1011(const Text& /*outputstr*/) {}
+Text CustomerDisplay::pos_f_xlen_str(const Text& oldstr, const Nullable<std::int16_t>& xlen,
+                                     const Nullable<std::int16_t>& alignment) {
+    return ReceiptPrinter(g_).of_xlen_str(oldstr, xlen, alignment);
+}
 
-void n_func::pos_f_custdisp_wincor(const Text& outputstr) {
+void CustomerDisplay::pos_f_custdisp_gy1011(const Text& /*outputstr*/) {}
+
+void CustomerDisplay::pos_f_custdisp_wincor(const Text& outputstr) {
     const n_global& gvar = g_.var();
     const std::string program = gvar.gs_apppath + "\\BA63.PIF";
     if (!file_exists(program)) {
@@ -46,7 +51,7 @@ void n_func::pos_f_custdisp_wincor(const Text& outputstr) {
     run_program(argv);
 }
 
-void n_func::pos_f_cust_init() {
+void CustomerDisplay::pos_f_cust_init() {
     RuntimeFile file;
     if (file.open("cdisplay", FileMode::Line, FileAccess::Write, FileLock::Write, FileWriteMode::Replace) != 1)
         return;
