@@ -4,7 +4,6 @@
 // loopback TCP echo round trip, W the cheapest atomic replace of a small file in the same TXT/
 // folder, R a small-file read. Then 8 terminals x 1000 requests against a host that answers at
 // once. It prints figures and never fails on time; it fails only when the relay is wrong.
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -31,6 +30,7 @@
 #include "gateway/frame/frame_codec.h"
 #include "gateway/host/host_link.h"
 #include "testing/plain/loopback.h"
+#include "testing/plain/terminal_frame.h"
 
 extern char** environ;
 
@@ -92,14 +92,7 @@ public:
     void Send(const std::string& payload) { SendAll(fd_, *zentor::EncodeFrame(1, 0, payload)); }
     std::string NextPayload() {
         for (;;) {
-            if (buf_.size() >= 6) {
-                const size_t len = static_cast<unsigned char>(buf_[2]) * 256 + static_cast<unsigned char>(buf_[3]);
-                if (buf_.size() >= len + 6) {
-                    std::string p = buf_.substr(6, len - 3);
-                    buf_.erase(0, len + 6);
-                    return p;
-                }
-            }
+            if (auto frame = testing_support::take_frame(buf_)) return frame->payload;
             char tmp[4096];
             ssize_t n = recv(fd_, tmp, sizeof tmp, 0);
             if (n <= 0) Die("no frame at a terminal for 10 s, or its connection lost");
@@ -178,14 +171,9 @@ std::string ReadSmall(const fs::path& file) {
 class EchoServer {
 public:
     EchoServer() {
-        listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-        listen(listen_, 1);
+        uint16_t port = 0;
+        listen_ = testing_support::listen_on_loopback(1, port);
+        if (listen_ < 0) Die("echo listener");
         thread_ = std::thread([this] {
             int c = accept(listen_, nullptr, nullptr);
             int one = 1;
@@ -194,8 +182,8 @@ public:
             for (ssize_t n; (n = recv(c, b, sizeof b, 0)) > 0;) SendAll(c, std::string(b, static_cast<size_t>(n)));
             close(c);
         });
-        client_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (connect(client_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) Die("echo connect");
+        client_ = testing_support::connect_from_loopback(1, port);
+        if (client_ < 0) Die("echo connect");
         int one = 1;
         setsockopt(client_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     }

@@ -23,6 +23,7 @@
 #include "gateway/server/receive_thread.h"
 #include "gateway/server/send_thread.h"
 #include "gateway_harness.h"
+#include "testing/plain/terminal_frame.h"
 #include "testing/temp_dir.h"
 
 namespace zentor::e2e {
@@ -42,14 +43,7 @@ public:
     // The payload of the next frame, or "" when none came in time.
     std::string NextPayload() {
         for (;;) {
-            if (pending_.size() >= 6) {
-                const size_t len = static_cast<unsigned char>(pending_[2]) * 256 + static_cast<unsigned char>(pending_[3]);
-                if (pending_.size() >= len + 6) {
-                    std::string payload = pending_.substr(6, len - 3);
-                    pending_.erase(0, len + 6);
-                    return payload;
-                }
-            }
+            if (auto frame = testing_support::take_frame(pending_)) return frame->payload;
             pollfd p{far_, POLLIN, 0};
             if (poll(&p, 1, 3000) != 1) return "";
             char c[4096];

@@ -18,6 +18,7 @@
 
 #include "gateway/frame/frame_codec.h"
 #include "testing/plain/loopback.h"
+#include "testing/plain/terminal_frame.h"
 
 extern char** environ;
 
@@ -85,19 +86,9 @@ bool Terminal::SendRaw(const std::string& bytes) {
 std::optional<Frame> Terminal::Next(int timeout_ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        // A whole frame at the front of the buffer?
-        size_t head = buf_.find("\xFF\x15");
-        if (head != std::string::npos && buf_.size() >= head + 6) {
-            const size_t len = static_cast<unsigned char>(buf_[head + 2]) * 256 + static_cast<unsigned char>(buf_[head + 3]);
-            if (buf_.size() >= head + len + 6) {
-                Frame f;
-                f.seq = static_cast<uint8_t>(buf_[head + 4]);
-                f.more = static_cast<uint8_t>(buf_[head + 5]);
-                f.payload = buf_.substr(head + 6, len - 3);
-                EXPECT_EQ(buf_.substr(head, len + 6), FrameBytes(f.payload, f.seq, f.more));
-                buf_.erase(0, head + len + 6);
-                return f;
-            }
+        if (auto taken = testing_support::take_frame(buf_)) {
+            EXPECT_EQ(taken->bytes, FrameBytes(taken->payload, taken->seq, taken->more));
+            return Frame{taken->seq, taken->more, std::move(taken->payload)};
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
         if (left <= 0 || fd_ < 0) return std::nullopt;
