@@ -306,6 +306,28 @@ void GatewayProcess::WriteTxt(const std::string& name, const std::string& bytes)
     std::ofstream(txt() / std::filesystem::u8path(name), std::ios::binary) << bytes;
 }
 
+bool AwaitPayload(Terminal& t, const std::string& payload, int timeout_ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < end) {
+        auto f = t.Next(100);
+        if (f && f->payload == payload) return true;
+    }
+    return false;
+}
+
+std::vector<Terminal> ConnectSlots(GatewayProcess& gw, int count) {
+    std::vector<Terminal> terms;
+    for (int n = 2; n <= count + 1; ++n) {
+        terms.push_back(gw.Connect(n));
+        if (!gw.ExpectCode(GW_CONNECTED_BASE + n - 1)) {
+            ADD_FAILURE() << "no connect code for 127.0.0." << n;
+            terms.pop_back();
+            break;
+        }
+    }
+    return terms;
+}
+
 namespace {
 
 size_t ProcEntries(int pid, const char* folder) {

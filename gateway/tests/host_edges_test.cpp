@@ -43,16 +43,6 @@ long long MsSince(Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
 }
 
-// Reads frames until one carries `payload`; false when none does in time.
-bool AwaitPayload(Terminal& t, const std::string& payload, int timeout_ms = 5000) {
-    const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (Clock::now() < end) {
-        auto f = t.Next(100);
-        if (f && f->payload == payload) return true;
-    }
-    return false;
-}
-
 // Link checks for `ms`, one at a time; the slowest answer in ms, or -1 when one never came.
 long long SlowestLink(Terminal& t, int ms) {
     long long slowest = 0;
@@ -228,11 +218,8 @@ TEST(GatewayHostFiles, FilesThatCannotBeReadFreezeNothing) {
 TEST(GatewayHostFiles, OneTerminalsFloodLeavesRoomForAnothersCode) {
     GatewayProcess gw;
     gw.Start();
-    std::vector<Terminal> terms;
-    for (int n = 2; n <= 9; ++n) {
-        terms.push_back(gw.Connect(n));
-        ASSERT_TRUE(gw.ExpectCode(79 + n));
-    }
+    std::vector<Terminal> terms = ConnectSlots(gw, 8);
+    ASSERT_EQ(terms.size(), 8u);
     // The host takes nothing for 2 s while terminal 1 streams 6000 requests, far more than the
     // 4096 codes the gateway would keep; then terminal 8 asks once.
     std::string burst;
@@ -378,11 +365,8 @@ TEST(GatewayRequests, BytesThatAreNotGbkBecomeQuestionMarks) {
 TEST(GatewayLog, DailyLogsAreTheOwnersAndFollowNothingPlanted) {
     GatewayProcess gw;
     gw.Start();
-    std::vector<Terminal> terms;
-    for (int n = 2; n <= 4; ++n) {
-        terms.push_back(gw.Connect(n));
-        ASSERT_TRUE(gw.ExpectCode(79 + n));
-    }
+    std::vector<Terminal> terms = ConnectSlots(gw, 3);
+    ASSERT_EQ(terms.size(), 3u);
     gw.WriteTxt("CONN.txt", R"({"Mark":"1","SaveDay":"7"})");
     ASSERT_TRUE(gw.PostCode(12));
     ASSERT_TRUE(WaitUntil([&] { return !gw.stderr_text().empty(); }));
