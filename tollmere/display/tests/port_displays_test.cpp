@@ -9,10 +9,7 @@
 namespace tollmere {
 namespace {
 
-using display_test::DisplayContext;
-using display_test::lines;
-using display_test::T;
-using display_test::times;
+using namespace display_test;
 using I = Nullable<std::int16_t>;
 
 std::string write1(const std::string& hex) { return "write COM1: " + hex; }

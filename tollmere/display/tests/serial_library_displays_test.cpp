@@ -10,10 +10,7 @@
 namespace tollmere {
 namespace {
 
-using display_test::DisplayContext;
-using display_test::lines;
-using display_test::T;
-using display_test::times;
+using namespace display_test;
 using I = Nullable<std::int16_t>;
 
 std::string send(int length, const std::string& hex) { return "com_send " + std::to_string(length) + ": " + hex; }
