@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/plain/monotonic_clock.h"
+
 namespace testing_support {
 
 struct ProcessResult {
@@ -40,7 +42,5 @@ private:
     long long start_ms_ = 0;
     std::filesystem::path out_, err_;
 };
-
-long long monotonic_ms();
 
 }  // namespace testing_support
