@@ -11,7 +11,6 @@
 #include <spawn.h>
 #include <stdio.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -29,6 +28,7 @@
 
 #include "gateway/frame/frame_codec.h"
 #include "gateway/host/host_link.h"
+#include "testing/plain/host_window.h"
 #include "testing/plain/loopback.h"
 #include "testing/plain/terminal_frame.h"
 
@@ -59,13 +59,6 @@ fs::path g_dir;  // removed on every way out
     std::error_code ec;
     if (!g_dir.empty()) fs::remove_all(g_dir, ec);
     std::exit(1);
-}
-
-sockaddr_un UnixAddress(const fs::path& p) {
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::strncpy(a.sun_path, p.c_str(), sizeof a.sun_path - 1);
-    return a;
 }
 
 void SendAll(int fd, const std::string& bytes) {
@@ -110,27 +103,20 @@ class Host {
 public:
     static constexpr int64_t kHandle = 4242;
     explicit Host(const fs::path& link) : link_(link) {
-        fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        auto a = UnixAddress(zentor::WindowPath(link, kHandle));
-        if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) Die("host socket");
+        fd_ = testing_support::open_window(zentor::WindowPath(link, kHandle));
+        if (fd_ < 0) Die("host socket");
         timeval ten{10, 0};  // a gateway that ended or lost a code ends the run, not hangs it
         setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &ten, sizeof ten);
     }
     ~Host() { close(fd_); }
     int64_t NextCode() {
-        unsigned char b[16];
-        if (recv(fd_, b, sizeof b, 0) != 16) Die("no message from the gateway for 10 s");
-        int64_t code;
-        std::memcpy(&code, b + 8, 8);
-        return code;
+        const auto m = testing_support::receive_message(fd_);
+        if (!m) Die("no message from the gateway for 10 s");
+        return m->lparam;
     }
     void Post(int64_t code) {
-        unsigned char b[16] = {};
-        const uint32_t m = zentor::WM_HOSTLINK;
-        std::memcpy(b, &m, 4);
-        std::memcpy(b + 8, &code, 8);
-        auto a = UnixAddress(zentor::WindowPath(link_, gateway_));
-        if (sendto(fd_, b, sizeof b, 0, reinterpret_cast<sockaddr*>(&a), sizeof a) != 16) Die("host post");
+        if (!testing_support::post_to_window(fd_, zentor::WindowPath(link_, gateway_), zentor::WM_HOSTLINK, code))
+            Die("host post");
     }
     void set_gateway(int64_t handle) { gateway_ = handle; }
 

@@ -9,10 +9,8 @@
 #include <unistd.h>
 
 #include <poll.h>
-#include <sys/un.h>
 
 #include <atomic>
-#include <cstring>
 #include <fstream>
 #include <new>
 #include <stdexcept>
@@ -23,6 +21,7 @@
 #include "gateway/server/receive_thread.h"
 #include "gateway/server/send_thread.h"
 #include "gateway_harness.h"
+#include "testing/plain/host_window.h"
 #include "testing/plain/terminal_frame.h"
 #include "testing/temp_dir.h"
 
@@ -128,17 +127,7 @@ public:
         return false;
     }
     void PostCode(int64_t code) {
-        int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_un a{};
-        a.sun_family = AF_UNIX;
-        const std::string path = WindowPath(dir_ / "link", 0x10001).string();
-        std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
-        unsigned char buf[16] = {};
-        const uint32_t m = WM_HOSTLINK;
-        std::memcpy(buf, &m, 4);
-        std::memcpy(buf + 8, &code, 8);
-        sendto(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        close(fd);
+        testing_support::post_to_window(-1, WindowPath(dir_ / "link", 0x10001), WM_HOSTLINK, code);
     }
     Terminal Connect(int n) { return Terminal(n, ctx.settings.port); }
     std::filesystem::path txt() const { return dir_ / "TXT"; }

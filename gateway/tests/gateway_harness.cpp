@@ -7,16 +7,15 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <thread>
 
 #include "gateway/frame/frame_codec.h"
+#include "testing/plain/host_window.h"
 #include "testing/plain/loopback.h"
 #include "testing/plain/terminal_frame.h"
 
@@ -120,12 +119,9 @@ GatewayProcess::GatewayProcess() {
     fs::create_directories(dir_.path() / "cfg");
     fs::copy_file(fs::path(TEST_BINARY_DIR) / "bin" / "Zentor", dir_.path() / "Zentor");
     port_ = testing_support::free_loopback_port();
-    host_fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    const std::string path = WindowPath(link_dir(), kHostHandle).string();
-    std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
-    if (bind(host_fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ADD_FAILURE() << "host socket " << path;
+    const std::filesystem::path window = WindowPath(link_dir(), kHostHandle);
+    host_fd_ = testing_support::open_window(window);
+    if (host_fd_ < 0) ADD_FAILURE() << "host socket " << window;
     // A gateway that stops taking its messages fails the test instead of hanging it.
     timeval five{5, 0};
     setsockopt(host_fd_, SOL_SOCKET, SO_SNDTIMEO, &five, sizeof five);
@@ -244,13 +240,9 @@ void GatewayProcess::Terminate() {
 std::optional<LinkMessage> GatewayProcess::NextMessage(int timeout_ms) {
     pollfd p{host_fd_, POLLIN, 0};
     if (poll(&p, 1, timeout_ms) <= 0) return std::nullopt;
-    unsigned char buf[16];
-    if (recv(host_fd_, buf, sizeof buf, 0) != 16) return std::nullopt;
-    LinkMessage m;
-    std::memcpy(&m.message, buf, 4);
-    std::memcpy(&m.wparam, buf + 4, 4);
-    std::memcpy(&m.lparam, buf + 8, 8);
-    return m;
+    const auto m = testing_support::receive_message(host_fd_);
+    if (!m) return std::nullopt;
+    return LinkMessage{m->message, m->wparam, m->lparam};
 }
 
 bool GatewayProcess::ExpectCode(int64_t code, int timeout_ms) {
@@ -282,16 +274,7 @@ std::string GatewayProcess::DrainStderr() {
 }
 
 bool GatewayProcess::PostMessage(uint32_t message, int64_t lparam) {
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    const std::string path = WindowPath(link_dir(), gateway_handle_).string();
-    std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
-    unsigned char buf[16] = {};
-    uint32_t w = 0;
-    std::memcpy(buf, &message, 4);
-    std::memcpy(buf + 4, &w, 4);
-    std::memcpy(buf + 8, &lparam, 8);
-    return sendto(host_fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&a), sizeof a) == sizeof buf;
+    return testing_support::post_to_window(host_fd_, WindowPath(link_dir(), gateway_handle_), message, lparam);
 }
 
 void GatewayProcess::CloseHost() {
