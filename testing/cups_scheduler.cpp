@@ -3,10 +3,8 @@
 #include <cups/cups.h>
 #include <fcntl.h>
 #include <grp.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -14,11 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
-extern char** environ;
+#include "testing/plain/loopback.h"
+#include "testing/plain/process_runner.h"
 
 namespace testing_support {
 
@@ -44,18 +44,8 @@ std::string find_program(const std::string& name) {
     return {};
 }
 
-pid_t spawn(const std::string& program, const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    return pid;
-}
-
-// Like spawn, but the child is stopped when the thread that started it ends, so a test killed
-// by a timeout leaves no scheduler behind.
+// Starts a program that is stopped when the thread that started it ends, so a test killed by a
+// timeout leaves no scheduler behind.
 pid_t spawn_tied(const std::string& program, const std::vector<std::string>& args) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -194,11 +184,8 @@ CupsScheduler::~CupsScheduler() {
 void CupsScheduler::lpadmin(const std::vector<std::string>& args) const {
     std::vector<std::string> all = {"-h", socket_};
     all.insert(all.end(), args.begin(), args.end());
-    pid_t pid = spawn(find_program("lpadmin"), all);
-    if (pid < 0) throw std::runtime_error("cannot start lpadmin");
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("lpadmin failed");
+    const ProcessResult result = Process(find_program("lpadmin"), all, root_, {}, "lpadmin", {}).wait();
+    if (result.status != 0) throw std::runtime_error("lpadmin failed:\n" + result.err);
 }
 
 void CupsScheduler::add_listener_queue(const std::string& name) {
@@ -212,17 +199,10 @@ void CupsScheduler::set_default(const std::string& name) { lpadmin({"-d", name})
 std::string CupsScheduler::error_log() const { return TempDir::read(root_ / "log/error_log"); }
 
 void CupsScheduler::start_listener() {
-    listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof addr;
-    if (listen_fd_ < 0 || bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        listen(listen_fd_, 8) != 0 || getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0 ||
-        pipe2(stop_pipe_, O_CLOEXEC) != 0)
-        throw std::runtime_error("cannot open the loopback listener");
-    listen_port_ = ntohs(addr.sin_port);
+    std::uint16_t port = 0;
+    listen_fd_ = listen_on_loopback(8, port);
+    if (listen_fd_ < 0 || pipe2(stop_pipe_, O_CLOEXEC) != 0) throw std::runtime_error("cannot open the loopback listener");
+    listen_port_ = port;
     listener_ = std::thread([this] { listen_loop(); });
 }
 

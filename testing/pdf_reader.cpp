@@ -1,18 +1,15 @@
 #include "testing/pdf_reader.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <stdexcept>
 
+#include "testing/plain/process_runner.h"
 #include "testing/temp_dir.h"
-
-extern char** environ;
 
 namespace testing_support {
 namespace {
@@ -25,23 +22,15 @@ std::string find_tool(const std::string& name) {
     return {};
 }
 
-// Runs the tool with its stdout into `out`; true when it ends with status 0.
-bool run_tool(const std::string& tool, const std::vector<std::string>& args, const std::string& out) {
+// Runs the tool in `dir`, its stdout and stderr kept there; true when it ends with status 0.
+bool run_tool(const std::string& tool, const std::vector<std::string>& args, const TempDir& dir) {
     const std::string program = find_tool(tool);
     if (program.empty()) return false;
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    try {
+        return Process(program, args, dir.path(), {}, tool, {}).wait().status == 0;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
 }
 
 double attribute(const std::string& tag, const std::string& name) {
@@ -68,7 +57,7 @@ std::string pdf_text(const std::string& pdf) {
     TempDir dir;
     const auto in = dir.write("in.pdf", pdf);
     const auto out = dir / "out.txt";
-    if (!run_tool("pdftotext", {"-layout", in.string(), out.string()}, (dir / "stdout").string())) return {};
+    if (!run_tool("pdftotext", {"-layout", in.string(), out.string()}, dir)) return {};
     return TempDir::read(out);
 }
 
@@ -95,7 +84,7 @@ std::vector<PdfWord> pdf_words(const std::string& pdf, int page) {
     const auto out = dir / "out.html";
     const std::string p = std::to_string(page);
     std::vector<PdfWord> words;
-    if (!run_tool("pdftotext", {"-bbox", "-f", p, "-l", p, in.string(), out.string()}, (dir / "stdout").string()))
+    if (!run_tool("pdftotext", {"-bbox", "-f", p, "-l", p, in.string(), out.string()}, dir))
         return words;
     const std::string html = TempDir::read(out);
     for (auto at = html.find("<word "); at != std::string::npos; at = html.find("<word ", at + 1)) {
@@ -116,7 +105,7 @@ PdfImage pdf_page_image(const std::string& pdf, int dpi, int page) {
     PdfImage image;
     if (!run_tool("pdftoppm", {"-r", std::to_string(dpi), "-f", p, "-l", p, "-singlefile", in.string(),
                                (dir / "page").string()},
-                  (dir / "stdout").string()))
+                  dir))
         return image;
     const std::string ppm = TempDir::read(dir / "page.ppm");
     std::istringstream header(ppm);

@@ -1,22 +1,17 @@
 #include "testing/postgres_cluster.h"
 
-#include <fcntl.h>
 #include <libpq-fe.h>
 #include <pwd.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
+#include "testing/plain/process_runner.h"
 #include "testing/temp_dir.h"
-
-extern char** environ;
 
 namespace testing_support {
 namespace fs = std::filesystem;
@@ -25,13 +20,6 @@ namespace {
 constexpr const char* kSuperuser = "postgres";
 constexpr const char* kUnprivileged = "nobody";
 constexpr int kStartSeconds = 60;
-
-std::string read_text(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The newest installed server's programs folder, or "".
 fs::path server_bin() {
@@ -54,30 +42,18 @@ fs::path runuser() {
 
 bool as_root() { return geteuid() == 0; }
 
-// Runs a program (as the unprivileged user when we are root) with its output in `log`; throws
-// with that output when it fails.
-void run(const fs::path& program, std::vector<std::string> args, const fs::path& log, bool unprivileged) {
+// Runs a program in `dir` (as the unprivileged user when we are root), its stdout and stderr in
+// `dir`/<name>.out and .err; throws with that output when it fails. Returns its stdout.
+std::string run(const fs::path& program, const std::vector<std::string>& args, const fs::path& dir,
+                const std::string& name, bool unprivileged) {
     std::vector<std::string> all;
-    if (unprivileged && as_root()) all = {runuser().string(), "-u", kUnprivileged, "--"};
-    all.push_back(program.string());
-    for (auto& a : args) all.push_back(std::move(a));
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::runtime_error("cannot start " + all[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(program.filename().string() + " failed:\n" + read_text(log));
+    if (unprivileged && as_root()) all = {"-u", kUnprivileged, "--", program.string()};
+    all.insert(all.end(), args.begin(), args.end());
+    const fs::path started = unprivileged && as_root() ? runuser() : program;
+    const ProcessResult result = Process(started, all, dir, {}, name, {}).wait();
+    if (result.status != 0)
+        throw std::runtime_error(program.filename().string() + " failed:\n" + result.out + result.err);
+    return result.out;
 }
 
 void give_to_server_user(const fs::path& path) {
@@ -92,15 +68,13 @@ void append(const fs::path& file, const std::string& text) {
     out << text;
 }
 
-std::string source_file(const std::string& name) { return read_text(fs::path(TEST_SOURCE_DIR) / name); }
+std::string source_file(const std::string& name) { return TempDir::read(fs::path(TEST_SOURCE_DIR) / name); }
 
 // The generated PostgreSQL schema, as a site gets it.
 std::string generated_schema(const fs::path& dir) {
-    fs::path out = dir / "schema.pg.sql";
-    run("/usr/bin/python3", {(fs::path(TEST_SOURCE_DIR) / "scripts/postgresql_schema.py").string(),
-                             (fs::path(TEST_SOURCE_DIR) / "db/schema.sql").string()},
-        out, false);
-    return read_text(out);
+    return run("/usr/bin/python3", {(fs::path(TEST_SOURCE_DIR) / "scripts/postgresql_schema.py").string(),
+                                    (fs::path(TEST_SOURCE_DIR) / "db/schema.sql").string()},
+               dir, "schema.pg", false);
 }
 
 bool answers(const std::string& socket_dir) {
@@ -129,7 +103,7 @@ void PostgresCluster::create(const fs::path& dir) {
     give_to_server_user(socket);
     run(bin / "initdb", {"-D", data.string(), "-U", kSuperuser, "-A", "trust", "-E", "UTF8", "--locale=C",
                          "--no-sync"},
-        dir / "initdb.log", true);
+        dir, "initdb", true);
     // The cashier login must give its password; everything else on this private socket is trusted.
     std::ofstream(data / "pg_hba.conf", std::ios::trunc)
         << "local all " << kCashier << " scram-sha-256\nlocal all all trust\n";
@@ -138,8 +112,8 @@ void PostgresCluster::create(const fs::path& dir) {
                                          "max_connections = 300\n");
     give_to_server_user(data / "pg_hba.conf");
     run(bin / "pg_ctl", {"-D", data.string(), "-l", log.string(), "-w", "-t", std::to_string(kStartSeconds), "start"},
-        dir / "pg_ctl.log", true);
-    if (!answers(socket.string())) throw std::runtime_error("the server does not answer:\n" + read_text(log));
+        dir, "pg_ctl", true);
+    if (!answers(socket.string())) throw std::runtime_error("the server does not answer:\n" + TempDir::read(log));
 
     PostgresCluster c(socket.string());
     c.exec("postgres", std::string("CREATE ROLE ") + kCashier + " LOGIN PASSWORD '" + kCashierPassword + "'");
@@ -161,7 +135,7 @@ void PostgresCluster::destroy(const fs::path& dir) {
     }
     fs::path bin = server_bin();
     try {
-        run(bin / "pg_ctl", {"-D", (dir / "data").string(), "-m", "immediate", "-w", "stop"}, dir / "pg_ctl.log", true);
+        run(bin / "pg_ctl", {"-D", (dir / "data").string(), "-m", "immediate", "-w", "stop"}, dir, "pg_ctl-stop", true);
     } catch (const std::exception&) {
         // a server that is already gone leaves nothing to stop
     }

@@ -5,13 +5,12 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
+#include "testing/plain/monotonic_clock.h"
 #include "testing/temp_dir.h"
 
 namespace testing_support {
@@ -29,12 +28,6 @@ constexpr SpeedRow kSpeeds[] = {
     {B2400, 2400},     {B4800, 4800},     {B9600, 9600},     {B19200, 19200},   {B38400, 38400},
     {B57600, 57600},   {B115200, 115200}, {B230400, 230400}, {B460800, 460800},
 };
-
-long long now_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 }  // namespace
 
@@ -55,9 +48,9 @@ Pty::~Pty() {
 
 std::string Pty::read(std::size_t count, int timeout_ms) const {
     std::string got;
-    const long long deadline = now_ms() + timeout_ms;
+    const long long deadline = monotonic_ms() + timeout_ms;
     while (got.size() < count) {
-        const long long left = deadline - now_ms();
+        const long long left = deadline - monotonic_ms();
         if (left <= 0) break;
         pollfd p{master_, POLLIN, 0};
         if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;

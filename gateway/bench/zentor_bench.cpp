@@ -4,7 +4,6 @@
 // loopback TCP echo round trip, W the cheapest atomic replace of a small file in the same TXT/
 // folder, R a small-file read. Then 8 terminals x 1000 requests against a host that answers at
 // once. It prints figures and never fails on time; it fails only when the relay is wrong.
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -12,7 +11,6 @@
 #include <spawn.h>
 #include <stdio.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -30,7 +28,9 @@
 
 #include "gateway/frame/frame_codec.h"
 #include "gateway/host/host_link.h"
+#include "testing/plain/host_window.h"
 #include "testing/plain/loopback.h"
+#include "testing/plain/terminal_frame.h"
 
 extern char** environ;
 
@@ -61,13 +61,6 @@ fs::path g_dir;  // removed on every way out
     std::exit(1);
 }
 
-sockaddr_un UnixAddress(const fs::path& p) {
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::strncpy(a.sun_path, p.c_str(), sizeof a.sun_path - 1);
-    return a;
-}
-
 void SendAll(int fd, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -92,14 +85,7 @@ public:
     void Send(const std::string& payload) { SendAll(fd_, *zentor::EncodeFrame(1, 0, payload)); }
     std::string NextPayload() {
         for (;;) {
-            if (buf_.size() >= 6) {
-                const size_t len = static_cast<unsigned char>(buf_[2]) * 256 + static_cast<unsigned char>(buf_[3]);
-                if (buf_.size() >= len + 6) {
-                    std::string p = buf_.substr(6, len - 3);
-                    buf_.erase(0, len + 6);
-                    return p;
-                }
-            }
+            if (auto frame = testing_support::take_frame(buf_)) return frame->payload;
             char tmp[4096];
             ssize_t n = recv(fd_, tmp, sizeof tmp, 0);
             if (n <= 0) Die("no frame at a terminal for 10 s, or its connection lost");
@@ -117,27 +103,20 @@ class Host {
 public:
     static constexpr int64_t kHandle = 4242;
     explicit Host(const fs::path& link) : link_(link) {
-        fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        auto a = UnixAddress(zentor::WindowPath(link, kHandle));
-        if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) Die("host socket");
+        fd_ = testing_support::open_window(zentor::WindowPath(link, kHandle));
+        if (fd_ < 0) Die("host socket");
         timeval ten{10, 0};  // a gateway that ended or lost a code ends the run, not hangs it
         setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &ten, sizeof ten);
     }
     ~Host() { close(fd_); }
     int64_t NextCode() {
-        unsigned char b[16];
-        if (recv(fd_, b, sizeof b, 0) != 16) Die("no message from the gateway for 10 s");
-        int64_t code;
-        std::memcpy(&code, b + 8, 8);
-        return code;
+        const auto m = testing_support::receive_message(fd_);
+        if (!m) Die("no message from the gateway for 10 s");
+        return m->lparam;
     }
     void Post(int64_t code) {
-        unsigned char b[16] = {};
-        const uint32_t m = zentor::WM_HOSTLINK;
-        std::memcpy(b, &m, 4);
-        std::memcpy(b + 8, &code, 8);
-        auto a = UnixAddress(zentor::WindowPath(link_, gateway_));
-        if (sendto(fd_, b, sizeof b, 0, reinterpret_cast<sockaddr*>(&a), sizeof a) != 16) Die("host post");
+        if (!testing_support::post_to_window(fd_, zentor::WindowPath(link_, gateway_), zentor::WM_HOSTLINK, code))
+            Die("host post");
     }
     void set_gateway(int64_t handle) { gateway_ = handle; }
 
@@ -178,14 +157,9 @@ std::string ReadSmall(const fs::path& file) {
 class EchoServer {
 public:
     EchoServer() {
-        listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-        listen(listen_, 1);
+        uint16_t port = 0;
+        listen_ = testing_support::listen_on_loopback(1, port);
+        if (listen_ < 0) Die("echo listener");
         thread_ = std::thread([this] {
             int c = accept(listen_, nullptr, nullptr);
             int one = 1;
@@ -194,8 +168,8 @@ public:
             for (ssize_t n; (n = recv(c, b, sizeof b, 0)) > 0;) SendAll(c, std::string(b, static_cast<size_t>(n)));
             close(c);
         });
-        client_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (connect(client_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) Die("echo connect");
+        client_ = testing_support::connect_from_loopback(1, port);
+        if (client_ < 0) Die("echo connect");
         int one = 1;
         setsockopt(client_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     }

@@ -9,10 +9,8 @@
 #include <unistd.h>
 
 #include <poll.h>
-#include <sys/un.h>
 
 #include <atomic>
-#include <cstring>
 #include <fstream>
 #include <new>
 #include <stdexcept>
@@ -23,6 +21,8 @@
 #include "gateway/server/receive_thread.h"
 #include "gateway/server/send_thread.h"
 #include "gateway_harness.h"
+#include "testing/plain/host_window.h"
+#include "testing/plain/terminal_frame.h"
 #include "testing/temp_dir.h"
 
 namespace zentor::e2e {
@@ -42,14 +42,7 @@ public:
     // The payload of the next frame, or "" when none came in time.
     std::string NextPayload() {
         for (;;) {
-            if (pending_.size() >= 6) {
-                const size_t len = static_cast<unsigned char>(pending_[2]) * 256 + static_cast<unsigned char>(pending_[3]);
-                if (pending_.size() >= len + 6) {
-                    std::string payload = pending_.substr(6, len - 3);
-                    pending_.erase(0, len + 6);
-                    return payload;
-                }
-            }
+            if (auto frame = testing_support::take_frame(pending_)) return frame->payload;
             pollfd p{far_, POLLIN, 0};
             if (poll(&p, 1, 3000) != 1) return "";
             char c[4096];
@@ -134,17 +127,7 @@ public:
         return false;
     }
     void PostCode(int64_t code) {
-        int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_un a{};
-        a.sun_family = AF_UNIX;
-        const std::string path = WindowPath(dir_ / "link", 0x10001).string();
-        std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
-        unsigned char buf[16] = {};
-        const uint32_t m = WM_HOSTLINK;
-        std::memcpy(buf, &m, 4);
-        std::memcpy(buf + 8, &code, 8);
-        sendto(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        close(fd);
+        testing_support::post_to_window(-1, WindowPath(dir_ / "link", 0x10001), WM_HOSTLINK, code);
     }
     Terminal Connect(int n) { return Terminal(n, ctx.settings.port); }
     std::filesystem::path txt() const { return dir_ / "TXT"; }

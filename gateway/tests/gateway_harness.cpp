@@ -7,17 +7,17 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <thread>
 
 #include "gateway/frame/frame_codec.h"
+#include "testing/plain/host_window.h"
 #include "testing/plain/loopback.h"
+#include "testing/plain/terminal_frame.h"
 
 extern char** environ;
 
@@ -85,19 +85,9 @@ bool Terminal::SendRaw(const std::string& bytes) {
 std::optional<Frame> Terminal::Next(int timeout_ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        // A whole frame at the front of the buffer?
-        size_t head = buf_.find("\xFF\x15");
-        if (head != std::string::npos && buf_.size() >= head + 6) {
-            const size_t len = static_cast<unsigned char>(buf_[head + 2]) * 256 + static_cast<unsigned char>(buf_[head + 3]);
-            if (buf_.size() >= head + len + 6) {
-                Frame f;
-                f.seq = static_cast<uint8_t>(buf_[head + 4]);
-                f.more = static_cast<uint8_t>(buf_[head + 5]);
-                f.payload = buf_.substr(head + 6, len - 3);
-                EXPECT_EQ(buf_.substr(head, len + 6), FrameBytes(f.payload, f.seq, f.more));
-                buf_.erase(0, head + len + 6);
-                return f;
-            }
+        if (auto taken = testing_support::take_frame(buf_)) {
+            EXPECT_EQ(taken->bytes, FrameBytes(taken->payload, taken->seq, taken->more));
+            return Frame{taken->seq, taken->more, std::move(taken->payload)};
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
         if (left <= 0 || fd_ < 0) return std::nullopt;
@@ -129,12 +119,9 @@ GatewayProcess::GatewayProcess() {
     fs::create_directories(dir_.path() / "cfg");
     fs::copy_file(fs::path(TEST_BINARY_DIR) / "bin" / "Zentor", dir_.path() / "Zentor");
     port_ = testing_support::free_loopback_port();
-    host_fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    const std::string path = WindowPath(link_dir(), kHostHandle).string();
-    std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
-    if (bind(host_fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ADD_FAILURE() << "host socket " << path;
+    const std::filesystem::path window = WindowPath(link_dir(), kHostHandle);
+    host_fd_ = testing_support::open_window(window);
+    if (host_fd_ < 0) ADD_FAILURE() << "host socket " << window;
     // A gateway that stops taking its messages fails the test instead of hanging it.
     timeval five{5, 0};
     setsockopt(host_fd_, SOL_SOCKET, SO_SNDTIMEO, &five, sizeof five);
@@ -253,13 +240,9 @@ void GatewayProcess::Terminate() {
 std::optional<LinkMessage> GatewayProcess::NextMessage(int timeout_ms) {
     pollfd p{host_fd_, POLLIN, 0};
     if (poll(&p, 1, timeout_ms) <= 0) return std::nullopt;
-    unsigned char buf[16];
-    if (recv(host_fd_, buf, sizeof buf, 0) != 16) return std::nullopt;
-    LinkMessage m;
-    std::memcpy(&m.message, buf, 4);
-    std::memcpy(&m.wparam, buf + 4, 4);
-    std::memcpy(&m.lparam, buf + 8, 8);
-    return m;
+    const auto m = testing_support::receive_message(host_fd_);
+    if (!m) return std::nullopt;
+    return LinkMessage{m->message, m->wparam, m->lparam};
 }
 
 bool GatewayProcess::ExpectCode(int64_t code, int timeout_ms) {
@@ -291,16 +274,7 @@ std::string GatewayProcess::DrainStderr() {
 }
 
 bool GatewayProcess::PostMessage(uint32_t message, int64_t lparam) {
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    const std::string path = WindowPath(link_dir(), gateway_handle_).string();
-    std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
-    unsigned char buf[16] = {};
-    uint32_t w = 0;
-    std::memcpy(buf, &message, 4);
-    std::memcpy(buf + 4, &w, 4);
-    std::memcpy(buf + 8, &lparam, 8);
-    return sendto(host_fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&a), sizeof a) == sizeof buf;
+    return testing_support::post_to_window(host_fd_, WindowPath(link_dir(), gateway_handle_), message, lparam);
 }
 
 void GatewayProcess::CloseHost() {
@@ -313,6 +287,28 @@ bool GatewayProcess::PostCode(int64_t code) { return PostMessage(WM_HOSTLINK, co
 
 void GatewayProcess::WriteTxt(const std::string& name, const std::string& bytes) const {
     std::ofstream(txt() / std::filesystem::u8path(name), std::ios::binary) << bytes;
+}
+
+bool AwaitPayload(Terminal& t, const std::string& payload, int timeout_ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < end) {
+        auto f = t.Next(100);
+        if (f && f->payload == payload) return true;
+    }
+    return false;
+}
+
+std::vector<Terminal> ConnectSlots(GatewayProcess& gw, int count) {
+    std::vector<Terminal> terms;
+    for (int n = 2; n <= count + 1; ++n) {
+        terms.push_back(gw.Connect(n));
+        if (!gw.ExpectCode(GW_CONNECTED_BASE + n - 1)) {
+            ADD_FAILURE() << "no connect code for 127.0.0." << n;
+            terms.pop_back();
+            break;
+        }
+    }
+    return terms;
 }
 
 namespace {

@@ -110,6 +110,13 @@ private:
     std::vector<std::string> extra_env_;
 };
 
+// Reads frames until one carries `payload`; false when none does in time.
+bool AwaitPayload(Terminal& t, const std::string& payload, int timeout_ms = 5000);
+
+// Terminals from 127.0.0.2 to 127.0.0.<count + 1>, each told to the host: slots 1 to `count`.
+// Fewer (and a failure) when one of them was not told.
+std::vector<Terminal> ConnectSlots(GatewayProcess& gw, int count = 8);
+
 // What /proc says of a process: open descriptors, threads, resident memory now and at its peak.
 size_t OpenFdCount(int pid);
 size_t ThreadCount(int pid);

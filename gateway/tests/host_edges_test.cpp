@@ -7,11 +7,9 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,8 +29,8 @@
 #include "gateway/text/gbk.h"
 
 #include "gateway_harness.h"
-
-extern char** environ;
+#include "testing/plain/process_runner.h"
+#include "testing/temp_dir.h"
 
 namespace zentor::e2e {
 namespace {
@@ -41,16 +39,6 @@ using Clock = std::chrono::steady_clock;
 
 long long MsSince(Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
-}
-
-// Reads frames until one carries `payload`; false when none does in time.
-bool AwaitPayload(Terminal& t, const std::string& payload, int timeout_ms = 5000) {
-    const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (Clock::now() < end) {
-        auto f = t.Next(100);
-        if (f && f->payload == payload) return true;
-    }
-    return false;
 }
 
 // Link checks for `ms`, one at a time; the slowest answer in ms, or -1 when one never came.
@@ -228,11 +216,8 @@ TEST(GatewayHostFiles, FilesThatCannotBeReadFreezeNothing) {
 TEST(GatewayHostFiles, OneTerminalsFloodLeavesRoomForAnothersCode) {
     GatewayProcess gw;
     gw.Start();
-    std::vector<Terminal> terms;
-    for (int n = 2; n <= 9; ++n) {
-        terms.push_back(gw.Connect(n));
-        ASSERT_TRUE(gw.ExpectCode(79 + n));
-    }
+    std::vector<Terminal> terms = ConnectSlots(gw, 8);
+    ASSERT_EQ(terms.size(), 8u);
     // The host takes nothing for 2 s while terminal 1 streams 6000 requests, far more than the
     // 4096 codes the gateway would keep; then terminal 8 asks once.
     std::string burst;
@@ -345,17 +330,10 @@ TEST(GatewayConnections, AReconnectStormLeavesAnotherTerminalAnswered) {
     EXPECT_TRUE(AwaitPayload(last, "LINK"));
 }
 
-// Exit status of `python3 -c <code> <arg>`.
-int Python(const std::string& code, const std::string& arg) {
-    std::vector<std::string> args = {"python3", "-c", code, arg};
-    std::vector<char*> argv;
-    for (auto& s : args) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, "python3", nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int st = 0;
-    waitpid(pid, &st, 0);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+// `python3 -c <code> <arg>`, run to its end.
+testing_support::ProcessResult Python(const std::string& code, const std::string& arg) {
+    testing_support::TempDir dir;
+    return testing_support::Process("/usr/bin/python3", {"-c", code, arg}, dir.path(), {}, "python", {}).wait();
 }
 
 TEST(GatewayRequests, BytesThatAreNotGbkBecomeQuestionMarks) {
@@ -369,20 +347,17 @@ TEST(GatewayRequests, BytesThatAreNotGbkBecomeQuestionMarks) {
     ASSERT_TRUE(gw.ExpectCode(1));
     const std::string file = ReadFile(gw.txt() / "T1.txt");
     EXPECT_NE(file.find("\"SNNum\":\"1?2?3?表9\""), std::string::npos) << file;
-    EXPECT_EQ(Python("import json,sys; d=json.loads(open(sys.argv[1],'rb').read().decode('gbk')); "
-                     "sys.exit(0 if d['USER']=='0002' and d['SNNum']=='1?2?3?\\u88689' else 3)",
-                     (gw.txt() / "T1.txt").string()),
-              0);
+    const auto check = Python("import json,sys; d=json.loads(open(sys.argv[1],'rb').read().decode('gbk')); "
+                              "sys.exit(0 if d['USER']=='0002' and d['SNNum']=='1?2?3?\\u88689' else 3)",
+                              (gw.txt() / "T1.txt").string());
+    EXPECT_EQ(check.status, 0) << check.err;
 }
 
 TEST(GatewayLog, DailyLogsAreTheOwnersAndFollowNothingPlanted) {
     GatewayProcess gw;
     gw.Start();
-    std::vector<Terminal> terms;
-    for (int n = 2; n <= 4; ++n) {
-        terms.push_back(gw.Connect(n));
-        ASSERT_TRUE(gw.ExpectCode(79 + n));
-    }
+    std::vector<Terminal> terms = ConnectSlots(gw, 3);
+    ASSERT_EQ(terms.size(), 3u);
     gw.WriteTxt("CONN.txt", R"({"Mark":"1","SaveDay":"7"})");
     ASSERT_TRUE(gw.PostCode(12));
     ASSERT_TRUE(WaitUntil([&] { return !gw.stderr_text().empty(); }));

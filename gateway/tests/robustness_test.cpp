@@ -23,31 +23,6 @@
 namespace zentor::e2e {
 namespace {
 
-// Reads frames until one carries `payload`; false when none does in time.
-bool AwaitPayload(Terminal& t, const std::string& payload, int timeout_ms = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (std::chrono::steady_clock::now() < end) {
-        auto f = t.Next(100);
-        if (f && f->payload == payload) return true;
-    }
-    return false;
-}
-
-// Terminals from 127.0.0.2 to 127.0.0.9, each told to the host: slots 1 to 8. Fewer when
-// one of them was not told.
-std::vector<Terminal> FillSlots(GatewayProcess& gw) {
-    std::vector<Terminal> terms;
-    for (int n = 2; n <= 9; ++n) {
-        terms.push_back(gw.Connect(n));
-        if (!gw.ExpectCode(79 + n)) {
-            ADD_FAILURE() << "no connect code for 127.0.0." << n;
-            terms.pop_back();
-            break;
-        }
-    }
-    return terms;
-}
-
 std::string RandomStream(std::mt19937& rng, size_t n) {
     std::uniform_int_distribution<int> byte(0, 255), pick(0, 15);
     std::string s;
@@ -68,11 +43,8 @@ TEST(GatewayRobustness, RandomAndMalformedStreams) {
     GatewayProcess gw;
     gw.Start();
     std::mt19937 rng(20240517);
-    std::vector<Terminal> terms;
-    for (int n = 2; n <= 5; ++n) {
-        terms.push_back(gw.Connect(n));
-        ASSERT_TRUE(gw.ExpectCode(79 + n));
-    }
+    std::vector<Terminal> terms = ConnectSlots(gw, 4);
+    ASSERT_EQ(terms.size(), 4u);
     for (int round = 0; round < 3; ++round)
         for (auto& t : terms) ASSERT_TRUE(t.SendRaw(RandomStream(rng, 64 * 1024)));
     for (auto& t : terms) {
@@ -143,7 +115,7 @@ TEST(GatewayRobustness, ATerminalThatNeverReadsSlowsNobodyElse) {
 TEST(GatewayRobustness, MoreAddressesThanSlots) {
     GatewayProcess gw;
     gw.Start();
-    std::vector<Terminal> slotted = FillSlots(gw);
+    std::vector<Terminal> slotted = ConnectSlots(gw);
     ASSERT_EQ(slotted.size(), 8u);
     // The ninth address gets no slot, no notice and no threads; its connections are capped.
     std::vector<Terminal> extra;
@@ -193,7 +165,7 @@ std::map<int64_t, int> Counted(const std::vector<int64_t>& codes) {
 TEST(GatewayUnderLoad, EverySlotsCodeArrivesWhileTheHostIsBusy) {
     GatewayProcess gw;
     gw.Start();
-    std::vector<Terminal> terms = FillSlots(gw);
+    std::vector<Terminal> terms = ConnectSlots(gw);
     ASSERT_EQ(terms.size(), 8u);
     // The host takes nothing for 0.3 s while eight terminals send three requests each: a
     // slot's code that already waits is not queued again, the file holds the latest request.
@@ -276,7 +248,7 @@ TEST(GatewayUnderLoad, StreamingTerminalsThatNeverReadKeepMemoryBounded) {
     gw.AddEnv(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
               "quarantine_size_mb=1:thread_local_quarantine_size_kb=64");
     gw.Start();
-    std::vector<Terminal> terms = FillSlots(gw);
+    std::vector<Terminal> terms = ConnectSlots(gw);
     ASSERT_EQ(terms.size(), 8u);
     for (auto& t : terms) {
         ASSERT_TRUE(t.Send("LINK"));
@@ -300,7 +272,7 @@ TEST(GatewayUnderLoad, AnUnreadStderrStopsNothing) {
     GatewayProcess gw;
     gw.StderrToUnreadPipe();
     gw.Start();
-    std::vector<Terminal> terms = FillSlots(gw);
+    std::vector<Terminal> terms = ConnectSlots(gw);
     ASSERT_EQ(terms.size(), 8u);
     // 2000 messages for a person: log settings saved (main thread) and a missing reply file
     // (slot 1's sender), far more than the pipe holds.
@@ -365,7 +337,7 @@ TEST(GatewayUnderLoad, AnUnwritableConnectNoticeIsSaidOnceOnStderrAndInTheDailyL
 TEST(GatewayUnderLoad, AConnectStormLeavesTheDescriptorsAsItFoundThem) {
     GatewayProcess gw;
     gw.Start();
-    std::vector<Terminal> first = FillSlots(gw);
+    std::vector<Terminal> first = ConnectSlots(gw);
     ASSERT_EQ(first.size(), 8u);
     const size_t fds_before = OpenFdCount(gw.pid());
     std::vector<Terminal> storm;

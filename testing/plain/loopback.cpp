@@ -8,16 +8,40 @@
 
 namespace testing_support {
 
-std::uint16_t free_loopback_port() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
+namespace {
+
+// A TCP socket bound to 127.0.0.1 at a port the kernel chose, close-on-exec; -1 when none.
+int bound_to_free_port(std::uint16_t& port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
     socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    port = ntohs(a.sin_port);
+    return fd;
+}
+
+}  // namespace
+
+std::uint16_t free_loopback_port() {
+    std::uint16_t port = 0;
+    const int fd = bound_to_free_port(port);
+    if (fd >= 0) close(fd);
+    return port;
+}
+
+int listen_on_loopback(int backlog, std::uint16_t& port) {
+    const int fd = bound_to_free_port(port);
+    if (fd >= 0 && listen(fd, backlog) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 int connect_from_loopback(int n, std::uint16_t port, int attempts) {

@@ -9,11 +9,8 @@
 // Given a PostgreSQL database that holds the schema (its rows are replaced),
 //   tollmere_bench --server <ServerName> --database <name> [--user <login>]   (PGPASSWORD)
 // it measures the same bills there too, beside the embedded figures.
-#include <fcntl.h>
 #include <libpq-fe.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -22,11 +19,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "testing/plain/process_runner.h"
 #include "tollmere/bill/pre_bill.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
@@ -35,8 +34,6 @@
 #include "tollmere/layouts/installation_layouts.h"
 #include "tollmere/runtime/datastore.h"
 #include "tollmere/system/platform.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -217,48 +214,36 @@ void generate_floor(const fs::path& file, int lines) {
     sqlite3_close(db);
 }
 
-pid_t start_tollmere(const fs::path& run_dir, const std::vector<std::string>& env_lines, const std::string& parameter) {
-    const std::string exe = (fs::path(BINARY_DIR) / "bin" / "tollmere").string();
-    std::vector<std::string> argv_s{exe, parameter};
-    std::vector<char*> argv;
-    for (auto& a : argv_s) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> lines = env_lines;
-    std::vector<char*> envp;
-    for (auto& l : lines) envp.push_back(l.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, run_dir.c_str());
-    pid_t pid = -1;
-    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", exe.c_str());
-        std::exit(1);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
 struct Batch {
     double elapsed_ms;
     int failed;  // runs that did not print
 };
 
 // Starts the pre-bills of tables `first`..`last` (table n on terminal n) at once and waits
-// until the last has finished.
-Batch pre_bills_at_once(const fs::path& run_dir, const std::vector<std::string>& env, int first, int last) {
+// until the last has finished. What they wrote to stderr follows on the bench's own.
+Batch pre_bills_at_once(const fs::path& run_dir, const std::map<std::string, std::string>& env, int first, int last) {
+    const std::string exe = (fs::path(BINARY_DIR) / "bin" / "tollmere").string();
     const double start = now_ms();
-    std::vector<pid_t> pids;
-    for (int t = first; t <= last; ++t)
-        pids.push_back(start_tollmere(run_dir, env, "T" + std::to_string(t) + ",001," + std::to_string(t)));
-    int failed = 0;
-    for (pid_t pid : pids) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+    std::vector<std::unique_ptr<testing_support::Process>> runs;
+    try {
+        for (int t = first; t <= last; ++t)
+            runs.push_back(std::make_unique<testing_support::Process>(
+                exe, std::vector<std::string>{"T" + std::to_string(t) + ",001," + std::to_string(t)}, run_dir, env,
+                "table" + std::to_string(t)));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        std::exit(1);
     }
-    return {now_ms() - start, failed};
+    int failed = 0;
+    std::string errors;
+    for (auto& run : runs) {
+        const testing_support::ProcessResult result = run->wait();
+        if (result.status != 0) ++failed;
+        errors += result.err;
+    }
+    const double elapsed = now_ms() - start;
+    std::fputs(errors.c_str(), stderr);
+    return {elapsed, failed};
 }
 
 void front_desks_at_once(const fs::path& dir) {
@@ -276,18 +261,11 @@ void front_desks_at_once(const fs::path& dir) {
     for (int t = 1; t <= 8; ++t) ports << "COM" << t << "=" << (floor / ("com" + std::to_string(t) + ".prn")).string() << "\n";
     ports.close();
 
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string line = *e;
-        const std::string key = line.substr(0, line.find('='));
-        if (key != "TOLLMERE_REGISTRY" && key != "TOLLMERE_DEVICES" && key != "TOLLMERE_DEVELOPMENT" &&
-            key != "CUPS_SERVER" && key != "DISPLAY" && key != "WAYLAND_DISPLAY")
-            env.push_back(line);
-    }
-    env.push_back("TOLLMERE_REGISTRY=" + (floor / "registry.ini").string());
-    env.push_back("TOLLMERE_DEVICES=" + (floor / "devices.ini").string());
-    env.push_back("TOLLMERE_DEVELOPMENT=1");
-    env.push_back("CUPS_SERVER=" + (floor / "no-scheduler.sock").string());
+    // Process leaves DISPLAY and WAYLAND_DISPLAY out: a pre-bill opens no window.
+    const std::map<std::string, std::string> env{{"TOLLMERE_REGISTRY", (floor / "registry.ini").string()},
+                                                 {"TOLLMERE_DEVICES", (floor / "devices.ini").string()},
+                                                 {"TOLLMERE_DEVELOPMENT", "1"},
+                                                 {"CUPS_SERVER", (floor / "no-scheduler.sock").string()}};
 
     const Batch alone = pre_bills_at_once(run_dir, env, 1, 1);
     const Batch eight = pre_bills_at_once(run_dir, env, 1, 8);

@@ -13,15 +13,15 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "testing/process_runner.h"
 #include "testing/silent_listener.h"
 #include "testing/sqlite_file.h"
 #include "testing/temp_dir.h"
+#include "tollmere/app/tests/front_desk.h"
+#include "tollmere/app/tests/tollmere_run.h"
 #include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/cups_client.h"
 #include "tollmere/runtime/sqlite_backend.h"
@@ -30,7 +30,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::Process;
 using testing_support::ProcessResult;
 using testing_support::TempDir;
 
@@ -49,45 +48,27 @@ void sql(const fs::path& db, const std::string& gbk_sql) {
 
 std::string peek(const fs::path& db, const std::string& query) { return testing_support::sqlite_cells(db, query); }
 
-// The demo restaurant with terminals 1 and 3 on receipt printers captured to COM1 and COM2,
-// both with the default pause between lines left out, and no print scheduler.
-struct Restaurant {
-    TempDir dir;
+// The demo restaurant at one front desk: terminals 1 and 3 on receipt printers captured to COM1
+// and COM2, both with the default pause between lines left out, and no print scheduler.
+struct Restaurant : tollmere_run::FrontDesk {
     fs::path db = dir / "restaurant.db";
-    fs::path run_dir = dir / "run";
 
     Restaurant() {
-        fs::create_directories(run_dir);
         for (const char* file : {"db/schema.sql", "db/demo.sql"})
             sql(db, tollmere::utf8_to_gbk(TempDir::read(fs::path(TEST_SOURCE_DIR) / file)));
         sql(db, "PRAGMA journal_mode=WAL");
-        dir.write("registry.ini", "[HKEY_LOCAL_MACHINE\\Software\\Ostrel\\Ormbel\\4.0\\SQLCA]\nDBMS=SQLite\nDatabase=" +
-                                      db.string() + "\n");
-        fs::permissions(dir / "registry.ini", fs::perms::owner_read | fs::perms::owner_write);
-        dir.write("run/Ormbelv4.ini", "[pos]\r\nprt_len=40\r\nprint_time_row=0\r\n");
-        dir.write("com1.prn", "");
-        dir.write("com2.prn", "");
-        std::string ports = "[ports]\nCOM1=" + (dir / "com1.prn").string() + "\nCOM2=" + (dir / "com2.prn").string() +
-                            "\nCOM3=" + (dir / "missing" / "com3.prn").string() + "\n";
-        dir.write("devices.ini", ports);
+        write_profile("DBMS=SQLite\nDatabase=" + db.string() + "\n");
     }
-    std::map<std::string, std::string> env() const {
-        return {{"TOLLMERE_REGISTRY", (dir / "registry.ini").string()},
-                {"CUPS_SERVER", (dir / "no-scheduler.sock").string()},
-                {"TOLLMERE_DEVELOPMENT", "1"},
-                {"TOLLMERE_DEVICES", (dir / "devices.ini").string()}};
-    }
-    std::unique_ptr<Process> start(const std::string& parameter, const std::string& name,
+    tollmere_run::StartedRun start(const std::string& parameter, const std::string& name,
                                    const std::map<std::string, std::string>& more = {}) const {
         auto e = env();
         for (const auto& [k, v] : more) e[k] = v;
-        return std::make_unique<Process>(std::string(TEST_BINARY_DIR) + "/bin/tollmere",
-                                         std::vector<std::string>{parameter}, run_dir, e, name);
+        return tollmere_run::start_tollmere(run_dir, e, {parameter}, tollmere_run::Stdout::File, name);
     }
     ProcessResult run(const std::string& parameter, const std::map<std::string, std::string>& more = {}) const {
-        return start(parameter, "single", more)->wait();
+        tollmere_run::StartedRun started = start(parameter, "single", more);
+        return tollmere_run::wait_tollmere(started);
     }
-    std::string printer(int com) const { return TempDir::read(dir / ("com" + std::to_string(com) + ".prn")); }
     std::string record(const std::string& table) const {
         return peek(db, "select u.int_print, t.ch_state from mesk_u_table u join mesk_bt_table t on t.ch_tableno = "
                         "u.ch_tableno where u.ch_tableno = '" + table + "'");
@@ -153,12 +134,12 @@ std::map<std::string, std::string> reference_slips(const std::vector<Request>& r
 void all_at_once(const std::vector<Request>& requests) {
     const auto slips = reference_slips(requests);
     Restaurant restaurant;
-    std::vector<std::unique_ptr<Process>> runs;
+    std::vector<tollmere_run::StartedRun> runs;
     for (std::size_t i = 0; i < requests.size(); ++i)
         runs.push_back(restaurant.start(requests[i].table + ",001," + std::to_string(requests[i].terminal),
                                         "run" + std::to_string(i)));
     for (auto& run : runs) {
-        const ProcessResult result = run->wait();
+        const ProcessResult result = tollmere_run::wait_tollmere(run);
         EXPECT_EQ(result.status, 0) << result.err;
     }
     std::map<int, std::vector<std::string>> expected;  // by printer

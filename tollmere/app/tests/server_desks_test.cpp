@@ -14,6 +14,7 @@
 #include "testing/postgres_cluster.h"
 #include "testing/temp_dir.h"
 #include "testing/test_database.h"
+#include "tollmere/app/tests/front_desk.h"
 #include "tollmere/app/tests/tollmere_run.h"
 #include "tollmere/bill/terminal_printer_editor.h"
 #include "tollmere/frame/globals.h"
@@ -37,30 +38,12 @@ std::string u8(const std::string& gbk) { return tollmere::gbk_to_utf8(gbk); }
 
 // One front desk: its registry profile (the server, the database, the cashier's login), its
 // INI file and its receipt printer on COM1, captured to a file.
-struct Desk {
-    TempDir dir;
-    fs::path run_dir = dir / "run";
-
+struct Desk : FrontDesk {
     Desk(const std::string& server, const std::string& database, const std::string& password) {
-        fs::create_directories(run_dir);
-        dir.write("registry.ini", std::string("[HKEY_LOCAL_MACHINE\\Software\\Ostrel\\Ormbel\\4.0\\SQLCA]\n") +
-                                      "DBMS=PostgreSQL\nServerName=" + server + "\nDatabase=" + database +
-                                      "\nLogId=" + PostgresCluster::kCashier + "\nLogPass=" + password + "\n");
-        fs::permissions(dir / "registry.ini", fs::perms::owner_read | fs::perms::owner_write);
-        dir.write("run/Ormbelv4.ini", "[pos]\r\nprt_len=40\r\nprint_time_row=0\r\n");
-        dir.write("com1.prn", "");
-        std::string ports = "[ports]\nCOM1=" + (dir / "com1.prn").string() + "\n";
-        for (int n = 2; n <= 8; ++n) ports += "COM" + std::to_string(n) + "=\n";
-        for (int n = 1; n <= 4; ++n) ports += "LPT" + std::to_string(n) + "=\n";
-        dir.write("devices.ini", ports);
+        write_profile("DBMS=PostgreSQL\nServerName=" + server + "\nDatabase=" + database + "\nLogId=" +
+                      PostgresCluster::kCashier + "\nLogPass=" + password + "\n");
     }
-    std::map<std::string, std::string> env() const {
-        return {{"TOLLMERE_REGISTRY", (dir / "registry.ini").string()},
-                {"CUPS_SERVER", (dir / "no-scheduler.sock").string()},
-                {"TOLLMERE_DEVELOPMENT", "1"},
-                {"TOLLMERE_DEVICES", (dir / "devices.ini").string()}};
-    }
-    std::string com1() const { return TempDir::read(dir / "com1.prn"); }
+    std::string com1() const { return printer(1); }
 };
 
 class ServerDesks : public ::testing::Test {

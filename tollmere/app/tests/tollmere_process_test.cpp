@@ -1,12 +1,7 @@
 // The tollmere executable started as a process: its own folder as the current directory, its
 // own registry file, database and INI file, and a print scheduler that is either private to
 // the test or absent.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -19,10 +14,9 @@
 #include "testing/pdf_reader.h"
 #include "testing/sqlite_file.h"
 #include "testing/temp_dir.h"
+#include "tollmere/app/tests/front_desk.h"
 #include "tollmere/app/tests/tollmere_run.h"
 #include "tollmere/runtime/charset.h"
-
-extern char** environ;
 
 namespace {
 
@@ -34,18 +28,16 @@ namespace fs = std::filesystem;
 // Console texts are UTF-8; this source compiles its literals to GBK, so convert them back.
 std::string u8(const std::string& gbk) { return tollmere::gbk_to_utf8(gbk); }
 
-const char* const kProfileSection = "[HKEY_LOCAL_MACHINE\\Software\\Ostrel\\Ormbel\\4.0\\SQLCA]\n";
 const char* const kPassword = "s3cret-Pa55";
 
-// A demo restaurant: the database, a registry profile that names it, and the INI file.
-struct Installation {
-    TempDir dir;
+// A demo restaurant at one front desk: the database, a registry profile that names it, and the
+// INI file.
+struct Installation : FrontDesk {
     fs::path db = dir / "restaurant.db";
-    fs::path registry = dir / "registry.ini";
-    fs::path run_dir = dir / "run";  // the current directory at start
 
-    Installation() {
-        fs::create_directories(run_dir);
+    Installation()
+        : FrontDesk("[pos]\r\nprintertype=EPSON TM-U210\r\nprinter=LPT1\r\ntitle=欢迎光临\r\n"
+                    "prt_len=40\r\nprint_time_row=0\r\n") {
         sqlite3* handle = nullptr;
         sqlite3_open(db.c_str(), &handle);
         for (const char* file : {"db/schema.sql", "db/demo.sql"}) {
@@ -53,35 +45,10 @@ struct Installation {
             EXPECT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << file;
         }
         sqlite3_close(handle);
-        dir.write("registry.ini", std::string(kProfileSection) + "DBMS=SQLite\nDatabase=" + db.string() +
-                                      "\nLogId=cashier\nLogPass=" + kPassword + "\n");
-        // The profile holds the password: readable by its owner only, as an installation keeps it.
-        fs::permissions(registry, fs::perms::owner_read | fs::perms::owner_write);
-        dir.write("run/Ormbelv4.ini", "[pos]\r\nprintertype=EPSON TM-U210\r\nprinter=LPT1\r\ntitle=欢迎光临\r\n"
-                                      "prt_len=40\r\nprint_time_row=0\r\n");
-        // Receipt printers captured to files; COM3 points into a folder that does not exist.
-        dir.write("com1.prn", "");
-        dir.write("com2.prn", "");
-        std::string ports = "[ports]\n";
-        for (int n = 1; n <= 8; ++n) {
-            const std::string name = "COM" + std::to_string(n);
-            ports += name + "=" + (n <= 2 ? (dir / ("com" + std::to_string(n) + ".prn")).string()
-                                   : n == 3 ? (dir / "missing" / "com3.prn").string()
-                                            : std::string()) + "\n";
-        }
-        for (int n = 1; n <= 4; ++n) ports += "LPT" + std::to_string(n) + "=\n";
-        dir.write("devices.ini", ports);
+        write_profile("DBMS=SQLite\nDatabase=" + db.string() + "\nLogId=cashier\nLogPass=" + kPassword + "\n");
     }
-    std::string com1() const { return TempDir::read(dir / "com1.prn"); }
+    std::string com1() const { return printer(1); }
     std::string peek(const std::string& sql) const { return testing_support::sqlite_cells(db, sql); }
-
-    std::map<std::string, std::string> env(bool development = true) const {
-        std::map<std::string, std::string> e{{"TOLLMERE_REGISTRY", registry.string()},
-                                             {"CUPS_SERVER", (dir / "no-scheduler.sock").string()},
-                                             {"TOLLMERE_DEVELOPMENT", development ? "1" : "0"},
-                                             {"TOLLMERE_DEVICES", (dir / "devices.ini").string()}};
-        return e;
-    }
 };
 
 TEST(TollmereProcess, WithoutProfileReportsConnectionFailureAndExits) {
@@ -100,9 +67,8 @@ TEST(TollmereProcess, WithoutProfileReportsConnectionFailureAndExits) {
 
 TEST(TollmereProcess, MissingDatabaseFileFailsWithoutShowingThePassword) {
     Installation inst;
-    inst.dir.write("registry.ini", std::string(kProfileSection) + "DBMS=SQLite\nDatabase=" +
-                                       (inst.dir / "gone.db").string() + "\nLogId=cashier\nLogPass=" + kPassword +
-                                       "\n");
+    inst.write_profile("DBMS=SQLite\nDatabase=" + (inst.dir / "gone.db").string() + "\nLogId=cashier\nLogPass=" +
+                       kPassword + "\n");
     const ProcessRun run = run_tollmere(inst.run_dir, inst.env());
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.err.find(u8("连接数据库出现异常:")), std::string::npos) << run.err;

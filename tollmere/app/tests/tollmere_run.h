@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/process_runner.h"
+#include "testing/plain/process_runner.h"
 #include "testing/temp_dir.h"
 
 namespace tollmere_run {
@@ -24,10 +24,12 @@ struct StartedRun {
     std::unique_ptr<testing_support::Process> process;
 };
 
+// `name` tells the output files apart when several runs share `cwd`.
 inline StartedRun start_tollmere(const fs::path& cwd, const std::map<std::string, std::string>& env,
-                                 const std::vector<std::string>& args = {}, Stdout stdout_to = Stdout::File) {
+                                 const std::vector<std::string>& args = {}, Stdout stdout_to = Stdout::File,
+                                 const std::string& name = "tollmere") {
     return {std::make_unique<testing_support::Process>(std::string(TEST_BINARY_DIR) + "/bin/tollmere", args, cwd,
-                                                       env, "tollmere",
+                                                       env, name,
                                                        std::vector<std::string>{"DISPLAY", "WAYLAND_DISPLAY",
                                                                                 "QT_QPA_PLATFORM"},
                                                        stdout_to)};

@@ -21,6 +21,7 @@
 #include "tollmere/runtime/message_sink.h"
 #include "tollmere/runtime/runtime.h"
 #include "tollmere/runtime/tests/print_text.h"
+#include "tollmere/runtime/text.h"
 #include "tollmere/system/event_tap.h"
 #include "tollmere/system/platform.h"
 
@@ -75,5 +76,14 @@ inline std::string lines(std::initializer_list<std::string> each) {
     for (const std::string& line : each) all += line + "\n";
     return all;
 }
+
+// `hex` (bytes in hex, as the record writes them) `n` times over, blank-separated.
+inline std::string times(int n, const std::string& hex) {
+    std::string all;
+    for (int i = 0; i < n; ++i) all += (all.empty() ? "" : " ") + hex;
+    return all;
+}
+
+inline tollmere::Text T(const std::string& s) { return tollmere::Text(s); }
 
 }  // namespace display_test

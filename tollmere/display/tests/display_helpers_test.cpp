@@ -13,8 +13,7 @@ namespace tollmere {
 namespace {
 
 using display_test::DisplayContext;
-
-Text T(const char* s) { return Text(std::string(s)); }
+using display_test::T;
 
 TEST(DisplayHelpers, PaddingMatchesTheReceiptPadding) {
     DisplayContext c;

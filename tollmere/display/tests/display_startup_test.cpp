@@ -15,12 +15,8 @@ namespace {
 
 using display_test::DisplayContext;
 using display_test::lines;
+using display_test::times;
 
-std::string times(int n, const std::string& hex) {
-    std::string all;
-    for (int i = 0; i < n; ++i) all += (all.empty() ? "" : " ") + hex;
-    return all;
-}
 std::string hx(const std::string& text) { return hex_bytes(text); }
 // The acts of one port cycle on COM1: "open", the lines, "close".
 std::string w(const std::string& hex) { return "write COM1: " + hex; }

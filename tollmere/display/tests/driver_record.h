@@ -37,8 +37,6 @@ inline std::string call(std::initializer_list<Act> acts, const std::string& port
     return all;
 }
 
-inline tollmere::Text T(const std::string& s) { return tollmere::Text(s); }
-
 struct DriverCase {
     const char* what;
     std::function<void(tollmere::n_func&)> run;

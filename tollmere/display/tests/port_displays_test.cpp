@@ -9,18 +9,11 @@
 namespace tollmere {
 namespace {
 
-using display_test::DisplayContext;
-using display_test::lines;
+using namespace display_test;
 using I = Nullable<std::int16_t>;
 
-Text T(const char* s) { return Text(std::string(s)); }
 std::string write1(const std::string& hex) { return "write COM1: " + hex; }
 std::string one_write(const std::string& hex) { return lines({"open COM1", write1(hex), "close COM1"}); }
-std::string times(int n, const std::string& hex) {
-    std::string all;
-    for (int i = 0; i < n; ++i) all += (all.empty() ? "" : " ") + hex;
-    return all;
-}
 
 struct DriverCase {
     const char* name;

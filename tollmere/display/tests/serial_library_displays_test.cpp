@@ -10,17 +10,10 @@
 namespace tollmere {
 namespace {
 
-using display_test::DisplayContext;
-using display_test::lines;
+using namespace display_test;
 using I = Nullable<std::int16_t>;
 
-Text T(const char* s) { return Text(std::string(s)); }
 std::string send(int length, const std::string& hex) { return "com_send " + std::to_string(length) + ": " + hex; }
-std::string times(int n, const std::string& hex) {
-    std::string all;
-    for (int i = 0; i < n; ++i) all += (all.empty() ? "" : " ") + hex;
-    return all;
-}
 
 struct DriverCase {
     const char* name;

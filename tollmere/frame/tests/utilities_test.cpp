@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
+#include "testing/plain/monotonic_clock.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
@@ -11,18 +11,13 @@
 #include "tollmere/frame/tests/frame_fixture.h"
 #include "tollmere/runtime/failure.h"
 
+using testing_support::monotonic_ms;
 using tollmere::Nullable;
 using tollmere::Text;
 
 namespace {
 
 const Text kNull;
-
-long long monotonic_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
-}
 
 const Nullable<char> kNoChar;
 const Nullable<std::int16_t> kNoInt;

@@ -17,17 +17,22 @@
 namespace grid_test {
 namespace {
 
+// One mouse event of the left button at `at`; `buttons` are those held after it.
+void mouse(QWidget& view, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, view.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&view, &event);
+}
+
+void click(QWidget& view, QPoint at) {
+    mouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    mouse(view, QEvent::MouseButtonRelease, at, Qt::NoButton);
+}
+
+// As Qt delivers a double click: a click, then the second press as a double click and its release.
 void double_click(QWidget& view, QPoint at) {
-    QMouseEvent press(QEvent::MouseButtonPress, at, view.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, view.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QMouseEvent twice(QEvent::MouseButtonDblClick, at, view.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(&view, &press);
-    QApplication::sendEvent(&view, &release);
-    QApplication::sendEvent(&view, &twice);
-    QApplication::sendEvent(&view, &release);
+    click(view, at);
+    mouse(view, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+    mouse(view, QEvent::MouseButtonRelease, at, Qt::NoButton);
 }
 
 // The triangles drawn in the header, with where.
@@ -74,15 +79,6 @@ TEST(GridView, DoubleClickOnTheHeaderSortsAndDrawsTheArrow) {
     for (const auto& d : view.drawn())
         if (d.object == "name") names.push_back(d.text);
     EXPECT_EQ(names, (std::vector<QString>{"a", "b", "c"}));
-}
-
-void click(QWidget& view, QPoint at) {
-    QMouseEvent press(QEvent::MouseButtonPress, at, view.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, view.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(&view, &press);
-    QApplication::sendEvent(&view, &release);
 }
 
 void key(QWidget& view, int qt_key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

@@ -4,8 +4,6 @@
 // added up without waiting).
 #pragma once
 
-#include <time.h>
-
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -29,13 +27,6 @@
 #include "tollmere/system/platform.h"
 
 namespace receipt_test {
-
-// Real elapsed milliseconds, for "at least" checks of pauses.
-inline long long now_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 class ReceiptContext {
 public:

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "testing/plain/monotonic_clock.h"
 #include "tollmere/receipt/tests/receipt_fixture.h"
 
 namespace tollmere {
@@ -150,12 +151,12 @@ TEST(ReceiptOutput, PausesOutOfBoundsAreReportedOnce) {
 TEST(ReceiptOutput, RealPausesLastAtLeastTheirLength) {
     ReceiptContext c(ReceiptContext::ClockKind::Real);
     c.ini("print_time=5\nprint_time_row=1\n");
-    long long start = receipt_test::now_ms();
+    long long start = testing_support::monotonic_ms();
     c.gfunc().of_print(T("abcd"));
-    EXPECT_GE(receipt_test::now_ms() - start, 20);
-    start = receipt_test::now_ms();
+    EXPECT_GE(testing_support::monotonic_ms() - start, 20);
+    start = testing_support::monotonic_ms();
     c.gfunc().of_print(std::vector<Text>{T("1"), T("2")});
-    EXPECT_GE(receipt_test::now_ms() - start, 200);
+    EXPECT_GE(testing_support::monotonic_ms() - start, 200);
     EXPECT_EQ(c.com1_bytes(), "abcd1\n2\n");
 }
 

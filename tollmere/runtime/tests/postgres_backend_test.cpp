@@ -1,10 +1,10 @@
 // The server back end's own promises: how a profile reaches the server, one writer at a time
 // with a bounded wait, statements that fail alone, and a password that no text carries.
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include <map>
 
+#include "testing/plain/monotonic_clock.h"
 #include "testing/postgres_cluster.h"
 #include "testing/temp_dir.h"
 #include "testing/test_database.h"
@@ -16,13 +16,8 @@ namespace tollmere {
 namespace {
 
 using testing_support::Engine;
+using testing_support::monotonic_ms;
 using Rows = std::vector<std::vector<std::string>>;
-
-long long monotonic_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
-}
 
 TEST(PostgresProfile, ServerNameDbparmAndLock) {
     struct Case {

@@ -1,24 +1,26 @@
-#include "testing/process_runner.h"
+#include "testing/plain/process_runner.h"
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <time.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
-
-#include "testing/temp_dir.h"
 
 extern char** environ;
 
 namespace testing_support {
+namespace {
 
-long long monotonic_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+std::string contents(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+}  // namespace
 
 Process::Process(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& cwd,
                  const std::map<std::string, std::string>& env, const std::string& name,
@@ -64,12 +66,13 @@ ProcessResult Process::wait() {
     ProcessResult result;
     if (pid_ <= 0) return result;
     int wstatus = 0;
-    waitpid(pid_, &wstatus, 0);
+    while (waitpid(pid_, &wstatus, 0) < 0 && errno == EINTR) {
+    }
     pid_ = -1;
     result.elapsed_ms = monotonic_ms() - start_ms_;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    result.out = TempDir::read(out_);
-    result.err = TempDir::read(err_);
+    result.out = contents(out_);
+    result.err = contents(err_);
     return result;
 }
 

@@ -1,7 +1,7 @@
-// A program started as a process for an end-to-end test: its argument vector (no shell), its
+// A program started as a process by a test, a bench or a helper: its argument vector (no shell), its
 // current directory, this process's environment with some variables replaced or added, and its
 // stdout and stderr kept in files of that directory. Several can run at once; wait() collects
-// one.
+// one. No GoogleTest here, so a program that is not a test can start processes too.
 #pragma once
 
 #include <sys/types.h>
@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "testing/plain/monotonic_clock.h"
 
 namespace testing_support {
 
@@ -40,7 +42,5 @@ private:
     long long start_ms_ = 0;
     std::filesystem::path out_, err_;
 };
-
-long long monotonic_ms();
 
 }  // namespace testing_support
