@@ -1,5 +1,6 @@
-// The head of a bill slip: the line width on the layout, the terminal's print route, logo,
-// title, the slip kind, the header cells and the column header.
+// The head of a bill slip: the terminal's print route (chosen here, once per slip, by the top
+// level), and on that route the line width on the layout, logo, title, the slip kind, the
+// header cells and the column header.
 #include <cstdint>
 #include <optional>
 #include <string>
