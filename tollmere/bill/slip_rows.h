@@ -70,8 +70,8 @@ struct SlipRoute {
 };
 // Nothing, with the text, when the row cannot be read or a pre-bill's port route names no port.
 std::optional<SlipRoute> choose_slip_route(Globals& g, bool pre_bill, const Text& as_plane, std::string& failure);
-// The route a slip takes: the chosen one over gvar's, whose port and model a driver route keeps
-// and whose whole route a terminal that chose none keeps.
+// The route the slip takes: the chosen one, except that a driver route keeps gvar's port and
+// model, and a terminal that chose none keeps gvar's whole route.
 SlipRoute route_in_effect(const n_global& gvar, const SlipRoute& chosen);
 
 // The three stages, on the route in effect.
