@@ -13,6 +13,11 @@ namespace tollmere {
 
 class Globals;
 
+// Bill scopes (as_type): which of a bill's lines count.
+inline constexpr const char* kOneTableScope = "1";
+inline constexpr const char* kOpenTablesScope = "2";  // every open table of the bill
+inline constexpr const char* kPaymentScope = "3";     // the lines one payment settled
+
 // The service charge of the table (or of every open table of the bill) by its table type's
 // rule: time blocks, a rate on consumption, a fixed amount or a rate on service dishes.
 Nullable<Decimal> f_ord_ub_get_service(Globals& g, const Text& as_billno, const Text& as_tableno,

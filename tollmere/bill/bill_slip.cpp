@@ -1,5 +1,8 @@
 #include "tollmere/bill/bill_slip.h"
 
+#include <optional>
+
+#include "tollmere/bill/bill_money.h"
 #include "tollmere/bill/slip_dispatch.h"
 #include "tollmere/bill/slip_rows.h"
 #include "tollmere/frame/globals.h"
@@ -9,6 +12,13 @@
 #include "tollmere/runtime/text.h"
 
 namespace tollmere {
+namespace {
+
+// The kind line is centred as if its text were this many bytes wide, "结  账  单" being so; a
+// pre-bill's longer kind sits a little right of the middle.
+constexpr long kKindCentredWidth = 10;
+
+}  // namespace
 
 long SlipRows::add(const Text& memo, Nullable<long> flag, Nullable<long> fsize) {
     last_row = slip.insert_row(0);
@@ -20,7 +30,9 @@ long SlipRows::add(const Text& memo, Nullable<long> flag, Nullable<long> fsize) 
 
 void SlipRows::rule_below_last() { slip.set_item(last_row, "flag", Value(kRuleBelow)); }
 
-const char* slip_scope(int ai_type) { return ai_type == kTablePreBill ? "1" : ai_type == kOpenTablesPreBill ? "2" : "3"; }
+const char* slip_scope(int ai_type) {
+    return ai_type == kTablePreBill ? kOneTableScope : ai_type == kOpenTablesPreBill ? kOpenTablesScope : kPaymentScope;
+}
 
 bool is_pre_bill(int ai_type) { return ai_type == kTablePreBill || ai_type == kOpenTablesPreBill; }
 
@@ -35,7 +47,7 @@ std::string cut_to(const std::string& text, long room) {
 }
 
 std::string kind_line(long width, const std::string& kind) {
-    return (width > 10 ? blanks((width - 10) / 2) : std::string()) + kind;
+    return (width > kKindCentredWidth ? blanks((width - kKindCentredWidth) / 2) : std::string()) + kind;
 }
 
 std::string pre_bill_kind(long count) { return "预打结账单(" + number_text(static_cast<long long>(count)) + ")"; }
@@ -52,11 +64,21 @@ bool compose_bill_slip(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_
         failure = text + sqlca.first_failure_since(failed);
         return true;
     };
-    if (!compose_head(g, rows, ai_type, ast_print, as_payno, as_billno, as_tableno, as_plane, failure)) return false;
+    n_global& gvar = g.var();
+    const std::optional<SlipRoute> chosen = choose_slip_route(g, is_pre_bill(ai_type), as_plane, failure);
+    if (!chosen) return false;
+    const SlipRoute route = route_in_effect(gvar, *chosen);
+    compose_head(g, rows, route, ai_type, ast_print, as_payno, as_billno, as_tableno);
+    // The one place a slip writes gvar: the dispatch, the receipt printer (port, model, title of
+    // the header) and the host read the route and title there, and they stay until the next slip.
+    gvar.gs_printflag = route.flag;
+    gvar.gs_printer = route.printer;
+    gvar.gs_printertype = route.printer_type;
+    gvar.gs_title = rows.title;
     if (read_failed("读取账单抬头失败!")) return false;
     compose_dishes(g, rows, ai_type, as_payno, as_billno, as_tableno);
     if (read_failed("读取点菜明细失败!")) return false;
-    compose_totals(g, rows, ai_type, ast_print, as_payno);
+    compose_totals(g, rows, route, ai_type, ast_print, as_payno);
     return !read_failed("读取账单合计失败!");
 }
 

@@ -2,7 +2,8 @@
 // reprinted settlement, 11 pre-bill of one table, 12 pre-bill of the open tables) built row by
 // row in a d_ord_ub_tollmere DataStore (title, kind and header, dish lines, totals, payments,
 // signature, footer) and handed to the slip dispatch of the ordering terminal. It sets the
-// print route, port, model and title in gvar from the terminal's row; it writes nothing to the
+// print route, port, model and title in gvar from the terminal's row (once, before the dish
+// lines are read, where the dispatch and the receipt printer take them); it writes nothing to the
 // database, never commits and rolls back only where the dispatch does. A read that fails stops
 // the slip before anything prints. Returns "" when the slip was composed and dispatched, else
 // the text to show.

@@ -1,8 +1,9 @@
-// The dish block of a bill slip: the dish-line query over a dynamic cursor, each fetched row
-// one or more slip lines (or one series line in series-only mode), series subtotals, and a rule
-// under the last row. The names are looked up for the whole block at once, and the per-line
-// switches read once per slip, so the cost of a slip grows with its lines but its queries do
-// not.
+// The dish block of a bill slip: the dish-line query over a dynamic cursor and the names'
+// lookups (read_dish_block), then, apart from any query, each fetched row one or more slip
+// lines (or one series line in series-only mode), series subtotals (dish_block_texts), and a
+// rule under the last row. The names are looked up for the whole block at once, and the
+// per-line switches read once per slip, so the cost of a slip grows with its lines but its
+// queries do not.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -29,23 +30,23 @@ std::string picture(const Text& decimals) {
 }
 
 LineSwitches read_switches(Globals& g) {
-    LineSwitches s;
-    s.num = switched_on(bill_parameter(g, "bp_num", "1"));
-    s.num_picture = picture(bill_parameter(g, "bp_num_dec", "2"));
-    s.price = switched_on(bill_parameter(g, "bp_price", "1"));
-    s.price_picture = picture(bill_parameter(g, "bp_price_dec", "2"));
-    s.amount = switched_on(bill_parameter(g, "bp_amount", "1"));
-    s.amount_picture = picture(bill_parameter(g, "bp_amount_dec", "2"));
-    s.disdetail = switched_on(bill_parameter(g, "bp_disdetail", "0"));
-    s.rowid = switched_on(bill_parameter(g, "bp_rowid", "1"));
-    s.present = switched_on(bill_parameter(g, "bp_presentflag", "1"));
-    s.special = switched_on(bill_parameter(g, "bp_specialflag", "1"));
-    s.dishname = switched_on(bill_parameter(g, "bp_dishname", "1"));
-    s.variant = switched_on(bill_parameter(g, "bp_spec", "0"));
-    s.unit = switched_on(bill_parameter(g, "bp_unit", "0"));
-    s.english = switched_on(bill_parameter(g, "bp_english", "0"));
-    s.printmemo = switched_on(bill_parameter(g, "bp_printmemo", "0"));
-    return s;
+    LineSwitches switches;
+    switches.num = switched_on(bill_parameter(g, "bp_num", "1"));
+    switches.num_picture = picture(bill_parameter(g, "bp_num_dec", "2"));
+    switches.price = switched_on(bill_parameter(g, "bp_price", "1"));
+    switches.price_picture = picture(bill_parameter(g, "bp_price_dec", "2"));
+    switches.amount = switched_on(bill_parameter(g, "bp_amount", "1"));
+    switches.amount_picture = picture(bill_parameter(g, "bp_amount_dec", "2"));
+    switches.disdetail = switched_on(bill_parameter(g, "bp_disdetail", "0"));
+    switches.rowid = switched_on(bill_parameter(g, "bp_rowid", "1"));
+    switches.present = switched_on(bill_parameter(g, "bp_presentflag", "1"));
+    switches.special = switched_on(bill_parameter(g, "bp_specialflag", "1"));
+    switches.dishname = switched_on(bill_parameter(g, "bp_dishname", "1"));
+    switches.variant = switched_on(bill_parameter(g, "bp_spec", "0"));
+    switches.unit = switched_on(bill_parameter(g, "bp_unit", "0"));
+    switches.english = switched_on(bill_parameter(g, "bp_english", "0"));
+    switches.printmemo = switched_on(bill_parameter(g, "bp_printmemo", "0"));
+    return switches;
 }
 
 // Runs a lookup keyed by a set of numbers, a few hundred keys per statement; each row gives
@@ -70,7 +71,7 @@ void lookup(Transaction& sqlca, const std::string& head, const std::set<std::str
     run();
 }
 
-std::map<std::string, DishNames> dish_names(Transaction& sqlca, const std::vector<DishLine>& lines) {
+std::map<std::string, DishNames> read_dish_names(Transaction& sqlca, const std::vector<DishLine>& lines) {
     std::set<std::string> keys;
     for (const DishLine& line : lines)
         if (!line.dish.is_null()) keys.insert(line.dish.value());
@@ -85,7 +86,7 @@ std::map<std::string, DishNames> dish_names(Transaction& sqlca, const std::vecto
     return names;
 }
 
-std::map<std::string, Text> series_names(Transaction& sqlca, const std::vector<DishLine>& lines) {
+std::map<std::string, Text> read_series_names(Transaction& sqlca, const std::vector<DishLine>& lines) {
     std::set<std::string> keys;
     for (const DishLine& line : lines)
         if (!line.series.is_null()) keys.insert(line.series.value());
@@ -121,40 +122,75 @@ std::vector<DishLine> fetch_dish_lines(Globals& g, int ai_type, const Text& as_p
     const std::string sql = f_ord_get_bill_sql(g, as_billno, as_tableno, Text(std::string(slip_scope(ai_type))),
                                                is_pre_bill(ai_type) ? Text(std::string()) : as_payno);
     g.sqlsa.prepare(sqlca, sql);
-    Cursor c_dish(sqlca, g.sqlsa);
-    c_dish.open();
+    Cursor cursor(sqlca, g.sqlsa);
+    cursor.open();
     std::vector<DishLine> lines;
-    DishLine l;
-    while (c_dish.fetch({l.series, l.dish, l.variant, l.quantity, l.price, l.amount, l.present, l.special, l.discount,
-                         l.memo, l.flow}) == 0)
-        lines.push_back(l);
-    if (c_dish.is_open()) c_dish.close();
+    DishLine line;
+    while (cursor.fetch({line.series, line.dish, line.variant, line.quantity, line.price, line.amount, line.present,
+                         line.special, line.discount, line.memo, line.flow}) == 0)
+        lines.push_back(line);
+    if (cursor.is_open()) cursor.close();
     return lines;
+}
+
+// Everything the dish block prints, read in the order the slip has always read it: the
+// switches of the block, the lines, the series' names, then what the kind of block needs.
+// False when the query gives no line (the block then prints nothing, not even its rule).
+bool read_dish_block(Globals& g, int ai_type, const Text& as_payno, const Text& as_billno, const Text& as_tableno,
+                     DishBlock& block) {
+    block.series_only = switched_on(bill_parameter(g, "bp_group_only", "0"));
+    block.cut = switched_on(bill_parameter(g, "bp_overstep_cut", "0"));
+    block.group = switched_on(bill_parameter(g, "bp_group", "1"));
+    block.two_rows = is_exactly(bill_parameter(g, "bp_detailrows", "1"), "2");
+    block.lines = fetch_dish_lines(g, ai_type, as_payno, as_billno, as_tableno);
+    if (block.lines.empty()) return false;
+    block.series_names = read_series_names(g.sqlca, block.lines);
+    block.amount_picture = picture(bill_parameter(g, "bp_amount_dec", "2"));
+    if (block.series_only) return true;
+    block.switches = read_switches(g);
+    block.dish_names = read_dish_names(g.sqlca, block.lines);
+    return true;
+}
+
+// A series-only line: its number, the series' name and the amount at the right end.
+std::string series_line(const DishBlock& block, const DishLine& line, long number, long width) {
+    const std::string amount =
+        line.amount.is_null() ? std::string() : format_number(*line.amount, block.amount_picture);
+    const long room = width - len(amount);
+    const std::string text = number_text(number) + name_or_number(block.series_names, line.series);
+    if (len(text) > room) return (block.cut ? cut_to(text, room) : text) + amount;
+    return text + blanks(room - len(text)) + amount;
+}
+
+// A series' subtotal, right aligned.
+std::string subtotal_line(const DishBlock& block, const Text& series, const Decimal& total, long width) {
+    const std::string text = name_or_number(block.series_names, series) + "----" + format_number(total, "0.00");
+    return blanks(width - len(text)) + text;
 }
 
 }  // namespace
 
 std::vector<std::string> dish_line_texts(const DishLine& line, long number, const DishNames* names,
-                                         const LineSwitches& s, long width, bool two_rows, bool cut) {
+                                         const LineSwitches& switches, long width, bool two_rows, bool cut) {
     std::string numbers;
-    if (s.num) numbers += field(line.quantity, s.num_picture, kQuantityWidth);
-    if (s.price) numbers += field(line.price, s.price_picture, kPriceWidth);
-    if (s.amount) numbers += field(line.amount, s.amount_picture, kAmountWidth);
-    if (s.disdetail) {
+    if (switches.num) numbers += field(line.quantity, switches.num_picture, kQuantityWidth);
+    if (switches.price) numbers += field(line.price, switches.price_picture, kPriceWidth);
+    if (switches.amount) numbers += field(line.amount, switches.amount_picture, kAmountWidth);
+    if (switches.disdetail) {
         const Nullable<Decimal> percent =
             line.discount.is_null() ? Nullable<Decimal>() : Nullable<Decimal>(Decimal(static_cast<long long>(*line.discount)));
         numbers += field(percent, "0", kDiscountWidth, "%");
     }
 
     std::string text;
-    if (s.rowid) text += number_text(number) + ".";
-    if (is_exactly(line.present, "Y") && s.present) text += "(赠)";
-    if (is_exactly(line.special, "Y") && s.special) text += "(特)";
+    if (switches.rowid) text += number_text(number) + ".";
+    if (is_exactly(line.present, "Y") && switches.present) text += "(赠)";
+    if (is_exactly(line.special, "Y") && switches.special) text += "(特)";
     // A name that is not found, or NULL, is printed as its number.
-    if (s.dishname && !line.dish.is_null())
+    if (switches.dishname && !line.dish.is_null())
         text += names && !names->name.is_null() ? names->name.value() : line.dish.value();
-    const std::string variant = not_blank(line.variant) && s.variant ? "(" + line.variant.value() + ")" : std::string();
-    const std::string unit = s.unit && names && !names->unit.is_null() ? " " + names->unit.value() : "";
+    const std::string variant = not_blank(line.variant) && switches.variant ? "(" + line.variant.value() + ")" : std::string();
+    const std::string unit = switches.unit && names && !names->unit.is_null() ? " " + names->unit.value() : "";
 
     std::vector<std::string> texts;
     if (two_rows) {
@@ -167,68 +203,47 @@ std::vector<std::string> dish_line_texts(const DishLine& line, long number, cons
         else
             texts.push_back(text + variant + unit + blanks(room - len(text)) + numbers);
     }
-    if (s.english && names && not_blank(names->english)) texts.push_back(names->english.value());
-    if (s.printmemo && not_blank(line.memo)) texts.push_back("做法:" + line.memo.value());
+    if (switches.english && names && not_blank(names->english)) texts.push_back(names->english.value());
+    if (switches.printmemo && not_blank(line.memo)) texts.push_back("做法:" + line.memo.value());
+    return texts;
+}
+
+std::vector<std::string> dish_block_texts(const DishBlock& block, long width) {
+    std::vector<std::string> texts;
+    long line_number = 0;
+    if (block.series_only) {
+        for (const DishLine& line : block.lines) texts.push_back(series_line(block, line, ++line_number, width));
+        return texts;
+    }
+    const Text none = Text(std::string());
+    Text series = none;
+    Decimal series_total;
+    for (const DishLine& line : block.lines) {
+        if (block.group) {
+            if (differs(line.series, series) && differs(series, none)) {
+                texts.push_back(subtotal_line(block, series, series_total, width));
+                series_total = Decimal();
+                series = line.series;
+            } else if (is_exactly(series, "")) {
+                series = line.series;
+            }
+        }
+        const auto found = line.dish.is_null() ? block.dish_names.end() : block.dish_names.find(line.dish.value());
+        const DishNames* names = found == block.dish_names.end() ? nullptr : &found->second;
+        if (!line.quantity.is_null() && !line.price.is_null()) series_total += *line.quantity * *line.price;
+        for (std::string& text :
+             dish_line_texts(line, ++line_number, names, block.switches, width, block.two_rows, block.cut))
+            if (!text.empty()) texts.push_back(std::move(text));
+    }
+    if (block.group && differs(series, none)) texts.push_back(subtotal_line(block, series, series_total, width));
     return texts;
 }
 
 void compose_dishes(Globals& g, SlipRows& rows, int ai_type, const Text& as_payno, const Text& as_billno,
                     const Text& as_tableno) {
-    Transaction& sqlca = g.sqlca;
-    const long width = g.var().gi_prt_len;
-    const bool group_only = switched_on(bill_parameter(g, "bp_group_only", "0"));
-    const bool cut = switched_on(bill_parameter(g, "bp_overstep_cut", "0"));
-    const bool group = switched_on(bill_parameter(g, "bp_group", "1"));
-    const bool two_rows = is_exactly(bill_parameter(g, "bp_detailrows", "1"), "2");
-
-    const std::vector<DishLine> lines = fetch_dish_lines(g, ai_type, as_payno, as_billno, as_tableno);
-    if (lines.empty()) return;
-
-    const std::map<std::string, Text> series = series_names(sqlca, lines);
-    const std::string amount_picture = picture(bill_parameter(g, "bp_amount_dec", "2"));
-    const auto subtotal = [&](const Text& seriesno, Decimal total) {
-        const std::string text = name_or_number(series, seriesno) + "----" + format_number(total, "0.00");
-        rows.add(Text(blanks(width - len(text)) + text));
-    };
-
-    long line_number = 0;
-    if (group_only) {
-        for (const DishLine& line : lines) {
-            const std::string a = line.amount.is_null() ? std::string() : format_number(*line.amount, amount_picture);
-            const long room = width - len(a);
-            std::string text = number_text(++line_number) + name_or_number(series, line.series);
-            if (len(text) > room)
-                text = (cut ? cut_to(text, room) : text) + a;
-            else
-                text += blanks(room - len(text)) + a;
-            rows.add(Text(text));
-        }
-        rows.rule_below_last();
-        return;
-    }
-
-    const LineSwitches s = read_switches(g);
-    const std::map<std::string, DishNames> names = dish_names(sqlca, lines);
-
-    Text series_current = Text(std::string());
-    Decimal series_total;
-    for (const DishLine& line : lines) {
-        if (group) {
-            if (differs(line.series, series_current) && differs(series_current, Text(std::string()))) {
-                subtotal(series_current, series_total);
-                series_total = Decimal();
-                series_current = line.series;
-            } else if (is_exactly(series_current, "")) {
-                series_current = line.series;
-            }
-        }
-        const auto found = line.dish.is_null() ? names.end() : names.find(line.dish.value());
-        const DishNames* dish = found == names.end() ? nullptr : &found->second;
-        if (!line.quantity.is_null() && !line.price.is_null()) series_total += *line.quantity * *line.price;
-        for (const std::string& text : dish_line_texts(line, ++line_number, dish, s, width, two_rows, cut))
-            if (!text.empty()) rows.add(Text(text));
-    }
-    if (group && differs(series_current, Text(std::string()))) subtotal(series_current, series_total);
+    DishBlock block;
+    if (!read_dish_block(g, ai_type, as_payno, as_billno, as_tableno, block)) return;
+    for (const std::string& text : dish_block_texts(block, g.var().gi_prt_len)) rows.add(Text(text));
     rows.rule_below_last();
 }
 

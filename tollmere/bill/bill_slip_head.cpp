@@ -1,5 +1,6 @@
-// The head of a bill slip: the line width on the layout, the terminal's print route, logo,
-// title, the slip kind, the header cells and the column header.
+// The head of a bill slip: the terminal's print route (chosen here, once per slip, by the top
+// level), and on that route the line width on the layout, logo, title, the slip kind, the
+// header cells and the column header.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,9 +21,13 @@ namespace tollmere {
 namespace {
 
 constexpr const char* kDefaultColumnHeader = "品名          数量  价格   金额";
+// A character of the slip's text is 6.2 pixels wide on the layout.
+constexpr long kCharacterTenthsOfPixels = 62;
+// The first header cell of a line is padded to this many bytes.
+constexpr long kHeaderCellWidth = 20;
 
-// Header cells, two to a line, the first of a line padded to 20 bytes; a line of its own for
-// the memo and the related tables.
+// Header cells, two to a line, the first of a line padded to kHeaderCellWidth; a line of its
+// own for the memo and the related tables.
 class HeaderLines {
 public:
     void cell(const std::string& text) {
@@ -32,7 +37,7 @@ public:
         }
         std::string& line = at(current_);
         line += text;
-        if (count_ == 0 && len(line) < 20) line += blanks(20 - len(line));
+        if (count_ == 0 && len(line) < kHeaderCellWidth) line += blanks(kHeaderCellWidth - len(line));
         ++count_;
     }
     void own_line(const std::string& text) { at(++current_) += text; }
@@ -57,56 +62,56 @@ std::string cell_text(const char* label, const Text& value) {
 
 std::optional<SlipRoute> choose_slip_route(Globals& g, bool pre_bill, const Text& as_plane, std::string& failure) {
     Transaction& sqlca = g.sqlca;
-    std::string cdtflag;
-    Text com, com_print;
+    std::string method;
+    Text port_name, model;
     sqlca.select_into("Select IsNull ( vch_cdtflag , '' ) , vch_com , vch_com_print from mesk_sys_plane where plane = ?",
-                      {Value(as_plane)}, {cdtflag, com, com_print});
+                      {Value(as_plane)}, {method, port_name, model});
     if (sqlca.SQLCode != 0) {
         failure = "修改待结状态失败!" + sqlca.SQLErrText;
         return std::nullopt;
     }
     SlipRoute route;
-    if (cdtflag == "1") {
+    if (method == kPortMethod) {
         // Port names are matched trimmed: " COM1" is the printer on COM1, not "no port".
-        const std::string port = trim(com.value_or(""));
+        const std::string port = trim(port_name.value_or(""));
         // A pre-bill without a printer would count as printed and leave the table waiting for
         // settlement with no slip in anyone's hand.
         if (port.empty() && pre_bill) {
             failure = "点菜机[" + as_plane.value_or("") + "]没有设置结帐打印机!";
             return std::nullopt;
         }
-        route = {kPortRoute, port, com_print.value_or("")};
-    } else if (cdtflag == "2") {
+        route = {kPortRoute, port, model.value_or("")};
+    } else if (method == kDriverMethod) {
         route.flag = kDriverRoute;
     }
     return route;
 }
 
-void use_slip_route(n_global& gvar, const SlipRoute& route) {
-    if (route.flag.empty()) return;
-    gvar.gs_printflag = route.flag;
-    if (route.flag != kPortRoute) return;
-    gvar.gs_printer = route.printer;
-    gvar.gs_printertype = route.printer_type;
+SlipRoute route_in_effect(const n_global& gvar, const SlipRoute& chosen) {
+    SlipRoute route{gvar.gs_printflag, gvar.gs_printer, gvar.gs_printertype};
+    if (chosen.flag.empty()) return route;
+    route.flag = chosen.flag;
+    if (chosen.flag == kPortRoute) {
+        route.printer = chosen.printer;
+        route.printer_type = chosen.printer_type;
+    }
+    return route;
 }
 
-bool compose_head(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_printbill& ast_print,
-                  const Text& as_payno, const Text& as_billno, const Text& as_tableno, const Text& as_plane,
-                  std::string& failure) {
-    n_global& gvar = g.var();
+void compose_head(Globals& g, SlipRows& rows, const SlipRoute& route, int ai_type,
+                  const st_ord_ub_printbill& ast_print, const Text& as_payno, const Text& as_billno,
+                  const Text& as_tableno) {
+    const n_global& gvar = g.var();
     Transaction& sqlca = g.sqlca;
     const long width = gvar.gi_prt_len;
 
-    // The text and its rules as wide as the printer's line (6.2 pixels a character).
-    const long w = pixels_to_units(width * 62 / 10);
-    rows.slip.modify("memo.width = " + std::to_string(w));
-    rows.slip.modify("l_1.x2 = " + std::to_string(w));
-    rows.slip.modify("l_2.x2 = " + std::to_string(w));
+    // The text and its rules as wide as the printer's line.
+    const long across = pixels_to_units(width * kCharacterTenthsOfPixels / 10);
+    rows.slip.modify("memo.width = " + std::to_string(across));
+    rows.slip.modify("l_1.x2 = " + std::to_string(across));
+    rows.slip.modify("l_2.x2 = " + std::to_string(across));
 
-    const std::optional<SlipRoute> route = choose_slip_route(g, is_pre_bill(ai_type), as_plane, failure);
-    if (!route) return false;
-    use_slip_route(gvar, *route);
-    const bool port_route = gvar.gs_printflag == kPortRoute;
+    const bool port_route = route.flag == kPortRoute;
 
     if (switched_on(bill_parameter(g, "print_logo", "0")) && !port_route) {
         const Text logo = bill_parameter(g, "logoimage", "");
@@ -116,11 +121,11 @@ bool compose_head(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_print
 
     // The slip's title comes from the database here, so it reaches the header's byte stream
     // without control bytes like every other text of the slip.
-    gvar.gs_title = printable(bill_parameter(g, "bp_title", "").value_or(""));
-    const std::string title = trim(gvar.gs_title);
+    rows.title = printable(bill_parameter(g, "bp_title", "").value_or(""));
+    const std::string title = trim(rows.title);
     if (!title.empty() && !port_route) {
-        const long n = (width * 5 - len(title) * 10) / 10;  // whole part of width x 0.5 - length
-        rows.add(Text(n < 1 ? title : blanks(n / 2) + title), {}, 18L);
+        const long margin = (width * 5 - len(title) * 10) / 10;  // whole part of width x 0.5 - length
+        rows.add(Text(margin < 1 ? title : blanks(margin / 2) + title), {}, kTitleFontSize);
     }
 
     if (!is_exactly(bill_parameter(g, "bp_identifier", "1"), "0")) {
@@ -186,7 +191,6 @@ bool compose_head(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_print
         else
             rows.add(Text(columns), kRuleAboveAndBelow);
     }
-    return true;
 }
 
 }  // namespace tollmere

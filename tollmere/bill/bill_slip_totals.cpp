@@ -15,15 +15,26 @@ namespace {
 
 using Amount = Nullable<Decimal>;
 
-// Totals cells, `columns` to a line, every cell but a line's last padded to 16 bytes. A NULL
-// column count pads nothing and never ends a line.
+// Every totals cell but a line's last is padded to this many bytes.
+constexpr long kTotalsCellWidth = 16;
+
+// Payment modes (ch_paymodeno) whose slip line says more than the amount.
+constexpr const char* kRunOutMode = "ZZ";        // the guest left without paying
+constexpr const char* kMemberCreditMode = "01";  // on a member's account
+constexpr const char* kMemberCardMode = "02";    // from a member's stored-value card
+// ch_hqflag of a payment: a deposit taken in, or a member of the head office.
+constexpr const char* kDepositPayment = "E";
+constexpr const char* kHeadOfficeMember = "Y";
+
+// Totals cells, `columns` to a line, every cell but a line's last padded to kTotalsCellWidth.
+// A NULL column count pads nothing and never ends a line.
 class TotalsLines {
 public:
     explicit TotalsLines(Nullable<long> columns) : columns_(columns) {}
 
     void place(std::string cell) {
         const bool more_on_line = !columns_.is_null() && column_ < columns_.value();
-        if (len(cell) < 16 && more_on_line) cell += blanks(16 - len(cell));
+        if (len(cell) < kTotalsCellWidth && more_on_line) cell += blanks(kTotalsCellWidth - len(cell));
         append(cell);
         if (!columns_.is_null() && column_ >= columns_.value())
             end_line();
@@ -33,7 +44,7 @@ public:
     // A cell after which the line always ends.
     void place_last_of_line(std::string cell) {
         const bool more_on_line = !columns_.is_null() && column_ < columns_.value();
-        if (len(cell) < 16 && more_on_line) cell += blanks(16 - len(cell));
+        if (len(cell) < kTotalsCellWidth && more_on_line) cell += blanks(kTotalsCellWidth - len(cell));
         append(cell);
         end_line();
     }
@@ -67,7 +78,7 @@ std::size_t piece_end(const std::string& footer) {
     return std::string::npos;
 }
 
-bool nonzero(const Amount& a) { return !a.is_null() && a.value() != Decimal(); }
+bool nonzero(const Amount& amount) { return !amount.is_null() && amount.value() != Decimal(); }
 
 // label + value; a NULL value leaves the cell blank rather than the whole line.
 std::string money_cell(const std::string& label, const Amount& value) {
@@ -76,26 +87,26 @@ std::string money_cell(const std::string& label, const Amount& value) {
 
 void payments(Globals& g, SlipRows& rows, const Text& as_payno) {
     Transaction& sqlca = g.sqlca;
-    Cursor c_pay(sqlca,
-                 "Select ch_paymodeno , num_rate , num_payamount , num_change , num_change_rmb , num_amount_diff , "
-                 "num_realamount , num_face , vch_voucherno , num_card_remain , num_card_point , num_point , ch_hqflag "
-                 "from mesk_u_checkout_detail where ch_payno = ? and not ( ch_paymodeno = 'XX' or ch_paymodeno = "
-                 "'YY' ) order by int_flowID");
-    c_pay.open({Value(as_payno)});
+    Cursor cursor(sqlca,
+                  "Select ch_paymodeno , num_rate , num_payamount , num_change , num_change_rmb , num_amount_diff , "
+                  "num_realamount , num_face , vch_voucherno , num_card_remain , num_card_point , num_point , ch_hqflag "
+                  "from mesk_u_checkout_detail where ch_payno = ? and not ( ch_paymodeno = 'XX' or ch_paymodeno = "
+                  "'YY' ) order by int_flowID");
+    cursor.open({Value(as_payno)});
     Text mode, voucher, hqflag;
     Amount rate, pay, change, change_rmb, diff, real, face, remain, points, point;
     auto fetch = [&] {
-        return c_pay.fetch({mode, rate, pay, change, change_rmb, diff, real, face, voucher, remain, points, point, hqflag});
+        return cursor.fetch({mode, rate, pay, change, change_rmb, diff, real, face, voucher, remain, points, point, hqflag});
     };
-    for (long rc = fetch(); rc == 0; rc = fetch()) {
+    while (fetch() == 0) {
         Text name;
-        if (is_exactly(mode, "ZZ")) {
+        if (is_exactly(mode, kRunOutMode)) {
             name = Text("跑单");
         } else {
             sqlca.select_into("Select vch_paymode from mesk_bt_paymode where ch_paymodeno = ?", {Value(mode)}, {name});
             if (sqlca.SQLNRows == 0 || name.is_null()) name = mode;
         }
-        std::string text = name.value_or("") + (is_exactly(hqflag, "E") ? "(押金):" : ":") + slip_money(pay);
+        std::string text = name.value_or("") + (is_exactly(hqflag, kDepositPayment) ? "(押金):" : ":") + slip_money(pay);
         if (equals(pay, real)) {
             if (nonzero(face)) text += "  面额:" + slip_money(face);
         } else {
@@ -105,8 +116,8 @@ void payments(Globals& g, SlipRows& rows, const Text& as_payno) {
         rows.add(Text(text));
 
         if (voucher.is_null() || trim(voucher.value()).empty()) continue;
-        if (is_exactly(mode, "01") || is_exactly(mode, "02")) {
-            const bool head_office = is_exactly(hqflag, "Y");
+        if (is_exactly(mode, kMemberCreditMode) || is_exactly(mode, kMemberCardMode)) {
+            const bool head_office = is_exactly(hqflag, kHeadOfficeMember);
             std::string member;
             sqlca.select_into(std::string("Select IsNull ( vch_member , vch_memberno ) from ") +
                                   (head_office ? "t_mhq_member" : "t_m_member") + " where vch_memberno = ?",
@@ -114,50 +125,51 @@ void payments(Globals& g, SlipRows& rows, const Text& as_payno) {
             sqlca.select_into(std::string("Select IsNull ( num_amount , 0 ) , IsNull ( num_point , 0 ) from ") +
                                   (head_office ? "t_mhq_curamount" : "t_m_curamount") + " where vch_memberno = ?",
                               {Value(voucher)}, {remain, points});
-            rows.add(Text((is_exactly(mode, "01") ? "可挂账额:" : "充值卡余额:") + slip_money(remain) + "  积分:" +
+            rows.add(Text((is_exactly(mode, kMemberCreditMode) ? "可挂账额:" : "充值卡余额:") + slip_money(remain) + "  积分:" +
                           slip_money(points)));
             rows.add(Text("会员:" + member + "(" + voucher.value() + ")"));
         } else {
             rows.add(Text("编号:" + voucher.value()));
         }
     }
-    if (c_pay.is_open()) c_pay.close();
+    if (cursor.is_open()) cursor.close();
 }
 
 }  // namespace
 
-void compose_totals(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_printbill& p, const Text& as_payno) {
+void compose_totals(Globals& g, SlipRows& rows, const SlipRoute& route, int ai_type, const st_ord_ub_printbill& bill,
+                    const Text& as_payno) {
     const n_global& gvar = g.var();
     const Text columns_text = bill_parameter(g, "bp_offcols", "2");
     TotalsLines totals(columns_text.is_null() ? Nullable<long>() : Nullable<long>(to_long(columns_text.value())));
 
-    Amount due = p.cost;
-    auto less = [&](const Amount& a) {
-        if (!due.is_null()) due = due.value() - a.value();
+    Amount due = bill.cost;
+    auto less = [&](const Amount& amount) {
+        if (!due.is_null()) due = due.value() - amount.value();
     };
-    auto more = [&](const Amount& a) {
-        if (!due.is_null()) due = due.value() + a.value();
+    auto more = [&](const Amount& amount) {
+        if (!due.is_null()) due = due.value() + amount.value();
     };
-    if (nonzero(p.cost)) totals.place(money_cell("消费:", p.cost));
-    if (nonzero(p.service)) {
+    if (nonzero(bill.cost)) totals.place(money_cell("消费:", bill.cost));
+    if (nonzero(bill.service)) {
         const Text label = bill_parameter(g, "service_alias", "服务费");
-        totals.place(money_cell(label.value_or("") + ":", p.service) + (is_true(p.service_free) ? "(免)" : ""));
-        if (!is_true(p.service_free)) more(p.service);
+        totals.place(money_cell(label.value_or("") + ":", bill.service) + (is_true(bill.service_free) ? "(免)" : ""));
+        if (!is_true(bill.service_free)) more(bill.service);
     }
-    if (nonzero(p.discount)) {
-        totals.place(money_cell("折扣:", p.discount));
-        less(p.discount);
+    if (nonzero(bill.discount)) {
+        totals.place(money_cell("折扣:", bill.discount));
+        less(bill.discount);
     }
-    if (nonzero(p.present)) {
-        totals.place(money_cell("赠送:", p.present));
-        less(p.present);
+    if (nonzero(bill.present)) {
+        totals.place(money_cell("赠送:", bill.present));
+        less(bill.present);
     }
-    if (nonzero(p.lowcost)) {
-        totals.place(money_cell("低消:", p.lowcost) + (is_true(p.low_free) ? "(免)" : ""));
-        if (!is_true(p.low_free)) more(p.lowcost);
+    if (nonzero(bill.lowcost)) {
+        totals.place(money_cell("低消:", bill.lowcost) + (is_true(bill.low_free) ? "(免)" : ""));
+        if (!is_true(bill.low_free)) more(bill.lowcost);
     }
     const std::pair<const char*, const Amount*> taken_off[] = {
-        {"已收:", &p.already}, {"押金:", &p.deposit}, {"免单:", &p.free}, {"抹零:", &p.blotout}};
+        {"已收:", &bill.already}, {"押金:", &bill.deposit}, {"免单:", &bill.free}, {"抹零:", &bill.blotout}};
     for (const auto& [label, amount] : taken_off) {
         if (!nonzero(*amount)) continue;
         totals.place(money_cell(label, *amount));
@@ -168,7 +180,7 @@ void compose_totals(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_pri
         const long divisor = rows.persons == 0 ? 1 : rows.persons;
         totals.place(money_cell("人均:", due.is_null() ? Amount() : Amount(due.value() / Decimal(divisor))));
     }
-    if (switched_on(bill_parameter(g, "bp_gift", "1"))) totals.place(money_cell("发礼券:", p.gift));
+    if (switched_on(bill_parameter(g, "bp_gift", "1"))) totals.place(money_cell("发礼券:", bill.gift));
     for (const std::string& line : totals.lines())
         if (!line.empty()) rows.add(Text(line));
     rows.rule_below_last();
@@ -180,7 +192,8 @@ void compose_totals(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_pri
         rows.add(Text("签名:"));
     }
 
-    if (gvar.gs_printflag != kPortRoute && !trim(gvar.gs_footer).empty()) {
+    // On the port route the receipt printer's footer prints it instead.
+    if (route.flag != kPortRoute && !trim(gvar.gs_footer).empty()) {
         rows.add(Text());
         std::string rest = gvar.gs_footer;
         for (auto at = piece_end(rest); at != std::string::npos; at = piece_end(rest)) {

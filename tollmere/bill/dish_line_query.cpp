@@ -1,5 +1,6 @@
 #include "tollmere/bill/dish_line_query.h"
 
+#include "tollmere/bill/bill_money.h"
 #include "tollmere/bill/bill_parameters.h"
 #include "tollmere/frame/gf_get_sysparm.h"
 
@@ -17,26 +18,27 @@ struct Switches {
 };
 
 // The four switchable columns, with or without the alias of the order lines.
-std::string switched_columns(const Switches& s, const std::string& a) {
-    return (s.present ? "," + a + "ch_presentflag" : std::string(",'N'")) +
-           (s.special ? "," + a + "ch_specialflag" : std::string(",'N'")) +
-           (s.discount ? "," + a + "int_discount" : std::string(",100")) +
-           (s.memo ? ",IsNull(" + a + "vch_print_memo,'') " : std::string(",'' "));
+std::string switched_columns(const Switches& switches, const std::string& alias) {
+    return (switches.present ? "," + alias + "ch_presentflag" : std::string(",'N'")) +
+           (switches.special ? "," + alias + "ch_specialflag" : std::string(",'N'")) +
+           (switches.discount ? "," + alias + "int_discount" : std::string(",100")) +
+           (switches.memo ? ",IsNull(" + alias + "vch_print_memo,'') " : std::string(",'' "));
 }
 
 // The switched-on columns again, for the grouping.
-std::string switched_grouping(const Switches& s) {
-    return std::string(s.present ? ",a.ch_presentflag" : "") + (s.special ? ",a.ch_specialflag" : "") +
-           (s.discount ? ",a.int_discount" : "") + (s.memo ? ",IsNull(a.vch_print_memo,'') " : "");
+std::string switched_grouping(const Switches& switches) {
+    return std::string(switches.present ? ",a.ch_presentflag" : "") + (switches.special ? ",a.ch_specialflag" : "") +
+           (switches.discount ? ",a.int_discount" : "") + (switches.memo ? ",IsNull(a.vch_print_memo,'') " : "");
 }
 
 std::string scope_condition(const Text& billno, const Text& tableno, const Text& type, const Text& payno,
-                            const std::string& a) {
-    if (equals(type, Text("1")))
-        return a + "ch_billno = " + literal(billno) + " and " + a + "ch_tableno = " + literal(tableno) + " and " + a +
-               "ch_payno is null ";
-    if (equals(type, Text("2"))) return a + "ch_billno = " + literal(billno) + " and " + a + "ch_payno is null ";
-    return a + "ch_payno = " + literal(payno) + " ";
+                            const std::string& alias) {
+    if (equals(type, Text(kOneTableScope)))
+        return alias + "ch_billno = " + literal(billno) + " and " + alias + "ch_tableno = " + literal(tableno) +
+               " and " + alias + "ch_payno is null ";
+    if (equals(type, Text(kOpenTablesScope)))
+        return alias + "ch_billno = " + literal(billno) + " and " + alias + "ch_payno is null ";
+    return alias + "ch_payno = " + literal(payno) + " ";
 }
 
 }  // namespace
@@ -51,29 +53,29 @@ std::string f_ord_get_bill_sql(Globals& g, const Text& as_billno, const Text& as
                "'N','N',100,'',0 from mesk_u_orderdish a,mesk_bt_dish b where a.ch_dishno = b.ch_dishno " +
                scope_a + "group by b.ch_seriesno order by b.ch_seriesno ";
 
-    Switches s;
-    s.present = switched_on(bill_parameter(g, "bp_presentflag", "1"));
-    s.special = switched_on(bill_parameter(g, "bp_specialflag", "1"));
-    s.discount = switched_on(bill_parameter(g, "bp_disdetail", "0"));
-    s.memo = switched_on(bill_parameter(g, "bp_printmemo", "0"));
+    Switches switches;
+    switches.present = switched_on(bill_parameter(g, "bp_presentflag", "1"));
+    switches.special = switched_on(bill_parameter(g, "bp_specialflag", "1"));
+    switches.discount = switched_on(bill_parameter(g, "bp_disdetail", "0"));
+    switches.memo = switched_on(bill_parameter(g, "bp_printmemo", "0"));
     const std::string value = "sum((a.num_num - a.num_back) * (a.num_price + a.num_price_add))";
 
     if (switched_on(gf_get_sysparm(g, Text("bp_group"), Text("0"))))
         return "Select b.ch_seriesno,a.ch_dishno,a.vch_spec,sum(a.num_num - a.num_back),a.num_price + "
                "a.num_price_add," +
-               value + switched_columns(s, "a.") + ",0 " +
+               value + switched_columns(switches, "a.") + ",0 " +
                "from mesk_u_orderdish a,mesk_bt_dish b where a.ch_dishno = b.ch_dishno " + scope_a +
-               "group by b.ch_seriesno,a.ch_dishno,a.vch_spec,a.num_price + a.num_price_add" + switched_grouping(s) +
+               "group by b.ch_seriesno,a.ch_dishno,a.vch_spec,a.num_price + a.num_price_add" + switched_grouping(switches) +
                " having " + value + " <> 0 " + " order by b.ch_seriesno,a.ch_dishno";
 
     if (switched_on(gf_get_sysparm(g, Text("bp_dishunite"), Text("1"))))
         return "Select '',a.ch_dishno,a.vch_spec,sum(a.num_num - a.num_back),a.num_price + a.num_price_add," + value +
-               switched_columns(s, "a.") + ",0 " +
+               switched_columns(switches, "a.") + ",0 " +
                "from mesk_u_orderdish a,mesk_bt_dish b where a.ch_dishno = b.ch_dishno " + scope_a +
-               "group by a.ch_dishno,a.vch_spec,a.num_price + a.num_price_add" + switched_grouping(s) +
+               "group by a.ch_dishno,a.vch_spec,a.num_price + a.num_price_add" + switched_grouping(switches) +
                ",a.int_flowID having " + value + " <> 0 " + " order by int_flowID";
 
-    const std::string columns = switched_columns(s, "");
+    const std::string columns = switched_columns(switches, "");
     auto price_condition = [&] {
         return switched_on(gf_get_sysparm(g, Text("bp_pricezero"), Text("0"))) ? std::string()
                                                                                  : "and num_price + num_price_add <> 0 ";

@@ -147,47 +147,47 @@ std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno,
                       {Value(as_billno)}, {open_tables, table_name});
     if (auto failed = check.failed("读取餐桌状态失败!"); !failed.empty()) return failed;
     const bool whole_bill = open_tables > 1;
-    const Text scope = Text(std::string(whole_bill ? "2" : "1"));
+    const Text scope = Text(std::string(whole_bill ? kOpenTablesScope : kOneTableScope));
 
-    st_ord_ub_printbill p;
-    p.operid = as_operid;
-    p.table = as_tableno;
-    p.tables = whole_bill ? Text(std::string()) : table_name;
-    p.classno = Text(g.var().gs_classno);
-    p.cost = bill_figure(lines, "cost");
-    p.discount = bill_figure(lines, "discount");
-    p.present = bill_figure(lines, "present");
+    st_ord_ub_printbill bill;
+    bill.operid = as_operid;
+    bill.table = as_tableno;
+    bill.tables = whole_bill ? Text(std::string()) : table_name;
+    bill.classno = Text(g.var().gs_classno);
+    bill.cost = bill_figure(lines, "cost");
+    bill.discount = bill_figure(lines, "discount");
+    bill.present = bill_figure(lines, "present");
 
-    p.service = is_exactly(bill_parameter(g, "service_handwork", "0"), "1")
+    bill.service = is_exactly(bill_parameter(g, "service_handwork", "0"), "1")
                     ? Amount(Decimal())
                     : f_ord_ub_get_service(g, as_billno, as_tableno, scope);
     if (auto failed = check.failed("计算服务费失败!"); !failed.empty()) return failed;
-    p.lowcost = f_ord_ub_lowcost(g, as_billno, as_tableno, scope);
+    bill.lowcost = f_ord_ub_lowcost(g, as_billno, as_tableno, scope);
     if (is_exactly(bill_parameter(g, "low_service", "0"), "1"))
-        p.lowcost = greater(p.lowcost, p.service) ? p.lowcost - p.service : Amount(Decimal());
+        bill.lowcost = greater(bill.lowcost, bill.service) ? bill.lowcost - bill.service : Amount(Decimal());
     if (auto failed = check.failed("计算低消失败!"); !failed.empty()) return failed;
-    Amount due = p.cost - p.present - p.discount + p.service + p.lowcost;
+    Amount due = bill.cost - bill.present - bill.discount + bill.service + bill.lowcost;
 
     const std::string where = whole_bill ? " where ch_billno = ?" : " where ch_billno = ? and ch_tableno = ?";
     std::vector<Value> keys{Value(as_billno)};
     if (!whole_bill) keys.emplace_back(as_tableno);
-    p.already = read_amount(sqlca,
+    bill.already = read_amount(sqlca,
                             "Select IsNull ( sum ( num_realamount ) , 0 ) from mesk_u_checkout_temp" + where +
                                 " and ch_paymodeno <> 'YY'",
                             keys);
-    p.free = read_amount(sqlca,
+    bill.free = read_amount(sqlca,
                          "Select IsNull ( sum ( num_realamount ) , 0 ) from mesk_u_checkout_temp" + where +
                              " and ch_paymodeno = 'YY'",
                          keys);
     if (auto failed = check.failed("读取已收款失败!"); !failed.empty()) return failed;
-    due = due - (p.already + p.free);
-    p.blotout = f_ord_ub_blotout(g, due);
+    due = due - (bill.already + bill.free);
+    bill.blotout = f_ord_ub_blotout(g, due);
     if (auto failed = check.failed("计算抹零失败!"); !failed.empty()) return failed;
 
     const Amount bill_deposit =
         read_amount(sqlca, "Select IsNull ( num_deposit , 0 ) from mesk_u_master where ch_billno = ?", {Value(as_billno)});
     if (whole_bill) {
-        p.deposit = bill_deposit + read_amount(sqlca,
+        bill.deposit = bill_deposit + read_amount(sqlca,
                                                "Select IsNull ( sum ( num_deposit ) , 0 ) from mesk_u_table where "
                                                "ch_billno = ? and ch_payno is null and ch_state = '1'",
                                                {Value(as_billno)});
@@ -197,23 +197,23 @@ std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno,
         sqlca.select_into("Select count ( * ) from mesk_u_table where ch_billno = ? and ch_state = '1' and "
                           "ch_payno is null and ch_tableno <> ?",
                           {Value(as_billno), Value(as_tableno)}, {others});
-        p.deposit = (others == 0 ? bill_deposit : Amount(Decimal())) +
+        bill.deposit = (others == 0 ? bill_deposit : Amount(Decimal())) +
                     read_amount(sqlca,
                                 "Select IsNull ( num_deposit , 0 ) from mesk_u_table where ch_billno = ? and "
                                 "ch_tableno = ? and ch_payno is null and ch_state = '1'",
                                 {Value(as_billno), Value(as_tableno)});
     }
     if (auto failed = check.failed("读取押金失败!"); !failed.empty()) return failed;
-    p.gift = f_ord_ub_giftamount(g, as_billno, as_tableno, scope);
+    bill.gift = f_ord_ub_giftamount(g, as_billno, as_tableno, scope);
     if (auto failed = check.failed("计算礼券失败!"); !failed.empty()) return failed;
-    p.adt_datetime = g.func().f_get_sysdatetime();
+    bill.adt_datetime = g.func().f_get_sysdatetime();
     if (auto failed = check.failed("读取服务器时间失败!"); !failed.empty()) return failed;
 
     const int kind = whole_bill ? kOpenTablesPreBill : kTablePreBill;
     SlipRows slip{DataStore(d_ord_ub_tollmere())};
     slip.count_later = true;
     std::string failure;
-    if (!compose_bill_slip(g, slip, kind, p, Text(std::string()), as_billno, as_tableno, as_plane, failure))
+    if (!compose_bill_slip(g, slip, kind, bill, Text(std::string()), as_billno, as_tableno, as_plane, failure))
         return failure;
 
     // The reads end here. The record is a short transaction begun as a writer, so it waits its

@@ -1,10 +1,12 @@
-// One dish line of a bill slip as printed text, apart from the query that fetched it: the
-// line number, the gift and special marks, the name, variant and unit, the number fields right
-// aligned after them (or on a second text), the English name and the preparation note. Pure:
-// the same line, names and switches give the same texts.
+// The dish lines of a bill slip as printed text, apart from the query that fetched them: for
+// one line, the line number, the gift and special marks, the name, variant and unit, the number
+// fields right aligned after them (or on a second text), the English name and the preparation
+// note; for the block, its lines with the series' subtotals, or one line per series. Pure: the
+// same lines, names and switches give the same texts.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,5 +48,22 @@ inline constexpr long kDiscountWidth = 5;  // the percent sign included
 // pushes the numbers right when not. Empty texts are left for the caller to drop.
 std::vector<std::string> dish_line_texts(const DishLine& line, long number, const DishNames* names,
                                          const LineSwitches& switches, long width, bool two_rows, bool cut);
+
+// The dish block of a slip as read: its lines in the query's order, the names of their series
+// and dishes (a name not found, or NULL, prints as its number), and the switches that shape it.
+struct DishBlock {
+    std::vector<DishLine> lines;
+    std::map<std::string, Text> series_names;     // by series number
+    std::map<std::string, DishNames> dish_names;  // by dish number; not read in series-only mode
+    bool series_only = false;                     // one line per series: number, name, amount
+    bool group = false;                           // a subtotal under each series' lines
+    bool two_rows = false, cut = false;           // as dish_line_texts takes them
+    std::string amount_picture;                   // of a series-only line's amount
+    LineSwitches switches{};
+};
+
+// The block's texts in order on a line of `width` bytes, empty texts of a dish line dropped;
+// the caller adds each as a slip row and rules the last.
+std::vector<std::string> dish_block_texts(const DishBlock& block, long width);
 
 }  // namespace tollmere

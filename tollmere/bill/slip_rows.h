@@ -1,6 +1,8 @@
 // The slip under composition, shared by the composer's three stages: the DataStore, the one way
 // a row is added (append, then fsize, memo and flag where given), and the facts one stage
 // leaves for the next. Texts that are NULL are set as NULL; the port route prints them empty.
+// The stages write nothing to gvar: the print route comes in as a value, chosen once per slip
+// by compose_bill_slip, which alone hands the route and the title to gvar.
 #pragma once
 
 #include <optional>
@@ -20,6 +22,7 @@ struct SlipRows {
     DataStore slip;
     long last_row = 0;       // the row added last
     long persons = 0;        // of the table's row, for the average per person
+    std::string title{};     // the head's title, without control bytes, for the receipt header
     // A pre-bill whose count is recorded after composing leaves it out (count_later) and
     // numbers the kind line, count_row, once it is known.
     bool count_later = false;
@@ -29,7 +32,8 @@ struct SlipRows {
     void rule_below_last();  // the row added last gets a rule below
 };
 
-// The slip kind's bill scope for the dish lines: "1" one table, "2" the open tables, else "3".
+// The slip kind's bill scope for the dish lines (bill_money.h): one table, the open tables, or
+// the payment.
 const char* slip_scope(int ai_type);
 bool is_pre_bill(int ai_type);
 
@@ -43,33 +47,40 @@ std::string cut_to(const std::string& text, long room);
 std::string kind_line(long width, const std::string& kind);
 std::string pre_bill_kind(long count);
 
-// The whole slip of f_ord_ub_print_bill without its dispatch: false with the text when the
-// terminal row cannot be read or any read of the slip fails (the text then ends with the
-// database's).
+// The whole slip of f_ord_ub_print_bill without its dispatch: chooses the print route and
+// leaves it, with the title, in gvar for the dispatch, the receipt printer and the host. False
+// with the text when the terminal row cannot be read (gvar then untouched) or any read of the
+// slip fails (the text then ends with the database's).
 bool compose_bill_slip(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_printbill& ast_print,
                        const Text& as_payno, const Text& as_billno, const Text& as_tableno, const Text& as_plane,
                        std::string& failure);
 // Writes the pre-print count into the kind line of a slip composed with count_later.
 void number_pre_bill(Globals& g, SlipRows& rows, long count);
 
-// The print route a terminal's row of mesk_sys_plane chooses for its slips: vch_cdtflag "1" the
-// port of its receipt printer, "2" the printer driver, anything else keeps the route set before.
+// A terminal's print method, vch_cdtflag of its row in mesk_sys_plane.
+inline constexpr const char* kPortMethod = "1";
+inline constexpr const char* kDriverMethod = "2";
+
+// The print route a terminal's row of mesk_sys_plane chooses for its slips: kPortMethod the
+// port of its receipt printer, kDriverMethod the printer driver, anything else keeps the route
+// set before.
 struct SlipRoute {
     std::string flag;                   // kPortRoute, kDriverRoute, or "" to keep the route set
     std::string printer, printer_type;  // of the port route
 };
 // Nothing, with the text, when the row cannot be read or a pre-bill's port route names no port.
 std::optional<SlipRoute> choose_slip_route(Globals& g, bool pre_bill, const Text& as_plane, std::string& failure);
-// The route into gvar, where the dispatch and the host read it.
-void use_slip_route(n_global& gvar, const SlipRoute& route);
+// The route the slip takes: the chosen one, except that a driver route keeps gvar's port and
+// model, and a terminal that chose none keeps gvar's whole route.
+SlipRoute route_in_effect(const n_global& gvar, const SlipRoute& chosen);
 
-// The three stages; the head returns false (with the text) when the terminal row cannot be read.
-bool compose_head(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_printbill& ast_print,
-                  const Text& as_payno, const Text& as_billno, const Text& as_tableno, const Text& as_plane,
-                  std::string& failure);
+// The three stages, on the route in effect.
+void compose_head(Globals& g, SlipRows& rows, const SlipRoute& route, int ai_type,
+                  const st_ord_ub_printbill& ast_print, const Text& as_payno, const Text& as_billno,
+                  const Text& as_tableno);
 void compose_dishes(Globals& g, SlipRows& rows, int ai_type, const Text& as_payno, const Text& as_billno,
                     const Text& as_tableno);
-void compose_totals(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_printbill& ast_print,
-                    const Text& as_payno);
+void compose_totals(Globals& g, SlipRows& rows, const SlipRoute& route, int ai_type,
+                    const st_ord_ub_printbill& ast_print, const Text& as_payno);
 
 }  // namespace tollmere

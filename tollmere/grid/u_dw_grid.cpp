@@ -4,6 +4,7 @@
 
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
+#include "tollmere/grid/object_list.h"
 #include "tollmere/runtime/text.h"
 
 namespace tollmere {
@@ -32,25 +33,16 @@ void u_dw_grid::ue_background() {
 
 void u_dw_grid::of_set_displaystyle() {
     if (equals(dataobject(), Text(std::string()))) return;  // a NULL name goes on
-    std::string ls_objects = describe("DataWindow.Objects");
+    const std::string objects = describe("DataWindow.Objects");
     modify("datawindow.header.height='" + std::to_string(kGridHeaderHeight) + "'");
     modify("datawindow.selected.mouse='no'");
     const std::string& header_colour = globals().var().gs_backcolor_hear;
-    for (bool last = false; !last;) {
-        std::string ls_name;
-        const std::size_t tab = ls_objects.find('\t');
-        if (tab == std::string::npos) {
-            ls_name = ls_objects;
-            last = true;
-        } else {
-            ls_name = ls_objects.substr(0, tab);
-            ls_objects.erase(0, tab + 1);
-        }
-        if (describe(ls_name + ".Type") == "button") continue;  // header buttons keep their look
-        if (describe(ls_name + ".band") != "header") continue;
-        modify(ls_name + ".y='" + std::to_string(kGridHeaderObjectY) + "'");
-        modify(ls_name + ".border='0'");
-        modify(ls_name + ".background.color='" + header_colour + "'");
+    for (const std::string& name : object_names(objects, ObjectListReading::EveryField)) {
+        if (describe(name + ".Type") == "button") continue;  // header buttons keep their look
+        if (describe(name + ".band") != "header") continue;
+        modify(name + ".y='" + std::to_string(kGridHeaderObjectY) + "'");
+        modify(name + ".border='0'");
+        modify(name + ".background.color='" + header_colour + "'");
     }
 }
 
@@ -58,9 +50,9 @@ void u_dw_grid::ue_addrow() { ue_insertrow(0); }
 
 long u_dw_grid::ue_insertrow(long al_row) {
     if (equals(ue_pre_insertrow(), Nullable<std::int16_t>(std::int16_t(1)))) return -1;
-    const long ll_row = insert_row(al_row);
-    ue_post_insertrow(ll_row);  // also a failed insertion's result
-    return ll_row;
+    const long row = insert_row(al_row);
+    ue_post_insertrow(row);  // also a failed insertion's result
+    return row;
 }
 
 long u_dw_grid::clicked(int xpos, int ypos, long row, const DwObject* dwo) {
@@ -71,9 +63,9 @@ long u_dw_grid::clicked(int xpos, int ypos, long row, const DwObject* dwo) {
 
 bool u_dw_grid::of_getuserdisplay(const Text& as_column) {
     if (as_column.is_null() || trim(as_column.value()).empty()) return false;
-    const std::string ls_editstyle = lower(describe(as_column.value() + ".Edit.Style"));
-    const std::string ls_codetable = lower(describe(as_column.value() + "." + ls_editstyle + ".CodeTable"));
-    return ls_editstyle == "dddw" || ls_editstyle == "ddlb" || ls_codetable == "yes";
+    const std::string edit_style = lower(describe(as_column.value() + ".Edit.Style"));
+    const std::string code_table = lower(describe(as_column.value() + "." + edit_style + ".CodeTable"));
+    return edit_style == "dddw" || edit_style == "ddlb" || code_table == "yes";
 }
 
 namespace {

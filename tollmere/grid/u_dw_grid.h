@@ -17,6 +17,10 @@ namespace tollmere {
 inline constexpr long kGridHeaderHeight = 76;
 inline constexpr long kGridHeaderObjectY = 10;
 
+// uf_datasort's flag.
+inline constexpr std::int16_t kSortDescending = 0;
+inline constexpr std::int16_t kSortAscending = 1;
+
 class u_dw_grid : public u_dw_base {
 public:
     explicit u_dw_grid(Globals& globals) : u_dw_base(globals) {}
@@ -37,9 +41,11 @@ public:
 
     // Whether the column shows display values (drop-down data window or list, code table).
     bool of_getuserdisplay(const Text& as_column);
-    // Sorts `dataname` by its detail column or computed field at x `pos_x` (flag 1 ascending,
-    // 0 descending, any other: an empty order); the name sorted on, or "" when none lies there.
+    // Sorts `dataname` by its detail column or computed field at x `pos_x` (flag kSortAscending,
+    // kSortDescending, any other: an empty order); the name sorted on, or "" when none lies
+    // there. Its objects are read as ObjectListReading::SortScan (object_list.h).
     Text uf_datasort(DataWindowControl& dataname, long pos_x, std::int16_t flag);
+    // The uniform header; its objects are read as ObjectListReading::EveryField.
     void of_set_displaystyle();
 
     void create() override;

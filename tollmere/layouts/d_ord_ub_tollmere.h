@@ -18,6 +18,9 @@ inline constexpr long kRuleBelow = 3;
 // The header band's height, in layout units, on a slip that shows the logo (closed otherwise).
 inline constexpr long kLogoHeaderHeight = 288;
 
+// The font size, in points, of the title row (fsize); other rows leave it NULL for 9.
+inline constexpr long kTitleFontSize = 18;
+
 Layout d_ord_ub_tollmere();
 
 }  // namespace tollmere

@@ -282,83 +282,119 @@ std::string DataStore::describe(const std::string& names) const {
 
 int DataStore::update(bool reset_flags) {
     if (!has_layout_ || !transaction_ || layout_.update_table.empty()) return -1;
-    std::vector<std::size_t> keys, written;
-    for (std::size_t c = 0; c < layout_.columns.size(); ++c) {
-        const Column& col = layout_.columns[c];
-        if (col.key) keys.push_back(c);
-        if (col.updatable && !col.identity) written.push_back(c);
-    }
-    const std::string& table = layout_.update_table;
-    bool needs_keys = !deleted_.empty() || std::any_of(rows_.begin(), rows_.end(), [](const Row& r) {
-        return r.state == RowState::DataModified;
-    });
-    if (needs_keys && keys.empty()) return -1;
-
-    // The row as it was retrieved: its key, then the original value of each checked column.
-    // A NULL is matched with IS NULL, since "= NULL" matches nothing.
-    auto where = [&](const Row& r, const std::vector<std::size_t>& checked, std::vector<Value>& params) {
-        std::string w;
-        auto match = [&](std::size_t c) {
-            w += (w.empty() ? " WHERE " : " AND ") + layout_.columns[c].name;
-            if (r.original[c].is_null()) {
-                w += " IS NULL";
-            } else {
-                w += " = ?";
-                params.push_back(r.original[c]);
-            }
-        };
-        for (std::size_t k : keys) match(k);
-        for (std::size_t c : checked)
-            if (!layout_.columns[c].key) match(c);
-        return w;
-    };
-    // A statement that found no row means another user changed or deleted the row since it was
-    // retrieved: writing over it would lose that user's work.
-    auto write_row = [&](const std::string& sql, const std::vector<Value>& params) {
-        return transaction_->execute(sql, params) == 0 && transaction_->SQLNRows > 0;
-    };
-
-    for (const Row& r : deleted_) {
-        std::vector<Value> params;
-        std::string sql = "DELETE FROM " + table + where(r, written, params);
-        if (!write_row(sql, params)) return -1;
-    }
-    for (Row& r : rows_) {
-        std::vector<Value> params;
-        if (r.state == RowState::DataModified) {
-            std::vector<std::size_t> changed;
-            for (std::size_t c : written)
-                if (compare(r.values[c], r.original[c]) != 0 || r.values[c].is_null() != r.original[c].is_null())
-                    changed.push_back(c);
-            if (changed.empty()) continue;
-            std::string set;
-            for (std::size_t c : changed) {
-                set += (set.empty() ? "" : ", ") + layout_.columns[c].name + " = ?";
-                params.push_back(r.values[c]);
-            }
-            std::string sql = "UPDATE " + table + " SET " + set + where(r, changed, params);
-            if (!write_row(sql, params)) return -1;
-        } else if (r.state == RowState::NewModified) {
-            std::string cols, marks;
-            for (std::size_t c : written) {
-                cols += (cols.empty() ? "" : ", ") + layout_.columns[c].name;
-                marks += marks.empty() ? "?" : ", ?";
-                params.push_back(r.values[c]);
-            }
-            std::string sql = "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")";
-            if (transaction_->execute(sql, params) != 0) return -1;
-            for (std::size_t c = 0; c < layout_.columns.size(); ++c) {
-                if (!layout_.columns[c].identity) continue;
-                Value number;
-                if (transaction_->select_into("select @@identity", {}, {number}) != 0) return -1;
-                r.values[c] = typed(number, layout_.columns[c].type);
-            }
-        }
-    }
+    const UpdateColumns columns = update_columns();
+    if (columns.keys.empty() && needs_keys()) return -1;
+    for (const RowStatement& statement : update_statements(columns))
+        if (!run(statement)) return -1;
     if (reset_flags) reset_update();
     return 1;
 }
 
+DataStore::UpdateColumns DataStore::update_columns() const {
+    UpdateColumns columns;
+    for (std::size_t c = 0; c < layout_.columns.size(); ++c) {
+        const Column& column = layout_.columns[c];
+        if (column.key) columns.keys.push_back(c);
+        if (column.updatable && !column.identity) columns.written.push_back(c);
+    }
+    return columns;
+}
+
+// A deleted or changed row is found by its key; an inserted one needs none.
+bool DataStore::needs_keys() const {
+    return !deleted_.empty() ||
+           std::any_of(rows_.begin(), rows_.end(), [](const Row& row) { return row.state == RowState::DataModified; });
+}
+
+std::vector<DataStore::RowStatement> DataStore::update_statements(const UpdateColumns& columns) {
+    std::vector<RowStatement> statements;
+    for (const Row& row : deleted_) statements.push_back(delete_statement(row, columns));
+    for (Row& row : rows_) {
+        if (row.state == RowState::DataModified) {
+            if (std::optional<RowStatement> change = change_statement(row, columns)) statements.push_back(*change);
+        } else if (row.state == RowState::NewModified) {
+            statements.push_back(insert_statement(row, columns));
+        }
+    }
+    return statements;
+}
+
+// The row as it was retrieved: its key, then the original value of each checked column. A
+// NULL is matched with IS NULL, since "= NULL" matches nothing.
+std::string DataStore::where_unchanged(const Row& row, const UpdateColumns& columns,
+                                       const std::vector<std::size_t>& checked, std::vector<Value>& params) const {
+    std::string where;
+    auto match = [&](std::size_t c) {
+        where += (where.empty() ? " WHERE " : " AND ") + layout_.columns[c].name;
+        if (row.original[c].is_null()) {
+            where += " IS NULL";
+        } else {
+            where += " = ?";
+            params.push_back(row.original[c]);
+        }
+    };
+    for (std::size_t c : columns.keys) match(c);
+    for (std::size_t c : checked)
+        if (!layout_.columns[c].key) match(c);
+    return where;
+}
+
+DataStore::RowStatement DataStore::delete_statement(const Row& row, const UpdateColumns& columns) const {
+    RowStatement statement;
+    statement.sql =
+        "DELETE FROM " + layout_.update_table + where_unchanged(row, columns, columns.written, statement.params);
+    return statement;
+}
+
+// Only the columns that changed are written, and only they are checked: another user's
+// change to a column this row leaves alone is kept. Nothing when no column changed.
+std::optional<DataStore::RowStatement> DataStore::change_statement(const Row& row,
+                                                                   const UpdateColumns& columns) const {
+    std::vector<std::size_t> changed;
+    for (std::size_t c : columns.written)
+        if (compare(row.values[c], row.original[c]) != 0 || row.values[c].is_null() != row.original[c].is_null())
+            changed.push_back(c);
+    if (changed.empty()) return std::nullopt;
+    RowStatement statement;
+    std::string set;
+    for (std::size_t c : changed) {
+        set += (set.empty() ? "" : ", ") + layout_.columns[c].name + " = ?";
+        statement.params.push_back(row.values[c]);
+    }
+    statement.sql = "UPDATE " + layout_.update_table + " SET " + set +
+                    where_unchanged(row, columns, changed, statement.params);
+    return statement;
+}
+
+DataStore::RowStatement DataStore::insert_statement(Row& row, const UpdateColumns& columns) const {
+    RowStatement statement;
+    std::string names, marks;
+    for (std::size_t c : columns.written) {
+        names += (names.empty() ? "" : ", ") + layout_.columns[c].name;
+        marks += marks.empty() ? "?" : ", ?";
+        statement.params.push_back(row.values[c]);
+    }
+    statement.sql = "INSERT INTO " + layout_.update_table + " (" + names + ") VALUES (" + marks + ")";
+    statement.inserted = &row;
+    return statement;
+}
+
+// A statement for a retrieved row that found none means another user changed or deleted the
+// row since it was retrieved: writing over it would lose that user's work. An inserted row
+// takes the numbers the database gave its identity columns, also when a later statement
+// fails: they are not written, so a second save inserts the row again.
+bool DataStore::run(const RowStatement& statement) {
+    if (!statement.inserted)
+        return transaction_->execute(statement.sql, statement.params) == 0 && transaction_->SQLNRows > 0;
+    if (transaction_->execute(statement.sql, statement.params) != 0) return false;
+    for (std::size_t c = 0; c < layout_.columns.size(); ++c) {
+        if (!layout_.columns[c].identity) continue;
+        Value number;
+        if (transaction_->select_into("select @@identity", {}, {number}) != 0) return false;
+        statement.inserted->values[c] = typed(number, layout_.columns[c].type);
+    }
+    return true;
+}
 int DataStore::reset_update() {
     deleted_.clear();
     for (Row& r : rows_) {

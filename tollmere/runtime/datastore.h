@@ -94,6 +94,29 @@ private:
     bool valid_row(long row) const { return row >= 1 && row <= row_count(); }
     Value typed(const Value& v, ColumnType type) const;
 
+    // update() in its steps: the columns it finds rows by and writes, one statement for each
+    // row that changed (in the order deleted rows, then the rows as they stand), and running
+    // them until one fails.
+    struct UpdateColumns {
+        std::vector<std::size_t> keys;     // a retrieved row is found by these ...
+        std::vector<std::size_t> written;  // ... and these are written: updatable, not identity
+    };
+    struct RowStatement {
+        std::string sql;
+        std::vector<Value> params;
+        Row* inserted = nullptr;  // an INSERT's row, which reads its identity columns back;
+                                  // any other statement fails when it finds no row
+    };
+    UpdateColumns update_columns() const;
+    bool needs_keys() const;
+    std::vector<RowStatement> update_statements(const UpdateColumns& columns);
+    std::string where_unchanged(const Row& row, const UpdateColumns& columns, const std::vector<std::size_t>& checked,
+                                std::vector<Value>& params) const;
+    RowStatement delete_statement(const Row& row, const UpdateColumns& columns) const;
+    std::optional<RowStatement> change_statement(const Row& row, const UpdateColumns& columns) const;
+    RowStatement insert_statement(Row& row, const UpdateColumns& columns) const;
+    bool run(const RowStatement& statement);
+
     Layout layout_;
     bool has_layout_ = false;
     Transaction* transaction_ = nullptr;

@@ -14,7 +14,19 @@ namespace {
 using tollmere::Decimal;
 using tollmere::Text;
 
-// A slip composed without dispatch: each row as its text and, when set, "#" and its flag.
+// Each row of a slip as its text and, when set, "#" and its flag.
+std::vector<std::string> row_texts(const tollmere::DataStore& slip) {
+    std::vector<std::string> out;
+    for (long r = 1; r <= slip.row_count(); ++r) {
+        std::string row = slip.get_item_text(r, "memo").value_or("<null>");
+        const auto flag = slip.get_item(r, "flag").as_long();
+        if (!flag.is_null()) row += "#" + std::to_string(*flag);
+        out.push_back(row);
+    }
+    return out;
+}
+
+// A slip composed without dispatch, its route chosen from the terminal's row.
 struct Slip {
     bill_test::BillContext& ctx;
     tollmere::SlipRows rows{tollmere::DataStore(tollmere::d_ord_ub_tollmere())};
@@ -22,19 +34,10 @@ struct Slip {
 
     std::vector<std::string> compose(int kind, const tollmere::st_ord_ub_printbill& p, const char* payno,
                                      const char* billno, const char* tableno, const char* plane = "1") {
-        if (!tollmere::compose_head(ctx.g, rows, kind, p, Text(payno), Text(billno), Text(tableno), Text(plane),
-                                    failure))
+        if (!tollmere::compose_bill_slip(ctx.g, rows, kind, p, Text(payno), Text(billno), Text(tableno), Text(plane),
+                                         failure))
             return {};
-        tollmere::compose_dishes(ctx.g, rows, kind, Text(payno), Text(billno), Text(tableno));
-        tollmere::compose_totals(ctx.g, rows, kind, p, Text(payno));
-        std::vector<std::string> out;
-        for (long r = 1; r <= rows.slip.row_count(); ++r) {
-            std::string row = rows.slip.get_item_text(r, "memo").value_or("<null>");
-            const auto flag = rows.slip.get_item(r, "flag").as_long();
-            if (!flag.is_null()) row += "#" + std::to_string(*flag);
-            out.push_back(row);
-        }
-        return out;
+        return row_texts(rows.slip);
     }
 };
 
@@ -200,6 +203,33 @@ TEST(BillSlip, TerminalWithoutRowFailsBeforeTouchingTheSettings) {
     EXPECT_EQ(ctx.gvar().gs_printflag, "9");
     EXPECT_EQ(tollmere::f_ord_ub_print_bill(ctx.g, 11, demo_a01(), Text(""), Text("B001"), Text("A01"), Text("99")),
               "修改待结状态失败!");
+}
+
+TEST(BillSlip, TheHeadFollowsTheRoutePassedAndLeavesGvarAlone) {
+    bill_test::BillContext ctx;
+    ctx.parameter("print_logo", "1");
+    ctx.parameter("logoimage", "logo.bmp");
+    ctx.gvar().gs_printflag = "1";
+    ctx.gvar().gs_printer = "COM1";
+    ctx.gvar().gs_title = "旧";
+    struct Case {
+        const char* flag;
+        bool title_and_logo;  // the driver route draws them; the port's receipt header prints the title
+    };
+    for (const Case& c : {Case{"0", true}, Case{"1", false}}) {
+        SCOPED_TRACE(c.flag);
+        tollmere::SlipRows rows{tollmere::DataStore(tollmere::d_ord_ub_tollmere())};
+        const tollmere::SlipRoute route{c.flag, "COM3", "TP POS58热敏"};
+        tollmere::compose_head(ctx.g, rows, route, 11, demo_a01(), Text(""), Text("B001"), Text("A01"));
+        const std::vector<std::string> texts = row_texts(rows.slip);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts[0] == "      演示餐厅", c.title_and_logo);
+        EXPECT_EQ(rows.slip.describe("datawindow.header.height") == "288", c.title_and_logo);
+        EXPECT_EQ(rows.title, "演示餐厅");
+        EXPECT_EQ(ctx.gvar().gs_printflag, "1");
+        EXPECT_EQ(ctx.gvar().gs_printer, "COM1");
+        EXPECT_EQ(ctx.gvar().gs_title, "旧");
+    }
 }
 
 TEST(BillSlip, HeaderSwitchesNullCellsAndCuts) {

@@ -62,5 +62,53 @@ TEST(SlipDishLine, MarksVariantUnitEnglishAndNote) {
               (std::vector<std::string>{"3.(赠)宫保鸡丁(大) 份   ", "Kung Pao", "做法:少辣"}));
 }
 
+// A block of three lines in two series, the second series unnamed, the first line's dish named.
+DishBlock two_series() {
+    DishBlock block;
+    for (const char* series : {"10", "10", "20"}) {
+        DishLine line = chicken();
+        line.series = Text(std::string(series));
+        block.lines.push_back(line);
+    }
+    block.lines[2].dish = Text(std::string("102"));
+    block.series_names[std::string("10")] = Text(std::string("热菜"));
+    block.dish_names[std::string("101")] = DishNames{Text(std::string("鸡丁")), Text(), Text()};
+    block.switches = numbers_and_name();
+    block.amount_picture = "0.00";
+    return block;
+}
+
+TEST(SlipDishBlock, SubtotalsUnderEachSeriesOrOneLinePerSeries) {
+    const std::string numbers = " 2.00  12.50   25.00";
+    struct Case {
+        const char* what;
+        bool series_only, group, cut;
+        long width;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"lines only", false, false, false, 28, {"1.鸡丁  " + numbers, "2.鸡丁  " + numbers, "3.102   " + numbers}},
+        {"a subtotal after each series; an unnamed one by its number",
+         false,
+         true,
+         false,
+         28,
+         {"1.鸡丁  " + numbers, "2.鸡丁  " + numbers, "               热菜----50.00", "3.102   " + numbers,
+          "                 20----25.00"}},
+        {"series only: number, name, amount", true, false, false, 12, {"1热菜  25.00", "2热菜  25.00", "320    25.00"}},
+        {"series only, too long and cut at a whole character", true, false, true, 8,
+         {"1热25.00", "2热25.00", "32025.00"}},
+        {"series only, too long and not cut: the amount moves right", true, false, false, 8,
+         {"1热菜25.00", "2热菜25.00", "32025.00"}},
+    };
+    for (const Case& c : cases) {
+        DishBlock block = two_series();
+        block.series_only = c.series_only;
+        block.group = c.group;
+        block.cut = c.cut;
+        EXPECT_EQ(dish_block_texts(block, c.width), c.texts) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace tollmere

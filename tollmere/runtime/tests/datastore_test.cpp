@@ -12,6 +12,7 @@
 #include "tollmere/runtime/layout_registry.h"
 #include "tollmere/runtime/layout_units.h"
 #include "tollmere/runtime/row_expression.h"
+#include "tollmere/runtime/tests/faulty_sql_backend.h"
 #include "tollmere/runtime/transaction.h"
 
 namespace tollmere {
@@ -385,6 +386,83 @@ TEST_F(DataStoreSave, RowsChangedOrDeletedUnderneath) {
             sqlca.rollback();
         }
         EXPECT_EQ(stored(), c.after);
+    }
+}
+
+// An update that deletes, changes and inserts rows (the new rows reading their numbers back),
+// with each of its operations failing in turn: it fails, nothing of it stays once the caller
+// rolled back, and the edits are still there for the next save to write whole.
+TEST_F(DataStoreSave, AnOperationFailingAnywhereLeavesNothingAndTheEditsStay) {
+    auto plan = std::make_shared<runtime_test::FaultPlan>();
+    sqlca.disconnect();
+    ASSERT_EQ(sqlca.connect(std::make_unique<runtime_test::FaultySqlBackend>(clock, plan)), 0);
+    const std::vector<std::string> before = {"1/1/P1/Y", "2/2/NULL/N"};
+    const std::vector<std::string> after = {"2/2/P9/N", "3/3/NULL/N", "4/4/NULL/N"};
+    // The same edits each time; how many operations the update used.
+    auto save = [&](long fail_at) {
+        exec("delete from mesk_sys_plane; insert into mesk_sys_plane values (1, '1', 'P1', 'Y'), (2, '2', NULL, 'N');");
+        plan->fail_at = 0;
+        DataStore ds = retrieved();
+        ds.delete_row(1);
+        ds.set_item(1, "vch_print", "P9");
+        for (const char* plane : {"3", "4"}) ds.set_item(ds.insert_row(0), "plane", plane);
+        const long start = plan->operations;
+        plan->fail_at = fail_at ? start + fail_at : 0;
+        const int result = ds.update();
+        const long used = plan->operations - start;
+        plan->fail_at = 0;
+        if (fail_at == 0) {
+            EXPECT_EQ(result, 1) << sqlca.SQLErrText;
+        } else {
+            EXPECT_EQ(result, -1);
+            sqlca.rollback();
+            EXPECT_EQ(stored(), before);
+            EXPECT_EQ(ds.row_count(), 3);
+            EXPECT_EQ(ds.update(), 1) << sqlca.SQLErrText;
+        }
+        EXPECT_EQ(sqlca.commit(), 0);
+        EXPECT_EQ(stored(), after);
+        return used;
+    };
+    const long operations = save(0);
+    ASSERT_GE(operations, 8);  // at least a prepare and a step for each of the four statements
+    for (long n = 1; n <= operations; ++n) {
+        SCOPED_TRACE("operation " + std::to_string(n) + " of " + std::to_string(operations));
+        save(n);
+    }
+}
+
+// What an update refuses before it writes anything: a row found by key needs a key.
+TEST_F(DataStoreSave, RefusedWithoutAnUpdateTableOrAKeyToFindARowBy) {
+    struct Case {
+        const char* what;
+        bool update_table, key;
+        const char* edit;  // "change" row 1, "delete" row 1, or "insert" a row
+        int result;
+    };
+    const Case cases[] = {
+        {"no update table", false, true, "insert", -1}, {"no key, a change", true, false, "change", -1},
+        {"no key, a delete", true, false, "delete", -1}, {"no key, an insert", true, false, "insert", 1},
+        {"a key, a change", true, true, "change", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Layout layout = plane;
+        if (!c.update_table) layout.update_table.clear();
+        if (!c.key) layout.columns[0].key = false;
+        DataStore ds(layout);
+        ds.set_transaction(sqlca);
+        ASSERT_EQ(ds.retrieve(), 2);
+        const std::string edit = c.edit;
+        if (edit == "change") ds.set_item(1, "vch_print", "P9");
+        if (edit == "delete") ds.delete_row(1);
+        if (edit == "insert") ds.set_item(ds.insert_row(0), "plane", "3");
+        const long statements = sqlca.statements();
+        EXPECT_EQ(ds.update(), c.result) << sqlca.SQLErrText;
+        if (c.result == -1) {
+            EXPECT_EQ(sqlca.statements(), statements);  // nothing was sent
+        }
+        sqlca.rollback();
     }
 }
 
