@@ -33,7 +33,7 @@ std::int64_t floor_quotient(Decimal a, Decimal b) {
 
 Nullable<Decimal> f_ord_ub_giftamount(Globals& g, const Text& as_billno, const Text& as_tableno,
                                       const Text& as_type) {
-    const bool one_table = equals(as_type, Text("1"));
+    const bool one_table = equals(as_type, Text(kOneTableScope));
     std::vector<Value> params{Value(as_billno)};
     if (one_table) params.emplace_back(as_tableno);
     // Dish types with different voucher rates give a row each; every rate earns its share.

@@ -24,6 +24,9 @@ const std::string kTables = std::string("Select ch_tableno , IsNull ( int_person
                                         "ch_billno = ? and ch_tableno like ?") +
                             kLikeEscape + " and ch_state = '1' order by ch_tableno";
 
+// ch_low_mode: the minimum charge is per table; any other value makes it per person.
+constexpr const char* kPerTable = "1";
+
 const char* const kRule =
     "Select a.ch_low_mode , a.num_lowcost from mesk_bt_table_type a , mesk_bt_table b where a.ch_typeno = "
     "b.ch_typeno and b.ch_tableno = ?";
@@ -32,7 +35,7 @@ const char* const kRule =
 
 Nullable<Decimal> f_ord_ub_lowcost(Globals& g, const Text& as_billno, const Text& as_tableno, const Text& as_type) {
     Transaction& sqlca = g.sqlca;
-    const Text pattern = equals(as_type, Text("2")) ? Text("%") : like_literal(as_tableno);
+    const Text pattern = equals(as_type, Text(kOpenTablesScope)) ? Text("%") : like_literal(as_tableno);
 
     Amount counting = Decimal();
     sqlca.select_into(kCounting, {Value(as_billno), Value(pattern)}, {counting});
@@ -47,7 +50,7 @@ Nullable<Decimal> f_ord_ub_lowcost(Globals& g, const Text& as_billno, const Text
         Amount lowcost;
         sqlca.select_into(kRule, {Value(tableno)}, {low_mode, lowcost});
         if (sqlca.SQLNRows <= 0) continue;
-        if (is_exactly(low_mode, "1"))
+        if (is_exactly(low_mode, kPerTable))
             minimum = minimum + lowcost;
         else
             minimum = minimum + lowcost * (persons.is_null() ? Amount() : Amount(Decimal(static_cast<long long>(*persons))));

@@ -12,6 +12,12 @@
 namespace tollmere {
 namespace {
 
+// ch_service_mode: how a table type charges for service (any other value charges nothing).
+constexpr const char* kTimeBlocks = "1";           // a first block, then one amount a unit of time
+constexpr const char* kRateOnConsumption = "2";    // a rate on what the table consumed
+constexpr const char* kFixedAmount = "3";          // the same amount whatever was consumed
+constexpr const char* kRateOnServiceDishes = "4";  // a rate on the dishes that carry service
+
 using Amount = Nullable<Decimal>;
 using Minutes = Nullable<std::int64_t>;
 
@@ -61,7 +67,7 @@ const char* consumption_sql(bool dishes_only, bool discounted) {
 Nullable<Decimal> f_ord_ub_get_service(Globals& g, const Text& as_billno, const Text& as_tableno,
                                        const Text& as_type) {
     Transaction& sqlca = g.sqlca;
-    const Text pattern = equals(as_type, Text("2")) ? Text("%") : like_literal(as_tableno);
+    const Text pattern = equals(as_type, Text(kOpenTablesScope)) ? Text("%") : like_literal(as_tableno);
     Amount total = Decimal();
 
     Cursor tables(sqlca, kTables);
@@ -70,37 +76,41 @@ Nullable<Decimal> f_ord_ub_get_service(Globals& g, const Text& as_billno, const 
     Minutes minutes;
     for (long rc = tables.fetch({tableno, minutes}); rc == 0; rc = tables.fetch({tableno, minutes})) {
         Amount table = Decimal();
-        ServiceRule r;
+        ServiceRule rule;
         sqlca.select_into(kRule, {Value(tableno)},
-                          {r.mode, r.begin_time, r.start_minute, r.start_amount, r.unit_minute, r.unit_amount,
-                           r.over, r.serviceflag, r.rate, r.ration, r.max_service});
+                          {rule.mode, rule.begin_time, rule.start_minute, rule.start_amount, rule.unit_minute,
+                           rule.unit_amount, rule.over, rule.serviceflag, rule.rate, rule.ration, rule.max_service});
         if (sqlca.SQLNRows > 0) {
-            const bool capped_mode = is_exactly(r.mode, "1") || is_exactly(r.mode, "2") || is_exactly(r.mode, "4");
-            if (is_exactly(r.mode, "1")) {
-                Minutes m = minutes - r.begin_time;
-                if (greater(m, r.over)) {
-                    table = r.start_amount;
-                    m = m - r.start_minute;
+            const bool capped_mode = is_exactly(rule.mode, kTimeBlocks) ||
+                                     is_exactly(rule.mode, kRateOnConsumption) ||
+                                     is_exactly(rule.mode, kRateOnServiceDishes);
+            if (is_exactly(rule.mode, kTimeBlocks)) {
+                Minutes left = minutes - rule.begin_time;
+                if (greater(left, rule.over)) {
+                    table = rule.start_amount;
+                    left = left - rule.start_minute;
                     // A unit of no length would be charged without end: such a rule charges the
                     // first block only.
-                    const bool units = r.unit_minute.is_null() || r.unit_minute.value() > 0;
-                    while (units && greater(m, r.over)) {
-                        total = total + r.unit_amount;
-                        m = m - r.unit_minute;
+                    const bool units = rule.unit_minute.is_null() || rule.unit_minute.value() > 0;
+                    while (units && greater(left, rule.over)) {
+                        total = total + rule.unit_amount;
+                        left = left - rule.unit_minute;
                     }
                 }
-            } else if (is_exactly(r.mode, "2") || is_exactly(r.mode, "4")) {
+            } else if (is_exactly(rule.mode, kRateOnConsumption) || is_exactly(rule.mode, kRateOnServiceDishes)) {
                 Amount consumption = Decimal();
-                sqlca.select_into(consumption_sql(is_exactly(r.mode, "4"), is_exactly(r.serviceflag, "Y")),
+                const bool service_dishes = is_exactly(rule.mode, kRateOnServiceDishes);
+                sqlca.select_into(consumption_sql(service_dishes, is_exactly(rule.serviceflag, "Y")),
                                   {Value(as_billno), Value(tableno)}, {consumption});
-                const Amount rate = r.rate.is_null() ? Amount() : Amount(Decimal(static_cast<long long>(*r.rate)));
+                const Amount rate =
+                    rule.rate.is_null() ? Amount() : Amount(Decimal(static_cast<long long>(*rule.rate)));
                 table = consumption * rate * Amount(Decimal::from_units(100));  // x rate x 0.01
-            } else if (is_exactly(r.mode, "3")) {
-                table = r.ration;
+            } else if (is_exactly(rule.mode, kFixedAmount)) {
+                table = rule.ration;
             }
-            if (capped_mode && !r.max_service.is_null() && r.max_service.value() != Decimal() &&
-                greater(table, r.max_service))
-                table = r.max_service;
+            if (capped_mode && !rule.max_service.is_null() && rule.max_service.value() != Decimal() &&
+                greater(table, rule.max_service))
+                table = rule.max_service;
         }
         total = total + table;
     }

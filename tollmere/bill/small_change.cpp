@@ -6,6 +6,18 @@
 namespace tollmere {
 namespace {
 
+// blotout_round: kWipeOff takes the small change off by blotout_mode; anything else rounds by
+// round_mode.
+constexpr const char* kWipeOff = "1";
+// blotout_mode: what is wiped off (any other value wipes off nothing).
+constexpr const char* kWipeBelowOne = "2";
+constexpr const char* kWipeBelowTen = "3";
+constexpr const char* kWipeBelowHundred = "4";
+// round_mode: where the amount is rounded (any other value leaves it as it is).
+constexpr const char* kRoundToTenths = "2";
+constexpr const char* kRoundToUnits = "3";
+constexpr const char* kRoundToTens = "4";
+
 // The remainder of a divided by a whole number, with the sign of a.
 Decimal remainder(Decimal a, int whole) { return Decimal::from_units(a.units() % (Decimal::kScale * whole)); }
 
@@ -13,9 +25,12 @@ Decimal remainder(Decimal a, int whole) { return Decimal::from_units(a.units() %
 
 Nullable<Decimal> f_ord_ub_blotout(Globals& g, const Nullable<Decimal>& adec_amount) {
     const Text round_kind = bill_parameter(g, "blotout_round", "2");
-    if (is_exactly(round_kind, "1")) {
+    if (is_exactly(round_kind, kWipeOff)) {
         const Text mode = bill_parameter(g, "blotout_mode", "2");
-        const int divisor = is_exactly(mode, "2") ? 1 : is_exactly(mode, "3") ? 10 : is_exactly(mode, "4") ? 100 : 0;
+        const int divisor = is_exactly(mode, kWipeBelowOne)       ? 1
+                            : is_exactly(mode, kWipeBelowTen)     ? 10
+                            : is_exactly(mode, kWipeBelowHundred) ? 100
+                                                                  : 0;
         if (divisor == 0) return Decimal();
         if (adec_amount.is_null()) return {};
         return remainder(adec_amount.value(), divisor);
@@ -24,11 +39,11 @@ Nullable<Decimal> f_ord_ub_blotout(Globals& g, const Nullable<Decimal>& adec_amo
     if (adec_amount.is_null()) return {};
     const Decimal a = adec_amount.value();
     Decimal rounded = a;
-    if (is_exactly(mode, "2")) {
+    if (is_exactly(mode, kRoundToTenths)) {
         rounded = a.round(1);
-    } else if (is_exactly(mode, "3")) {
+    } else if (is_exactly(mode, kRoundToUnits)) {
         rounded = a.round(0);
-    } else if (is_exactly(mode, "4")) {
+    } else if (is_exactly(mode, kRoundToTens)) {
         const Decimal r = remainder(a, 10);
         rounded = r >= Decimal(5) ? a - r + Decimal(10) : a - r;
     }

@@ -1,5 +1,6 @@
 #include "tollmere/bill/w_tollmere.h"
 
+#include "tollmere/bill/slip_rows.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/layouts/d_ord_ub_bill.h"
@@ -54,9 +55,10 @@ std::string w_tollmere::view_text() const {
         out += "  terminals:" + std::string(grid.row_count() ? "\n" : " none\n");
         for (long r = 1; r <= grid.row_count(); ++r) {
             auto cell = [&](const char* column) { return gbk_to_utf8(grid.get_item_text(r, column).value_or("")); };
-            std::string route = cell("vch_cdtflag") == "1" ? "port " + cell("vch_com") + " " + cell("vch_com_print")
-                                : cell("vch_cdtflag") == "2" ? "driver [" + cell("vch_print") + "]"
-                                                             : "no route";
+            const std::string method = cell("vch_cdtflag");
+            std::string route = method == kPortMethod     ? "port " + cell("vch_com") + " " + cell("vch_com_print")
+                                : method == kDriverMethod ? "driver [" + cell("vch_print") + "]"
+                                                          : "no route";
             out += "    " + cell("plane") + " (base station " + cell("group_no") + "): " + route +
                    (cell("foreman") == "Y" ? ", foreman" : "") + "\n";
         }
