@@ -93,8 +93,6 @@ long IniFile::read_int(const std::string& section_name, const std::string& key, 
     return long(std::int32_t(negative ? -n : n));
 }
 
-bool IniFile::has_section(const std::string& name) const { return section(name) != nullptr; }
-
 std::vector<std::string> IniFile::keys(const std::string& name) const {
     std::vector<std::string> out;
     if (const Section* s = section(name))
