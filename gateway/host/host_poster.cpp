@@ -51,7 +51,6 @@ void HostPoster::Post(int64_t code) {
         // Already waiting: the host reads the file when that one arrives, and sees the latest.
         if (std::find(queue_.begin(), queue_.end(), code) != queue_.end()) return;
         if (queue_.size() >= kCapacity) {
-            ++dropped_;
             dropped = true;
         } else {
             queue_.push_back(code);
@@ -62,11 +61,6 @@ void HostPoster::Post(int64_t code) {
         return;
     }
     cv_.notify_one();
-}
-
-uint64_t HostPoster::dropped() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return dropped_;
 }
 
 bool HostPoster::Connect() {

@@ -30,7 +30,6 @@ public:
 
     // Any thread, never waits.
     void Post(int64_t code);
-    uint64_t dropped() const;
 
 private:
     enum class Sent { kYes, kNoRoom, kHostGone };
@@ -45,7 +44,6 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<int64_t> queue_;
-    uint64_t dropped_ = 0;
     bool stop_ = false;
     std::thread thread_;
 };

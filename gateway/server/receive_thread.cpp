@@ -94,7 +94,6 @@ void ReceiveThread::Run() {
         }
         work_.clear();
     }
-    finished_ = true;
 }
 
 void ReceiveThread::AnswerTime() {

@@ -39,7 +39,6 @@ public:
     bool Enqueue(const char* bytes, size_t size);
 
     void Stop();
-    bool finished() const { return finished_.load(); }
     void Join();
 
 private:
@@ -63,7 +62,6 @@ private:
     std::shared_ptr<Connection> work_conn_;  // where work_ came from
     std::atomic<size_t> pending_size_{0};
     bool stop_ = false;
-    std::atomic<bool> finished_{false};
     std::thread thread_;
 };
 

@@ -168,7 +168,6 @@ void SendThread::Run() {
             ShowCaught("发送线程失败");  // only the lock itself could fail; the next round tries again
         }
     }
-    finished_ = true;
 }
 
 bool SendThread::SendPacket(uint8_t seq, uint8_t more, const std::string& payload) {

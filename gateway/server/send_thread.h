@@ -63,9 +63,7 @@ public:
     bool Post(SendCommand cmd);
 
     void Stop();
-    bool finished() const { return finished_.load(); }
     void Join();
-    int slot() const { return slot_; }
 
     // The frame operations, to the connection of the command running; nothing when it is gone.
     bool SendPacket(uint8_t seq, uint8_t more, const std::string& payload);
@@ -103,7 +101,6 @@ private:
     bool direct_ = false;                  // the runner is a poster: writes must not wait
     std::string rest_;                     // what a direct write left for the thread, in order
     bool stop_ = false;
-    std::atomic<bool> finished_{false};
     std::thread thread_;
 };
 

@@ -31,7 +31,6 @@ public:
     int Bind(const std::string& address);
 
     Pair& at(int slot) { return pairs_[slot - 1]; }
-    const std::vector<std::string>& addresses() const { return addresses_; }
 
 private:
     std::vector<std::string> addresses_;

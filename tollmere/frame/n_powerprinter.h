@@ -41,6 +41,8 @@ public:
 
     // The printer list and the default printer.
     Text of_getprinterlist();  // every name followed by ";", blanks trimmed
+    // Everything below is called by hosts; nothing in this library calls it (the settings
+    // window uses only the printer list).
     Text of_getdefaultprinterport();
     Text of_getdefaultprinterdriver();
     Text of_getdefaultprintername();

@@ -203,7 +203,7 @@ public:
     // BYNetPrn.dll
     template <typename... A> std::int32_t netgetprinterip(A&&...) { unbound("BYNetPrn.dll", "netgetprinterip"); }
 
-    // Helper functions for hosts.
+    // Helper functions called by hosts; nothing in this library calls them.
     std::int16_t of_setwindow(window* wa_window, mdiclient* a_mdi);
     std::int16_t of_setwindow(window* wa_window);
     std::string of_getusername();

@@ -30,7 +30,6 @@ public:
     QPushButton* add_button() const { return add_; }
     QPushButton* save_button() const { return save_; }
     QPushButton* delete_button() const { return delete_; }
-    QPushButton* exit_button() const { return exit_; }
 
     // Draws every row from the model, with the editor on its current cell.
     void redraw();

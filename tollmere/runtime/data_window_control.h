@@ -91,6 +91,8 @@ public:
     std::optional<DwObject> object_named(const std::string& name) const;
 
     // The drop-down child of a column whose edit style is "dddw": 1, or -1 for any other column.
+    // Called by hosts' windows; the settings editor keeps its printer list as a DataStore of its
+    // own, so nothing in this library calls it.
     int get_child(const std::string& column, DataWindowChild*& child);
 
     // The runtime raising events from the pointer and the keyboard. After a click event that

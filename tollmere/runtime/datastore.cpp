@@ -159,10 +159,6 @@ Value DataStore::get_item(long row, const std::string& column) const {
 
 Text DataStore::get_item_text(long row, const std::string& column) const { return get_item(row, column).as_text(); }
 
-Nullable<Decimal> DataStore::get_item_number(long row, const std::string& column) const {
-    return get_item(row, column).as_decimal();
-}
-
 long DataStore::find(const std::string& expression, long start, long end) const {
     if (!has_layout_) return -1;
     std::string error;

@@ -48,14 +48,12 @@ public:
     // NULL for a bad row or column.
     Value get_item(long row, const std::string& column) const;
     Text get_item_text(long row, const std::string& column) const;
-    Nullable<Decimal> get_item_number(long row, const std::string& column) const;
 
     // First row from `start` to `end` (backwards when end < start) where `expression` holds.
     long find(const std::string& expression, long start, long end) const;
     // Sort order: "col [A|D], col2 [A|D]"; blank means none. A name is a column or a computed
     // field of the detail band. -1 for an unknown name.
     int set_sort(const std::string& order);
-    const std::string& sort_spec() const { return sort_; }
     int sort();  // stable, by that order
 
     // A dBase file (.dbf) or a text file of tab-separated values, one row per line; the rows

@@ -76,13 +76,6 @@ Decimal Decimal::round(int places) const {
     return from_units(checked(div_round(units_, step) * step));
 }
 
-Decimal Decimal::truncate(int places) const {
-    if (places >= 4) return *this;
-    if (places < 0) places = 0;
-    std::int64_t step = kPow10[4 - places];
-    return from_units(units_ / step * step);
-}
-
 std::string Decimal::fixed(int places) const {
     if (places < 0) places = 0;
     if (places > 4) places = 4;

@@ -39,8 +39,6 @@ public:
 
     // Rounded half away from zero to `places` (0..4) places.
     Decimal round(int places) const;
-    // Cut toward zero to `places` (0..4) places.
-    Decimal truncate(int places) const;
 
     // Shortest text: no trailing zeros, no trailing ".": "12.5", "-0.25", "3".
     std::string text() const;

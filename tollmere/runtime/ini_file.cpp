@@ -93,15 +93,6 @@ long IniFile::read_int(const std::string& section_name, const std::string& key, 
     return long(std::int32_t(negative ? -n : n));
 }
 
-bool IniFile::has_section(const std::string& name) const { return section(name) != nullptr; }
-
-std::vector<std::string> IniFile::keys(const std::string& name) const {
-    std::vector<std::string> out;
-    if (const Section* s = section(name))
-        for (const auto& entry : s->entries) out.push_back(entry.first);
-    return out;
-}
-
 std::string profile_string(const std::string& gbk_path, const std::string& section, const std::string& key,
                            const std::string& fallback) {
     return IniFile::load(gbk_path).read_text(section, key, fallback);

@@ -24,10 +24,6 @@ public:
     // Leading sign and digits of the value ("12ab" is 12, "ab" is 0); `fallback` when missing.
     long read_int(const std::string& section, const std::string& key, long fallback) const;
 
-    bool has_section(const std::string& section) const;
-    // Keys of a section in file order (as written); empty for a missing section.
-    std::vector<std::string> keys(const std::string& section) const;
-
 private:
     struct Section {
         std::string name;

@@ -112,11 +112,6 @@ const AttributeSpec* find_attribute(const std::string& kind, const std::string& 
     return nullptr;
 }
 
-bool is_object_kind(const std::string& kind) {
-    const unsigned bit = kind_bit(kind);
-    return bit != 0 && bit != Layout;
-}
-
 bool is_band(const std::string& band) {
     const std::string b = lower(band);
     if (b == "header" || b == "detail" || b == "footer" || b == "summary") return true;

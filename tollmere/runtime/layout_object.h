@@ -36,7 +36,6 @@ struct AttributeSpec {
 // "datawindow" ("color", "header.height", ...); nullptr when the kind has no such attribute.
 // Names ignore ASCII case.
 const AttributeSpec* find_attribute(const std::string& kind, const std::string& attribute);
-bool is_object_kind(const std::string& kind);
 
 // "" when the value suits the attribute kind, otherwise why not.
 std::string check_attribute_value(AttributeKind kind, const std::string& value);

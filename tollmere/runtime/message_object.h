@@ -7,7 +7,6 @@ namespace tollmere {
 
 struct MessageObject {
     long returnvalue = 0;    // the result an event hands back when it sets none itself
-    bool processed = false;  // an event has handled the message itself
 };
 
 }  // namespace tollmere

@@ -41,7 +41,6 @@ public:
     const T* operator->() const { return &value(); }
     T value_or(const T& fallback) const { return v_ ? *v_ : fallback; }
 
-    void set_null() { v_.reset(); }
 
     // Same value, or both NULL: the identity test of code (not the 4GL "=").
     friend bool operator==(const Nullable& a, const Nullable& b) { return a.v_ == b.v_; }

@@ -22,14 +22,10 @@ Nullable<T> operator*(const Nullable<T>& a, const Nullable<T>& b) {
     return Nullable<T>(a.value() * b.value());
 }
 
-// a > b, a < b and so on: false when either is NULL.
+// a > b: false when either is NULL (a < b is greater(b, a)).
 template <class T>
 bool greater(const Nullable<T>& a, const Nullable<T>& b) {
     return !a.is_null() && !b.is_null() && b.value() < a.value();
-}
-template <class T>
-bool less(const Nullable<T>& a, const Nullable<T>& b) {
-    return greater(b, a);
 }
 
 }  // namespace tollmere

@@ -58,6 +58,4 @@ int run_program(const std::vector<std::string>& argv) {
     return 1;
 }
 
-int run_command_line(const std::string& command_line) { return run_program(split_command_line(command_line)); }
-
 }  // namespace tollmere

@@ -12,7 +12,6 @@ namespace tollmere {
 // argv[0] names the program (GBK; a name without "/" is looked up on PATH). 1 when the
 // program started, -1 when it could not be started.
 int run_program(const std::vector<std::string>& argv);
-int run_command_line(const std::string& command_line);
 std::vector<std::string> split_command_line(const std::string& command_line);
 
 }  // namespace tollmere

@@ -454,18 +454,4 @@ std::unique_ptr<RowExpression> RowExpression::parse(const std::string& text, con
 
 bool RowExpression::holds(const std::vector<Value>& row) const { return is_true(as_bool(evaluate(row))); }
 
-std::string expression_literal(const std::string& text) {
-    std::string out = "'";
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        unsigned char b = static_cast<unsigned char>(text[i]);
-        if (character_bytes(text, i) == 2) {  // a double-byte character goes through whole
-            out += text.substr(i++, 2);
-            continue;
-        }
-        if (b == '\'' || b == '"' || b == '~') out += '~';
-        out += text[i];
-    }
-    return out + "'";
-}
-
 }  // namespace tollmere

@@ -38,8 +38,4 @@ public:
     bool holds(const std::vector<Value>& row) const;
 };
 
-// A text as a quoted literal of these expressions ('a~'b' for a'b), so a value from a
-// setting or a file can stand in a Find expression without changing what it says.
-std::string expression_literal(const std::string& text);
-
 }  // namespace tollmere

@@ -34,7 +34,6 @@ int RuntimeFile::open(const std::string& gbk_name, FileMode mode, FileAccess acc
     }
     fd_ = fd;
     mode_ = mode;
-    pending_.clear();
     return 1;
 }
 
@@ -51,34 +50,10 @@ long RuntimeFile::write(const std::string& bytes) {
     return long(done);
 }
 
-bool RuntimeFile::read_line(std::string& line) {
-    if (fd_ < 0) return false;
-    for (;;) {
-        std::size_t nl = pending_.find('\n');
-        if (nl != std::string::npos) {
-            line = pending_.substr(0, nl);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            pending_.erase(0, nl + 1);
-            return true;
-        }
-        char buf[4096];
-        ssize_t n = ::read(fd_, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (pending_.empty()) return false;
-            line = pending_;
-            pending_.clear();
-            return true;
-        }
-        pending_.append(buf, std::size_t(n));
-    }
-}
-
 int RuntimeFile::close() {
     if (fd_ < 0) return -1;
     int rc = ::close(fd_);
     fd_ = -1;
-    pending_.clear();
     return rc == 0 ? 1 : -1;
 }
 

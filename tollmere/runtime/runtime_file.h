@@ -26,15 +26,12 @@ public:
              FileWriteMode write_mode = FileWriteMode::Append);
     // The bytes written (line end included), or -1.
     long write(const std::string& bytes);
-    // Line mode: the next line without its line end, NULL (false) at the end of the file.
-    bool read_line(std::string& line);
     int close();
     bool is_open() const { return fd_ >= 0; }
 
 private:
     int fd_ = -1;
     FileMode mode_ = FileMode::Line;
-    std::string pending_;
 };
 
 }  // namespace tollmere

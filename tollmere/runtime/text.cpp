@@ -89,11 +89,6 @@ long len(const std::string& s) { return long(s.size()); }
 
 std::string char_of(int byte) { return std::string(1, static_cast<char>(byte & 0xFF)); }
 
-int byte_at(const std::string& s, long position) {
-    if (position < 1 || std::size_t(position) > s.size()) return 0;
-    return static_cast<unsigned char>(s[std::size_t(position - 1)]);
-}
-
 bool is_number(const std::string& s) { return Decimal::parse(s).has_value(); }
 
 namespace {

@@ -42,8 +42,9 @@ std::string mid(const std::string& s, long start, long length = -1);
 // Byte position of `what` in `s` from `start` (1-based); 0 when absent, "" never found.
 long pos(const std::string& s, const std::string& what, long start = 1);
 long len(const std::string& s);
+// The runtime's character of a code, offered to hosts' routines; the routines here write
+// their command bytes as literals, so nothing in this library calls it.
 std::string char_of(int byte);             // the one byte of that value (low eight bits)
-int byte_at(const std::string& s, long position);  // 1-based; 0 outside the text
 
 // Text to number: blanks around, a sign and digits, optionally "." and digits (cut toward
 // zero for whole numbers). A text that is not a number gives 0, and so does a whole number

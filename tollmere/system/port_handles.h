@@ -43,7 +43,6 @@ public:
     // is not open (never opened, closed, or made up).
     std::string port_name(Handle handle) const;
     const DeviceMap& devices() const { return map_; }
-    int write_timeout_ms() const { return write_timeout_ms_; }
 
 private:
     DeviceMap map_;

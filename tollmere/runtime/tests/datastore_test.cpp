@@ -119,14 +119,21 @@ TEST(DataStoreFind, Expressions) {
 
 TEST(DataStoreFind, LiteralsFromOutsideStayLiterals) {
     DataStore ds(count_layout());
-    const std::string odd[] = {"a'b", "x' or '1'='1", "~\"", "\x81\x7E"};  // the last: a GBK trail byte "~"
+    // Each value and its quoted literal: "~" escapes a quote or itself, and a GBK trail byte
+    // "~" (the last value) is part of its character, not an escape.
+    const struct {
+        std::string value, literal;
+    } odd[] = {{"a'b", "'a~'b'"},
+               {"x' or '1'='1", "'x~' or ~'1~'=~'1'"},
+               {"~\"", "'~~~\"'"},
+               {"\x81\x7E", "'\x81\x7E'"}};
     for (const auto& v : odd) {
         long row = ds.insert_row(0);
-        ds.set_item(row, "cashier_id", v);
+        ds.set_item(row, "cashier_id", v.value);
     }
     for (long i = 0; i < 4; ++i)
-        EXPECT_EQ(ds.find("cashier_id = " + expression_literal(odd[i]), 1, 4), i + 1) << odd[i];
-    EXPECT_EQ(ds.find("cashier_id = " + expression_literal("zz"), 1, 4), 0);
+        EXPECT_EQ(ds.find("cashier_id = " + odd[i].literal, 1, 4), i + 1) << odd[i].value;
+    EXPECT_EQ(ds.find("cashier_id = 'zz'", 1, 4), 0);
 }
 
 TEST(DataStoreSort, OrdersAndNulls) {

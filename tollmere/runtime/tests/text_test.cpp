@@ -69,8 +69,6 @@ TEST(TextFunctions, ByteWiseResults) {
     EXPECT_TRUE(is_lead_byte(0x81));
     EXPECT_TRUE(is_lead_byte(0xFE));
     EXPECT_FALSE(is_lead_byte(0xFF));
-    EXPECT_EQ(byte_at(zh, 1), 0xD6);
-    EXPECT_EQ(byte_at(zh, 5), 0);
 }
 
 TEST(TextFunctions, WholeCharacterCuts) {
@@ -146,7 +144,6 @@ TEST(DecimalMoney, ArithmeticAndText) {
     EXPECT_EQ(d("2.005").fixed(2), "2.01");
     EXPECT_EQ(d("-2.005").fixed(2), "-2.01");
     EXPECT_EQ(d("2.004").round(2).text(), "2");
-    EXPECT_EQ(d("12.3456").truncate(1).text(), "12.3");
     EXPECT_EQ(d("-0.4").fixed(0), "0");
     EXPECT_EQ(d("5").fixed(2), "5.00");
     EXPECT_EQ(d("-12.99").truncated(), -12);

@@ -309,10 +309,6 @@ TEST_F(SqlcaTest, CursorsStaticAndDynamic) {
     EXPECT_EQ(dyn.fetch({Into(n)}), 0);
     EXPECT_EQ(n, 2);
     dyn.close();
-
-    sqlsa.prepare(sqlca, "update mesk_u_table set int_print = int_print + 1 where ch_billno = ?");
-    EXPECT_EQ(sqlsa.execute({"B1"}), 0);
-    EXPECT_EQ(sqlca.SQLNRows, 2);
 }
 
 }  // namespace
