@@ -84,18 +84,6 @@ std::string Pty::read_all(int quiet_ms) const {
     return got;
 }
 
-void Pty::write(const std::string& bytes) const {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            throw std::runtime_error(std::string("pty write: ") + std::strerror(errno));
-        }
-    }
-}
-
 termios Pty::settings() const {
     termios t{};
     // Read through our own slave handle: it is the line the code under test configured.

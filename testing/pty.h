@@ -29,8 +29,6 @@ public:
     std::string read(std::size_t count, int timeout_ms = 3000) const;
     // Reads whatever arrives until the line has been quiet for `quiet_ms`.
     std::string read_all(int quiet_ms = 300) const;
-    // Sends bytes towards the code under test (they arrive as input on the slave).
-    void write(const std::string& bytes) const;
 
     // The slave's current settings, as the code under test left them.
     termios settings() const;

@@ -27,19 +27,6 @@ std::string sqlite_exec(const std::string& path, const std::string& sql) {
     return run(path, sql, nullptr, nullptr);
 }
 
-std::vector<std::string> sqlite_rows(const std::string& path, const std::string& sql) {
-    std::vector<std::string> rows;
-    std::string error = run(
-        path, sql,
-        [](void* out, int, char** values, char**) {
-            static_cast<std::vector<std::string>*>(out)->push_back(values[0] ? values[0] : "NULL");
-            return 0;
-        },
-        &rows);
-    if (!error.empty()) rows.push_back("error: " + error);
-    return rows;
-}
-
 std::string sqlite_cells(const std::string& path, const std::string& sql) {
     std::string cells;
     const std::string error = run(

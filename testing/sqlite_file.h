@@ -4,14 +4,11 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace testing_support {
 
 // Runs the statements; "" on success, else SQLite's error text.
 std::string sqlite_exec(const std::string& path, const std::string& sql);
-// The first column of every row of a query as text, "NULL" for NULL (UTF-8, as stored).
-std::vector<std::string> sqlite_rows(const std::string& path, const std::string& sql);
 // Every cell of every row of a query, each followed by "|" ("NULL" for NULL): a whole result as
 // one text an expectation can spell out. A failed query ends it with "error: " and SQLite's text.
 std::string sqlite_cells(const std::string& path, const std::string& sql);

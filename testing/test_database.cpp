@@ -113,12 +113,6 @@ TestDatabase::~TestDatabase() {
     }
 }
 
-void TestDatabase::use_cashier_login() {
-    if (engine_ != Engine::PostgreSQL) return;
-    log_id = PostgresCluster::kCashier;
-    log_pass = PostgresCluster::kCashierPassword;
-}
-
 void TestDatabase::exec(const std::string& sql) const {
     if (engine_ == Engine::SQLite)
         sqlite_query(database, sql, false);

@@ -32,9 +32,8 @@ public:
     std::vector<std::vector<std::string>> rows(const std::string& sql) const;
 
     // The connection profile. On the server the login is the cluster's superuser, trusted
-    // without a password; cashier_profile() switches to the login that needs one.
+    // without a password.
     std::string dbms, database, server_name, log_id, log_pass;
-    void use_cashier_login();
 
 private:
     Engine engine_;

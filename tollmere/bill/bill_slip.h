@@ -6,7 +6,8 @@
 // lines are read, where the dispatch and the receipt printer take them); it writes nothing to the
 // database, never commits and rolls back only where the dispatch does. A read that fails stops
 // the slip before anything prints. Returns "" when the slip was composed and dispatched, else
-// the text to show.
+// the text to show. Hosts call it for settlement slips; the pre-bill composes and prints through
+// the same steps without it.
 #pragma once
 
 #include <string>

@@ -2,7 +2,8 @@
 // model. No routine reports to its caller: a display that cannot be reached gets nothing, and
 // only the drivers named so show a message box. Every driver acts only while gvar.gs_custdisp,
 // upper-cased, begins with "COM", unless its comment says otherwise. The object holds nothing
-// but its context: the state (port setting, model, held handle) is gvar's.
+// but its context: the state (port setting, model, held handle) is gvar's. The start-up reaches
+// only its models' set-up and greeting; hosts call the drivers (through gfunc).
 #pragma once
 
 #include <cstdint>

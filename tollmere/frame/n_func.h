@@ -30,6 +30,7 @@ public:
     // System parameters (mesk_sys_parameter) and system variables (t_sys_system).
     // The value of a parameter, or the default when it has no row (a NULL value stays NULL).
     Text f_get_sysparm(const Text& as_parameter, const Text& as_default);
+    // Called by hosts; nothing in this library calls the three below.
     // Inserts or updates a parameter; 1 when the statement succeeded, else 0. Does not commit.
     std::int16_t f_set_sysparm(const Text& as_parameter, const Text& as_value, const Text& as_memo);
     // Reads the parameter table (not t_sys_system): the value, or "" when there is no row.
@@ -41,7 +42,8 @@ public:
     // the branch code and the business parameters. false after a refusal (with its message).
     bool of_default_global_var();
 
-    // Utilities.
+    // Utilities. Hosts call them; the library itself uses only f_get_sysdatetime, of_delay and
+    // of_getcomputername.
     Text f_get_spell(const Text& as_inputstring);
     // The database server's date and time; the initial date-time when the statement fails.
     Nullable<DateTime> f_get_sysdatetime();
@@ -59,10 +61,10 @@ public:
     // At most ai_len bytes of as_string, never half of a double-byte character.
     Text of_intercept_string(const Text& as_string, const Nullable<std::int16_t>& ai_len);
 
-    // Receipt printing and the cash drawer, kept here for hosts: one-line forwards defined in
-    // tollmere/receipt/n_func_receipt.cpp. ReceiptPrinter (receipt/receipt_printer.h) and
-    // CashDrawer (receipt/cash_drawer.h) hold the behaviour and state its contract; the library's
-    // own callers use those classes.
+    // Receipt printing and the cash drawer, kept here for hosts (nothing in this library calls
+    // the forwards): one-line forwards defined in tollmere/receipt/n_func_receipt.cpp.
+    // ReceiptPrinter (receipt/receipt_printer.h) and CashDrawer (receipt/cash_drawer.h) hold the
+    // behaviour and state its contract; the library's own callers use those classes.
     bool of_print(const Text& outputstr);
     bool of_print(const std::vector<Text>& outputstr);
     Text of_change_printstr(const Text& as_source);
@@ -80,9 +82,10 @@ public:
     void of_add_opendrawer_number();
     void of_open_drawer_last();
 
-    // Customer displays, kept here for hosts: one-line forwards defined in
-    // tollmere/display/n_func_display.cpp. CustomerDisplay (display/customer_display.h) holds the
-    // behaviour and states each driver's contract; the library's own callers use that class.
+    // Customer displays, kept here for hosts (nothing in this library calls the forwards):
+    // one-line forwards defined in tollmere/display/n_func_display.cpp.
+    // CustomerDisplay (display/customer_display.h) holds the behaviour and states each driver's
+    // contract; the library's own callers use that class.
     void pos_f_init_cust();
     void of_custdisp_str(const Text& outputstr);
     void pos_f_delay(const Nullable<std::int32_t>& al_milliseconds);
@@ -147,9 +150,9 @@ public:
     void pos_f_displayer_gy1008l(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag);
     void of_displayer_zq8dlii(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag);
 
-    // Discount columns, kept here for hosts: one-line forwards defined in
-    // tollmere/grid/n_func_discount.cpp; DiscountColumns (grid/discount_columns.h) holds the
-    // behaviour.
+    // Discount columns, kept here for hosts (nothing in this library calls them): one-line
+    // forwards defined in tollmere/grid/n_func_discount.cpp; DiscountColumns
+    // (grid/discount_columns.h) holds the behaviour.
     void of_output_discount(DataWindowControl* adw);
     void of_output_discount(DataWindowChild* adw);
 
