@@ -28,18 +28,27 @@ void read_back_fields(job_info_1& j) {
 }  // namespace
 
 const std::vector<n_powerprinter::Field>& n_powerprinter::fields() {
+    namespace code = printer_code;
     static const std::vector<Field> table = {
-        {"no_err", 1},
-        {"err_bad_argument", -1}, {"err_buffer_2small", -2}, {"err_no_def_prn", -3}, {"err_no_def_port", -4},
-        {"err_no_def_driver", -5}, {"err_buffer_empty", -6}, {"err_null_pointer", -7}, {"err_prn_open", -100},
-        {"err_prn_get", -101}, {"err_global_alloc", -102}, {"err_global_lock", -103}, {"err_print_info2", -104},
-        {"err_prn_nochange", -105}, {"err_updt_devmode", -106}, {"err_prn_set", -107}, {"err_attr_unknown", -108},
-        {"err_devmode_isnull", -109}, {"err_not_implemented", -110}, {"err_add_printer", -111},
-        {"err_add_prnconn", -112}, {"err_del_prnconn", -113}, {"err_del_printer", -114}, {"err_add_driver", -115},
-        {"err_del_driver", -116}, {"err_local_alloc", -117}, {"err_enum_no_drv", -118}, {"err_nothing_2do", -119},
-        {"err_enum_jobs1", -120}, {"err_enum_jobs2", -121}, {"err_win95_setdefprnex", -122},
-        {"err_noload_powerdib", -123}, {"err_noload_function", -124}, {"err_bad_dc", -125},
-        {"err_create_font", -126}, {"err_copy_window", -127},
+        // The result codes come from the printer-control table, so the two cannot differ.
+        {"no_err", code::no_err}, {"err_bad_argument", code::err_bad_argument},
+        {"err_buffer_2small", code::err_buffer_2small}, {"err_no_def_prn", code::err_no_def_prn},
+        {"err_no_def_port", code::err_no_def_port}, {"err_no_def_driver", code::err_no_def_driver},
+        {"err_buffer_empty", code::err_buffer_empty}, {"err_null_pointer", code::err_null_pointer},
+        {"err_prn_open", code::err_prn_open}, {"err_prn_get", code::err_prn_get},
+        {"err_global_alloc", code::err_global_alloc}, {"err_global_lock", code::err_global_lock},
+        {"err_print_info2", code::err_print_info2}, {"err_prn_nochange", code::err_prn_nochange},
+        {"err_updt_devmode", code::err_updt_devmode}, {"err_prn_set", code::err_prn_set},
+        {"err_attr_unknown", code::err_attr_unknown}, {"err_devmode_isnull", code::err_devmode_isnull},
+        {"err_not_implemented", code::err_not_implemented}, {"err_add_printer", code::err_add_printer},
+        {"err_add_prnconn", code::err_add_prnconn}, {"err_del_prnconn", code::err_del_prnconn},
+        {"err_del_printer", code::err_del_printer}, {"err_add_driver", code::err_add_driver},
+        {"err_del_driver", code::err_del_driver}, {"err_local_alloc", code::err_local_alloc},
+        {"err_enum_no_drv", code::err_enum_no_drv}, {"err_nothing_2do", code::err_nothing_2do},
+        {"err_enum_jobs1", code::err_enum_jobs1}, {"err_enum_jobs2", code::err_enum_jobs2},
+        {"err_win95_setdefprnex", code::err_win95_setdefprnex}, {"err_noload_powerdib", code::err_noload_powerdib},
+        {"err_noload_function", code::err_noload_function}, {"err_bad_dc", code::err_bad_dc},
+        {"err_create_font", code::err_create_font}, {"err_copy_window", code::err_copy_window},
         {"dmorient_portrait", 1}, {"dmorient_landscape", 2},
         {"dmpaper_first", 1}, {"dmpaper_letter", 1}, {"dmpaper_lettersmall", 2}, {"dmpaper_tabloid", 3},
         {"dmpaper_ledger", 4}, {"dmpaper_legal", 5}, {"dmpaper_statement", 6}, {"dmpaper_executive", 7},
