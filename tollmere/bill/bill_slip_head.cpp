@@ -11,6 +11,7 @@
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/layouts/d_ord_ub_tollmere.h"
+#include "tollmere/layouts/d_plane.h"
 #include "tollmere/runtime/format.h"
 #include "tollmere/runtime/ini_file.h"
 #include "tollmere/runtime/layout_units.h"

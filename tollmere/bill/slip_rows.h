@@ -57,10 +57,6 @@ bool compose_bill_slip(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_
 // Writes the pre-print count into the kind line of a slip composed with count_later.
 void number_pre_bill(Globals& g, SlipRows& rows, long count);
 
-// A terminal's print method, vch_cdtflag of its row in mesk_sys_plane.
-inline constexpr const char* kPortMethod = "1";
-inline constexpr const char* kDriverMethod = "2";
-
 // The print route a terminal's row of mesk_sys_plane chooses for its slips: kPortMethod the
 // port of its receipt printer, kDriverMethod the printer driver, anything else keeps the route
 // set before.

@@ -92,7 +92,7 @@ const std::vector<GridColumn>& plane_grid_columns() {
         {"", "行号", EditStyle::Edit, {}, 9, 150},
         {"group_no", "基站序号", EditStyle::Edit, {}, 164, 250},
         {"plane", "点菜机号", EditStyle::Edit, {}, 419, 250},
-        {"vch_cdtflag", "打印方式", EditStyle::CodeTable, {{"驱动", "2"}, {"端口", "1"}}, 674, 250},
+        {"vch_cdtflag", "打印方式", EditStyle::CodeTable, {{"驱动", kDriverMethod}, {"端口", kPortMethod}}, 674, 250},
         {"vch_print", "驱动账单打印机", EditStyle::PrinterDropDown, {}, 929, 500},
         {"vch_com", "端口", EditStyle::CodeTable,
          {{"NONE", "NONE"}, {"LPT1", "LPT1"}, {"LPT2", "LPT2"}, {"LPT3", "LPT3"}, {"LPT4", "LPT4"},

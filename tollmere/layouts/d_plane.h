@@ -20,6 +20,11 @@ Layout plane_layout();
 // One text column, printer; no query.
 Layout printer_dropdown_layout();
 
+// A terminal's print method, vch_cdtflag of its row: its slips go to the port of its receipt
+// printer or through a printer driver.
+inline constexpr const char* kPortMethod = "1";
+inline constexpr const char* kDriverMethod = "2";
+
 enum class EditStyle { Edit, CheckBox, CodeTable, PrinterDropDown };
 
 struct CodeEntry {
