@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 
 namespace testing_support {
 

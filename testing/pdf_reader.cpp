@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "testing/plain/process_runner.h"
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 
 namespace testing_support {
 namespace {

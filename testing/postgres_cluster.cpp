@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "testing/plain/process_runner.h"
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 
 namespace testing_support {
 namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "testing/plain/monotonic_clock.h"
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 
 namespace testing_support {
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "testing/postgres_cluster.h"
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 
 namespace testing_support {
 namespace fs = std::filesystem;

@@ -23,7 +23,7 @@
 #include "gateway_harness.h"
 #include "testing/plain/host_window.h"
 #include "testing/plain/terminal_frame.h"
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 
 namespace zentor::e2e {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "gateway/host/host_link.h"
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 
 namespace zentor::e2e {
 

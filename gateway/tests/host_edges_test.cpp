@@ -30,7 +30,7 @@
 
 #include "gateway_harness.h"
 #include "testing/plain/process_runner.h"
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 
 namespace zentor::e2e {
 namespace {

@@ -9,7 +9,7 @@
 #include "gateway/files/host_json.h"
 #include "gateway/files/json_escape.h"
 #include "gateway/text/text_util.h"
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 
 namespace zentor {
 namespace {

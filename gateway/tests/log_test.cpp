@@ -7,7 +7,7 @@
 #include "gateway/log/daily_log.h"
 #include "gateway/log/log_masker.h"
 #include "gateway/log/log_settings.h"
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 
 namespace zentor {
 namespace {

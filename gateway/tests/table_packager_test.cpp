@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "gateway/download/table_packager.h"
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 
 namespace zentor {
 namespace {

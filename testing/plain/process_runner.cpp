@@ -6,21 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
+
+#include "testing/plain/temp_dir.h"
 
 extern char** environ;
 
 namespace testing_support {
-namespace {
-
-std::string contents(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-}  // namespace
 
 Process::Process(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& cwd,
                  const std::map<std::string, std::string>& env, const std::string& name,
@@ -71,8 +63,8 @@ ProcessResult Process::wait() {
     pid_ = -1;
     result.elapsed_ms = monotonic_ms() - start_ms_;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    result.out = contents(out_);
-    result.err = contents(err_);
+    result.out = TempDir::read(out_);
+    result.err = TempDir::read(err_);
     return result;
 }
 

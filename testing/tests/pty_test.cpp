@@ -5,7 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 
 namespace testing_support {
 namespace {

@@ -1,4 +1,4 @@
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 
 namespace tollmere_run {
 

@@ -19,7 +19,7 @@
 
 #include "testing/silent_listener.h"
 #include "testing/sqlite_file.h"
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 #include "tollmere/app/tests/front_desk.h"
 #include "tollmere/app/tests/tollmere_run.h"
 #include "tollmere/runtime/charset.h"

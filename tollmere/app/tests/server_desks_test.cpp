@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "testing/postgres_cluster.h"
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 #include "testing/test_database.h"
 #include "tollmere/app/tests/front_desk.h"
 #include "tollmere/app/tests/tollmere_run.h"

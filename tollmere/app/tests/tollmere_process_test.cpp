@@ -13,7 +13,7 @@
 #include "testing/cups_scheduler.h"
 #include "testing/pdf_reader.h"
 #include "testing/sqlite_file.h"
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 #include "tollmere/app/tests/front_desk.h"
 #include "tollmere/app/tests/tollmere_run.h"
 #include "tollmere/runtime/charset.h"

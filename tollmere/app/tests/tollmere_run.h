@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "testing/plain/process_runner.h"
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 
 namespace tollmere_run {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/test_database.h"
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 #include "tollmere/bill/terminal_printer_editor.h"
 #include "tollmere/bill/w_tollmere.h"
 #include "tollmere/frame/globals.h"

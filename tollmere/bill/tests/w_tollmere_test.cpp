@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 #include "tollmere/bill/w_tollmere.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"

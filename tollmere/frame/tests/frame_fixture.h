@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 #include "testing/test_database.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/runtime/charset.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "testing/pty.h"
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/tests/frame_fixture.h"
 #include "tollmere/system/machine_identity.h"

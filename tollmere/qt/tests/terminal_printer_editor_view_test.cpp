@@ -14,7 +14,7 @@
 #include <QTimer>
 
 #include "testing/test_database.h"
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 #include "tollmere/bill/w_tollmere.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"

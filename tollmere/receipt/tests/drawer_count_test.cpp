@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 #include "tollmere/receipt/drawer_count.h"
 
 namespace tollmere {

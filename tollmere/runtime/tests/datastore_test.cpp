@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "testing/sqlite_file.h"
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 #include "tollmere/runtime/clock.h"
 #include "tollmere/runtime/datastore.h"
 #include "tollmere/runtime/layout_registry.h"

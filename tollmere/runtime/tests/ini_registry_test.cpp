@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 #include "tollmere/runtime/ini_file.h"
 #include "tollmere/runtime/registry.h"
 

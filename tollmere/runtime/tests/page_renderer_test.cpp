@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/pdf_reader.h"
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 #include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/datastore.h"
 #include "tollmere/runtime/layout_units.h"

@@ -6,7 +6,7 @@
 
 #include "testing/plain/monotonic_clock.h"
 #include "testing/postgres_cluster.h"
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 #include "testing/test_database.h"
 #include "tollmere/runtime/clock.h"
 #include "tollmere/runtime/postgres_backend.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 #include "tollmere/runtime/decimal.h"
 #include "tollmere/runtime/entry_point.h"
 #include "tollmere/runtime/environment.h"

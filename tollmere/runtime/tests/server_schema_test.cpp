@@ -8,7 +8,7 @@
 
 #include "testing/plain/process_runner.h"
 #include "testing/postgres_cluster.h"
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 #include "testing/test_database.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <tuple>
 
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 #include "testing/test_database.h"
 #include "tollmere/runtime/clock.h"
 #include "tollmere/runtime/sql_dialect.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 #include "tollmere/runtime/clock.h"
 #include "tollmere/runtime/cursor.h"
 #include "tollmere/runtime/staging_area.h"

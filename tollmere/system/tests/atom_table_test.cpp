@@ -4,7 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 
 namespace tollmere {
 namespace {

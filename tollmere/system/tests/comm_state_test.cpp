@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "testing/pty.h"
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 
 namespace tollmere {
 namespace {

@@ -4,7 +4,7 @@
 #include <stdlib.h>
 
 #include "testing/pty.h"
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 
 namespace tollmere {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/pty.h"
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 #include "tollmere/system/hs_display.h"
 #include "tollmere/system/vfd_display.h"
 #include "tollmere/system/webprime_lcd.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "testing/pty.h"
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 #include "tollmere/system/motherboard_drawer.h"
 #include "tollmere/system/pulse_drawer.h"
 

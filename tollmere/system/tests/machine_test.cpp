@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 #include "tollmere/system/directory.h"
 #include "tollmere/system/local_clock.h"
 #include "tollmere/system/machine_identity.h"

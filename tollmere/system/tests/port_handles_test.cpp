@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "testing/pty.h"
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "testing/pty.h"
-#include "testing/temp_dir.h"
+#include "testing/plain/temp_dir.h"
 #include "tollmere/system/device_port.h"
 
 namespace tollmere {
