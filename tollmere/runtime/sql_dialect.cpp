@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "tollmere/runtime/nesting.h"
 #include "tollmere/runtime/text.h"
 
 namespace tollmere {
@@ -169,7 +170,10 @@ std::size_t find_top(const Tokens& t, std::size_t from, std::size_t to, std::ini
     return to;
 }
 
-std::vector<FromItem> from_items(const Tokens& t, std::size_t from, std::size_t to) {
+// The items of a FROM list in [from, to). An owner's dot with no table after it is refused:
+// `form` names the statement in the error.
+std::vector<FromItem> from_items(const Tokens& t, std::size_t from, std::size_t to, const char* form,
+                                 std::string& error) {
     std::vector<FromItem> items;
     int depth = 0;
     std::size_t start = from;
@@ -181,7 +185,14 @@ std::vector<FromItem> from_items(const Tokens& t, std::size_t from, std::size_t 
         std::size_t k = next(t, start);
         if (k < j && name_token(t[k])) {
             std::size_t dot = next(t, k + 1);
-            if (dot < j && is_punct(t[dot], '.')) k = next(t, dot + 1);  // owner.table
+            if (dot < j && is_punct(t[dot], '.')) {  // owner.table
+                const std::size_t owner = k;
+                k = next(t, dot + 1);
+                if (k >= j || !name_token(t[k])) {
+                    error = std::string(form) + ": a table name is missing after " + t[owner].text + ".";
+                    return {};
+                }
+            }
             item.table = k;
             std::size_t a = next(t, k + 1);
             if (a < j && is_word(t[a], "as")) a = next(t, a + 1);
@@ -263,7 +274,8 @@ std::optional<std::string> rewrite_update(Tokens& t, std::string& error) {
         if (!strip_set_qualifiers(t, set + 1, where, names, error)) return std::string();
         return emit(t);
     }
-    auto items = from_items(t, from + 1, where);
+    auto items = from_items(t, from + 1, where, "UPDATE ... FROM", error);
+    if (!error.empty()) return std::string();
     auto m = target_item(t, items, name, error);
     if (!error.empty()) return std::string();
     if (!m && named_in(t, from + 1, where, name)) {
@@ -328,7 +340,8 @@ std::optional<std::string> rewrite_delete(Tokens& t, SqlTarget target, std::stri
     }
     // DELETE t FROM <list> WHERE ...: the rows of the target that the join finds
     std::size_t where = find_top(t, from, end, {"where"});
-    auto items = from_items(t, from + 1, where);
+    auto items = from_items(t, from + 1, where, "DELETE ... FROM", error);
+    if (!error.empty()) return std::string();
     auto m = target_item(t, items, bare(t[tgt]), error);
     if (!error.empty()) return std::string();
     if (!m) {
@@ -564,13 +577,11 @@ public:
             i = next(t_, i);
             if (i >= to) break;
             std::vector<Term> chain;
-            std::size_t after = chain_at(i, to, chain);
-            if (chain.empty()) {
-                ++i;  // a boundary: keyword, comparison, comma
-                continue;
-            }
-            rewrite(chain);
-            i = after;
+            const std::size_t after = chain_at(i, to, chain);
+            if (!chain.empty()) rewrite(chain);
+            // A chain cut short is left to the engine, but the groups it read are rewritten
+            // already: reading them again would rewrite them again, once per level around them.
+            i = after > i ? after : i + 1;  // no operand at all: a keyword, comparison or comma
         }
     }
 
@@ -684,12 +695,27 @@ private:
     Tokens& t_;
 };
 
+// Whether the groups and CASE blocks nest deeper than the rewriting follows them. A closing
+// word without its opening one is the engine's to judge, so it never counts below zero.
+bool nested_too_deeply(const Tokens& t) {
+    int groups = 0, cases = 0;
+    for (const Token& tok : t) {
+        if (is_punct(tok, '(')) ++groups;
+        if (is_punct(tok, ')') && groups > 0) --groups;
+        if (is_word(tok, "case")) ++cases;
+        if (is_word(tok, "end") && cases > 0) --cases;
+        if (groups + cases > kMaxNesting) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 Translation translate_tsql(const std::string& sql, const DialectOptions& options) {
     const SqlTarget target = options.target;
     const bool server = target == SqlTarget::PostgreSQL;
     Tokens t = tokenize(sql);
+    if (nested_too_deeply(t)) return {"", kNestedTooDeeply};
     std::string error;
     auto rewritten = rewrite_update(t, error);
     if (!rewritten && error.empty()) rewritten = rewrite_delete(t, target, error);

@@ -9,6 +9,7 @@
 #include "testing/plain/temp_dir.h"
 #include "testing/test_database.h"
 #include "tollmere/runtime/clock.h"
+#include "tollmere/runtime/nesting.h"
 #include "tollmere/runtime/sql_dialect.h"
 #include "tollmere/runtime/transaction.h"
 
@@ -74,6 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
         DialectCase{"plus_after_text_function", "select left(a, 2) + right(b, 1) from t",
                     "select tsql_plus(left(a, 2) , right(b, 1)) from t"},
         DialectCase{"exponent_is_no_plus", "select 1e+5 from t", "select 1e+5 from t"},
+        // A chain cut short by a dangling operator leaves its groups rewritten once.
+        DialectCase{"divisor_once_before_dangling_operator", "select f(g(a/b)/)/",
+                    "select f(g(a/tsql_divisor(b))/)/"},
         DialectCase{"minus_alone_kept", "update t set int_print = int_print - 1", "update t set int_print = int_print - 1"},
         DialectCase{"literals_untouched", "select 'IsNull(x) top 1 INSERT a + b' from t",
                     "select 'IsNull(x) top 1 INSERT a + b' from t"},
@@ -147,20 +151,27 @@ testing_support::TestDatabase& dialect_database(Engine engine) {
     return *db;
 }
 
-class DialectOnDatabase : public ::testing::TestWithParam<std::tuple<Engine, RunCase>> {
+// sqlca on the suite's database of one engine; disconnecting rolls back what a case changed.
+template <class Param>
+class OnDatabase : public ::testing::TestWithParam<Param> {
 protected:
-    void SetUp() override {
-        auto& db = dialect_database(std::get<0>(GetParam()));
+    void connect(Engine engine) {
+        auto& db = dialect_database(engine);
         sqlca.DBMS = db.dbms;
         sqlca.Database = db.database;
         sqlca.ServerName = db.server_name;
         sqlca.LogId = db.log_id;
         ASSERT_EQ(sqlca.connect(), 0) << sqlca.SQLErrText;
     }
-    void TearDown() override { sqlca.disconnect(); }  // rolls back what a row changed
+    void TearDown() override { sqlca.disconnect(); }
 
     FakeClock clock{DateTime::from_parts(2026, 1, 2, 12, 0, 0)};
     Transaction sqlca{clock};
+};
+
+class DialectOnDatabase : public OnDatabase<std::tuple<Engine, RunCase>> {
+protected:
+    void SetUp() override { connect(std::get<0>(GetParam())); }
 };
 
 std::string text_of(const Value& v) { return v.is_null() ? "<null>" : v.as_text().value(); }
@@ -273,6 +284,60 @@ INSTANTIATE_TEST_SUITE_P(Forms, DialectOnDatabase,
                              return testing_support::engine_name(std::get<0>(info.param)) + "_" +
                                     std::get<1>(info.param).name;
                          });
+
+std::string repeated(const std::string& part, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += part;
+    return out;
+}
+
+// Groups and CASE blocks open at once, up to the bound, are translated; one more is refused.
+TEST(DialectNesting, RefusedJustPastTheBound) {
+    const struct {
+        const char* name;
+        std::string open, close;
+    } kinds[] = {{"groups", "(", ")"}, {"case_blocks", "case when a = 1 then ", " end"}};
+    for (const auto& k : kinds) {
+        for (int depth : {kMaxNesting, kMaxNesting + 1}) {
+            const std::string sql = "select " + repeated(k.open, depth) + "a/b" + repeated(k.close, depth);
+            const Translation t = translate_tsql(sql);
+            EXPECT_EQ(t.error, depth > kMaxNesting ? "nested too deeply" : "") << k.name << " " << depth;
+            EXPECT_EQ(t.sql.empty(), depth > kMaxNesting) << k.name << " " << depth;
+        }
+    }
+}
+
+// Text no translation can read, from wherever a host takes it: the statement fails with a text
+// (the form it could not translate, or the engine's own), and nothing reads past its end, runs
+// the stack out or grows without bound.
+class HostileStatements : public OnDatabase<Engine> {
+protected:
+    void SetUp() override { connect(GetParam()); }
+};
+
+TEST_P(HostileStatements, FailWithAText) {
+    std::string dangling = "a/b";  // select f(f(a/b)/)/ ...: each level once tripled the text
+    for (int level = 0; level < 24; ++level) dangling = "f(" + dangling + ")/";
+    const struct {
+        std::string sql;
+        const char* error;  // the start of SQLErrText; "" for the engine's own words
+    } cases[] = {
+        {"delete b from i.", "DELETE ... FROM: a table name is missing after i."},
+        {"update b set x = 1 from i.", "UPDATE ... FROM: a table name is missing after i."},
+        {"delete b from bill b, i.", "DELETE ... FROM: a table name is missing after i."},
+        {"select " + dangling, ""},
+        {"select " + repeated("(", 100000) + "1" + repeated(")", 100000), "nested too deeply"},
+        {"select " + repeated("case when 1 = 1 then ", 5000) + "1" + repeated(" end", 5000), "nested too deeply"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sqlca.execute(c.sql), -1) << c.sql.substr(0, 40);
+        EXPECT_EQ(sqlca.SQLErrText.rfind(c.error, 0), 0u) << sqlca.SQLErrText;
+        EXPECT_NE(sqlca.SQLErrText, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, HostileStatements, ::testing::ValuesIn(testing_support::kEngines),
+                         [](const auto& info) { return testing_support::engine_name(info.param); });
 
 }  // namespace
 }  // namespace tollmere
