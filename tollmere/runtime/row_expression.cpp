@@ -4,6 +4,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "tollmere/runtime/nesting.h"
 #include "tollmere/runtime/text.h"
 
 namespace tollmere {
@@ -91,6 +92,51 @@ Nullable<bool> as_bool(const Value& v) {
 }
 bool is_numeric(const Value& v) { return v.kind() == Value::Kind::Long || v.kind() == Value::Kind::Decimal; }
 
+// The binary operators, each over the values of its two sides; `op` tells + from - and * from /.
+Value either(const Value& l, const Value& r, char) {
+    Nullable<bool> a = as_bool(l), b = as_bool(r);
+    if (is_true(a) || is_true(b)) return truth(true);
+    if (a.is_null() || b.is_null()) return Value();
+    return truth(false);
+}
+Value both(const Value& l, const Value& r, char) {
+    Nullable<bool> a = as_bool(l), b = as_bool(r);
+    if ((!a.is_null() && !a.value()) || (!b.is_null() && !b.value())) return truth(false);
+    if (a.is_null() || b.is_null()) return Value();
+    return truth(true);
+}
+Value sum(const Value& a, const Value& b, char op) {
+    const bool plus = op == '+';
+    if (a.is_null() || b.is_null()) return Value();
+    if (plus && (!is_numeric(a) || !is_numeric(b))) return Value(a.as_text().value() + b.as_text().value());
+    if (a.if_long() && b.if_long()) {
+        long long total = 0;
+        const bool overflow = plus ? __builtin_add_overflow(*a.if_long(), *b.if_long(), &total)
+                                   : __builtin_sub_overflow(*a.if_long(), *b.if_long(), &total);
+        if (!overflow) return Value(total);
+    }
+    Decimal x = a.as_decimal().value_or(Decimal()), y = b.as_decimal().value_or(Decimal());
+    return Value(plus ? x + y : x - y);
+}
+Value product(const Value& a, const Value& b, char op) {
+    const bool times = op == '*';
+    if (a.is_null() || b.is_null()) return Value();
+    Decimal x = a.as_decimal().value_or(Decimal()), y = b.as_decimal().value_or(Decimal());
+    if (!times && y == Decimal()) return Value();
+    return Value(times ? x * y : x / y);
+}
+
+// A run of one precedence level, a op b op c ..., worked left to right in a loop: a long run
+// stays one call deep, where a closure per operator would nest as deep as the run is long.
+Eval run_of(std::vector<Eval> operands, std::string ops, Value (*combine)(const Value&, const Value&, char)) {
+    if (operands.size() == 1) return std::move(operands.front());
+    return [operands = std::move(operands), ops = std::move(ops), combine](const Row& row) {
+        Value value = operands[0](row);
+        for (std::size_t i = 1; i < operands.size(); ++i) value = combine(value, operands[i](row), ops[i - 1]);
+        return value;
+    };
+}
+
 class Parser {
 public:
     Parser(std::vector<Token> toks, const Layout& layout, const ExpressionContext* context)
@@ -115,36 +161,44 @@ private:
         ++p_;
     }
 
+    // One level further down the text: parentheses, arguments, a NOT or a sign. Deeper than
+    // kMaxNesting is refused here, before the parse (or the evaluation) can run the stack out.
+    class Level {
+    public:
+        explicit Level(int& depth) : depth_(depth) {
+            if (depth_ >= kMaxNesting) throw std::runtime_error(kNestedTooDeeply);
+            ++depth_;
+        }
+        ~Level() { --depth_; }
+        Level(const Level&) = delete;
+        Level& operator=(const Level&) = delete;
+
+    private:
+        int& depth_;
+    };
+
     Eval parse_or() {
-        Eval l = parse_and();
+        Level level(depth_);
+        std::vector<Eval> operands{parse_and()};
         while (word("or")) {
             ++p_;
-            Eval r = parse_and();
-            l = [l, r](const Row& row) {
-                Nullable<bool> a = as_bool(l(row)), b = as_bool(r(row));
-                if (is_true(a) || is_true(b)) return truth(true);
-                if (a.is_null() || b.is_null()) return Value();
-                return truth(false);
-            };
+            operands.push_back(parse_and());
         }
-        return l;
+        std::string ops(operands.size() - 1, '|');
+        return run_of(std::move(operands), std::move(ops), either);
     }
     Eval parse_and() {
-        Eval l = parse_not();
+        std::vector<Eval> operands{parse_not()};
         while (word("and")) {
             ++p_;
-            Eval r = parse_not();
-            l = [l, r](const Row& row) {
-                Nullable<bool> a = as_bool(l(row)), b = as_bool(r(row));
-                if ((!a.is_null() && !a.value()) || (!b.is_null() && !b.value())) return truth(false);
-                if (a.is_null() || b.is_null()) return Value();
-                return truth(true);
-            };
+            operands.push_back(parse_not());
         }
-        return l;
+        std::string ops(operands.size() - 1, '&');
+        return run_of(std::move(operands), std::move(ops), both);
     }
     Eval parse_not() {
         if (word("not")) {
+            Level level(depth_);
             ++p_;
             Eval e = parse_not();
             return [e](const Row& row) {
@@ -171,50 +225,35 @@ private:
         return l;
     }
     Eval parse_add() {
-        Eval l = parse_mul();
+        std::vector<Eval> operands{parse_mul()};
+        std::string ops;
         while (op("+") || op("-")) {
-            bool plus = t_[p_++].text == "+";
-            Eval r = parse_mul();
-            l = [l, r, plus](const Row& row) {
-                Value a = l(row), b = r(row);
-                if (a.is_null() || b.is_null()) return Value();
-                if (plus && (!is_numeric(a) || !is_numeric(b)))
-                    return Value(a.as_text().value() + b.as_text().value());
-                if (a.if_long() && b.if_long()) {
-                    long long sum = 0;
-                    const bool overflow = plus ? __builtin_add_overflow(*a.if_long(), *b.if_long(), &sum)
-                                               : __builtin_sub_overflow(*a.if_long(), *b.if_long(), &sum);
-                    if (!overflow) return Value(sum);
-                }
-                Decimal x = a.as_decimal().value_or(Decimal()), y = b.as_decimal().value_or(Decimal());
-                return Value(plus ? x + y : x - y);
-            };
+            ops += t_[p_++].text;
+            operands.push_back(parse_mul());
         }
-        return l;
+        return run_of(std::move(operands), std::move(ops), sum);
     }
     Eval parse_mul() {
-        Eval l = parse_unary();
+        std::vector<Eval> operands{parse_unary()};
+        std::string ops;
         while (op("*") || op("/")) {
-            bool times = t_[p_++].text == "*";
-            Eval r = parse_unary();
-            l = [l, r, times](const Row& row) {
-                Value a = l(row), b = r(row);
-                if (a.is_null() || b.is_null()) return Value();
-                Decimal x = a.as_decimal().value_or(Decimal()), y = b.as_decimal().value_or(Decimal());
-                if (!times && y == Decimal()) return Value();
-                return Value(times ? x * y : x / y);
-            };
+            ops += t_[p_++].text;
+            operands.push_back(parse_unary());
         }
-        return l;
+        return run_of(std::move(operands), std::move(ops), product);
     }
     Eval parse_unary() {
         if (op("-")) {
+            Level level(depth_);
             ++p_;
             Eval e = parse_unary();
             return [e](const Row& row) {
                 Value v = e(row);
                 if (v.is_null()) return Value();
-                if (v.if_long()) return Value(-*v.if_long());
+                long long negated = 0;
+                // the most negative whole number has no opposite: it goes on as an amount,
+                // which fails as out of range like any other sum past the end
+                if (v.if_long() && !__builtin_sub_overflow(0LL, *v.if_long(), &negated)) return Value(negated);
                 return Value(-v.as_decimal().value_or(Decimal()));
             };
         }
@@ -427,6 +466,7 @@ private:
 
     std::vector<Token> t_;
     std::size_t p_ = 0;
+    int depth_ = 0;
     const Layout& layout_;
     const ExpressionContext* context_;
 };

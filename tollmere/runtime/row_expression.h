@@ -3,7 +3,8 @@
 // isnull, trim, lefttrim, righttrim, upper, lower, len, left, right, mid, pos, string,
 // integer, long, dec, number and if, case(x when v then r ... else e), and describe('...'),
 // getrow() and sum(x) where a data window answers them. Comparisons with NULL are not true;
-// keywords, functions and column names ignore ASCII case.
+// keywords, functions and column names ignore ASCII case. Parentheses, arguments, NOTs and
+// signs nested deeper than kMaxNesting (nesting.h) are a parse error, kNestedTooDeeply.
 #pragma once
 
 #include <memory>

@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <limits>
+
 #include "testing/sqlite_file.h"
 #include "testing/plain/temp_dir.h"
 #include "tollmere/runtime/clock.h"
@@ -115,6 +117,44 @@ TEST(DataStoreFind, Expressions) {
     };
     for (const auto& c : cases) EXPECT_EQ(ds.find(c.expr, c.start, c.end), c.want) << c.expr;
     EXPECT_EQ(DataStore(count_layout()).find("open_number = 1", 1, 1), 0);
+}
+
+std::string repeated(const std::string& part, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += part;
+    return out;
+}
+
+// Text nested a few hundred levels deep is an expression; deeper text is refused as a bad
+// expression before the parse or the evaluation can run the stack out. A long flat run of one
+// operator is no nesting at all.
+TEST(DataStoreFind, DeepTextIsABadExpression) {
+    DataStore ds = filled();
+    const struct {
+        std::string expr;
+        long want;
+    } cases[] = {
+        {repeated("(", 200) + "open_number = 5" + repeated(")", 200), 3},
+        {repeated("not ", 200) + "open_number = 5", 3},
+        {repeated("-", 200) + "open_number = 5", 3},
+        {"len(" + repeated("trim(", 200) + "cashier_id" + repeated(")", 200) + ") = 0", 4},
+        {"open_number" + repeated(" + 0", 100000) + " = 5", 3},
+        {repeated("oper_date = '' or ", 100000) + "open_number = 5", 3},
+        {repeated("(", 100000) + "open_number = 5" + repeated(")", 100000), -1},
+        {repeated("not ", 100000) + "open_number = 5", -1},
+        {repeated("-", 200000) + "open_number = 5", -1},
+        {repeated("trim(", 100000) + "cashier_id" + repeated(")", 100000) + " = ''", -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ds.find(c.expr, 1, 4), c.want) << c.expr.substr(0, 40);
+}
+
+// The most negative whole number has no opposite among whole numbers: its negation is past the
+// range, an error of the expression like any other.
+TEST(DataStoreFind, NegatingTheMostNegativeNumberIsOutOfRange) {
+    DataStore ds(count_layout());
+    ds.set_item(ds.insert_row(0), "open_number", Value(std::numeric_limits<long long>::min()));
+    EXPECT_EQ(ds.find("string(open_number) = '-9223372036854775808'", 1, 1), 1);
+    EXPECT_EQ(ds.find("string(-open_number) <> ''", 1, 1), -1);
 }
 
 TEST(DataStoreFind, LiteralsFromOutsideStayLiterals) {

@@ -92,6 +92,34 @@ TEST(LayoutStatements, DataStoreAndControlAcceptRefuseAndDescribeAlike) {
     }
 }
 
+// An expression nested past the bound, assigned or created, is refused as a bad expression
+// and the layout keeps what it had.
+TEST(LayoutStatements, DeepExpressionsAreRefused) {
+    auto repeated = [](const std::string& part, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) out += part;
+        return out;
+    };
+    const std::string refused = "Line 1 Column 1: bad expression: nested too deeply.";
+    const std::string statements[] = {
+        "total.expression='" + repeated("(", 100000) + "amount" + repeated(")", 100000) + "'",
+        "total.expression='" + repeated("not ", 100000) + "amount'",
+        "total.expression='" + repeated("-", 200000) + "amount'",
+        "create compute(band=detail name=deep expression=\"" + repeated("(", 100000) + "1" +
+            repeated(")", 100000) + "\")",
+    };
+    for (const Way& way : kWays) {
+        for (const std::string& s : statements) {
+            const auto [answer, described] = way.run(s, "total.expression deep.type");
+            EXPECT_EQ(answer, refused) << way.name << ": " << s.substr(0, 40);
+            EXPECT_EQ(described, "amount * 2\n!") << way.name;
+        }
+        const auto [answer, described] =
+            way.run("total.expression='" + repeated("(", 200) + "amount" + repeated(")", 200) + "'", "total.type");
+        EXPECT_EQ(answer, "") << way.name << ": a few hundred levels stand";
+    }
+}
+
 TEST(LayoutStatements, WithoutALayoutNothingIsDescribedOrChanged) {
     DataStore none;
     EXPECT_EQ(none.describe("datawindow.objects memo.width"), "!\n!");
