@@ -1,0 +1,28 @@
+#!/bin/sh
+# The libFuzzer harnesses of one fuzz project (cmake/fuzzing.cmake), for ctest:
+#   fuzz.sh build <project folder> <build folder>                   configures and builds them all
+#   fuzz.sh run <project folder> <build folder> <harness> <seconds>  runs one for a bounded time
+# A run starts from the project's seeds/<harness>/ and keeps what it finds in the build folder;
+# an input that breaks the harness is saved there as <harness>-crash-... (or -timeout-, -oom-).
+# Exit 77 (skipped) when clang++ is not installed.
+set -e
+command -v clang++ >/dev/null 2>&1 || { echo "clang++ not found: fuzzers skipped"; exit 77; }
+mode=$1 src=$2 build=$3
+case $mode in
+build)
+  cmake -S "$src" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  exec cmake --build "$build" -j 2
+  ;;
+run)
+  harness=$4 seconds=${5:-30}
+  corpus="$build/corpus/$harness"
+  mkdir -p "$corpus"
+  # The first folder takes what the run finds; the seeds are only read.
+  exec "$build/$harness" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+    -artifact_prefix="$build/$harness-" "$corpus" "$src/seeds/$harness"
+  ;;
+*)
+  echo "usage: fuzz.sh build <project folder> <build folder> | run <project folder> <build folder> <harness> <seconds>" >&2
+  exit 2
+  ;;
+esac

@@ -1,0 +1,60 @@
+// Any bytes as the settings INI file and as the registry file. The settings load's reads (texts
+// and numbers of [pos]) answer without fault, and the registry file, read from disk, answers
+// what the same bytes give as an INI file once a UTF-8 byte-order mark is passed over.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "tollmere/runtime/ini_file.h"
+#include "tollmere/runtime/registry.h"
+
+namespace {
+
+const char* const kPosKeys[] = {"printflag", "printertype", "printer", "title", "footer", "emptyline",
+                                "header_lager", "detail_lager", "custdisp_type", "custdisp_port", "drawer",
+                                "drawer_ord", "prt_len", "cutpaper", "HZ", "print_time", "print_time_row"};
+const char* const kSqlca = "HKEY_LOCAL_MACHINE\\Software\\Ostrel\\Ormbel\\4.0\\SQLCA";
+const char* const kSqlcaValues[] = {"DBMS", "Database", "ServerName", "LogId", "LogPass"};
+
+// One file for the whole run, rewritten for each input and removed at the end.
+char g_registry_path[] = "/tmp/registry-fuzz-XXXXXX";
+const char* registry_path() {
+    static const bool made = [] {
+        const int fd = mkstemp(g_registry_path);
+        if (fd < 0) std::abort();
+        close(fd);
+        std::atexit([] { unlink(g_registry_path); });
+        return true;
+    }();
+    (void)made;
+    return g_registry_path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const tollmere::IniFile settings = tollmere::IniFile::parse(bytes);
+    for (const char* key : kPosKeys) {
+        (void)settings.read_text("pos", key, "dflt");
+        (void)settings.read_int("pos", key, 40);
+    }
+
+    std::ofstream(registry_path(), std::ios::binary | std::ios::trunc) << bytes;
+    const tollmere::Registry registry(registry_path());
+    const std::string mark = "\xEF\xBB\xBF";
+    const tollmere::IniFile same =
+        tollmere::IniFile::parse(bytes.starts_with(mark) ? bytes.substr(mark.size()) : bytes);
+    for (const char* name : kSqlcaValues) {
+        std::string value = "kept";
+        const int found = registry.get(kSqlca, name, value);
+        const auto expected = same.find(kSqlca, name);
+        if (found != (expected ? 1 : -1)) std::abort();
+        if (value != expected.value_or("kept")) std::abort();
+    }
+    return 0;
+}
