@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "gateway/text/gbk.h"
 #include "gateway/text/text_util.h"
 
 namespace zentor {
@@ -21,6 +23,7 @@ bool Replace(const std::string& tmp, const std::filesystem::path& file, std::str
         if (lstat(tmp.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
             // A folder stood there, which a rename would never have replaced: put it back.
             renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, file.c_str(), RENAME_EXCHANGE);
+            errno = EISDIR;
             return false;
         }
         if (old_content) *old_content = tmp;  // the caller removes it when it has time
@@ -66,6 +69,13 @@ bool ReadFileBytes(const std::filesystem::path& file, std::string& bytes, size_t
         if (n < 0) return fail(errno);
         break;
     }
+    // A host that rewrites the file in place while it is read leaves a mix of old and new
+    // bytes, or only the start of the new ones: refused, so the reason can be told.
+    struct stat after {};
+    if (fstat(fd, &after) != 0) return fail(errno);
+    if (static_cast<unsigned long long>(after.st_size) != bytes.size() || after.st_mtim.tv_sec != st.st_mtim.tv_sec ||
+        after.st_mtim.tv_nsec != st.st_mtim.tv_nsec)
+        return fail(EAGAIN);
     close(fd);
     return true;
 }
@@ -79,7 +89,7 @@ bool ReadTextLines(const std::filesystem::path& file, std::vector<std::string>& 
 }
 
 bool WriteTextFile(const std::filesystem::path& file, const std::vector<std::string>& lines,
-                   std::string* old_content) {
+                   std::string* old_content, int* error) {
     std::string bytes;
     for (const auto& l : lines) {
         bytes += l;
@@ -94,21 +104,42 @@ bool WriteTextFile(const std::filesystem::path& file, const std::vector<std::str
     int fd = open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST && unlink(tmpl.c_str()) == 0)
         fd = open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        if (error) *error = errno;
+        return false;
+    }
     size_t done = 0;
-    bool ok = true;
+    int why = 0;
     while (done < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            ok = false;
+            why = n < 0 ? errno : ENOSPC;
             break;
         }
         done += static_cast<size_t>(n);
     }
-    if (close(fd) != 0) ok = false;
-    if (ok) ok = Replace(tmpl, file, old_content);
-    if (!ok) unlink(tmpl.c_str());
-    return ok;
+    if (close(fd) != 0 && !why) why = errno;
+    if (!why && !Replace(tmpl, file, old_content)) why = errno;
+    if (!why) return true;
+    unlink(tmpl.c_str());
+    if (error) *error = why;
+    return false;
+}
+
+std::string FileErrorText(int error, size_t max_bytes) {
+    switch (error) {
+        case ENOENT: return "不存在";
+        case ELOOP: return "是符号链接";
+        case EINVAL: return "不是普通文件";
+        case EISDIR: return "是文件夹";
+        case EFBIG: return "超过" + std::to_string(max_bytes) + "字节";
+        case EAGAIN: return "读取时正被改写";
+        default: {
+            char buf[128];
+            return Utf8ToGbk(strerror_r(error, buf, sizeof buf));
+        }
+    }
 }
 
 bool FileExists(const std::filesystem::path& file) {

@@ -28,21 +28,25 @@ const ReplyLayout kLayouts[] = {
 
 ReplyResult BuildReplyPayload(const HostJson& reply) {
     ReplyResult r;
-    auto lxm = reply.Get("LXM");
-    if (!lxm || !reply.Get("IP")) return r;
+    auto lxm = reply.Get("LXM", &r.why);
+    if (!lxm || !reply.Get("IP", &r.why)) return r;
     const std::string code = PadOrCut(*lxm, 4);
+    r.ok = true;
     for (const auto& layout : kLayouts) {
         if (code != layout.code) continue;
         std::string payload = code;
         for (int i = 0; i < layout.count; ++i) {
-            auto v = reply.Get(layout.parts[i].key);
-            if (!v) return r;
+            auto v = reply.Get(layout.parts[i].key, &r.why);
+            if (!v) {
+                r.ok = false;
+                return r;
+            }
             payload += layout.parts[i].width ? PadOrCut(*v, layout.parts[i].width) : *v;
         }
         r.payload = payload;
-        break;
+        return r;
     }
-    r.ok = true;
+    r.why = "\"LXM\"为\"" + *lxm + "\"，不是DL、DC、XF或YECX，这种请求没有应答";
     return r;
 }
 

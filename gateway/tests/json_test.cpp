@@ -41,8 +41,29 @@ TEST(HostJson, ReadsValuesAsGbkText) {
     EXPECT_FALSE(j->Get("missing"));
 }
 
-TEST(HostJson, RejectsAnythingButOneObject) {
-    for (const char* text : {"[1,2]", "", "{\"a\":", "\"x\"", "{} {}"}) EXPECT_FALSE(HostJson::Parse(text)) << text;
+TEST(HostJson, RejectsAnythingButOneObjectAndSaysWhy) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"[1,2]", "不是JSON对象"},
+        {"\"x\"", "不是JSON对象"},
+        {"", "文件为空"},
+        {" \t", "文件为空"},
+        {"{\"a\":", "不是有效的JSON"},
+        {"{} {}", "JSON对象之后还有其他文字"},
+        {"{\"a\":1} ok", "JSON对象之后还有其他文字"},
+        {"\xEF\xBB\xBF{\"a\":1}", "以UTF-8字节顺序标记开头，应为GBK文本"},
+    };
+    for (const auto& [text, why] : cases) {
+        std::string said;
+        EXPECT_FALSE(HostJson::Parse(text, &said)) << text;
+        EXPECT_EQ(said, why) << text;
+    }
+    auto j = HostJson::Parse("{\"o\":{},\"n\":null}");
+    ASSERT_TRUE(j);
+    for (const auto& [key, why] : {std::pair{"o", "\"o\"不是文本或数字"}, {"n", "\"n\"不是文本或数字"}, {"m", "缺少\"m\""}}) {
+        std::string said;
+        EXPECT_FALSE(j->Get(key, &said));
+        EXPECT_EQ(said, why);
+    }
 }
 
 TEST(HostJson, FileOverTwoLinesIsOneText) {
@@ -91,7 +112,13 @@ TEST(ExchangeFiles, WritesCrLfAndReadsAnyLineEnd) {
     ASSERT_TRUE(WriteTextFile(dir / "a.txt", {"one", "", "three"}));
     EXPECT_EQ(testing_support::TempDir::read(dir / "a.txt"), "one\r\n\r\nthree\r\n");
     EXPECT_EQ(SplitLines("a\rb\nc\r\nd"), (std::vector<std::string>{"a", "b", "c", "d"}));
-    EXPECT_FALSE(WriteTextFile(dir / "no" / "a.txt", {"x"}));
+    int error = 0;
+    EXPECT_FALSE(WriteTextFile(dir / "no" / "a.txt", {"x"}, nullptr, &error));
+    EXPECT_EQ(error, ENOENT);
+    std::filesystem::create_directory(dir / "folder");
+    EXPECT_FALSE(WriteTextFile(dir / "folder", {"x"}, nullptr, &error));
+    EXPECT_EQ(error, EISDIR);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder")) << "the folder is put back";
 }
 
 TEST(TextUtil, CutAtAndDecimals) {

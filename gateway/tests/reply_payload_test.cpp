@@ -10,6 +10,7 @@ struct ReplyCase {
     const char* json;
     bool ok;
     std::optional<std::string> payload;
+    const char* why = "";  // without a payload: what the stderr line says
 };
 
 TEST(ReplyPayload, Table) {
@@ -21,10 +22,15 @@ TEST(ReplyPayload, Table) {
         {"login", R"({"LXM":"DL  ","IP":"x","MARK":"0","Content":""})", true, "DL  0"},
         {"login with a number", R"({"LXM":"DL","IP":"x","MARK":1,"Content":"hi"})", true, "DL  1hi"},
         {"logout", R"({"LXM":"DC","IP":"","Content":"bye"})", true, "DC  bye"},
-        {"other code: logged, not sent", R"({"LXM":"ZZTC","IP":"x"})", true, std::nullopt},
-        {"no IP", R"({"LXM":"DC","Content":"bye"})", false, std::nullopt},
-        {"missing key", R"({"LXM":"XF","IP":"x","MARK":"1"})", false, std::nullopt},
-        {"no LXM", R"({"IP":"x"})", false, std::nullopt},
+        {"other code: logged, not sent", R"({"LXM":"ZZTC","IP":"x"})", true, std::nullopt,
+         "\"LXM\"为\"ZZTC\"，不是DL、DC、XF或YECX，这种请求没有应答"},
+        {"a number as the code", R"({"LXM":12,"IP":"x","Content":"bye"})", true, std::nullopt,
+         "\"LXM\"为\"12\"，不是DL、DC、XF或YECX，这种请求没有应答"},
+        {"no IP", R"({"LXM":"DC","Content":"bye"})", false, std::nullopt, "缺少\"IP\""},
+        {"missing key", R"({"LXM":"XF","IP":"x","MARK":"1"})", false, std::nullopt, "缺少\"XFJE\""},
+        {"an object as the content", R"({"LXM":"DC","IP":"x","Content":{}})", false, std::nullopt,
+         "\"Content\"不是文本或数字"},
+        {"no LXM", R"({"IP":"x"})", false, std::nullopt, "缺少\"LXM\""},
     };
     for (const auto& c : cases) {
         auto j = HostJson::Parse(c.json);
@@ -32,6 +38,9 @@ TEST(ReplyPayload, Table) {
         auto r = BuildReplyPayload(*j);
         EXPECT_EQ(r.ok, c.ok) << c.name;
         EXPECT_EQ(r.payload, c.payload) << c.name;
+        if (!r.payload) {
+            EXPECT_EQ(r.why, c.why) << c.name;
+        }
     }
     auto purchase = BuildReplyPayload(*HostJson::Parse(cases[0].json));
     EXPECT_EQ(purchase.payload->size(), 44u);
