@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "gateway/files/exchange_files.h"
+#include "gateway/frame/frame_codec.h"
+#include "gateway/text/gbk.h"
 #include "gateway/text/text_util.h"
 
 namespace zentor {
@@ -23,29 +25,58 @@ constexpr size_t kMaxDishFileBytes = 1 << 20;
 constexpr size_t kMaxUserFileBytes = 1 << 20;
 constexpr size_t kMaxPasswordFileBytes = 1 << 20;
 
-// A packaging failure: nullopt message means the packaging stops without a status.
+// A packaging failure: the status for the host (none: the packaging stops without one), the
+// table file and the reason for the stderr line.
 struct Stop {
     std::optional<std::string> message;
+    std::string file;
+    std::string why;
+};
+
+// One table file as the packaging names it: in its status texts and in the stderr line.
+struct Table {
+    std::filesystem::path path;
+    const char* name;  // as the status texts call it
+
+    std::string file() const { return Utf8ToGbk(path.filename().string()); }
+    // A status of this table, with the same text on the stderr line.
+    Stop Fail(const std::string& status) const { return Stop{status, file(), status}; }
 };
 
 class Packager {
 public:
     Packager(const std::filesystem::path& txt, DownloadPackage& out) : txt_(txt), out_(out) {}
 
-    std::vector<std::string> Read(const std::filesystem::path& file, size_t max_bytes, const char* missing) {
+    std::vector<std::string> Read(const Table& t, size_t max_bytes, const char* missing) {
         std::vector<std::string> lines;
-        if (!ReadTextLines(file, lines, max_bytes)) throw Stop{std::string(missing)};
+        int error = 0;
+        if (!ReadTextLines(t.path, lines, max_bytes, &error))
+            throw Stop{std::string(missing), t.file(), FileErrorText(error, max_bytes)};
         return lines;
     }
 
+    // The packet of `code` with the records of lines `first` to `last` (1-based). A packet that
+    // one frame cannot carry ends the packaging: the terminal is not to get half a download.
+    void Add(const Table& t, const char* code, const std::string& records, size_t first, size_t last) {
+        std::string packet = code + records;
+        if (packet.size() > kMaxPayload) {
+            const std::string lines = "第" + std::to_string(first) +
+                                      (first == last ? "" : "至" + std::to_string(last)) + "行";
+            throw Stop{std::string(t.name) + lines + "超出一个下载包的长度,下载停止！", t.file(),
+                       lines + "组成的下载包有" + std::to_string(packet.size()) + "字节，一帧最多" +
+                           std::to_string(kMaxPayload) + "字节"};
+        }
+        out_.packets.push_back(std::move(packet));
+    }
+
     // Every line a record; packets of ten records by line number.
-    void Every(const char* code, const std::vector<std::string>& lines,
+    void Every(const Table& t, const char* code, const std::vector<std::string>& lines,
                const std::function<std::string(size_t, const std::string&)>& record) {
         std::string buf;
         for (size_t i = 0; i < lines.size(); ++i) {
-            buf += record(i, lines[i]);
+            buf += ReplaceNonGbk(record(i, lines[i]));
             if ((i + 1) % kRecordsPerPacket == 0 || i + 1 == lines.size()) {
-                out_.packets.push_back(code + buf);
+                Add(t, code, buf, i / kRecordsPerPacket * kRecordsPerPacket + 1, i + 1);
                 buf.clear();
             }
         }
@@ -53,36 +84,37 @@ public:
 
     // Only the lines flagged "1" at `flag` (0-based); the last line closes the table even when
     // it is not flagged, which may leave a packet without records.
-    void Flagged(const char* code, const std::vector<std::string>& lines, size_t flag, size_t cut) {
+    void Flagged(const Table& t, const char* code, const std::vector<std::string>& lines, size_t flag, size_t cut) {
         std::string buf;
-        size_t flagged = 0;
+        size_t flagged = 0, first = 0;
         for (size_t i = 0; i < lines.size(); ++i) {
             const bool last = i + 1 == lines.size();
             if (flag < lines[i].size() && lines[i][flag] == '1') {
                 ++flagged;
-                buf += lines[i].substr(0, cut);
+                if (buf.empty()) first = i + 1;
+                buf += ReplaceNonGbk(lines[i].substr(0, cut));
                 if (flagged % kRecordsPerPacket == 0 || last) {
-                    out_.packets.push_back(code + buf);
+                    Add(t, code, buf, first, i + 1);
                     buf.clear();
                 }
             } else if (last) {
-                out_.packets.push_back(code + buf);
+                Add(t, code, buf, buf.empty() ? i + 1 : first, i + 1);
                 buf.clear();
             }
         }
     }
 
     // Fixed-length table: every line as long as the first, which must be one of `lengths`.
-    size_t CheckLengths(const std::vector<std::string>& lines, std::initializer_list<size_t> lengths,
-                        const std::string& name, size_t limit, const char* too_many) {
-        if (lines.size() > limit) throw Stop{std::string(too_many)};
-        if (lines.empty()) throw Stop{};  // nothing to measure: ends without a status
+    size_t CheckLengths(const Table& t, const std::vector<std::string>& lines, std::initializer_list<size_t> lengths,
+                        size_t limit, const char* too_many) {
+        if (lines.size() > limit) throw t.Fail(too_many);
+        if (lines.empty()) throw Stop{std::nullopt, t.file(), "文件中没有任何行"};  // nothing to measure
         const size_t len = lines[0].size();
         bool known = false;
         for (size_t l : lengths) known |= l == len;
         for (size_t n = 1; n <= lines.size(); ++n) {
             if ((n == 1 && !known) || lines[n - 1].size() != len)
-                throw Stop{name + "第" + std::to_string(n) + "行格式有错误,下载停止！"};
+                throw t.Fail(std::string(t.name) + "第" + std::to_string(n) + "行格式有错误,下载停止！");
         }
         return len;
     }
@@ -90,50 +122,53 @@ public:
     void Queue(const char* code) { out_.codes.push_back(code); }
 
     void Run(const DownloadSwitches& sw) {
+        const Table categories{CategoryFile(txt_), "菜品类别表"}, dishes{DishFile(txt_), "菜品表"},
+            quick{DishFile(txt_), "快捷菜品表"}, users{UserFile(txt_), "用户信息"},
+            passwords{PasswordFile(txt_), "管理员密码"};
         size_t cat_len = 0, dish_len = 0;
         if (sw.categories) {
-            auto lines = Read(CategoryFile(txt_), kMaxCategoryFileBytes, "菜品类别表文件不存在,下载停止！");
+            auto lines = Read(categories, kMaxCategoryFileBytes, "菜品类别表文件不存在,下载停止！");
             Queue("CLB ");
-            cat_len = CheckLengths(lines, {14, 15}, "菜品类别表", 100,
+            cat_len = CheckLengths(categories, lines, {14, 15}, 100,
                                    "菜品类别条数大于所要求的最大下载条数100,下载停止！");
-            Every("CLB ", lines, [](size_t, const std::string& l) { return l.substr(0, 14); });
+            Every(categories, "CLB ", lines, [](size_t, const std::string& l) { return l.substr(0, 14); });
         }
         if (sw.dishes) {
-            auto lines = Read(DishFile(txt_), kMaxDishFileBytes, "菜品表文件不存在,下载停止！");
+            auto lines = Read(dishes, kMaxDishFileBytes, "菜品表文件不存在,下载停止！");
             Queue("CPB ");
-            dish_len = CheckLengths(lines, {50, 52, 63, 65}, "菜品表", 5000,
+            dish_len = CheckLengths(dishes, lines, {50, 52, 63, 65}, 5000,
                                     "菜品条数大于所要求的最大下载条数5000,下载停止！");
             const size_t cut = (dish_len == 52 || dish_len == 65) ? dish_len - 2 : dish_len;
-            Every("CPB ", lines, [cut](size_t, const std::string& l) { return l.substr(0, cut); });
+            Every(dishes, "CPB ", lines, [cut](size_t, const std::string& l) { return l.substr(0, cut); });
         }
         const bool dish_flags = dish_len == 52 || dish_len == 65;
         if (dish_flags) {
-            auto lines = Read(DishFile(txt_), kMaxDishFileBytes, "快捷菜品表文件不存在,下载停止！");
+            auto lines = Read(quick, kMaxDishFileBytes, "快捷菜品表文件不存在,下载停止！");
             Queue("KJCP");
-            Flagged("KJCP", lines, dish_len - 2, dish_len - 2);
+            Flagged(quick, "KJCP", lines, dish_len - 2, dish_len - 2);
         }
         if (cat_len == 15) {
-            auto lines = Read(CategoryFile(txt_), kMaxCategoryFileBytes, "菜品类别表文件不存在,下载停止！");
+            auto lines = Read(categories, kMaxCategoryFileBytes, "菜品类别表文件不存在,下载停止！");
             Queue("YCL ");
-            Flagged("YCL ", lines, 14, 14);
+            Flagged(categories, "YCL ", lines, 14, 14);
         }
         if (dish_flags) {
-            auto lines = Read(DishFile(txt_), kMaxDishFileBytes, "快捷菜品表文件不存在,下载停止！");
+            auto lines = Read(quick, kMaxDishFileBytes, "快捷菜品表文件不存在,下载停止！");
             Queue("YCP ");
-            Flagged("YCP ", lines, dish_len - 1, dish_len - 2);
+            Flagged(quick, "YCP ", lines, dish_len - 1, dish_len - 2);
         }
         if (sw.users) {
-            auto lines = Read(UserFile(txt_), kMaxUserFileBytes, "用户信息文件不存在,下载停止！");
+            auto lines = Read(users, kMaxUserFileBytes, "用户信息文件不存在,下载停止！");
             Queue("YHXX");
             static const size_t kWidths[] = {20, 11, 11, 100};
-            Every("YHXX", lines, [](size_t i, const std::string& l) {
+            Every(users, "YHXX", lines, [](size_t i, const std::string& l) {
                 return i < 4 ? PadOrCut(l, kWidths[i]) : l;
             });
         }
         if (sw.passwords) {
-            auto lines = Read(PasswordFile(txt_), kMaxPasswordFileBytes, "管理员密码文件不存在,下载停止！");
+            auto lines = Read(passwords, kMaxPasswordFileBytes, "管理员密码文件不存在,下载停止！");
             Queue("XGMM");
-            for (const auto& l : lines) out_.packets.push_back("XGMM" + l);
+            for (size_t i = 0; i < lines.size(); ++i) Add(passwords, "XGMM", ReplaceNonGbk(lines[i]), i + 1, i + 1);
         }
     }
 
@@ -162,6 +197,8 @@ DownloadPackage PackageTables(const std::filesystem::path& txt_dir, const Downlo
         out.ok = true;
     } catch (const Stop& s) {
         out.error = s.message;
+        out.failed_file = s.file;
+        out.why = s.why;
         out.packets.clear();
     }
     return out;

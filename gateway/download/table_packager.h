@@ -1,6 +1,8 @@
 // Packs the host's menu tables (TXT/ text files of fixed-width records) into download
 // packets: a four-byte table code followed by up to ten records. The result carries
 // everything the send thread needs, so a later download can never change an earlier one.
+// Every packet of a finished package fits one frame and holds only GBK characters (any other
+// byte of a record is '?', widths kept): nothing of a download is sent unless all of it can be.
 #pragma once
 
 #include <filesystem>
@@ -20,6 +22,8 @@ struct DownloadSwitches {
 struct DownloadPackage {
     bool ok = false;
     std::optional<std::string> error;  // the status text of a failed packaging (GBK), if any
+    std::string failed_file;           // a failed packaging: the table file (GBK name) ...
+    std::string why;                   // ... and why, for a person (GBK)
     std::vector<std::string> codes;    // tables queued, in order
     std::vector<std::string> packets;  // one payload per packet, in order
 

@@ -129,6 +129,61 @@ TEST_F(TablePackager, Errors) {
     }
 }
 
+struct FrameBoundCase {
+    const char* name;
+    Lines users, passwords;
+    std::optional<std::string> error;
+    const char* why;
+};
+
+// A packet is at most one frame's payload (65532 bytes, the four-byte code included).
+TEST_F(TablePackager, APacketThatOneFrameCannotCarryStopsThePackaging) {
+    const Lines users = {"shop", "tel", "x", "addr"};  // 20 + 11 + 11 + 100 bytes as records
+    auto with = [&](std::vector<size_t> sizes) {
+        Lines l = users;
+        for (size_t n : sizes) l.push_back(std::string(n, 'u'));
+        return l;
+    };
+    const FrameBoundCase cases[] = {
+        {"ten user lines of exactly one frame", with({65386 - 5 * 10000, 10000, 10000, 10000, 10000, 10000}), {"pw"},
+         std::nullopt, ""},
+        {"one byte more", with({65387 - 5 * 10000, 10000, 10000, 10000, 10000, 10000}), {"pw"},
+         "用户信息第1至10行超出一个下载包的长度,下载停止！", "第1至10行组成的下载包有65533字节，一帧最多65532字节"},
+        {"the second packet of users", with({1, 1, 1, 1, 1, 1, 65529}), {"pw"},
+         "用户信息第11行超出一个下载包的长度,下载停止！", "第11行组成的下载包有65533字节，一帧最多65532字节"},
+        {"a password of exactly one frame", users, {"pw", std::string(65528, 'p')}, std::nullopt, ""},
+        {"a password one byte longer", users, {"pw", std::string(65529, 'p')},
+         "管理员密码第2行超出一个下载包的长度,下载停止！", "第2行组成的下载包有65533字节，一帧最多65532字节"},
+    };
+    Write(CategoryFile(dir.path()), Table(1, 14));
+    Write(DishFile(dir.path()), Table(1, 50));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(UserFile(dir.path()), c.users);
+        Write(PasswordFile(dir.path()), c.passwords);
+        auto p = Run();
+        EXPECT_EQ(p.ok, !c.error);
+        EXPECT_EQ(p.error, c.error);
+        EXPECT_EQ(p.why, c.why);
+        if (c.error) {
+            EXPECT_TRUE(p.packets.empty());
+            EXPECT_EQ(p.failed_file, c.passwords.size() > 1 ? "管理员密码.txt" : "用户信息.txt");
+        }
+        for (const auto& packet : p.packets) EXPECT_LE(packet.size(), 65532u);
+    }
+}
+
+TEST_F(TablePackager, RecordsKeepTheirWidthsWhenTheirBytesAreNotGbk) {
+    // Line 1 of the users is cut to 20 bytes in the middle of 表; a password holds 0xFF.
+    Write(UserFile(dir.path()), {std::string(19, 'a') + "表"});
+    Write(PasswordFile(dir.path()), {std::string("\xFF\x15" "1", 3)});
+    DownloadSwitches sw;
+    sw.categories = sw.dishes = false;
+    auto p = PackageTables(dir.path(), sw);
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.packets, (Lines{"YHXX" + std::string(19, 'a') + "?", std::string("XGMM?\x15" "1", 7)}));
+}
+
 TEST_F(TablePackager, ElevenCategoriesGiveTwoPackets) {
     Write(CategoryFile(dir.path()), Table(11, 14));
     DownloadSwitches sw;

@@ -81,6 +81,23 @@ bool IsGbkChar(unsigned char lead, unsigned char trail) {
     return table.valid(lead, trail);
 }
 
+std::string ReplaceNonGbk(const std::string& bytes) {
+    std::string out = bytes;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(out[i]);
+        if (c < 0x80) continue;
+        const bool pair = IsGbkLead(c) && i + 1 < out.size() && IsGbkTrail(static_cast<unsigned char>(out[i + 1]));
+        if (pair && IsGbkChar(c, static_cast<unsigned char>(out[i + 1]))) {
+            ++i;
+            continue;
+        }
+        out[i] = '?';
+        // An unmapped pair goes whole: its trail byte alone could read as a character of its own.
+        if (pair) out[++i] = '?';
+    }
+    return out;
+}
+
 std::string GbkToUtf8(const std::string& gbk) { return Convert("UTF-8", "GBK", gbk); }
 std::string Utf8ToGbk(const std::string& utf8) { return Convert("GBK", "UTF-8", utf8); }
 

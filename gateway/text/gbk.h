@@ -1,6 +1,6 @@
-// GBK <-> UTF-8 at the gateway's edges (JSON parsing, console lines, file names).
-// Inside, every text is GBK bytes; these conversions never throw and never lose a
-// convertible character: a character that does not convert becomes one '?'.
+// GBK <-> UTF-8 at the gateway's edges (JSON parsing, console lines, file names), and the
+// cleaning of host bytes before they go into a frame. Inside, every text is GBK bytes; these
+// conversions never throw and never lose a convertible character.
 #pragma once
 
 #include <string>
@@ -17,5 +17,10 @@ inline bool IsGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 
 // True when a lead and a trail byte form a character that GBK maps (what any GBK decoder
 // accepts); an unmapped pair such as A1 5C is false.
 bool IsGbkChar(unsigned char lead, unsigned char trail);
+
+// The same bytes with every byte that is not part of a character GBK maps replaced by '?',
+// one for one, so fixed-width records keep their widths. 0xFF is never part of a character,
+// so the result never holds a frame head FF 15.
+std::string ReplaceNonGbk(const std::string& bytes);
 
 }  // namespace zentor
