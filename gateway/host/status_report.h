@@ -1,5 +1,6 @@
 // ReportStatus: one status line in TXT/CONN.txt, then GW_STATUS to the host. Writing the file
-// and posting is one serialised step, so each post follows its own file content.
+// and posting is one serialised step, so each post follows its own file content. A status
+// that cannot be written is not posted; a stderr line says so.
 #pragma once
 
 #include <filesystem>

@@ -83,10 +83,13 @@ void Gateway::Run(int wake_fd) {
         if (n < 0) continue;
         if (fds[0].revents) break;
         if (fds[2].revents & POLLIN) {
-            while (auto m = window_.Receive()) {
+            // A bounded number per turn: a host posting without pause must not keep the loop
+            // from the terminals.
+            for (int turn = 0; turn < kHostMessagesPerTurn && !closing_; ++turn) {
+                auto m = window_.Receive();
+                if (!m) break;
                 if (m->message == WM_CLOSE_MSG) closing_ = true;
                 else if (m->message == WM_HOSTLINK) Guarded("主机代码处理失败", [&] { HandleHostCode(m->lparam); });
-                if (closing_) break;
             }
         }
         // Connection events, newest first so closing one never shifts an index still to visit.

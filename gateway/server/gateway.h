@@ -38,7 +38,8 @@ public:
     // Host codes (WM_HOSTLINK LParam), on the main thread.
     void HandleHostCode(int64_t code);
     void DownLoad(const std::string& address);
-    void DownloadKey(const HostJson& key_conn);
+    // `ip_addr`: the "IPAddr" of Key_CONN.txt, an address with an optional ":port".
+    void DownloadKey(const std::string& ip_addr);
 
     DownloadSwitches switches;  // the four download check boxes, all on
 
@@ -49,6 +50,7 @@ private:
     };
     using Clock = std::chrono::steady_clock;
     static constexpr int kAcceptsPerTurn = 8;
+    static constexpr int kHostMessagesPerTurn = 256;
     // How long accepting rests when the process is out of descriptors.
     static constexpr std::chrono::milliseconds kAcceptRest{100};
 

@@ -1,28 +1,41 @@
 // The host's codes on the main thread: replies, table downloads, log settings, key downloads.
 // Only the small notice files that name a terminal are read here (bounded, never waiting);
-// the reply, the key and the tables are read by the slot's send thread.
+// the reply, the key and the tables are read by the slot's send thread. A reply, download or
+// key that goes nowhere says why in one stderr line.
 #include "gateway/files/exchange_files.h"
 #include "gateway/files/file_bounds.h"
+#include "gateway/log/drop_notice.h"
 #include "gateway/log/log_settings.h"
 #include "gateway/log/show_message.h"
 #include "gateway/server/gateway.h"
 #include "gateway/text/text_util.h"
 
 namespace zentor {
+namespace {
+
+// The address a notice file names in "IPAddr", or nothing with a line saying why.
+std::optional<std::string> NamedAddress(const std::filesystem::path& file, const char* what) {
+    const std::string name = file.filename().string();
+    std::string why;
+    auto json = HostJson::ReadFile(file, kMaxNoticeFileBytes, &why);
+    std::optional<std::string> ip = json ? json->Get("IPAddr", &why) : std::nullopt;
+    if (!ip) ShowDropped("", what, name, why);
+    return ip;
+}
+
+}  // namespace
 
 void Gateway::HandleHostCode(int64_t code) {
     if (code >= 1 && code <= SlotTable::kSlots) {
-        if (auto& snd = slots_.at(static_cast<int>(code)).snd) snd->Post({CMD_REPLY, "", nullptr, {}});
+        const int slot = static_cast<int>(code);
+        if (auto& snd = slots_.at(slot).snd) snd->Post({CMD_REPLY, "", nullptr, {}});
+        else ShowDropped(SlotName(slot), "应答", "R" + std::to_string(slot) + ".txt", "这个槽没有终端");
         return;
     }
     const auto conn_file = ctx_.txt_dir / "CONN.txt";
     switch (code) {
         case HOST_DOWNLOAD: {
-            if (!FileExists(conn_file)) return;
-            auto json = HostJson::ReadFile(conn_file, kMaxNoticeFileBytes);
-            if (!json) return;
-            auto ip = json->Get("IPAddr");
-            if (ip) DownLoad(Trim(*ip));
+            if (auto ip = NamedAddress(conn_file, "下载")) DownLoad(Trim(*ip));
             return;
         }
         case HOST_LOGSET: {
@@ -34,8 +47,7 @@ void Gateway::HandleHostCode(int64_t code) {
         }
         case HOST_KEY: {
             const auto key_conn = ctx_.txt_dir / "Key_CONN.txt";
-            if (!FileExists(key_conn)) return;
-            if (auto json = HostJson::ReadFile(key_conn, kMaxNoticeFileBytes)) DownloadKey(*json);
+            if (auto ip = NamedAddress(key_conn, "密钥")) DownloadKey(*ip);
             return;
         }
         default:
@@ -45,14 +57,14 @@ void Gateway::HandleHostCode(int64_t code) {
 
 void Gateway::DownLoad(const std::string& address) {
     if (auto snd = SenderOf(address)) snd->Post({CMD_DOWNLOAD, "", nullptr, switches});
+    else ShowDropped("终端“" + address + "”", "下载", "CONN.txt", "这个地址没有槽");
 }
 
-void Gateway::DownloadKey(const HostJson& key_conn) {
-    auto ip = key_conn.Get("IPAddr");
-    if (!ip) return;
-    std::string rest = *ip;
+void Gateway::DownloadKey(const std::string& ip_addr) {
+    std::string rest = ip_addr;
     const std::string address = CutAt(rest, ':');
     if (auto snd = SenderOf(address)) snd->Post({CMD_KEY, "", nullptr, {}});
+    else ShowDropped("终端“" + address + "”", "密钥", "Key_CONN.txt", "这个地址没有槽");
 }
 
 }  // namespace zentor

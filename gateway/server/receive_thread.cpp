@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "gateway/files/exchange_files.h"
+#include "gateway/log/drop_notice.h"
 #include "gateway/log/show_message.h"
 #include "gateway/request/request_file.h"
 
@@ -113,10 +114,14 @@ void ReceiveThread::AnswerTest(const std::string& text) {
 }
 
 void ReceiveThread::ForwardRequest(int code, const std::string& text) {
-    const auto path = ctx_.txt_dir / ("T" + std::to_string(slot_) + ".txt");
+    const std::string name = "T" + std::to_string(slot_) + ".txt";
     const auto lines = BuildRequestFile(code, text, address_);
     std::string old_request;
-    if (!WriteTextFile(path, lines, &old_request)) return;  // the host must not read a stale request
+    int error = 0;
+    if (!WriteTextFile(ctx_.txt_dir / name, lines, &old_request, &error)) {
+        // The host must not read a stale request: it is not told at all.
+        return ShowDropped(SlotName(slot_), "请求", name, "无法写入：" + FileErrorText(error));
+    }
     // Logging is best effort: a lost entry never keeps the request from the host.
     if (ctx_.log && ctx_.log->enabled()) ctx_.log->Write(lines, DailyLog::kRequest, slot_);
     if (ctx_.post_host) ctx_.post_host(slot_);

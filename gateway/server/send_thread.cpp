@@ -6,6 +6,7 @@
 #include "gateway/files/file_bounds.h"
 #include "gateway/files/host_json.h"
 #include "gateway/frame/frame_codec.h"
+#include "gateway/log/drop_notice.h"
 #include "gateway/log/show_message.h"
 #include "gateway/reply/reply_payload.h"
 #include "gateway/text/gbk.h"
@@ -27,6 +28,24 @@ namespace {
 // The rest of a frame that a direct write could not finish; only the thread queues it.
 constexpr int kCmdRest = -1;
 
+// What a waiting command takes of memory, for the bound of the host's commands.
+size_t Footprint(const SendCommand& cmd) { return sizeof(SendCommand) + cmd.data.size(); }
+
+// A host command as its drop line names it: what it was and the file it concerns.
+struct HostCommandName {
+    const char* what;
+    std::string file;
+};
+
+HostCommandName NameOf(int number, int slot) {
+    switch (number) {
+        case CMD_REPLY: return {"应答", "R" + std::to_string(slot) + ".txt"};
+        case CMD_DOWNLOAD: return {"下载", "CONN.txt"};
+        case CMD_KEY: return {"密钥", "Key.txt"};
+        default: return {"命令", ""};
+    }
+}
+
 }  // namespace
 
 bool SendThread::IsAnswer(int number) {
@@ -47,6 +66,9 @@ void SendThread::Push(SendCommand cmd, bool front) {
     if (IsAnswer(cmd.number)) {
         ++queued_answers_;
         queued_bytes_ += cmd.data.size();
+    } else {
+        ++queued_host_;
+        queued_host_bytes_ += Footprint(cmd);
     }
     if (front) queue_.push_front(std::move(cmd));
     else queue_.push_back(std::move(cmd));
@@ -66,6 +88,16 @@ bool SendThread::RunsDirectly(int number) {
 bool SendThread::Post(SendCommand cmd) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (stop_) return false;
+    if (!IsAnswer(cmd.number) &&
+        (queued_host_ >= kMaxHostCommands || queued_host_bytes_ + Footprint(cmd) > kMaxHostCommandBytes)) {
+        // A host in a loop: the first drop is told at once, the rest are counted and told when
+        // the queue has emptied, so a flood costs two lines, not one per code.
+        const bool first = dropped_host_++ == 0;
+        lock.unlock();
+        const HostCommandName name = NameOf(cmd.number, slot_);
+        if (first) Dropped(name.what, name.file, "已有" + std::to_string(kMaxHostCommands) + "条主机命令在等待");
+        return false;
+    }
     if (IsAnswer(cmd.number) && !cmd.conn) cmd.conn = conn_;
     if (RunsDirectly(cmd.number) && !busy_ && queue_.empty()) {
         busy_ = true;
@@ -142,6 +174,7 @@ void SendThread::Run() {
     for (;;) {
         try {
             SendCommand cmd;
+            size_t dropped_later = 0;  // host commands dropped after the first of a flood
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 cv_.wait(lock, [this] { return stop_ || (!busy_ && !queue_.empty()); });
@@ -151,11 +184,18 @@ void SendThread::Run() {
                 if (IsAnswer(cmd.number)) {
                     --queued_answers_;
                     queued_bytes_ -= cmd.data.size();
+                } else {
+                    --queued_host_;
+                    queued_host_bytes_ -= Footprint(cmd);
+                    if (queued_host_ == 0 && dropped_host_ > 1) dropped_later = dropped_host_ - 1;
+                    if (queued_host_ == 0) dropped_host_ = 0;
                 }
                 busy_ = true;
                 current_ = cmd.conn ? cmd.conn : conn_;
             }
             cv_.notify_all();  // room for a waiting poster
+            if (dropped_later)
+                ShowMessage(SlotName(slot_) + "另有" + std::to_string(dropped_later) + "条主机命令因等待过多未送出");
             try {
                 Execute(cmd);
             } catch (...) {
@@ -193,19 +233,32 @@ void SendThread::Execute(const SendCommand& cmd) {
     }
 }
 
+void SendThread::Dropped(const char* what, const std::string& file, const std::string& why) const {
+    ShowDropped(SlotName(slot_), what, file, why);
+}
+
+std::string SendThread::WhyNotSent(const std::string& payload) const {
+    if (payload.size() > kMaxPayload) return "超过一帧可载的" + std::to_string(kMaxPayload) + "字节";
+    return current_ ? "终端连接已断开或写入超时" : "终端未连接";
+}
+
 void SendThread::SendReply() {
-    const auto path = ctx_.txt_dir / ("R" + std::to_string(slot_) + ".txt");
+    const std::string name = "R" + std::to_string(slot_) + ".txt";
+    const auto path = ctx_.txt_dir / name;
     std::vector<std::string> lines;
     int error = 0;
     if (!ReadTextLines(path, lines, kMaxReplyFileBytes, &error)) {
         if (error == ENOENT) ShowMessage(Utf8ToGbk(path.string()) + "文件不存在");
+        else Dropped("应答", name, FileErrorText(error, kMaxReplyFileBytes));
         return;
     }
-    auto json = HostJson::Parse(JoinLines(lines));
-    if (!json) return;
+    std::string why;
+    auto json = HostJson::Parse(JoinLines(lines), &why);
+    if (!json) return Dropped("应答", name, why);
     ReplyResult r = BuildReplyPayload(*json);
-    if (!r.ok) return;
-    if (r.payload) SendFrame(*r.payload);
+    if (!r.ok) return Dropped("应答", name, r.why);
+    if (!r.payload) Dropped("应答", name, r.why);
+    else if (!SendFrame(*r.payload)) Dropped("应答", name, WhyNotSent(*r.payload));
     if (ctx_.log && ctx_.log->enabled()) ctx_.log->Write(lines, DailyLog::kReply, slot_);
 }
 
@@ -215,28 +268,41 @@ void SendThread::SendKey() {
     std::string key;
     std::vector<std::string> lines;
     int error = 0;
-    if (ReadTextLines(path, lines, kMaxKeyFileBytes, &error)) key = JoinLines(lines);
-    else if (error != ENOENT) return;
+    if (ReadTextLines(path, lines, kMaxKeyFileBytes, &error)) {
+        key = JoinLines(lines);
+    } else if (error != ENOENT) {
+        return Dropped("密钥", "Key.txt", FileErrorText(error, kMaxKeyFileBytes));
+    }
     if (ctx_.status) ctx_.status->Report("密钥下载完成");
-    SendCommandFrame("KEY ", key.substr(0, kKeyBytes));
+    // Cut first, then cleaned: a character cut in half is no character either.
+    const std::string payload = "KEY " + ReplaceNonGbk(key.substr(0, kKeyBytes));
+    if (!SendFrame(payload)) Dropped("密钥", "Key.txt", WhyNotSent(payload));
 }
 
 void SendThread::SendDownload(const DownloadSwitches& tables) {
+    // Packaged whole before the header goes: a terminal erases its tables on the header, so it
+    // must not get one unless every packet can follow.
     const DownloadPackage pkg = PackageTables(ctx_.txt_dir, tables);
     if (!pkg.ok) {
+        Dropped("下载", pkg.failed_file, pkg.why);
         if (pkg.error && ctx_.status) ctx_.status->Report(*pkg.error);
         return;
     }
-    if (!WriteTextFile(ctx_.txt_dir / "join", pkg.packets)) return;
-    if (!SendPacket(1, 1, pkg.Header())) return;
-    if (!Pause(ctx_.settings.erase_delay)) return;
+    int error = 0;
+    if (!WriteTextFile(ctx_.txt_dir / "join", pkg.packets, nullptr, &error))
+        return Dropped("下载", "join", "无法写入：" + FileErrorText(error));
+    const std::string header = pkg.Header();
+    if (!SendPacket(1, 1, header)) return Dropped("下载", "join", WhyNotSent(header));
+    if (!Pause(ctx_.settings.erase_delay)) return;  // the gateway is ending
     for (size_t i = 0; i < pkg.packets.size(); ++i) {
         const uint8_t more = i + 1 < pkg.packets.size() ? 1 : 0;
-        if (!SendPacket(static_cast<uint8_t>((i + 2) % 256), more, pkg.packets[i])) return;
+        if (!SendPacket(static_cast<uint8_t>((i + 2) % 256), more, pkg.packets[i]))
+            return Dropped("下载", "join", "第" + std::to_string(i + 1) + "包起" + WhyNotSent(pkg.packets[i]));
         if (!Pause(ctx_.settings.packet_delay)) return;
     }
     // Only a download that reached a live terminal is reported as done.
-    if (current_ && current_->usable() && ctx_.status) ctx_.status->Report("下载完成");
+    if (!current_ || !current_->usable()) return Dropped("下载", "join", "下载结束前" + WhyNotSent(""));
+    if (ctx_.status) ctx_.status->Report("下载完成");
 }
 
 void SendThread::SendSms() {

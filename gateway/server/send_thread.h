@@ -1,9 +1,10 @@
 // A slot's send thread, alive for the whole run: it owns the writing to the connection that
 // currently serves its slot. Work arrives as numbered commands in one FIFO, each carrying its
 // own data; one command runs at a time. The host's commands (reply, table and key download)
-// are never refused: they wait in order, and the key and the tables are read here, never on
-// the main thread. The gateway's own answers (time, link, echo) are bounded in count and bytes;
-// their poster (the slot's receive thread) waits for room, which only slows its own terminal.
+// wait in order, and the key and the tables are read here, never on the main thread; past
+// kMaxHostCommands waiting the newest is dropped, with a line. The gateway's own answers (time,
+// link, echo) are bounded in count and bytes; their poster (the slot's receive thread) waits
+// for room, which only slows its own terminal. Whatever is not delivered says so on stderr.
 // An answer or a reply posted while nothing is queued or running is run by its poster, with
 // reads that never wait (a regular file of at most one frame) and writes that never wait (what
 // the socket does not take at once is left to the thread), so one connection's writes never
@@ -49,6 +50,11 @@ class SendThread {
 public:
     static constexpr size_t kQueueCapacity = 64;        // the gateway's own answers waiting
     static constexpr size_t kMaxQueuedBytes = 1 << 20;  // their data (echoes)
+    // The host's commands waiting: far more than any host has reason to post while a download
+    // runs, and little memory, as they carry no data (the reply, key and tables are read when
+    // one runs), so the count bounds their bytes too.
+    static constexpr size_t kMaxHostCommands = 4096;
+    static constexpr size_t kMaxHostCommandBytes = 1 << 20;
 
     SendThread(int slot, const GatewayContext& ctx);
     ~SendThread();
@@ -58,8 +64,9 @@ public:
     // Main thread: the connection that serves the slot from now on.
     void Serve(std::shared_ptr<Connection> conn);
 
-    // A host command is queued at once and never refused; an answer may run at once, else it
-    // waits for room. False only when the thread is stopping.
+    // A host command is queued at once, or dropped with a line when kMaxHostCommands wait; an
+    // answer may run at once, else it waits for room. False when the command was dropped or
+    // the thread is stopping.
     bool Post(SendCommand cmd);
 
     void Stop();
@@ -84,6 +91,10 @@ private:
     void SendDownload(const DownloadSwitches& tables);
     void SendSms();
     void SendSmsDone();
+    // One stderr line for a `what` of this slot that is not sent; the file it concerns, and why.
+    void Dropped(const char* what, const std::string& file, const std::string& why) const;
+    // Why the frame operation for `payload` sent nothing.
+    std::string WhyNotSent(const std::string& payload) const;
     // Sleeps unless told to stop; false when stopping.
     bool Pause(std::chrono::milliseconds d);
 
@@ -95,6 +106,9 @@ private:
     std::deque<SendCommand> queue_;
     size_t queued_answers_ = 0;
     size_t queued_bytes_ = 0;  // data of the queued answers
+    size_t queued_host_ = 0;        // host commands queued
+    size_t queued_host_bytes_ = 0;  // and their footprint
+    size_t dropped_host_ = 0;       // host commands dropped since the queue was last empty
     bool busy_ = false;        // a command is running, here or on a poster's thread
     // Only whoever runs the command (busy_) touches these two.
     std::shared_ptr<Connection> current_;  // where the running command writes
