@@ -49,6 +49,14 @@ void WriteTables(const GatewayProcess& gw, const std::vector<std::string>& users
     WriteLines(PasswordFile(gw.txt()), passwords);
 }
 
+// Starts the gateway and connects a terminal from 127.0.0.2, told to the host as slot 1.
+Terminal StartWithSlotOne(GatewayProcess& gw) {
+    gw.Start();
+    auto t = gw.Connect(2);
+    EXPECT_TRUE(gw.ExpectCode(81));
+    return t;
+}
+
 // What the gateway wrote on stderr since the last call.
 class StderrTail {
 public:
@@ -110,9 +118,7 @@ TEST(GatewayDownloadWhole, APacketOneFrameCannotCarryStopsTheDownloadBeforeItsHe
         {"a packet of exactly one frame", users, {std::string(65528, 'p')}, "下载完成", nullptr},
     };
     GatewayProcess gw;
-    gw.Start();
-    auto t = gw.Connect(2);
-    ASSERT_TRUE(gw.ExpectCode(81));
+    auto t = StartWithSlotOne(gw);
     StderrTail err(gw);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,9 +218,7 @@ TEST(GatewayDrops, EveryDroppedRequestReplyTableOrKeySaysWhy) {
          "下载未送出（TXT/CONN.txt）：不存在"},
     };
     GatewayProcess gw;
-    gw.Start();
-    auto t = gw.Connect(2);
-    ASSERT_TRUE(gw.ExpectCode(81));
+    auto t = StartWithSlotOne(gw);
     StderrTail err(gw);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,9 +253,7 @@ int DroppedReplies(const std::string& err) {
 
 TEST(GatewayDrops, AReplyRewrittenInPlaceIsSentWholeOrSaidLost) {
     GatewayProcess gw;
-    gw.Start();
-    auto t = gw.Connect(2);
-    ASSERT_TRUE(gw.ExpectCode(81));
+    auto t = StartWithSlotOne(gw);
     // The host truncates the file and writes it in two steps, over and over.
     const std::string json = R"({"LXM":"DC","IP":"127.0.0.2","Content":"bye"})";
     gw.WriteTxt("R1.txt", json);
@@ -296,9 +298,7 @@ TEST(GatewayHostCommands, AFloodOfCodesForABusySlotStaysBoundedAndEveryCodeIsAcc
     gw.AddEnv(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
               "quarantine_size_mb=1:thread_local_quarantine_size_kb=64");
     gw.AddEnv("ZENTOR_ERASE_DELAY_MS=3000");  // slot 1's sender is busy while the flood begins
-    gw.Start();
-    auto t1 = gw.Connect(2);
-    ASSERT_TRUE(gw.ExpectCode(81));
+    auto t1 = StartWithSlotOne(gw);
     auto t2 = gw.Connect(3);
     ASSERT_TRUE(gw.ExpectCode(82));
     WriteTables(gw);
@@ -346,9 +346,7 @@ TEST(GatewayHostCommands, AFloodOfCodesForABusySlotStaysBoundedAndEveryCodeIsAcc
 
 TEST(GatewayHostBytes, DownloadAndKeyBytesThatAreNotGbkBecomeQuestionMarks) {
     GatewayProcess gw;
-    gw.Start();
-    auto t = gw.Connect(2);
-    ASSERT_TRUE(gw.ExpectCode(81));
+    auto t = StartWithSlotOne(gw);
     // A user row that holds a whole LINK frame, and a dish with 0x80 and the unmapped pair A1 5C.
     const std::string link_frame("\xFF\x15\x00\x07\x01\x00LINK\x06\xF0\x0F", 13);
     const std::string dish = std::string("D\x80" "\xA1\x5C", 4) + "表" + std::string(44, 'd');
