@@ -49,10 +49,21 @@ constexpr int kLineBorder = 1;
 // Qt counts a wheel's turn in eighths of a degree; one notch is 15 degrees.
 constexpr int kEighthsPerNotch = 120;
 
+// The most layout units that still end within `pixels`: a band ending there is drawn whole.
+// The nearest units come back as the same pixels, and a few more units may too.
+long units_within(int pixels) {
+    long units = pixels_to_units(pixels);
+    while (px(units + 1) <= pixels) ++units;
+    return units;
+}
+
 // A band's height in layout units, never below `least`.
 long band_height(const DataWindowControl& control, const char* band, long least = 0) {
     return std::max<long>(least, to_long(control.describe_unrecorded(std::string("datawindow.") + band + ".height")));
 }
+
+// Where the scrolled rows end: the footer's top, inside the border.
+long rows_bottom(const DataWindowControl& control) { return control.inside_height() - band_height(control, "footer"); }
 
 bool is_navigation(int qt_key) {
     switch (qt_key) {
@@ -75,6 +86,7 @@ DataWindowView::DataWindowView(DataWindowControl& control, QWidget* parent)
     const int border = border_width();
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     scroll_bar_->setGeometry(width() - border - bar, border, bar, height() - 2 * border);
+    control.set_inside_height(units_within(height() - 2 * border));
     // Live scrolling: the rows follow the thumb while it is dragged.
     scroll_bar_->setTracking(control.live_scroll);
     scroll_bar_->setFocusPolicy(Qt::NoFocus);
@@ -144,15 +156,13 @@ void DataWindowView::place_editor(bool anew) {
     const LayoutObject* object = control_.has_layout() && !column.empty() ? control_.layout().find_object(column) : nullptr;
     std::optional<QRect> cell;
     if (editing_ && object && row > 0) {
-        const long rows_top = band_height(control_, "header");
-        const long rows_bottom =
-            control_.height - band_height(control_, "footer");
+        const long rows_top = band_height(control_, "header"), rows_end = rows_bottom(control_);
         const std::string a = object->name + ".";
         auto ask = [&](const std::string& attribute) { return to_long(control_.describe_unrecorded(a + attribute)); };
         for (const BandPlace& place : control_.places()) {
             if (place.band != "detail" || place.row != row) continue;
             const long top = place.top + ask("y"), bottom = top + ask("height");
-            if (top < rows_top || bottom > rows_bottom) break;
+            if (top < rows_top || bottom > rows_end) break;
             const int border = border_width();
             cell = QRect(QPoint(px(ask("x")) + border, px(top) + border),
                          QPoint(px(ask("x") + ask("width")) - 1 + border, px(bottom) - 1 + border));
@@ -198,7 +208,7 @@ void DataWindowView::paintEvent(QPaintEvent*) {
     if (!control_.has_layout()) return;
     // Scrolled rows show only between the header and the footer.
     const QRect rows_room(QPoint(0, px(band_height(control_, "header"))),
-                          QPoint(across - 1, px(control_.height - band_height(control_, "footer")) - 1));
+                          QPoint(across - 1, px(rows_bottom(control_)) - 1));
     for (const BandPlace& place : control_.places()) {
         QRect band(0, px(place.top), across, px(place.top + place.height) - px(place.top));
         if (place.band != "header" && place.band != "footer") band &= rows_room;

@@ -23,7 +23,7 @@ long DataWindowControl::band_height(const char* band) const {
 long DataWindowControl::row_height() const { return std::max(1L, band_height("detail")); }
 
 long DataWindowControl::row_room() const {
-    return std::max(0L, height - band_height("header") - band_height("footer"));
+    return std::max(0L, inside_height() - band_height("header") - band_height("footer"));
 }
 
 long DataWindowControl::get_row() const { return std::min(current_row_, row_count()); }
@@ -74,7 +74,7 @@ std::vector<BandPlace> DataWindowControl::places() const {
     if (!has_layout()) return out;
     const long header = band_height("header"), detail = band_height("detail");
     const long summary = band_height("summary"), footer = band_height("footer");
-    const long bottom = height - footer;
+    const long bottom = inside_height() - footer;
     if (header > 0) out.push_back({"header", 0, 0, header});
     const long position = scroll_position();
     long row = 1, top = header - position;
@@ -91,10 +91,10 @@ std::vector<BandPlace> DataWindowControl::places() const {
 
 DataWindowControl::Hit DataWindowControl::hit_test(long x, long y) const {
     Hit hit;
-    if (x < 0 || y < 0 || x >= width || y >= height) return hit;
+    if (x < 0 || y < 0 || x >= width || y >= inside_height()) return hit;
     std::string band;
     long band_top = 0;
-    const long rows_top = band_height("header"), rows_bottom = height - band_height("footer");
+    const long rows_top = band_height("header"), rows_bottom = inside_height() - band_height("footer");
     for (const BandPlace& p : places()) {
         const bool scrolled = p.band != "header" && p.band != "footer";
         if (scrolled && (y < rows_top || y >= rows_bottom)) continue;

@@ -55,6 +55,11 @@ public:
     std::string title;
     bool live_scroll = false;
     BorderStyle border_style = BorderStyle::Box;
+    // The height the bands are fitted into: the control's height less the border a view draws
+    // around them, so that a row counted as shown can be seen whole. The whole height until a
+    // view sets it.
+    long inside_height() const { return inside_height_.value_or(height); }
+    void set_inside_height(long units) { inside_height_ = units; }
 
     // The current row (0 when none; never past the last row) and the first row shown, even in
     // part.
@@ -130,6 +135,7 @@ private:
     const std::unique_ptr<MessageObject>& message_;
     long current_row_ = 0;
     long scroll_ = 0;
+    std::optional<long> inside_height_;
     std::string current_column_;
     std::map<std::string, std::unique_ptr<DataWindowChild>> children_;
 };

@@ -1,7 +1,8 @@
 // The Qt view of a grid, offscreen: a double click on the amount header sorts ascending and
 // draws the up triangle over the column, a second one descending with the down triangle; keys
-// typed into the grid reach the window's key handler as virtual-key codes; a hundred rows are
-// reached by the wheel, the page keys, End and Home and by clicks on half-shown rows.
+// typed into the grid reach the window's key handler as virtual-key
+// codes; rows are fitted inside the border, and a hundred rows are reached whole by the wheel,
+// the page keys, End and Home and by clicks on half-shown rows.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -143,21 +144,28 @@ TEST(GridView, KeysReachTheWindowAsVirtualKeyCodes) {
     }
 }
 
+// Whether the row is drawn whole between the header and the view's bottom border, in pixels.
+bool drawn_whole(const DataWindowControl& grid, const DataWindowView& view, long row) {
+    const long inside = view.height() - 2 * view.border_width();
+    for (const BandPlace& p : grid.places())
+        if (p.band == "detail" && p.row == row)
+            return p.top >= kGridHeaderHeight && units_to_pixels(p.top + p.height) <= inside;
+    return false;
+}
+
+std::vector<std::tuple<const char*, const char*, int>> same_rows(int count) {
+    return std::vector<std::tuple<const char*, const char*, int>>(count, {"r", "1", 1});
+}
+
 // A grid of the default size (686 x 392; header 76 and rows 64 high once constructed) holding
 // a hundred rows: four rows whole on the page, the fifth in part.
 struct HundredRows {
     HundredRows() {
-        std::vector<std::tuple<const char*, const char*, int>> rows(100, {"r", "1", 1});
-        f.fill(grid, rows);
+        f.fill(grid, same_rows(100));
         f.window.open();
         view.show();
     }
-    // Whether the row is drawn whole between the header and the bottom of the control.
-    bool whole_on_page(long row) const {
-        for (const BandPlace& p : grid.places())
-            if (p.band == "detail" && p.row == row) return p.top >= 76 && p.top + p.height <= grid.height;
-        return false;
-    }
+    bool whole_on_page(long row) const { return drawn_whole(grid, view, row); }
     // A point in the view over the amount column, `units` below the top of the rows.
     QPoint rows_point(long units) const {
         const int border = view.border_width();
@@ -185,6 +193,60 @@ TEST(GridView, ScrollBarOnlyWhenTheRowsDoNotFit) {
     EXPECT_EQ(few.scroll_range(), 64) << "the last page ends on the fifth row's bottom";
     EXPECT_EQ(few.border_style, BorderStyle::Lowered);
     EXPECT_EQ(view.border_width(), 2);
+}
+
+// At each height the bar shows exactly when some row could not be seen whole inside the border,
+// and End, PageDown and Up bring the row they make current whole into sight.
+TEST(GridView, RowsFitInsideTheBorder) {
+    testing_support::qt_application();
+    const struct {
+        long height;
+        BorderStyle border;
+        int rows;
+        bool bar;
+    } cases[] = {
+        // Ten rows of 64 under the header of 76 need 716 units; a shaded border takes 2 pixels
+        // a side, a line 1.
+        {720, BorderStyle::Lowered, 9, false},
+        {720, BorderStyle::Lowered, 10, true},
+        {730, BorderStyle::Lowered, 10, true},
+        {735, BorderStyle::Lowered, 10, false},
+        {720, BorderStyle::Box, 10, true},
+        {730, BorderStyle::Box, 10, false},
+        {720, BorderStyle::Lowered, 60, true},
+        {392, BorderStyle::Lowered, 4, false},
+        {392, BorderStyle::Lowered, 5, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.height << " units, " << c.rows << " rows, "
+                                        << (c.border == BorderStyle::Box ? "line" : "shaded") << " border");
+        GridFixture f;
+        u_dw_grid grid(f.g);
+        f.fill(grid, same_rows(c.rows));
+        f.window.open();
+        grid.height = c.height;
+        grid.border_style = c.border;
+        DataWindowView view(grid);
+        view.show();
+        EXPECT_EQ(view.scroll_bar()->isVisible(), c.bar);
+        long whole = 0;
+        for (long row = 1; row <= c.rows; ++row) whole += drawn_whole(grid, view, row);
+        EXPECT_EQ(whole == c.rows, !c.bar) << whole << " rows whole on the first page";
+
+        key(view, Qt::Key_End);
+        EXPECT_EQ(grid.get_row(), c.rows);
+        EXPECT_TRUE(drawn_whole(grid, view, c.rows));
+        EXPECT_EQ(view.scroll_bar()->value(), grid.scroll_position());
+        key(view, Qt::Key_Up);
+        EXPECT_TRUE(drawn_whole(grid, view, c.rows - 1));
+
+        key(view, Qt::Key_Home);
+        key(view, Qt::Key_PageDown);
+        if (c.bar) {
+            EXPECT_EQ(grid.get_row(), 1 + whole) << "a page is the rows seen whole";
+        }
+        EXPECT_TRUE(drawn_whole(grid, view, grid.get_row()));
+    }
 }
 
 TEST(GridView, WheelReachesTheLastRowAndLeavesTheCurrentRow) {

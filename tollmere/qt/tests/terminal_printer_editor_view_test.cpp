@@ -1,6 +1,6 @@
 // The settings editor's window, drawn offscreen: a terminal added, typed in and saved through
-// the buttons and the grid's cell editors reaches the database, the footer counts the foremen,
-// and a message box from the sink is a real modal box.
+// the buttons and the grid's cell editors reaches the database, the footer counts the foremen
+// in a box drawn whole, and a message box from the sink is a real modal box.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -96,6 +96,10 @@ TEST_F(EditorWindow, AddedTerminalIsSavedThroughTheGrid) {
     DataWindowControl& control = window.editor().control();
     EXPECT_EQ(drawn(grid, "plane_t"), std::vector<QString>{qt_text("点菜机号")});
     EXPECT_EQ(drawn(grid, "foreman_count"), std::vector<QString>{"1"});
+    for (const auto& d : grid.drawn()) {  // the count's box, frame and all, inside the grid's border
+        if (d.object != "foreman_count") continue;
+        EXPECT_LT(d.rect.bottom(), grid.height() - 2 * grid.border_width());
+    }
 
     view->add_button()->click();
     ASSERT_EQ(window.editor().grid().row_count(), 2);
