@@ -267,24 +267,32 @@ void DataWindowView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void DataWindowView::keyPressEvent(QKeyEvent* event) {
+    if (editor_has_key_) return;  // one the editor left: the window has had it already
     control_.raise_key(virtual_key(event->key(), event->modifiers()), key_flags(event->modifiers()));
     navigate(event->key());
     changed();
 }
 
-// Keys typed into the cell's editor reach the window too; the keys that move between rows
-// move the grid instead of the editor.
+// Keys typed into the cell's editor reach the window too, once; the keys that move between
+// rows move the grid instead of the editor. A key the editor leaves (Return, Escape, F2) comes
+// up to the view while the editor has it, and is not the window's a second time.
 bool DataWindowView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != editor_ || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    if (watched != editor_ || event->type() != QEvent::KeyPress || editor_has_key_)
+        return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     const bool moves = key->key() != Qt::Key_Home && key->key() != Qt::Key_End && is_navigation(key->key());
     const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
     control_.raise_key(virtual_key(key->key(), key->modifiers()), key_flags(key->modifiers()));
-    if (!moves && !tab) return false;
-    if (tab)
+    if (tab) {
         next_column(key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier));
-    else
+    } else if (moves) {
         navigate(key->key());
+    } else {
+        editor_has_key_ = true;
+        QCoreApplication::sendEvent(watched, event);
+        editor_has_key_ = false;
+    }
+    event->accept();  // or Qt offers it to the view again
     changed();
     return true;
 }

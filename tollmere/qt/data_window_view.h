@@ -1,11 +1,11 @@
 // The Qt view of a data window control: draws the control's bands, header objects and rows in
 // the layout's colours (0x00BBGGRR; 553648127 paints nothing), layout units turned into pixels
 // by the runtime's one factor, inside the control's border, and turns the mouse and the
-// keyboard into the control's events through its hit test. The rows are fitted inside the border
-// and scroll: a vertical scroll bar while one could not be seen whole, the wheel, Up, Down,
-// PageUp, PageDown, Home and End; Tab and Shift+Tab walk the columns of the current row while a
-// cell is edited. The current row and column and the scroll position live in the control, so
-// the host reads there what the user did.
+// keyboard into the control's events through its hit test, one key event a key press. The rows
+// are fitted inside the border and scroll: a vertical scroll bar while one could not be seen
+// whole, the wheel, Up, Down, PageUp, PageDown, Home and End; Tab and Shift+Tab walk the columns
+// of the current row while a cell is edited. The current row and column and the scroll position
+// live in the control, so the host reads there what the user did.
 // Symbol-font letters of the sort arrow, 'r' and 's', are drawn as the triangles they stand for.
 #pragma once
 
@@ -81,6 +81,7 @@ private:
     std::string editor_column_;
     int wheel_eighths_ = 0;  // wheel turns not yet worth a whole step
     bool syncing_ = false;
+    bool editor_has_key_ = false;  // a key is being delivered to the cell's editor
     std::vector<DrawnText> drawn_;
 };
 

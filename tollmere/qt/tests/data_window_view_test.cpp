@@ -1,14 +1,18 @@
 // The Qt view of a grid, offscreen: a double click on the amount header sorts ascending and
 // draws the up triangle over the column, a second one descending with the down triangle; keys
-// typed into the grid reach the window's key handler as virtual-key
+// typed into the grid or a cell's editor reach the window's key handler once, as virtual-key
 // codes; rows are fitted inside the border, and a hundred rows are reached whole by the wheel,
 // the page keys, End and Home and by clicks on half-shown rows.
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
+
+#include <functional>
 
 #include "tollmere/grid/tests/grid_fixture.h"
 #include "tollmere/qt/data_window_view.h"
@@ -342,6 +346,54 @@ TEST(GridView, KeysTypedIntoACellEditorReachTheWindowAndTabWalksTheColumns) {
     EXPECT_EQ(h.grid.get_column_name(), "remark");
     EXPECT_EQ(h.f.window.keys,
               (std::vector<std::pair<long, unsigned long>>{{0x41, 0}, {0x28, 0}, {0x09, 0}, {0x09, 0}, {0x09, 1}}));
+}
+
+// Every cell edited by one kind of widget.
+struct OneKindEditing : CellEditing {
+    explicit OneKindEditing(std::function<QWidget*(QWidget*)> make) : make(std::move(make)) {}
+    QWidget* editor(long, const std::string&, QWidget* parent) override { return make(parent); }
+    std::function<QWidget*(QWidget*)> make;
+};
+
+// Keys an editor uses and keys it leaves to its parent (Return, Enter, Escape, F2, F9, Insert)
+// are one key event each: a window that confirms on Return must not confirm twice.
+TEST(GridView, EachKeyThroughACellEditorIsOneKeyEvent) {
+    const struct {
+        int qt_key;
+        Qt::KeyboardModifiers modifiers;
+        long code;
+        unsigned long flags;
+    } keys[] = {
+        {Qt::Key_Return, Qt::NoModifier, 0x0D, 0}, {Qt::Key_Enter, Qt::KeypadModifier, 0x0D, 0},
+        {Qt::Key_Escape, Qt::NoModifier, 0x1B, 0}, {Qt::Key_F2, Qt::NoModifier, 0x71, 0},
+        {Qt::Key_F9, Qt::ShiftModifier, 0x78, 1},  {Qt::Key_Insert, Qt::NoModifier, 0x2D, 0},
+        {Qt::Key_A, Qt::NoModifier, 0x41, 0},      {Qt::Key_Backspace, Qt::NoModifier, 0x08, 0},
+        {Qt::Key_Down, Qt::NoModifier, 0x28, 0},
+    };
+    const std::pair<const char*, std::function<QWidget*(QWidget*)>> editors[] = {
+        {"line", [](QWidget* parent) { return new QLineEdit(parent); }},
+        {"check box", [](QWidget* parent) { return new QCheckBox(parent); }},
+        {"list",
+         [](QWidget* parent) {
+             auto* box = new QComboBox(parent);
+             box->addItems({"a", "b"});
+             return box;
+         }},
+    };
+    for (const auto& [kind, make] : editors) {
+        HundredRows h;
+        OneKindEditing editing(make);
+        h.view.set_cell_editing(&editing);
+        click(h.view, h.rows_point(64 + 10));
+        for (const auto& k : keys) {
+            ASSERT_NE(h.view.cell_editor(), nullptr) << kind;
+            h.f.window.keys.clear();
+            key(*h.view.cell_editor(), k.qt_key, k.modifiers);
+            EXPECT_EQ(h.f.window.keys, (std::vector<std::pair<long, unsigned long>>{{k.code, k.flags}}))
+                << kind << ", Qt key 0x" << std::hex << k.qt_key;
+        }
+        EXPECT_EQ(h.grid.get_row(), 3) << kind << ": only Down moved";
+    }
 }
 
 }  // namespace
