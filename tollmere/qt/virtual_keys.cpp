@@ -21,7 +21,7 @@ constexpr KeyRow kKeys[] = {
     {Qt::Key_0, Qt::Key_9, Where::MainKeys, 0x30, "0 to 9"},
     // Numeric keypad (Num Lock on; with it off Qt reports the arrow and page keys below)
     {Qt::Key_0, Qt::Key_9, Where::Keypad, 0x60, "VK_NUMPAD0 to VK_NUMPAD9"},
-    {Qt::Key_Asterisk, Qt::Key_Asterisk, Where::Anywhere, 0x6A, "VK_MULTIPLY"},
+    {Qt::Key_Asterisk, Qt::Key_Asterisk, Where::Keypad, 0x6A, "VK_MULTIPLY"},
     {Qt::Key_Plus, Qt::Key_Plus, Where::Keypad, 0x6B, "VK_ADD"},
     {Qt::Key_Minus, Qt::Key_Minus, Where::Keypad, 0x6D, "VK_SUBTRACT"},
     {Qt::Key_Period, Qt::Key_Period, Where::Keypad, 0x6E, "VK_DECIMAL"},
@@ -59,6 +59,7 @@ constexpr KeyRow kKeys[] = {
     {Qt::Key_Percent, Qt::Key_Percent, Where::Anywhere, 0x35, "shifted 5"},
     {Qt::Key_AsciiCircum, Qt::Key_AsciiCircum, Where::Anywhere, 0x36, "shifted 6"},
     {Qt::Key_Ampersand, Qt::Key_Ampersand, Where::Anywhere, 0x37, "shifted 7"},
+    {Qt::Key_Asterisk, Qt::Key_Asterisk, Where::MainKeys, 0x38, "shifted 8"},
     {Qt::Key_ParenLeft, Qt::Key_ParenLeft, Where::Anywhere, 0x39, "shifted 9"},
     {Qt::Key_ParenRight, Qt::Key_ParenRight, Where::Anywhere, 0x30, "shifted 0"},
     // Function keys

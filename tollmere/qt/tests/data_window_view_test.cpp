@@ -112,6 +112,7 @@ TEST(GridView, KeysReachTheWindowAsVirtualKeyCodes) {
         {Qt::Key_7, Qt::NoModifier, 0x37, 0},
         {Qt::Key_7, Qt::KeypadModifier, 0x67, 0},  // VK_NUMPAD7
         {Qt::Key_Asterisk, Qt::KeypadModifier, 0x6A, 0},
+        {Qt::Key_Asterisk, Qt::ShiftModifier, 0x38, 1},  // Shift+8 on the main keyboard
         {Qt::Key_Plus, Qt::KeypadModifier, 0x6B, 0},
         {Qt::Key_Minus, Qt::KeypadModifier, 0x6D, 0},
         {Qt::Key_Period, Qt::KeypadModifier, 0x6E, 0},
@@ -122,7 +123,6 @@ TEST(GridView, KeysReachTheWindowAsVirtualKeyCodes) {
         {Qt::Key_Comma, Qt::NoModifier, 0xBC, 0},
         {Qt::Key_Plus, Qt::ShiftModifier, 0xBB, 1},
         {Qt::Key_Equal, Qt::NoModifier, 0xBB, 0},
-        {Qt::Key_Asterisk, Qt::ShiftModifier, 0x6A, 1},
         {Qt::Key_F1, Qt::NoModifier, 0x70, 0},
         {Qt::Key_F5, Qt::ShiftModifier | Qt::ControlModifier, 0x74, 3},
         {Qt::Key_F13, Qt::NoModifier, 0x7C, 0},
