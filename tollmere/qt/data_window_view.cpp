@@ -48,6 +48,9 @@ constexpr int kShadedBorder = 2;
 constexpr int kLineBorder = 1;
 // Qt counts a wheel's turn in eighths of a degree; one notch is 15 degrees.
 constexpr int kEighthsPerNotch = 120;
+// Pixels between a cell's side and its text, the same as a frameless line editor laid over
+// the cell keeps, so a text does not move when its editor comes.
+constexpr int kTextMargin = 3;
 
 // The most layout units that still end within `pixels`: a band ending there is drawn whole.
 // The nearest units come back as the same pixels, and a few more units may too.
@@ -244,7 +247,7 @@ void DataWindowView::paintEvent(QPaintEvent*) {
                               Qt::AlignVCenter;
             QString text = shown(control_.shown_text(o, place.row), ask(a + "font.face"));
             if (editing_ && tollmere::lower(o.type) == "column") text = editing_->shown(place.row, o.name, text);
-            painter.drawText(box, align, text);
+            painter.drawText(box.adjusted(kTextMargin, 0, -kTextMargin, 0), align, text);
             drawn_.push_back({o.name, text, box});
         }
         painter.restore();

@@ -2,16 +2,18 @@
 // draws the up triangle over the column, a second one descending with the down triangle; keys
 // typed into the grid or a cell's editor reach the window's key handler once, as virtual-key
 // codes; rows are fitted inside the border, and a hundred rows are reached whole by the wheel,
-// the page keys, End and Home and by clicks on half-shown rows.
+// the page keys, End and Home and by clicks on half-shown rows; texts keep off their cells' sides.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <cstdlib>
 #include <functional>
 
 #include "tollmere/grid/tests/grid_fixture.h"
@@ -393,6 +395,51 @@ TEST(GridView, EachKeyThroughACellEditorIsOneKeyEvent) {
                 << kind << ", Qt key 0x" << std::hex << k.qt_key;
         }
         EXPECT_EQ(h.grid.get_row(), 3) << kind << ": only Down moved";
+    }
+}
+
+// The columns of dark pixels that a drawn text's ink covers inside its box.
+std::pair<int, int> ink_columns(const QImage& image, const QRect& box) {
+    int first = -1, last = -1;
+    for (int x = box.left(); x <= box.right(); ++x)
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            if (qGray(image.pixel(x, y)) < 128) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+TEST(GridView, TextsKeepAMarginFromTheirCellsSidesAndTheirAlignment) {
+    testing_support::qt_application();
+    const struct {
+        const char* alignment;
+        const char* name;
+    } cases[] = {{"0", "left"}, {"1", "right"}, {"2", "centred"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridFixture f;
+        u_dw_grid grid(f.g);
+        grid.width = 1200;
+        f.fill(grid, {{"b", "12345", 1}});
+        f.window.open();
+        ASSERT_EQ(grid.modify(std::string("total.alignment = ") + c.alignment), "");
+        DataWindowView view(grid);
+        view.show();
+        const QImage image = view.grab().toImage();
+        QRect box;
+        for (const auto& d : view.drawn())
+            if (d.object == "total") box = d.rect.translated(view.border_width(), view.border_width());
+        ASSERT_FALSE(box.isEmpty());
+        const auto [first, last] = ink_columns(image, box);
+        ASSERT_GE(first, 0) << "the total is drawn";
+        const int before = first - box.left(), after = box.right() - last;
+        switch (*c.alignment) {
+            case '0': EXPECT_TRUE(before >= 3 && before <= 5) << before; break;
+            case '1': EXPECT_TRUE(after >= 3 && after <= 5) << after; break;
+            default: EXPECT_LE(std::abs(before - after), 2) << before << " " << after;
+        }
     }
 }
 
