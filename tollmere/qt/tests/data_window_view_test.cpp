@@ -100,15 +100,18 @@ void wheel_down(QWidget& view) {
     QApplication::sendEvent(&view, &turn);
 }
 
+// A key as Qt reports it, and the code and flags of the window's one key event for it.
+struct KeyCase {
+    int qt_key;
+    Qt::KeyboardModifiers modifiers;
+    long code;
+    unsigned long flags;
+};
+
 TEST(GridView, KeysReachTheWindowAsVirtualKeyCodes) {
     testing_support::qt_application();
     // One key of each group a point-of-sale keyboard has.
-    const struct {
-        int qt_key;
-        Qt::KeyboardModifiers modifiers;
-        long code;
-        unsigned long flags;
-    } cases[] = {
+    const KeyCase cases[] = {
         {Qt::Key_A, Qt::NoModifier, 0x41, 0},
         {Qt::Key_Z, Qt::ShiftModifier, 0x5A, 1},
         {Qt::Key_7, Qt::NoModifier, 0x37, 0},
@@ -360,12 +363,7 @@ struct OneKindEditing : CellEditing {
 // Keys an editor uses and keys it leaves to its parent (Return, Enter, Escape, F2, F9, Insert)
 // are one key event each: a window that confirms on Return must not confirm twice.
 TEST(GridView, EachKeyThroughACellEditorIsOneKeyEvent) {
-    const struct {
-        int qt_key;
-        Qt::KeyboardModifiers modifiers;
-        long code;
-        unsigned long flags;
-    } keys[] = {
+    const KeyCase keys[] = {
         {Qt::Key_Return, Qt::NoModifier, 0x0D, 0}, {Qt::Key_Enter, Qt::KeypadModifier, 0x0D, 0},
         {Qt::Key_Escape, Qt::NoModifier, 0x1B, 0}, {Qt::Key_F2, Qt::NoModifier, 0x71, 0},
         {Qt::Key_F9, Qt::ShiftModifier, 0x78, 1},  {Qt::Key_Insert, Qt::NoModifier, 0x2D, 0},
