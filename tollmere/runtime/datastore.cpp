@@ -209,7 +209,7 @@ long DataStore::import_file(const std::string& gbk_path) {
     if (!has_layout_) return -3;
     std::vector<std::vector<Value>> imported;
     if (lower(right(gbk_path, 4)) == ".dbf") {
-        long n = read_dbase(gbk_path, layout_.columns, imported);
+        long n = read_dbase(gbk_path, layout_.columns, imported, file_error_);
         if (n < 0) return n;
     } else {
         std::ifstream in(native_path(gbk_path), std::ios::binary);
@@ -249,8 +249,8 @@ int DataStore::save_as(const std::string& gbk_path, SaveAsType type) {
     if (type == SaveAsType::dBASE3) {
         std::vector<std::vector<Value>> values;
         for (const Row& r : rows_) values.push_back(r.values);
-        std::string error;
-        return write_dbase(gbk_path, layout_.columns, values, error) ? 1 : -1;
+        const DateTime saved_on = clock_ ? clock_->now() : SystemClock().now();
+        return write_dbase(gbk_path, layout_.columns, values, saved_on, file_error_) ? 1 : -1;
     }
     std::ofstream out(native_path(gbk_path), std::ios::binary | std::ios::trunc);
     if (!out) return -1;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tollmere/runtime/clock.h"
 #include "tollmere/runtime/layout.h"
 #include "tollmere/runtime/layout_registry.h"
 #include "tollmere/runtime/value.h"
@@ -58,9 +59,14 @@ public:
 
     // A dBase file (.dbf) or a text file of tab-separated values, one row per line; the rows
     // are appended. The rows imported; -1 when the file holds no row, -2 for an empty text
-    // file, -3 without a layout, -5 when the file is missing or cannot be read.
+    // file, -3 without a layout, -4 for a damaged or foreign dBase file, -5 when the file is
+    // missing or cannot be read.
     long import_file(const std::string& gbk_path);
+    // A dBase file carries the date of its save, read from this clock (the machine's without one).
+    void set_clock(const Clock& clock) { clock_ = &clock; }
     int save_as(const std::string& gbk_path, SaveAsType type);
+    // Why the last dBase import or save that failed did, for a line in a log.
+    const std::string& file_error() const { return file_error_; }
 
     // The layout's objects and attributes, read and changed as layout_statements.h says (the
     // data window control answers through the same): modify takes statements such as
@@ -118,6 +124,8 @@ private:
     Layout layout_;
     bool has_layout_ = false;
     Transaction* transaction_ = nullptr;
+    const Clock* clock_ = nullptr;
+    std::string file_error_;
     std::vector<Row> rows_;
     std::vector<Row> deleted_;
     std::string sort_;

@@ -1,24 +1,39 @@
-// dBase III files through shapelib's DBF API, readable by any dBase reader. Texts are stored
-// as their GBK bytes (the file is marked code page 936), without blanks at either end, and an
-// empty text reads back as "" (dBase has no NULL text); a field name is the column's name cut
-// to dBase's ten characters, and reading matches fields to columns by that name. The file name
-// ends in ".dbf" (shapelib opens by that extension).
+// dBase III files that any dBase reader opens, read and written whole. A file is read only when
+// its header, its field descriptors and its size agree, so no damaged or foreign file is taken
+// for rows. Texts are GBK bytes (the file is marked code page 936), cut at a whole character to
+// the field's width; trailing blanks are the field's padding, so a text comes back without them
+// but with any leading ones, and an empty field reads as "" (dBase has no NULL text). A field
+// name is the column's name cut to dBase's ten characters; reading matches fields to columns
+// by that name, ASCII case ignored.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "tollmere/runtime/datetime.h"
 #include "tollmere/runtime/layout.h"
 #include "tollmere/runtime/value.h"
 
 namespace tollmere {
 
-// Writes all rows, replacing the file only once the new one is complete. false with `error`
-// set on failure, and then the old file is untouched.
+// What a dBase file stores of `text` in the text column `column`, and so what it reads back.
+std::string dbase_text(const Column& column, const std::string& text);
+
+// Writes all rows, with `saved_on` as the header's date of last update, and puts the file in
+// place of the old one only once it is whole and on disk (replace_file). false with `error`
+// set on failure, and then the old file is as it was.
 bool write_dbase(const std::string& gbk_path, const std::vector<Column>& columns,
-                 const std::vector<std::vector<Value>>& rows, std::string& error);
-// Appends the file's records to `rows` as values of `columns` (a column with no field stays
-// NULL). The number of records read, or -5 when the file is missing or cannot be opened.
-long read_dbase(const std::string& gbk_path, const std::vector<Column>& columns, std::vector<std::vector<Value>>& rows);
+                 const std::vector<std::vector<Value>>& rows, const DateTime& saved_on, std::string& error);
+
+// Appends the file's records (deleted ones left out) to `rows` as values of `columns`; a
+// column with no field stays NULL. The number of records read; -4 for a file that is not a
+// dBase file whose parts agree, -5 when it is missing or cannot be read; then `problem` says
+// why and `rows` is unchanged.
+long read_dbase(const std::string& gbk_path, const std::vector<Column>& columns,
+                std::vector<std::vector<Value>>& rows, std::string& problem);
+// The same over a file's bytes already in memory (-4 or the count).
+long read_dbase_bytes(std::string_view bytes, const std::vector<Column>& columns,
+                      std::vector<std::vector<Value>>& rows, std::string& problem);
 
 }  // namespace tollmere

@@ -199,6 +199,9 @@ TEST(DataStoreDbase, RoundTripReadableByShapelib) {
     DataStore ds = filled();
     ds.set_item(1, "cashier_id", "收银员");
     ds.set_item(2, "open_number", Value());  // an empty count stays empty
+    ds.set_item(3, "cashier_id", " 008  ");
+    FakeClock clock(DateTime::from_parts(2026, 3, 4, 23, 59, 0));
+    ds.set_clock(clock);
     const std::string file = (dir / "opendrawer.dbf").string();
     ASSERT_EQ(ds.save_as(file, SaveAsType::dBASE3), 1);
 
@@ -222,6 +225,9 @@ TEST(DataStoreDbase, RoundTripReadableByShapelib) {
         ASSERT_EQ(fread(header, 1, 32, f), 32u);
         fclose(f);
         EXPECT_EQ(header[0], 0x03);   // dBase III without memo
+        EXPECT_EQ(header[1], 126);    // last update: the day of the save, years from 1900
+        EXPECT_EQ(header[2], 3);
+        EXPECT_EQ(header[3], 4);
         EXPECT_EQ(header[29], 122);   // language driver: code page 936
     }
     DBFClose(h);
@@ -231,6 +237,7 @@ TEST(DataStoreDbase, RoundTripReadableByShapelib) {
     EXPECT_EQ(back.get_item_text(1, "cashier_id").value(), "收银员");
     EXPECT_TRUE(back.get_item(2, "open_number").is_null());
     EXPECT_EQ(back.get_item(3, "open_number"), Value(5));
+    EXPECT_EQ(back.get_item_text(3, "cashier_id").value(), " 008");  // only the padding goes
     EXPECT_EQ(back.get_item_text(4, "cashier_id").value(), "");  // empty, not NULL
     EXPECT_EQ(back.find("oper_date = '2026-01-02' and cashier_id = ''", 1, 4), 4);
     EXPECT_EQ(back.get_item_text(1, "other1").value(), "");
@@ -255,11 +262,92 @@ TEST(DataStoreDbase, FailedSaveKeepsTheOldFile) {
     testing_support::TempDir dir;
     const std::string file = (dir / "opendrawer.dbf").string();
     ASSERT_EQ(filled().save_as(file, SaveAsType::dBASE3), 1);
-    // The new file is written beside the old one first; make that impossible.
-    std::filesystem::create_directory(file + ".tmp" + std::to_string(getpid()) + ".dbf");
-    EXPECT_EQ(DataStore(count_layout()).save_as(file, SaveAsType::dBASE3), -1);
+    // The new file is written beside the old one first, named after the writing thread; make
+    // that impossible.
+    std::filesystem::create_directory(file + "." + std::to_string(gettid()) + ".tmp");
+    DataStore empty(count_layout());
+    EXPECT_EQ(empty.save_as(file, SaveAsType::dBASE3), -1);
+    EXPECT_NE(empty.file_error().find(".tmp"), std::string::npos) << empty.file_error();
     DataStore back(count_layout());
     EXPECT_EQ(back.import_file(file), 4);
+}
+
+// A file read only when its header, field descriptors and size agree: a damaged one gives no
+// row at all, whatever its header claims, and a sound one from another writer is read.
+TEST(DataStoreDbase, ReadsOnlyFilesWhosePartsAgree) {
+    testing_support::TempDir dir;
+    const std::string file = (dir / "counts.dbf").string();
+    ASSERT_EQ(filled().save_as(file, SaveAsType::dBASE3), 1);
+    const std::string sound = testing_support::TempDir::read(file);
+    ASSERT_EQ(sound.size(), 161u + 4 * 62 + 1);  // header, four records, end-of-file byte
+    auto with = [&](std::size_t at, std::string bytes) { return std::string(sound).replace(at, bytes.size(), bytes); };
+
+    // One field of one byte and no record, as a dBase file of 66 bytes; then it claims
+    // 0x7fffffff records.
+    std::string tiny(66, '\0');
+    tiny[0] = 0x03;
+    tiny.replace(8, 4, std::string("\x41\x00\x02\x00", 4));
+    tiny.replace(32, 12, std::string("cashier_id\0C", 12));
+    tiny[48] = 1;
+    tiny[64] = 0x0D;
+    tiny[65] = 0x1A;
+    std::string claims_more = tiny;
+    claims_more.replace(4, 4, "\xff\xff\xff\x7f");
+
+    const struct {
+        const char* what;
+        std::string bytes;
+        long rows;
+    } cases[] = {
+        {"written here", sound, 4},
+        {"without the end-of-file byte", sound.substr(0, sound.size() - 1), 4},
+        {"a 66-byte file without records", tiny, -1},
+        {"a 66-byte file claiming 0x7fffffff records", claims_more, -4},
+        {"a field of no width", with(32 + 32 + 16, std::string(1, '\0')), -4},
+        {"a header longer than the file", with(8, "\xff\xff"), -4},
+        {"a record length the fields do not make", with(10, "\x3f"), -4},
+        {"no terminator after the fields", with(160, " "), -4},
+        {"a format of another level", with(0, "\x30"), -4},
+    };
+    for (const auto& c : cases) {
+        dir.write("counts.dbf", c.bytes);
+        DataStore ds(count_layout());
+        EXPECT_EQ(ds.import_file(file), c.rows) << c.what;
+        EXPECT_EQ(ds.row_count(), std::max(0L, c.rows)) << c.what;
+        EXPECT_EQ(ds.file_error().empty(), c.rows != -4) << c.what << ": " << ds.file_error();
+    }
+}
+
+// Numbers, dates and times as any dBase reader reads them, and back.
+TEST(DataStoreDbase, OtherColumnTypesRoundTrip) {
+    testing_support::TempDir dir;
+    Layout l;
+    l.name = "amounts";
+    l.columns = {{"amount", ColumnType::Decimal}, {"day", ColumnType::Date}, {"at", ColumnType::DateTime}};
+    DataStore ds(l);
+    ds.insert_row(0);
+    ds.set_item(1, "amount", Value(Decimal::parse("-12.5").value()));
+    ds.set_item(1, "day", Value(DateTime::from_parts(2026, 1, 2)));
+    ds.set_item(1, "at", Value(DateTime::from_parts(2026, 1, 2, 9, 30, 5)));
+    ds.insert_row(0);  // all empty
+    const std::string file = (dir / "amounts.dbf").string();
+    ASSERT_EQ(ds.save_as(file, SaveAsType::dBASE3), 1);
+
+    DBFHandle h = DBFOpen(file.c_str(), "rb");
+    ASSERT_NE(h, nullptr);
+    EXPECT_DOUBLE_EQ(DBFReadDoubleAttribute(h, 0, 0), -12.5);
+    EXPECT_STREQ(DBFReadStringAttribute(h, 0, 1), "20260102");
+    EXPECT_STREQ(DBFReadStringAttribute(h, 0, 2), "2026-01-02 09:30:05");
+    EXPECT_TRUE(DBFIsAttributeNULL(h, 1, 0));
+    EXPECT_TRUE(DBFIsAttributeNULL(h, 1, 1));
+    DBFClose(h);
+
+    DataStore back(l);
+    ASSERT_EQ(back.import_file(file), 2);
+    for (const char* column : {"amount", "day", "at"}) {
+        EXPECT_EQ(back.get_item(1, column), ds.get_item(1, column)) << column;
+        EXPECT_TRUE(back.get_item(2, column).is_null()) << column;
+    }
 }
 
 TEST(DataStoreDatabase, RetrieveAndUpdate) {
