@@ -74,8 +74,7 @@ void CashDrawer::of_open_drawer_last() { open_drawer(g_, *this, DrawerOpener::La
 
 void CashDrawer::of_add_opendrawer_number() {
     const n_global& gvar = g_.var();
-    add_drawer_opening(g_.runtime().layouts(), gvar.gs_opendrawerfile, gvar.gs_cashierno,
-                       today_text(g_.runtime().clock()));
+    add_drawer_opening(g_.runtime().layouts(), g_.runtime().clock(), gvar.gs_opendrawerfile, gvar.gs_cashierno);
 }
 
 }  // namespace tollmere

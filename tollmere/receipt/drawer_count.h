@@ -1,14 +1,18 @@
 // The count of cash-drawer openings per cashier and day, kept in a dBase III file that any
 // dBase reader opens (columns oper_date "yyyy-mm-dd", cashier_id, open_number, other1). Each
-// count reads the whole file and writes it whole under a lock, through a temporary file renamed
-// over the old one, so two counts never lose one another and a crash never leaves half a file
-// (the temporaries a killed process left are removed by the next count).
-// An existing file that cannot be read is left as it is and nothing is counted.
+// count reads the whole file and writes it whole under a lock, and the new file takes the old
+// one's place only once it is whole and on disk, so two counts never lose one another and a
+// full disk or a crash never costs a count already made (the temporaries a killed process left
+// are removed by the next count). A file that is damaged, foreign or read-only is left byte for
+// byte as it is and nothing is counted; a count that is not made says why in one stderr line.
+// Cashier ids are matched as the file stores them: trailing blanks do not count, and a long id
+// is cut to the field at a whole character, so one cashier keeps one row a day.
 #pragma once
 
 #include <string>
 
 #include "tollmere/layouts/installation_layouts.h"
+#include "tollmere/runtime/clock.h"
 #include "tollmere/runtime/layout_registry.h"
 
 namespace tollmere {
@@ -19,9 +23,10 @@ enum class CountResult {
     Unwritable,  // the new file could not be written or put in place: the old one stays
 };
 
-// Adds one to `cashier`'s count for `today` ("yyyy-mm-dd") in the file `gbk_path`, making the
-// file when it is missing.
-CountResult add_drawer_opening(const LayoutRegistry& layouts, const std::string& gbk_path,
-                               const std::string& cashier, const std::string& today);
+// Adds one to `cashier`'s count for the clock's day in the file `gbk_path`, making the file
+// when it is missing; the file's header carries the date of the save. A symbolic link is
+// followed, and the file keeps its mode, owner and group.
+CountResult add_drawer_opening(const LayoutRegistry& layouts, const Clock& clock, const std::string& gbk_path,
+                               const std::string& cashier);
 
 }  // namespace tollmere

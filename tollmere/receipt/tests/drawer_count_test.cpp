@@ -1,19 +1,26 @@
 // The drawer-opening count file, read back with shapelib as any dBase reader would.
 #include <gtest/gtest.h>
 #include <shapefil.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
-
+#include <functional>
 #include <thread>
 #include <vector>
 
 #include "testing/plain/temp_dir.h"
+#include "testing/small_filesystem.h"
 #include "tollmere/receipt/drawer_count.h"
 
 namespace tollmere {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct CountRow {
     std::string date, cashier;
@@ -21,7 +28,7 @@ struct CountRow {
     bool operator==(const CountRow&) const = default;
 };
 
-std::vector<CountRow> read_counts(const std::string& path) {
+std::vector<CountRow> read_counts(const fs::path& path) {
     std::vector<CountRow> rows;
     DBFHandle dbf = DBFOpen(path.c_str(), "rb");
     if (!dbf) {
@@ -34,20 +41,48 @@ std::vector<CountRow> read_counts(const std::string& path) {
     EXPECT_GE(date, 0);
     EXPECT_GE(cashier, 0);
     EXPECT_GE(number, 0);
-    for (int i = 0; i < DBFGetRecordCount(dbf); ++i)
-        rows.push_back({DBFReadStringAttribute(dbf, i, date), DBFReadStringAttribute(dbf, i, cashier),
-                        DBFIsAttributeNULL(dbf, i, number) ? -1 : DBFReadIntegerAttribute(dbf, i, number)});
+    for (int i = 0; i < DBFGetRecordCount(dbf); ++i) {
+        // Each read reuses shapelib's one buffer: copy before the next.
+        const std::string d = DBFReadStringAttribute(dbf, i, date);
+        const std::string c = DBFReadStringAttribute(dbf, i, cashier);
+        rows.push_back({d, c, DBFIsAttributeNULL(dbf, i, number) ? -1 : DBFReadIntegerAttribute(dbf, i, number)});
+    }
     DBFClose(dbf);
     return rows;
 }
 
+// Files of the folder whose names end so: a temporary left behind is a fault.
+int files_ending(const fs::path& folder, const std::string& ending) {
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0) ++n;
+    }
+    return n;
+}
+
 class DrawerCount : public ::testing::Test {
 protected:
-    CountResult count(const std::string& cashier, const std::string& day = "2026-01-02") {
-        return add_drawer_opening(layouts_, file_, cashier, day);
+    CountResult count(const std::string& cashier) { return add_drawer_opening(layouts_, clock_, file_, cashier); }
+    CountResult count_in(const fs::path& file, const std::string& cashier) {
+        return add_drawer_opening(layouts_, clock_, file.string(), cashier);
     }
+    // A count that is not made leaves the file as it was and says so in one stderr line.
+    void expect_not_counted(const fs::path& file, CountResult expected, const std::string& what,
+                            const std::function<CountResult()>& make_count) {
+        const std::string before = testing_support::TempDir::read(file);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(make_count(), expected) << what;
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(testing_support::TempDir::read(file), before) << what;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << what << ": " << said;
+        EXPECT_NE(said.find("not counted"), std::string::npos) << what << ": " << said;
+        EXPECT_EQ(files_ending(file.parent_path(), ".tmp"), 0) << what;
+    }
+
     testing_support::TempDir temp_;
     LayoutRegistry layouts_;
+    FakeClock clock_;
     std::string file_ = (temp_ / "opendrawer.dbf").string();
 };
 
@@ -56,15 +91,14 @@ TEST_F(DrawerCount, CountsPerCashierAndDay) {
     EXPECT_EQ(read_counts(file_), (std::vector<CountRow>{{"2026-01-02", "007", 1}}));
     EXPECT_EQ(count("007"), CountResult::Counted);
     EXPECT_EQ(count("012"), CountResult::Counted);
-    EXPECT_EQ(count("007", "2026-01-03"), CountResult::Counted);
+    clock_.set_now(DateTime::from_parts(2026, 1, 3, 8, 0, 0));
+    EXPECT_EQ(count("007"), CountResult::Counted);
     EXPECT_EQ(read_counts(file_), (std::vector<CountRow>{{"2026-01-02", "007", 2},
                                                          {"2026-01-02", "012", 1},
                                                          {"2026-01-03", "007", 1}}));
-    // No temporary file is left beside the count file.
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(temp_.path()))
-        if (entry.path().extension() == ".tmp") ++files;
-    EXPECT_EQ(files, 0);
+    const std::string header = testing_support::TempDir::read(file_).substr(0, 4);
+    EXPECT_EQ(header, std::string("\x03\x7e\x01\x03", 4));  // last updated 2026-01-03
+    EXPECT_EQ(files_ending(temp_.path(), ".tmp"), 0);
 }
 
 TEST_F(DrawerCount, TemporariesOfKilledSavesAreRemoved) {
@@ -78,17 +112,34 @@ TEST_F(DrawerCount, TemporariesOfKilledSavesAreRemoved) {
                                     std::string("other.dbf." + std::to_string(gone) + ".tmp")})
         temp_.write(name, "half a file");
     EXPECT_EQ(count("007"), CountResult::Counted);
-    EXPECT_FALSE(std::filesystem::exists(temp_ / stale));
-    EXPECT_TRUE(std::filesystem::exists(temp_ / running));  // a save that may still be under way
-    EXPECT_TRUE(std::filesystem::exists(temp_ / "opendrawer.dbf.x1.tmp"));
-    EXPECT_TRUE(std::filesystem::exists(temp_ / ("other.dbf." + std::to_string(gone) + ".tmp")));
+    EXPECT_FALSE(fs::exists(temp_ / stale));
+    EXPECT_TRUE(fs::exists(temp_ / running));  // a save that may still be under way
+    EXPECT_TRUE(fs::exists(temp_ / "opendrawer.dbf.x1.tmp"));
+    EXPECT_TRUE(fs::exists(temp_ / ("other.dbf." + std::to_string(gone) + ".tmp")));
 }
 
-TEST_F(DrawerCount, DamagedOrUnreadableFileIsLeftAsItIs) {
-    const std::string damaged = "this is not a dBase file, but it holds somebody's counts";
-    temp_.write("opendrawer.dbf", damaged);
-    EXPECT_EQ(count("007"), CountResult::Unreadable);
-    EXPECT_EQ(testing_support::TempDir::read(file_), damaged);
+TEST_F(DrawerCount, DamagedFilesAreLeftByteForByte) {
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(count("K"), CountResult::Counted);
+    const std::string sound = testing_support::TempDir::read(file_);
+    ASSERT_EQ(read_counts(file_), (std::vector<CountRow>{{"2026-01-02", "K", 5}}));
+    auto with = [&](std::size_t at, std::string bytes) { return std::string(sound).replace(at, bytes.size(), bytes); };
+
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"cut short", sound.substr(0, sound.size() - 30)},
+        {"1,000 records claimed in a file of one", with(4, std::string("\xe8\x03\x00\x00", 4))},
+        {"no record claimed in a file of one", with(4, std::string(4, '\0'))},
+        {"a record length the fields do not make", with(10, std::string(1, char(sound[10] + 1)))},
+        {"an empty file", ""},
+        {"a file of another format", std::string("SQLite format 3\0", 16) + std::string(84, '\0')},
+        {"plain text", "this is not a dBase file, but it holds somebody's counts"},
+    };
+    for (const auto& c : cases) {
+        temp_.write("opendrawer.dbf", c.bytes);
+        expect_not_counted(file_, CountResult::Unreadable, c.what, [&] { return count("K"); });
+    }
 }
 
 TEST_F(DrawerCount, EmptyCountStaysEmpty) {
@@ -107,6 +158,34 @@ TEST_F(DrawerCount, EmptyCountStaysEmpty) {
     EXPECT_EQ(read_counts(file_), (std::vector<CountRow>{{"2026-01-02", "007", -1}}));
 }
 
+// Ids as a database's fixed-width columns give them, and ids longer than the field: whatever
+// is stored of an id is what the next count matches, so each cashier keeps one row a day.
+TEST_F(DrawerCount, PaddedAndLongIdsKeepOneRowADay) {
+    const std::string forty = "0123456789012345678901234567890123456789";
+    std::string wide = "A";  // then 16 two-byte characters: the 32nd byte is a lead byte
+    for (int i = 0; i < 16; ++i) wide += "收";
+    const struct {
+        const char* what;
+        std::vector<std::string> ids;
+        std::string stored;  // as shapelib reads it
+    } cases[] = {
+        {"trailing blanks", {"007 ", "007 ", "007"}, "007"},
+        {"a leading blank", {" 007", " 007", " 007"}, "007"},  // shapelib trims both ends
+        {"40 bytes", {forty, forty, forty.substr(0, 32)}, forty.substr(0, 32)},
+        {"a character at the cut", {wide, wide, wide.substr(0, 31)}, wide.substr(0, 31)},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = temp_ / (std::string(c.what) + ".dbf");
+        for (const std::string& id : c.ids) EXPECT_EQ(count_in(file, id), CountResult::Counted) << c.what;
+        EXPECT_EQ(read_counts(file), (std::vector<CountRow>{{"2026-01-02", c.stored, 3}})) << c.what;
+    }
+    // A leading blank is part of the id: it is not the id without it.
+    const fs::path file = temp_ / "leading.dbf";
+    EXPECT_EQ(count_in(file, " 007"), CountResult::Counted);
+    EXPECT_EQ(count_in(file, "007"), CountResult::Counted);
+    EXPECT_EQ(read_counts(file).size(), 2u);
+}
+
 TEST_F(DrawerCount, ConcurrentCountsLoseNothing) {
     constexpr int kThreads = 4, kEach = 10;
     std::vector<std::thread> threads;
@@ -121,6 +200,78 @@ TEST_F(DrawerCount, ConcurrentCountsLoseNothing) {
 TEST_F(DrawerCount, UnwritableFolderCountsNothing) {
     file_ = (temp_ / "missing-folder" / "opendrawer.dbf").string();
     EXPECT_EQ(count("007"), CountResult::Unwritable);
+}
+
+// The count goes where the name leads and the file stays what it was: a link stays a link to
+// the file it names, a shared file keeps its mode (and its owner where a foreign owner can be
+// given at all), and a read-only file is not counted, not even by the superuser.
+TEST_F(DrawerCount, ReplacementKeepsWhatTheFileIs) {
+    fs::create_directory(temp_ / "real");
+    const fs::path target = temp_ / "real" / "counts.dbf";
+    fs::create_symlink("real/counts.dbf", file_);
+    EXPECT_EQ(count("007"), CountResult::Counted);
+    EXPECT_EQ(count("007"), CountResult::Counted);
+    EXPECT_TRUE(fs::is_symlink(file_));
+    EXPECT_EQ(read_counts(target), (std::vector<CountRow>{{"2026-01-02", "007", 2}}));
+    EXPECT_EQ(files_ending(temp_.path(), ".lock"), 0);  // the lock lies beside the target
+
+    const bool foreign_owner = ::geteuid() == 0;
+    for (const fs::perms mode : {fs::perms(0664), fs::perms(0444)}) {
+        const std::string what = "mode " + std::to_string(int(mode));
+        fs::permissions(target, mode);
+        if (foreign_owner) {
+            ASSERT_EQ(::chown(target.c_str(), 4321, 4321), 0);
+        }
+        const bool read_only = (mode & fs::perms::owner_write) == fs::perms::none;
+        if (read_only) {
+            expect_not_counted(target, CountResult::Unwritable, what, [&] { return count("007"); });
+        } else {
+            EXPECT_EQ(count("007"), CountResult::Counted) << what;
+            EXPECT_EQ(read_counts(target), (std::vector<CountRow>{{"2026-01-02", "007", 3}})) << what;
+        }
+        struct stat after {};
+        ASSERT_EQ(::stat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, unsigned(mode)) << what;
+        if (foreign_owner) {
+            EXPECT_EQ(after.st_uid, 4321u) << what;
+            EXPECT_EQ(after.st_gid, 4321u) << what;
+        }
+    }
+}
+
+// A disk that fills up under the save: the old file stays whole and readable, and once there
+// is room again the next count goes on from it.
+TEST_F(DrawerCount, FullDiskKeepsTheOldFile) {
+    testing_support::SmallFilesystem disk(64 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why_not() << "; WriteCutShortKeepsTheOldFile shows the same fault";
+    const fs::path file = disk.path() / "opendrawer.dbf";
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(count_in(file, "K"), CountResult::Counted);
+    disk.fill();
+    expect_not_counted(file, CountResult::Unwritable, "full disk", [&] { return count_in(file, "K"); });
+    disk.free();
+    EXPECT_EQ(count_in(file, "K"), CountResult::Counted);
+    EXPECT_EQ(read_counts(file), (std::vector<CountRow>{{"2026-01-02", "K", 6}}));
+}
+
+// The same fault without a disk of our own: a file-size limit one byte short of the new file
+// makes its last write fail, as a disk that fills up on it would.
+TEST_F(DrawerCount, WriteCutShortKeepsTheOldFile) {
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(count("K"), CountResult::Counted);
+    const rlim_t size = rlim_t(fs::file_size(file_));
+    expect_not_counted(file_, CountResult::Unwritable, "write cut short", [&] {
+        const pid_t child = fork();
+        if (child == 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit limit {size - 1, size - 1};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            _exit(int(count("K")));
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? CountResult(WEXITSTATUS(status)) : CountResult::Counted;
+    });
+    EXPECT_EQ(count("K"), CountResult::Counted);
+    EXPECT_EQ(read_counts(file_), (std::vector<CountRow>{{"2026-01-02", "K", 6}}));
 }
 
 }  // namespace
