@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 
+#include "tollmere/runtime/dbf_in_memory.h"
 #include "tollmere/runtime/file_path.h"
 #include "tollmere/runtime/file_replacement.h"
 #include "tollmere/runtime/text.h"
@@ -24,24 +26,15 @@ constexpr std::size_t kDescriptorBytes = 32;
 constexpr std::size_t kNameBytes = 11;
 constexpr char kTerminator = 0x0D;
 constexpr char kEndOfFile = 0x1A;
-constexpr char kDeleted = '*';
-constexpr unsigned char kDbase3 = 0x03;
 // The language driver of code page 936, so a reader knows the texts are GBK.
-constexpr unsigned char kCodePage936 = 122;
+constexpr const char* kCodePage936 = "LDID/122";
 constexpr std::size_t kMaxTextWidth = 254;
-
-struct Field {
-    std::string name;
-    char type;
-    std::size_t offset;  // within the record, the flag byte being 0
-    std::size_t width;
-};
 
 struct Shape {
     std::size_t header_length;
     std::size_t record_length;
     std::size_t records;
-    std::vector<Field> fields;
+    std::vector<std::size_t> widths;  // of the fields, in order
 };
 
 unsigned byte_at(std::string_view b, std::size_t at) { return static_cast<unsigned char>(b[at]); }
@@ -49,20 +42,13 @@ unsigned u16(std::string_view b, std::size_t at) { return byte_at(b, at) | byte_
 std::uint32_t u32(std::string_view b, std::size_t at) {
     return std::uint32_t(u16(b, at)) | std::uint32_t(u16(b, at + 2)) << 16;
 }
-void put_u16(std::string& b, std::size_t at, std::size_t v) {
-    b[at] = char(v & 0xFF);
-    b[at + 1] = char(v >> 8 & 0xFF);
-}
-void put_u32(std::string& b, std::size_t at, std::size_t v) {
-    put_u16(b, at, v & 0xFFFF);
-    put_u16(b, at + 2, v >> 16 & 0xFFFF);
-}
 
 std::string field_name(const std::string& column) { return column.substr(0, 10); }
 
 // The one check for every file read and every file written: the header, the field descriptors
 // and the size agree, so each record lies whole inside the bytes and no count is believed that
-// the bytes cannot hold.
+// the bytes cannot hold. shapelib believes a header as it stands, so no bytes reach it before
+// they pass.
 std::optional<Shape> dbase_shape(std::string_view b, std::string& problem) {
     if (b.size() < kHeaderBytes + 1) {
         problem = "too short for a dBase file (" + std::to_string(b.size()) + " bytes)";
@@ -81,21 +67,18 @@ std::optional<Shape> dbase_shape(std::string_view b, std::string& problem) {
     std::size_t at = kHeaderBytes, offset = 1;
     while (at < s.header_length && b[at] != kTerminator) {
         if (at + kDescriptorBytes >= s.header_length) break;
-        std::string_view d = b.substr(at, kDescriptorBytes);
-        Field f{std::string(d.substr(0, std::min(kNameBytes, d.find('\0')))), d[11], offset, byte_at(d, 16)};
-        f.name = right_trim(f.name);
-        // Character fields wider than 255 bytes keep the high byte of their width where
-        // numbers keep their decimals.
-        if (f.type == 'C') f.width += byte_at(d, 17) << 8;
-        if (f.width == 0) {
-            problem = "field " + f.name + " has no width";
+        // A width is byte 16 alone, as shapelib reads it, whatever the type: a text field
+        // that counts on byte 17 to be wider does not add up to its record and is refused.
+        const std::size_t width = byte_at(b, at + 16);
+        if (width == 0) {
+            problem = "field " + std::to_string(s.widths.size() + 1) + " has no width";
             return std::nullopt;
         }
-        offset += f.width;
-        s.fields.push_back(std::move(f));
+        offset += width;
+        s.widths.push_back(width);
         at += kDescriptorBytes;
     }
-    if (at >= s.header_length || b[at] != kTerminator || s.fields.empty()) {
+    if (at >= s.header_length || b[at] != kTerminator || s.widths.empty()) {
         problem = "field descriptors that do not end inside the header";
         return std::nullopt;
     }
@@ -133,21 +116,21 @@ FieldFormat format_of(const Column& column) {
     return {'C', text_width(column), 0};
 }
 
-// A value as its field's bytes: texts on the left, numbers on the right; an empty number or
-// date is what dBase writes for one. Nothing when a number does not fit its field.
+// A value's field bytes, for DBFWriteAttributeDirectly: texts on the left, numbers on the
+// right. Numbers are written from their own digits rather than through a double, which would
+// lose the last of a decimal's nineteen. Nothing when a number does not fit its field.
 std::optional<std::string> field_bytes(const Column& column, const FieldFormat& format, const Value& v) {
     std::string text;
     switch (column.type) {
         case ColumnType::Long:
         case ColumnType::Decimal:
-            if (v.is_null()) return std::string(format.width, '*');
             text = column.type == ColumnType::Long ? number_text(v.as_long().value_or(0))
                                                    : v.as_decimal().value_or(Decimal()).fixed(format.decimals);
             if (text.size() > format.width) return std::nullopt;
             return std::string(format.width - text.size(), ' ') + text;
         case ColumnType::Date: {
             const Nullable<DateTime> d = v.as_datetime();
-            if (d.is_null()) return std::string(format.width, '0');
+            if (d.is_null()) return std::string(format.width, '0');  // what dBase writes for no date
             char buf[16];
             std::snprintf(buf, sizeof buf, "%04d%02d%02d", d.value().year(), d.value().month(), d.value().day());
             text = buf;
@@ -160,6 +143,8 @@ std::optional<std::string> field_bytes(const Column& column, const FieldFormat& 
     return text;
 }
 
+// The whole file as shapelib writes it: an empty value as dBase writes one (blanks, zeros for
+// a date, asterisks for a number), and the header's date of last update `saved_on`.
 std::optional<std::string> dbase_bytes(const std::vector<Column>& columns, const std::vector<std::vector<Value>>& rows,
                                        const DateTime& saved_on, std::string& error) {
     std::vector<FieldFormat> formats;
@@ -169,45 +154,53 @@ std::optional<std::string> dbase_bytes(const std::vector<Column>& columns, const
         record_length += formats.back().width;
     }
     const std::size_t header_length = kHeaderBytes + kDescriptorBytes * columns.size() + 1;
-    if (columns.empty() || header_length > 0xFFFF || record_length > 0xFFFF || rows.size() > 0xFFFFFFFFu) {
+    if (columns.empty() || header_length > 0xFFFF || record_length > 0xFFFF || rows.size() > INT_MAX) {
         error = "no dBase file holds " + std::to_string(columns.size()) + " columns and " +
                 std::to_string(rows.size()) + " rows";
         return std::nullopt;
     }
-    std::string b(header_length, '\0');
-    b[0] = char(kDbase3);
-    b[1] = char(std::clamp(saved_on.year() - 1900, 0, 255));
-    b[2] = char(saved_on.month());
-    b[3] = char(saved_on.day());
-    put_u32(b, 4, rows.size());
-    put_u16(b, 8, header_length);
-    put_u16(b, 10, record_length);
-    b[29] = char(kCodePage936);
-    for (std::size_t f = 0; f < columns.size(); ++f) {
-        const std::size_t at = kHeaderBytes + kDescriptorBytes * f;
-        const std::string name = field_name(columns[f].name);
-        std::copy(name.begin(), name.end(), b.begin() + std::ptrdiff_t(at));
-        b[at + 11] = formats[f].type;
-        b[at + 16] = char(formats[f].width);
-        b[at + 17] = char(formats[f].decimals);
-    }
-    b.back() = kTerminator;
-    b.reserve(header_length + rows.size() * record_length + 1);
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        b += ' ';
+    DbfBytes file;
+    {
+        const DbfHandle dbf = create_dbf(file, kCodePage936);
+        if (!dbf) {
+            error = "shapelib made no dBase file";
+            return std::nullopt;
+        }
+        DBFSetLastModifiedDate(dbf.get(), std::clamp(saved_on.year() - 1900, 0, 255), saved_on.month(), saved_on.day());
         for (std::size_t f = 0; f < columns.size(); ++f) {
-            const Value v = f < rows[r].size() ? rows[r][f] : Value();
-            std::optional<std::string> bytes = field_bytes(columns[f], formats[f], v);
-            if (!bytes) {
-                error = "row " + std::to_string(r + 1) + ": " + columns[f].name + " does not fit in " +
-                        std::to_string(formats[f].width) + " digits";
+            const FieldFormat& format = formats[f];
+            if (DBFAddNativeFieldType(dbf.get(), field_name(columns[f].name).c_str(), format.type, int(format.width),
+                                      format.decimals) < 0) {
+                error = "shapelib took no field " + columns[f].name;
                 return std::nullopt;
             }
-            b += *bytes;
         }
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            for (std::size_t f = 0; f < columns.size(); ++f) {
+                const Value v = f < rows[r].size() ? rows[r][f] : Value();
+                std::optional<std::string> bytes;
+                if (!v.is_null()) {
+                    bytes = field_bytes(columns[f], formats[f], v);
+                    if (!bytes) {
+                        error = "row " + std::to_string(r + 1) + ": " + columns[f].name + " does not fit in " +
+                                std::to_string(formats[f].width) + " digits";
+                        return std::nullopt;
+                    }
+                }
+                const int written = bytes ? DBFWriteAttributeDirectly(dbf.get(), int(r), int(f), bytes->data())
+                                          : DBFWriteNULLAttribute(dbf.get(), int(r), int(f));
+                if (!written) {
+                    error = "shapelib did not write row " + std::to_string(r + 1);
+                    return std::nullopt;
+                }
+            }
+        }
+    }  // closing the file writes its header, with the records' count and the date, last
+    if (file.failed) {
+        error = "shapelib could not write the file in memory";
+        return std::nullopt;
     }
-    b += kEndOfFile;
-    return b;
+    return std::move(file.bytes);
 }
 
 Value field_value(const Column& column, char field_type, std::string_view raw) {
@@ -289,21 +282,62 @@ long read_dbase_bytes(std::string_view bytes, const std::vector<Column>& columns
                       std::vector<std::vector<Value>>& rows, std::string& problem) {
     const std::optional<Shape> shape = dbase_shape(bytes, problem);
     if (!shape) return -4;
-    std::vector<const Field*> field_of(columns.size(), nullptr);
-    for (std::size_t c = 0; c < columns.size(); ++c)
-        for (const Field& f : shape->fields)
-            if (!field_of[c] && lower(f.name) == lower(field_name(columns[c].name))) field_of[c] = &f;
-    long read = 0;
-    for (std::size_t r = 0; r < shape->records; ++r) {
-        const std::string_view record = bytes.substr(shape->header_length + r * shape->record_length, shape->record_length);
-        if (record[0] == kDeleted) continue;
-        std::vector<Value> row(columns.size());
-        for (std::size_t c = 0; c < columns.size(); ++c)
-            if (const Field* f = field_of[c]) row[c] = field_value(columns[c], f->type, record.substr(f->offset, f->width));
-        rows.push_back(std::move(row));
-        ++read;
+    // Only now does shapelib see the bytes, and it must see in them what the check saw.
+    DbfBytes file{std::string(bytes)};
+    const DbfHandle dbf = open_dbf(file);
+    DBFInfo* const h = dbf.get();
+    const std::size_t fields = shape->widths.size();
+    if (!h || DBFGetRecordCount(h) < 0 || std::size_t(DBFGetRecordCount(h)) != shape->records ||
+        std::size_t(DBFGetFieldCount(h)) != fields) {
+        problem = "shapelib reads the header otherwise";
+        return -4;
     }
-    return read;
+    std::vector<int> field_of(columns.size(), -1);
+    std::vector<std::size_t> offsets;  // within a record, its flag byte being 0
+    std::vector<char> types;
+    std::size_t offset = 1;
+    for (std::size_t f = 0; f < fields; ++f) {
+        char name[kNameBytes + 1] = {};
+        int width = 0;
+        DBFGetFieldInfo(h, int(f), name, &width, nullptr);
+        if (std::size_t(width) != shape->widths[f]) {
+            problem = "shapelib reads field " + std::to_string(f + 1) + " otherwise";
+            return -4;
+        }
+        offsets.push_back(offset);
+        offset += shape->widths[f];
+        types.push_back(DBFGetNativeFieldType(h, int(f)));
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            if (field_of[c] < 0 && lower(right_trim(name)) == lower(field_name(columns[c].name))) field_of[c] = int(f);
+    }
+    std::vector<std::vector<Value>> read;
+    bool whole = true;
+    for (int r = 0; whole && r < int(shape->records); ++r) {
+        if (DBFIsRecordDeleted(h, r)) continue;
+        const char* record = DBFReadTuple(h, r);
+        whole = record != nullptr;
+        std::vector<Value> row(columns.size());
+        for (std::size_t c = 0; whole && c < columns.size(); ++c) {
+            const int f = field_of[c];
+            if (f < 0) continue;
+            // shapelib's own text reader drops a text's leading blanks with its padding: a
+            // text field is taken from the record as it stands.
+            std::string_view raw(record + offsets[std::size_t(f)], shape->widths[std::size_t(f)]);
+            if (types[std::size_t(f)] != 'C') {
+                const char* text = DBFReadStringAttribute(h, r, f);
+                whole = text != nullptr;
+                if (whole) raw = text;
+            }
+            row[c] = field_value(columns[c], types[std::size_t(f)], raw);
+        }
+        if (whole) read.push_back(std::move(row));
+    }
+    if (!whole || file.failed) {
+        problem = "shapelib could not read every record";
+        return -4;
+    }
+    rows.insert(rows.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+    return long(read.size());
 }
 
 }  // namespace tollmere

@@ -1,10 +1,11 @@
-// dBase III files that any dBase reader opens, read and written whole. A file is read only when
-// its header, its field descriptors and its size agree, so no damaged or foreign file is taken
-// for rows. Texts are GBK bytes (the file is marked code page 936), cut at a whole character to
-// the field's width; trailing blanks are the field's padding, so a text comes back without them
-// but with any leading ones, and an empty field reads as "" (dBase has no NULL text). A field
-// name is the column's name cut to dBase's ten characters; reading matches fields to columns
-// by that name, ASCII case ignored.
+// dBase III files that any dBase reader opens, read and written whole through shapelib's DBF
+// API over bytes in memory. A file is handed to shapelib only once its header, its field
+// descriptors and its size agree, so no damaged or foreign file is taken for rows. Texts are
+// GBK bytes (the file is marked code page 936), cut at a whole character to the field's width;
+// trailing blanks are the field's padding, so a text comes back without them but with any
+// leading ones, and an empty field reads as "" (dBase has no NULL text). A field name is the
+// column's name cut to dBase's ten characters; reading matches fields to columns by that name,
+// ASCII case ignored.
 #pragma once
 
 #include <string>

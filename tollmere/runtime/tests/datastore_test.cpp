@@ -293,6 +293,13 @@ TEST(DataStoreDbase, ReadsOnlyFilesWhosePartsAgree) {
     tiny[65] = 0x1A;
     std::string claims_more = tiny;
     claims_more.replace(4, 4, "\xff\xff\xff\x7f");
+    // A text field of 257 bytes, its width's high byte where a number keeps its decimals: a
+    // reader that takes byte 16 alone would cut every record wrong.
+    std::string wide_text = tiny;
+    wide_text[4] = 1;
+    wide_text.replace(10, 2, std::string("\x02\x01", 2));
+    wide_text[49] = 1;
+    wide_text.insert(65, " " + std::string(257, 'x'));
 
     const struct {
         const char* what;
@@ -308,6 +315,7 @@ TEST(DataStoreDbase, ReadsOnlyFilesWhosePartsAgree) {
         {"a record length the fields do not make", with(10, "\x3f"), -4},
         {"no terminator after the fields", with(160, " "), -4},
         {"a format of another level", with(0, "\x30"), -4},
+        {"a text field wider than 255 bytes", wide_text, -4},
     };
     for (const auto& c : cases) {
         dir.write("counts.dbf", c.bytes);
