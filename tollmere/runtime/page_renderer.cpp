@@ -14,6 +14,7 @@
 #include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/datastore.h"
 #include "tollmere/runtime/file_path.h"
+#include "tollmere/runtime/layout_look.h"
 #include "tollmere/runtime/layout_object.h"
 #include "tollmere/runtime/layout_units.h"
 #include "tollmere/runtime/printer_commands.h"
@@ -45,7 +46,6 @@ constexpr long kMarginEndUnits = 96;
 
 constexpr double kLineFontPoints = 10.0;
 constexpr double kLinePitchPoints = 12.0;  // 6 lines to the inch
-constexpr long kBlackColour = 0;
 // The narrowest a text is drawn to fit its box, as a share of its natural width.
 constexpr double kNarrowestText = 0.75;
 
@@ -65,9 +65,16 @@ long to_long(const std::string& text, long fallback) {
     return end && *end == '\0' ? v : fallback;
 }
 
-void set_colour(cairo_t* cr, long colour) {
-    // 0x00BBGGRR, as layouts write colours.
-    cairo_set_source_rgb(cr, (colour & 0xff) / 255.0, ((colour >> 8) & 0xff) / 255.0, ((colour >> 16) & 0xff) / 255.0);
+// On paper the window is the white sheet and its texts are black.
+void set_colour(cairo_t* cr, const LayoutColour& colour) {
+    switch (colour.kind) {
+        case LayoutColour::Kind::Rgb:
+            cairo_set_source_rgb(cr, colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0);
+            break;
+        case LayoutColour::Kind::Window: cairo_set_source_rgb(cr, 1, 1, 1); break;
+        case LayoutColour::Kind::WindowText:
+        case LayoutColour::Kind::None: cairo_set_source_rgb(cr, 0, 0, 0); break;
+    }
 }
 
 double points(double units) { return units * kPointsPerUnit; }
@@ -277,12 +284,14 @@ public:
             if (is_lettered(*o)) {
                 if (!draw_text(*o, row, top)) return false;
             } else if (o->type == "line") {
+                const LayoutColour pen = decode_colour(view_.attribute(o, "pen.color", row), ColourUse::Ink);
+                if (!pen.paints()) continue;
                 double y1 = points(view_.number(o, "y1", row)), y2 = points(view_.number(o, "y2", row));
                 // Below the box that opened, things move down with it.
                 if (y1 >= opened_below_) y1 += *extra;
                 if (y2 >= opened_below_) y2 += *extra;
                 cairo_save(cr);
-                set_colour(cr, view_.number(o, "pen.color", row));
+                set_colour(cr, pen);
                 cairo_set_line_width(cr, points(std::max(1L, view_.number(o, "pen.width", row))));
                 cairo_move_to(cr, points(view_.number(o, "x1", row)), top + y1);
                 cairo_line_to(cr, points(view_.number(o, "x2", row)), top + y2);
@@ -301,7 +310,7 @@ private:
         opened_below_ = 1e300;
         for (const LayoutObject* o : view_.band(band)) {
             if (!is_lettered(*o) || view_.attribute(o, "visible", row) == "0") continue;
-            PangoLayout* layout = text_layout(*o, row);
+            PangoLayout* layout = text_layout(*o, row, look(*o, row).font);
             if (!layout) return std::nullopt;
             PangoRectangle logical;
             pango_layout_get_extents(layout, nullptr, &logical);
@@ -316,16 +325,17 @@ private:
         return extra;
     }
 
-    PangoLayout* text_layout(const LayoutObject& o, long row) {
-        // A negative font height is in points, a positive one in layout units.
-        const long height = view_.number(&o, "font.height", row);
-        const double size = height < 0 ? double(-height) : points(double(height));
-        return doc_.text(view_.cell_text(o, row), family_list(view_.attribute(&o, "font.face", row)), size,
-                         int(view_.number(&o, "font.weight", row)), result_.failure);
+    LetteredLook look(const LayoutObject& o, long row) const {
+        return decode_lettered([&](const std::string& name) { return view_.attribute(&o, name, row); });
+    }
+
+    PangoLayout* text_layout(const LayoutObject& o, long row, const LayoutFont& font) {
+        return doc_.text(view_.cell_text(o, row), family_list(font.face), font.points, font.weight, result_.failure);
     }
 
     bool draw_text(const LayoutObject& o, long row, double top) {
-        PangoLayout* layout = text_layout(o, row);
+        const LetteredLook look = this->look(o, row);
+        PangoLayout* layout = text_layout(o, row, look.font);
         if (!layout) return false;
         PangoRectangle logical;
         pango_layout_get_extents(layout, nullptr, &logical);
@@ -340,16 +350,16 @@ private:
         const double narrowing = text_width > width && width > 0 ? std::max(kNarrowestText, width / text_width) : 1.0;
         const double drawn_width = text_width * narrowing;
         double shift = 0;
-        switch (view_.number(&o, "alignment", row)) {
-            case 1: shift = width - drawn_width; break;          // right
-            case 2: shift = (width - drawn_width) / 2; break;    // centre
-            default: break;
+        switch (look.alignment) {
+            case TextAlignment::Right: shift = width - drawn_width; break;
+            case TextAlignment::Centre: shift = (width - drawn_width) / 2; break;
+            case TextAlignment::Left: break;
         }
         cairo_t* cr = doc_.cr();
         cairo_save(cr);
         cairo_rectangle(cr, x, top + y, width, std::max(text_height, points(view_.number(&o, "height", row))));
         cairo_clip(cr);
-        set_colour(cr, view_.number(&o, "color", row));
+        set_colour(cr, look.ink);
         cairo_translate(cr, x + shift, top + y);
         cairo_scale(cr, narrowing, 1.0);
         cairo_move_to(cr, 0, 0);
@@ -477,7 +487,7 @@ Rendering render_lines(const std::vector<std::string>& gbk_lines, PageSize page,
         }
         PangoLayout* layout = doc.text(without_printer_commands(line), kCjkMonoFaces, kLineFontPoints, 400, result.failure);
         if (!layout) return result;
-        set_colour(cr, kBlackColour);
+        set_colour(cr, LayoutColour{LayoutColour::Kind::WindowText});
         cairo_move_to(cr, 0, y);
         pango_cairo_show_layout(cr, layout);
         g_object_unref(layout);

@@ -6,6 +6,8 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "testing/pdf_reader.h"
 #include "testing/plain/temp_dir.h"
 #include "tollmere/runtime/charset.h"
@@ -63,6 +65,28 @@ TEST(PrinterCommands, CommandsGoAndTextStays) {
         {"\x1b", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(without_printer_commands(c.in), c.out) << gbk_to_utf8(c.in);
+}
+
+// A positive font height is in layout units, a negative one in points: 128 units are 21 points.
+TEST_F(PageRenderer, FontHeightsInPointsAndInLayoutUnits) {
+    std::map<std::string, double> drawn_height;
+    for (const char* height : {"-9", "-21", "128"}) {
+        Layout layout;
+        layout.name = "d_memo";
+        layout.columns = {Column{"memo", ColumnType::Text, 255}};
+        layout.objects = {LayoutObject{"column", "memo", {{"band", "detail"}}}};
+        layout.attributes = {{"datawindow.detail.height", "160"}, {"memo.width", "1097"}, {"memo.height", "150"},
+                             {"memo.font.face", "宋体"},          {"memo.font.height", height}};
+        DataStore rows(layout);
+        rows.set_item(rows.insert_row(), "memo", "第一行");
+        const Rendering drawn = render_datastore(rows, PageSize{});
+        ASSERT_TRUE(drawn.ok()) << drawn.failure;
+        const auto words = testing_support::pdf_words(drawn.document);
+        ASSERT_EQ(words.size(), 1u) << height;
+        drawn_height[height] = words[0].height();
+    }
+    EXPECT_NEAR(drawn_height["128"], drawn_height["-21"], 0.01);
+    EXPECT_GT(drawn_height["-21"], 2 * drawn_height["-9"]);
 }
 
 // A picture in the header band of a layout with one column, read back as pixels.
