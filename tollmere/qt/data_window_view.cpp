@@ -196,62 +196,86 @@ void DataWindowView::paintEvent(QPaintEvent*) {
     if (!control_.redraw()) return;
     drawn_.clear();
     QPainter painter(this);
-    const QPalette& pal = palette();
+    paint_border(painter);
+    painter.translate(border_width(), border_width());
+    painter.setClipRect(inside());
+    paint_background(painter);
+    if (!control_.has_layout()) return;
+    for (const BandPlace& place : control_.places()) paint_band(painter, place);
+}
+
+QRect DataWindowView::inside() const {
+    const int border = border_width();
+    const int bar = scroll_bar_->isVisible() ? scroll_bar_->width() : 0;
+    return QRect(0, 0, width() - 2 * border - bar, height() - 2 * border);
+}
+
+void DataWindowView::paint_border(QPainter& painter) const {
     const int border = border_width();
     if (border == kShadedBorder)
-        qDrawShadePanel(&painter, rect(), pal, control_.border_style == BorderStyle::Lowered, border);
+        qDrawShadePanel(&painter, rect(), palette(), control_.border_style == BorderStyle::Lowered, border);
     else if (border == kLineBorder)
-        qDrawPlainRect(&painter, rect(), pal.color(QPalette::WindowText), border);
-    painter.translate(border, border);
-    const int across = width() - 2 * border - (scroll_bar_->isVisible() ? scroll_bar_->width() : 0);
-    const QRect inside(0, 0, across, height() - 2 * border);
-    painter.setClipRect(inside);
-    auto ask = [&](const std::string& names) { return control_.describe_unrecorded(names); };
-    if (auto c = colour(ask("datawindow.color"), pal)) painter.fillRect(inside, *c);
-    if (!control_.has_layout()) return;
+        qDrawPlainRect(&painter, rect(), palette().color(QPalette::WindowText), border);
+}
+
+void DataWindowView::paint_background(QPainter& painter) const {
+    if (auto c = colour(control_.describe_unrecorded("datawindow.color"), palette())) painter.fillRect(inside(), *c);
+}
+
+void DataWindowView::paint_band(QPainter& painter, const BandPlace& place) {
+    const int across = inside().width();
+    QRect band(0, px(place.top), across, px(place.top + place.height) - px(place.top));
     // Scrolled rows show only between the header and the footer.
-    const QRect rows_room(QPoint(0, px(band_height(control_, "header"))),
-                          QPoint(across - 1, px(rows_bottom(control_)) - 1));
-    for (const BandPlace& place : control_.places()) {
-        QRect band(0, px(place.top), across, px(place.top + place.height) - px(place.top));
-        if (place.band != "header" && place.band != "footer") band &= rows_room;
-        if (band.isEmpty()) continue;
-        if (auto c = colour(ask("datawindow." + place.band + ".color"), pal)) painter.fillRect(band, *c);
-        painter.save();
-        painter.setClipRect(band);
-        for (const LayoutObject& o : control_.layout().objects) {
-            const std::string a = o.name + ".";
-            if (ask(a + "band") != place.band || ask(a + "visible") == "0") continue;
-            if (tollmere::lower(o.type) == "line") {
-                if (auto c = colour(ask(a + "pen.color"), pal)) painter.setPen(*c);
-                painter.drawLine(px(to_long(ask(a + "x1"))), px(place.top + to_long(ask(a + "y1"))),
-                                 px(to_long(ask(a + "x2"))), px(place.top + to_long(ask(a + "y2"))));
-                continue;
-            }
-            if (ask(a + "x") == "!") continue;
-            const long x = to_long(ask(a + "x")), y = place.top + to_long(ask(a + "y"));
-            const QRect box(QPoint(px(x), px(y)),
-                            QPoint(px(x + to_long(ask(a + "width"))) - 1, px(y + to_long(ask(a + "height"))) - 1));
-            if (ask(a + "background.mode") == "0")
-                if (auto c = colour(ask(a + "background.color"), pal)) painter.fillRect(box, *c);
-            const std::string border = ask(a + "border");
-            painter.setPen(colour(ask(a + "color"), pal).value_or(Qt::black));
-            if (border != "0" && border != "!") painter.drawRect(box.adjusted(0, 0, -1, -1));
-            QFont font(qt_text(ask(a + "font.face")));
-            const long size = to_long(ask(a + "font.height"));
-            if (size < 0) font.setPointSize(int(-size));
-            if (to_long(ask(a + "font.weight")) >= 700) font.setBold(true);
-            painter.setFont(font);
-            const long alignment = to_long(ask(a + "alignment"));
-            const int align = (alignment == 1 ? Qt::AlignRight : alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft) |
-                              Qt::AlignVCenter;
-            QString text = shown(control_.shown_text(o, place.row), ask(a + "font.face"));
-            if (editing_ && tollmere::lower(o.type) == "column") text = editing_->shown(place.row, o.name, text);
-            painter.drawText(box.adjusted(kTextMargin, 0, -kTextMargin, 0), align, text);
-            drawn_.push_back({o.name, text, box});
-        }
-        painter.restore();
+    if (place.band != "header" && place.band != "footer")
+        band &= QRect(QPoint(0, px(band_height(control_, "header"))),
+                      QPoint(across - 1, px(rows_bottom(control_)) - 1));
+    if (band.isEmpty()) return;
+    if (auto c = colour(control_.describe_unrecorded("datawindow." + place.band + ".color"), palette()))
+        painter.fillRect(band, *c);
+    painter.save();
+    painter.setClipRect(band);
+    for (const LayoutObject& o : control_.layout().objects) {
+        const std::string a = o.name + ".";
+        auto ask = [&](const char* attribute) { return control_.describe_unrecorded(a + attribute); };
+        if (ask("band") != place.band || ask("visible") == "0") continue;
+        if (tollmere::lower(o.type) == "line")
+            paint_line(painter, o, place);
+        else if (ask("x") != "!")
+            paint_lettered(painter, o, place);
     }
+    painter.restore();
+}
+
+void DataWindowView::paint_line(QPainter& painter, const LayoutObject& line, const BandPlace& place) const {
+    const std::string a = line.name + ".";
+    auto at = [&](const char* attribute) { return to_long(control_.describe_unrecorded(a + attribute)); };
+    if (auto c = colour(control_.describe_unrecorded(a + "pen.color"), palette())) painter.setPen(*c);
+    painter.drawLine(px(at("x1")), px(place.top + at("y1")), px(at("x2")), px(place.top + at("y2")));
+}
+
+void DataWindowView::paint_lettered(QPainter& painter, const LayoutObject& o, const BandPlace& place) {
+    const std::string a = o.name + ".";
+    auto ask = [&](const std::string& attribute) { return control_.describe_unrecorded(a + attribute); };
+    const long x = to_long(ask("x")), y = place.top + to_long(ask("y"));
+    const QRect box(QPoint(px(x), px(y)),
+                    QPoint(px(x + to_long(ask("width"))) - 1, px(y + to_long(ask("height"))) - 1));
+    if (ask("background.mode") == "0")
+        if (auto c = colour(ask("background.color"), palette())) painter.fillRect(box, *c);
+    const std::string border = ask("border");
+    painter.setPen(colour(ask("color"), palette()).value_or(Qt::black));
+    if (border != "0" && border != "!") painter.drawRect(box.adjusted(0, 0, -1, -1));
+    QFont font(qt_text(ask("font.face")));
+    const long size = to_long(ask("font.height"));
+    if (size < 0) font.setPointSize(int(-size));
+    if (to_long(ask("font.weight")) >= 700) font.setBold(true);
+    painter.setFont(font);
+    const long alignment = to_long(ask("alignment"));
+    const int align = (alignment == 1 ? Qt::AlignRight : alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft) |
+                      Qt::AlignVCenter;
+    QString text = shown(control_.shown_text(o, place.row), ask("font.face"));
+    if (editing_ && tollmere::lower(o.type) == "column") text = editing_->shown(place.row, o.name, text);
+    painter.drawText(box.adjusted(kTextMargin, 0, -kTextMargin, 0), align, text);
+    drawn_.push_back({o.name, text, box});
 }
 
 void DataWindowView::mousePressEvent(QMouseEvent* event) {

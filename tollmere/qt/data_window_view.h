@@ -16,6 +16,7 @@
 
 #include "tollmere/runtime/data_window_control.h"
 
+class QPainter;
 class QScrollBar;
 
 namespace tollmere {
@@ -53,6 +54,16 @@ public:
     QWidget* cell_editor() const { return editor_; }
     // Pixels between the widget's edge and the control's drawing: its border.
     int border_width() const;
+    // The room of the control's drawing inside the border, left of the scroll bar.
+    QRect inside() const;
+
+    // The steps of a paint, in their order. The border is drawn on the whole widget; the
+    // others draw inside it, with the painter moved there and clipped to inside().
+    void paint_border(QPainter& painter) const;
+    void paint_background(QPainter& painter) const;
+    // A band where the control places it: the header and the footer whole, a row only where it
+    // shows between them; its objects are recorded in drawn().
+    void paint_band(QPainter& painter, const BandPlace& place);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -72,6 +83,8 @@ private:
     void sync_scroll_bar();
     void place_editor(bool anew);
     QPoint to_control(QPoint widget_point) const;
+    void paint_line(QPainter& painter, const LayoutObject& line, const BandPlace& place) const;
+    void paint_lettered(QPainter& painter, const LayoutObject& object, const BandPlace& place);
 
     DataWindowControl& control_;
     CellEditing* editing_ = nullptr;
