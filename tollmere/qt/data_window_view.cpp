@@ -15,6 +15,7 @@
 
 #include "tollmere/qt/qt_text.h"
 #include "tollmere/qt/virtual_keys.h"
+#include "tollmere/runtime/layout_look.h"
 #include "tollmere/runtime/layout_object.h"
 #include "tollmere/runtime/layout_units.h"
 #include "tollmere/runtime/text.h"
@@ -22,14 +23,31 @@
 namespace tollmere {
 namespace {
 
-// A layout colour; nullopt for transparent. System colours (the high byte set) take the
-// palette's window colour.
-std::optional<QColor> colour(const std::string& value, const QPalette& palette) {
-    if (!is_number(value)) return std::nullopt;
-    const long long c = std::stoll(value);
-    if (c == kTransparentColour) return std::nullopt;
-    if (c < 0 || c > 0xFFFFFF) return palette.color(QPalette::Window);
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+// A layout colour on the screen, system colours from the palette; nullopt paints nothing.
+std::optional<QColor> on_screen(const LayoutColour& colour, const QPalette& palette) {
+    switch (colour.kind) {
+        case LayoutColour::Kind::None: return std::nullopt;
+        case LayoutColour::Kind::Window: return palette.color(QPalette::Window);
+        case LayoutColour::Kind::WindowText: return palette.color(QPalette::WindowText);
+        case LayoutColour::Kind::Rgb: return QColor(colour.red, colour.green, colour.blue);
+    }
+    return std::nullopt;
+}
+
+QFont on_screen(const LayoutFont& layout_font) {
+    QFont font(qt_text(layout_font.face));
+    font.setPointSizeF(layout_font.points);
+    font.setBold(layout_font.bold());
+    return font;
+}
+
+Qt::Alignment qt_alignment(TextAlignment alignment) {
+    switch (alignment) {
+        case TextAlignment::Right: return Qt::AlignRight;
+        case TextAlignment::Centre: return Qt::AlignHCenter;
+        case TextAlignment::Left: break;
+    }
+    return Qt::AlignLeft;
 }
 
 int px(long units) { return int(units_to_pixels(units)); }
@@ -219,7 +237,8 @@ void DataWindowView::paint_border(QPainter& painter) const {
 }
 
 void DataWindowView::paint_background(QPainter& painter) const {
-    if (auto c = colour(control_.describe_unrecorded("datawindow.color"), palette())) painter.fillRect(inside(), *c);
+    const LayoutColour colour = decode_colour(control_.describe_unrecorded("datawindow.color"), ColourUse::Fill);
+    if (auto c = on_screen(colour, palette())) painter.fillRect(inside(), *c);
 }
 
 void DataWindowView::paint_band(QPainter& painter, const BandPlace& place) {
@@ -230,8 +249,8 @@ void DataWindowView::paint_band(QPainter& painter, const BandPlace& place) {
         band &= QRect(QPoint(0, px(band_height(control_, "header"))),
                       QPoint(across - 1, px(rows_bottom(control_)) - 1));
     if (band.isEmpty()) return;
-    if (auto c = colour(control_.describe_unrecorded("datawindow." + place.band + ".color"), palette()))
-        painter.fillRect(band, *c);
+    const std::string colour = control_.describe_unrecorded("datawindow." + place.band + ".color");
+    if (auto c = on_screen(decode_colour(colour, ColourUse::Fill), palette())) painter.fillRect(band, *c);
     painter.save();
     painter.setClipRect(band);
     for (const LayoutObject& o : control_.layout().objects) {
@@ -249,33 +268,30 @@ void DataWindowView::paint_band(QPainter& painter, const BandPlace& place) {
 void DataWindowView::paint_line(QPainter& painter, const LayoutObject& line, const BandPlace& place) const {
     const std::string a = line.name + ".";
     auto at = [&](const char* attribute) { return to_long(control_.describe_unrecorded(a + attribute)); };
-    if (auto c = colour(control_.describe_unrecorded(a + "pen.color"), palette())) painter.setPen(*c);
+    const auto pen = on_screen(decode_colour(control_.describe_unrecorded(a + "pen.color"), ColourUse::Ink), palette());
+    if (!pen) return;  // a transparent pen draws nothing
+    painter.setPen(*pen);
     painter.drawLine(px(at("x1")), px(place.top + at("y1")), px(at("x2")), px(place.top + at("y2")));
 }
 
 void DataWindowView::paint_lettered(QPainter& painter, const LayoutObject& o, const BandPlace& place) {
     const std::string a = o.name + ".";
     auto ask = [&](const std::string& attribute) { return control_.describe_unrecorded(a + attribute); };
+    const LetteredLook look = decode_lettered(ask);
     const long x = to_long(ask("x")), y = place.top + to_long(ask("y"));
     const QRect box(QPoint(px(x), px(y)),
                     QPoint(px(x + to_long(ask("width"))) - 1, px(y + to_long(ask("height"))) - 1));
-    if (ask("background.mode") == "0")
-        if (auto c = colour(ask("background.color"), palette())) painter.fillRect(box, *c);
+    if (auto c = on_screen(look.background, palette())) painter.fillRect(box, *c);
+    painter.setPen(on_screen(look.ink, palette()).value_or(Qt::black));
     const std::string border = ask("border");
-    painter.setPen(colour(ask("color"), palette()).value_or(Qt::black));
     if (border != "0" && border != "!") painter.drawRect(box.adjusted(0, 0, -1, -1));
-    QFont font(qt_text(ask("font.face")));
-    const long size = to_long(ask("font.height"));
-    if (size < 0) font.setPointSize(int(-size));
-    if (to_long(ask("font.weight")) >= 700) font.setBold(true);
+    const QFont font = on_screen(look.font);
     painter.setFont(font);
-    const long alignment = to_long(ask("alignment"));
-    const int align = (alignment == 1 ? Qt::AlignRight : alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft) |
-                      Qt::AlignVCenter;
-    QString text = shown(control_.shown_text(o, place.row), ask("font.face"));
+    QString text = shown(control_.shown_text(o, place.row), look.font.face);
     if (editing_ && tollmere::lower(o.type) == "column") text = editing_->shown(place.row, o.name, text);
+    const Qt::Alignment align = qt_alignment(look.alignment) | Qt::AlignVCenter;
     painter.drawText(box.adjusted(kTextMargin, 0, -kTextMargin, 0), align, text);
-    drawn_.push_back({o.name, text, box});
+    drawn_.push_back({o.name, text, box, font});
 }
 
 void DataWindowView::mousePressEvent(QMouseEvent* event) {

@@ -1,7 +1,8 @@
 // The Qt view of a data window control: draws the control's bands, header objects and rows in
-// the layout's colours (0x00BBGGRR; 553648127 paints nothing), layout units turned into pixels
-// by the runtime's one factor, inside the control's border, and turns the mouse and the
-// keyboard into the control's events through its hit test, one key event a key press. The rows
+// the layout's colours, alignment and fonts as the runtime reads them for every painter
+// (layout_look.h), layout units turned into pixels by the runtime's one factor, inside the
+// control's border, and turns the mouse and the keyboard into the control's events through its
+// hit test, one key event a key press. The rows
 // are fitted inside the border and scroll: a vertical scroll bar while one could not be seen
 // whole, the wheel, Up, Down, PageUp, PageDown, Home and End; Tab and Shift+Tab walk the columns
 // of the current row while a cell is edited. The current row and column and the scroll position
@@ -9,6 +10,7 @@
 // Symbol-font letters of the sort arrow, 'r' and 's', are drawn as the triangles they stand for.
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <QWidget>
 #include <string>
@@ -42,11 +44,13 @@ public:
     // editor of the current cell is made anew from the rows.
     void reload();
 
-    // What the last paint drew: each object's shown text and where, in pixels inside the border.
+    // What the last paint drew: each object's shown text, where, in pixels inside the border,
+    // and in which font.
     struct DrawnText {
         std::string object;
         QString text;
         QRect rect;
+        QFont font;
     };
     const std::vector<DrawnText>& drawn() const { return drawn_; }
     QScrollBar* scroll_bar() const { return scroll_bar_; }

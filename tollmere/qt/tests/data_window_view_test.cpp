@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -19,6 +20,7 @@
 #include "tollmere/grid/tests/grid_fixture.h"
 #include "tollmere/qt/data_window_view.h"
 #include "tollmere/qt/tests/qt_application.h"
+#include "tollmere/runtime/layout_look.h"
 #include "tollmere/runtime/layout_units.h"
 
 namespace grid_test {
@@ -438,6 +440,43 @@ TEST(GridView, TextsKeepAMarginFromTheirCellsSidesAndTheirAlignment) {
             case '1': EXPECT_TRUE(after >= 3 && after <= 5) << after; break;
             default: EXPECT_LE(std::abs(before - after), 2) << before << " " << after;
         }
+    }
+}
+
+// A text is drawn in the font the runtime reads for every painter of a layout, also for a
+// height in layout units; its rows' band alone is painted, as a paint's step.
+TEST(GridView, TextsTakeTheFontEveryPainterReads) {
+    testing_support::qt_application();
+    const struct {
+        const char* height;
+        double points;
+    } cases[] = {{"-12", 12.0}, {"64", 10.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        GridFixture f;
+        u_dw_grid grid(f.g);
+        f.fill(grid, {{"b", "12345", 1}});
+        f.window.open();
+        ASSERT_EQ(grid.modify(std::string("total.font.height = ") + c.height), "");
+        ASSERT_EQ(grid.modify("total.font.weight = 700"), "");
+        DataWindowView view(grid);
+        QImage image(view.size(), QImage::Format_RGB32);
+        QPainter painter(&image);
+        for (const BandPlace& place : grid.places())
+            if (place.band == "detail") view.paint_band(painter, place);
+        painter.end();
+
+        const LetteredLook look =
+            decode_lettered([&](const std::string& name) { return grid.describe_unrecorded("total." + name); });
+        EXPECT_DOUBLE_EQ(look.font.points, c.points);
+        const DataWindowView::DrawnText* total = nullptr;
+        for (const auto& d : view.drawn())
+            if (d.object == "total") total = &d;
+        ASSERT_NE(total, nullptr);
+        EXPECT_EQ(total->text, "24689");
+        EXPECT_DOUBLE_EQ(total->font.pointSizeF(), look.font.points);
+        EXPECT_TRUE(total->font.bold());
+        EXPECT_TRUE(look.font.bold());
     }
 }
 
