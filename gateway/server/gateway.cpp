@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "gateway/files/exchange_files.h"
+#include "gateway/log/drop_notice.h"
 #include "gateway/log/show_message.h"
 
 namespace zentor {
@@ -210,8 +211,10 @@ void Gateway::CloseConnection(size_t index) {
     std::shared_ptr<Connection> conn = open_[index].conn;
     open_.erase(open_.begin() + static_cast<long>(index));
     conn->Shutdown();  // the slot's threads write nothing to it from now on
-    WriteTextFile(ctx_.txt_dir / "DC_CONN.txt",
-                  {"disconnect" + conn->address() + ":" + std::to_string(conn->port())});
+    const std::string peer = conn->address() + ":" + std::to_string(conn->port());
+    int error = 0;
+    if (!WriteTextFile(ctx_.txt_dir / "DC_CONN.txt", {"disconnect" + peer}, nullptr, &error))
+        ShowDropped("终端“" + peer + "”", "断开通知", "DC_CONN.txt", "无法写入：" + FileErrorText(error));
 }
 
 bool Gateway::Served(const Connection& conn, std::shared_ptr<ReceiveThread>* rcv) {
@@ -235,7 +238,10 @@ void Gateway::ReadFrom(size_t index) {
         CloseConnection(index);
         return;
     }
-    rcv->Enqueue(read_buf_.get(), static_cast<size_t>(n));
+    // Only this thread fills the queue, and it had room before the read: a refusal would be a
+    // fault of ours, and the bytes read are then lost, so it says so.
+    if (!rcv->Enqueue(read_buf_.get(), static_cast<size_t>(n)))
+        ShowMessage("终端" + conn.address() + "的" + std::to_string(n) + "字节未能收下");
 }
 
 void Gateway::RefreshTick() {

@@ -241,6 +241,20 @@ TEST(GatewayDrops, EveryDroppedRequestReplyTableOrKeySaysWhy) {
     EXPECT_TRUE(AwaitPayload(t, "DC  bye"));
 }
 
+TEST(GatewayDrops, AnUnwritableDisconnectNoticeSaysWhyAndTheAddressIsServedAgain) {
+    GatewayProcess gw;
+    auto t = StartWithSlotOne(gw);
+    std::filesystem::create_directory(gw.txt() / "DC_CONN.txt");  // cannot be replaced
+    const std::string line = Line("终端“127.0.0.2:" + std::to_string(t.local_port()) +
+                                  "”的断开通知未送出（TXT/DC_CONN.txt）：无法写入：是文件夹");
+    t.Close();
+    EXPECT_EQ(StderrTail(gw).Await(line), line) << "one line";
+    auto again = gw.Connect(2);
+    ASSERT_TRUE(gw.ExpectCode(81));
+    ASSERT_TRUE(again.Send("LINK"));
+    EXPECT_TRUE(AwaitPayload(again, "LINK"));
+}
+
 // How many stderr lines say a reply of slot 1 was not sent, drops counted in summaries included.
 int DroppedReplies(const std::string& err) {
     int n = 0;
