@@ -10,18 +10,15 @@
 #include <stdexcept>
 
 namespace zentor {
-namespace {
 
-bool FillAddress(const std::filesystem::path& p, sockaddr_un& addr) {
+bool FillWindowAddress(const std::filesystem::path& path, sockaddr_un& addr) {
     std::memset(&addr, 0, sizeof addr);
     addr.sun_family = AF_UNIX;
-    const std::string s = p.string();
+    const std::string s = path.string();
     if (s.size() >= sizeof addr.sun_path) return false;
     std::memcpy(addr.sun_path, s.c_str(), s.size() + 1);
     return true;
 }
-
-}  // namespace
 
 std::filesystem::path LinkDir() {
     std::filesystem::path dir;
@@ -44,7 +41,7 @@ HostLinkWindow::HostLinkWindow(std::filesystem::path link_dir, int64_t handle)
     : dir_(std::move(link_dir)), handle_(handle) {
     sockaddr_un addr;
     const auto path = WindowPath(dir_, handle_);
-    if (!FillAddress(path, addr)) throw std::runtime_error("link path too long");
+    if (!FillWindowAddress(path, addr)) throw std::runtime_error("link path too long");
     fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd_ < 0) throw std::runtime_error("host link socket");
     unlink(path.c_str());
@@ -61,15 +58,11 @@ HostLinkWindow::~HostLinkWindow() {
 
 std::optional<LinkMessage> HostLinkWindow::Receive() const {
     for (;;) {
+        // Larger than a message, so a longer datagram arrives cut but still longer: skipped.
         unsigned char buf[64];
         ssize_t n = recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
         if (n < 0) return std::nullopt;
-        if (n != 16) continue;
-        LinkMessage m;
-        std::memcpy(&m.message, buf, 4);
-        std::memcpy(&m.wparam, buf + 4, 4);
-        std::memcpy(&m.lparam, buf + 8, 8);
-        return m;
+        if (auto m = LinkMessage::Unpack(buf, static_cast<size_t>(n))) return m;
     }
 }
 

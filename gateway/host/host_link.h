@@ -1,13 +1,16 @@
 // The host link, our stand-in for window messages: a window is a Unix datagram socket at
-// <linkdir>/wnd-<handle>, and a message is 16 bytes in host byte order (uint32 message,
-// uint32 WParam, int64 LParam). This is the gateway's own window; posting to the host is
-// HostPoster's.
+// <linkdir>/wnd-<handle>, and a message one LinkMessage datagram. This is the gateway's own
+// window; posting to the host is HostPoster's.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include "gateway/host/link_message.h"
+
+struct sockaddr_un;
 
 namespace zentor {
 
@@ -24,16 +27,12 @@ constexpr int64_t HOST_DOWNLOAD = 11;
 constexpr int64_t HOST_LOGSET = 12;
 constexpr int64_t HOST_KEY = 13;
 
-struct LinkMessage {
-    uint32_t message = 0;
-    uint32_t wparam = 0;
-    int64_t lparam = 0;
-};
-
 // $ZENTOR_LINK_DIR, else $XDG_RUNTIME_DIR/zentor, else /tmp/zentor-<uid>; created mode 0700.
 std::filesystem::path LinkDir();
 
 std::filesystem::path WindowPath(const std::filesystem::path& link_dir, int64_t handle);
+// The socket address of the window socket at `path`; false when the path is too long for one.
+bool FillWindowAddress(const std::filesystem::path& path, sockaddr_un& addr);
 
 class HostLinkWindow {
 public:

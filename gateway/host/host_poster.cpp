@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <system_error>
 
 #include "gateway/host/host_link.h"
@@ -64,29 +63,22 @@ void HostPoster::Post(int64_t code) {
 }
 
 bool HostPoster::Connect() {
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const std::string s = path_.string();
-    if (fd_ < 0 || s.size() >= sizeof addr.sun_path) return false;
-    std::memcpy(addr.sun_path, s.c_str(), s.size() + 1);
+    sockaddr_un addr;
+    if (fd_ < 0 || !FillWindowAddress(path_, addr)) return false;
     connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     return connected_;
 }
 
 HostPoster::Sent HostPoster::TrySend(int64_t code) {
-    unsigned char buf[16];
-    const uint32_t message = WM_HOSTLINK, wparam = 0;
-    std::memcpy(buf, &message, 4);
-    std::memcpy(buf + 4, &wparam, 4);
-    std::memcpy(buf + 8, &code, 8);
+    const LinkMessage::Bytes buf = LinkMessage{WM_HOSTLINK, 0, code}.Pack();
     // A host that went away and came back has a new socket under the same name: one reconnect.
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!connected_ && !Connect()) return Sent::kHostGone;
         ssize_t n;
         do {
-            n = send(fd_, buf, sizeof buf, MSG_DONTWAIT | MSG_NOSIGNAL);
+            n = send(fd_, buf.data(), buf.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
         } while (n < 0 && errno == EINTR);
-        if (n == static_cast<ssize_t>(sizeof buf)) return Sent::kYes;
+        if (n == static_cast<ssize_t>(buf.size())) return Sent::kYes;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Sent::kNoRoom;
         connected_ = false;  // refused or gone: the kernel has dropped the peer
     }
