@@ -14,12 +14,13 @@ Connection::Connection(int fd, std::string address, uint16_t port, std::chrono::
 
 Connection::~Connection() { close(fd_); }
 
-long Connection::Read(char* buf, size_t size) {
+Connection::ReadResult Connection::Read(char* buf, size_t size) {
+    using Got = ReadResult::Got;
     ssize_t n = recv(fd_, buf, size, MSG_DONTWAIT);
-    if (n > 0) return n;
-    if (n == 0) return 0;
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return -1;
-    return -2;
+    if (n > 0) return {Got::kBytes, static_cast<size_t>(n)};
+    if (n == 0) return {Got::kEnd};
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return {Got::kNothingNow};
+    return {Got::kError};
 }
 
 bool Connection::WriteAll(const std::string& bytes) {

@@ -22,8 +22,15 @@ public:
     const std::string& address() const { return address_; }
     uint16_t port() const { return port_; }
 
-    // Main thread: one read into `buf`; >0 bytes, 0 at end of stream, -1 nothing now, -2 error.
-    long Read(char* buf, size_t size);
+    // What one read found: bytes (`size` of them), the end of the stream, nothing yet, or an
+    // error of the socket.
+    struct ReadResult {
+        enum class Got { kBytes, kEnd, kNothingNow, kError };
+        Got got;
+        size_t size = 0;
+    };
+    // Main thread: one read into `buf`, without waiting.
+    ReadResult Read(char* buf, size_t size);
 
     // Send thread: all of `bytes` or nothing more; false when closed, broken or timed out.
     bool WriteAll(const std::string& bytes);

@@ -232,16 +232,17 @@ void Gateway::ReadFrom(size_t index) {
     if (!Served(conn, &rcv) || !rcv->HasRoom()) return;
     // One buffer for every read of the run; only the bytes read travel on.
     if (!read_buf_) read_buf_ = std::make_unique<char[]>(ReceiveThread::kReadSize);
-    long n = conn.Read(read_buf_.get(), ReceiveThread::kReadSize);
-    if (n == -1) return;
-    if (n <= 0) {
-        CloseConnection(index);
-        return;
+    const Connection::ReadResult read = conn.Read(read_buf_.get(), ReceiveThread::kReadSize);
+    switch (read.got) {
+        case Connection::ReadResult::Got::kNothingNow: return;
+        case Connection::ReadResult::Got::kEnd:
+        case Connection::ReadResult::Got::kError: return CloseConnection(index);
+        case Connection::ReadResult::Got::kBytes: break;
     }
     // Only this thread fills the queue, and it had room before the read: a refusal would be a
     // fault of ours, and the bytes read are then lost, so it says so.
-    if (!rcv->Enqueue(read_buf_.get(), static_cast<size_t>(n)))
-        ShowMessage("终端" + conn.address() + "的" + std::to_string(n) + "字节未能收下");
+    if (!rcv->Enqueue(read_buf_.get(), read.size))
+        ShowMessage("终端" + conn.address() + "的" + std::to_string(read.size) + "字节未能收下");
 }
 
 void Gateway::RefreshTick() {
