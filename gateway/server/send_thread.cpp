@@ -25,9 +25,6 @@ SendThread::~SendThread() {
 
 namespace {
 
-// The rest of a frame that a direct write could not finish; only the thread queues it.
-constexpr int kCmdRest = -1;
-
 // What a waiting command takes of memory, for the bound of the host's commands.
 size_t Footprint(const SendCommand& cmd) { return sizeof(SendCommand) + cmd.data.size(); }
 
@@ -37,7 +34,7 @@ struct HostCommandName {
     std::string file;
 };
 
-HostCommandName NameOf(int number, int slot) {
+HostCommandName NameOf(CommandNumber number, int slot) {
     switch (number) {
         case CMD_REPLY: return {"应答", "R" + std::to_string(slot) + ".txt"};
         case CMD_DOWNLOAD: return {"下载", "CONN.txt"};
@@ -48,10 +45,10 @@ HostCommandName NameOf(int number, int slot) {
 
 }  // namespace
 
-bool SendThread::IsAnswer(int number) {
+bool SendThread::IsAnswer(CommandNumber number) {
     // The gateway's own short answers to what a terminal sent (and the rest of one).
     switch (number) {
-        case CMD_ECHO: case CMD_TIME: case CMD_LINK: case kCmdRest: return true;
+        case CMD_ECHO: case CMD_TIME: case CMD_LINK: case CMD_FRAME_REST: return true;
         default: return false;
     }
 }
@@ -79,7 +76,7 @@ void SendThread::Serve(std::shared_ptr<Connection> conn) {
     conn_ = std::move(conn);
 }
 
-bool SendThread::RunsDirectly(int number) {
+bool SendThread::RunsDirectly(CommandNumber number) {
     // Short work only: an answer, or a reply (one bounded read of a regular file, which cannot
     // wait). Waking the idle thread for it would cost the relay more than the work itself.
     return IsAnswer(number) || number == CMD_REPLY;
@@ -129,7 +126,7 @@ void SendThread::RunDirectly(const SendCommand& cmd) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!rest_.empty()) {
-            Push({kCmdRest, std::move(rest_), current_, {}}, true);
+            Push({CMD_FRAME_REST, std::move(rest_), current_, {}}, true);
             rest_.clear();
         }
         current_.reset();
@@ -218,6 +215,9 @@ bool SendThread::SendPacket(uint8_t seq, uint8_t more, const std::string& payloa
 }
 
 void SendThread::Execute(const SendCommand& cmd) {
+    // The results of the answers and of a frame's rest are not looked at: they go to the terminal
+    // that asked, and when they cannot, that terminal has gone or been cut off for not reading,
+    // which its disconnect notice tells. A reply cut that way counted as sent with its first bytes.
     switch (cmd.number) {
         case CMD_REPLY: SendReply(); break;
         case CMD_DOWNLOAD: SendDownload(cmd.tables); break;
@@ -228,7 +228,7 @@ void SendThread::Execute(const SendCommand& cmd) {
         case CMD_REFRESH: SendCommandFrame("RFST", ""); break;
         case CMD_KEY: SendKey(); break;
         case CMD_LINK: SendCommandFrame("LINK", ""); break;
-        case kCmdRest: if (current_ && current_->usable()) current_->WriteAll(cmd.data); break;
+        case CMD_FRAME_REST: if (current_ && current_->usable()) current_->WriteAll(cmd.data); break;
         default: break;
     }
 }

@@ -25,7 +25,9 @@
 
 namespace zentor {
 
+// The commands of the table, by their numbers, and one of the thread's own.
 enum CommandNumber {
+    CMD_NONE = 0,  // runs nothing
     CMD_REPLY = 1,
     CMD_DOWNLOAD = 2,
     CMD_SMS = 4,
@@ -35,10 +37,13 @@ enum CommandNumber {
     CMD_REFRESH = 8,
     CMD_KEY = 9,
     CMD_LINK = 13,
+    // Posted by nobody: the rest of a frame that a write on a poster's thread could not finish,
+    // queued for the thread ahead of everything else.
+    CMD_FRAME_REST = -1,
 };
 
 struct SendCommand {
-    int number = 0;
+    CommandNumber number = CMD_NONE;
     std::string data;  // time bytes or echo text
     // An answer's own connection (it answers what came in there); none: the connection that
     // serves the slot when the command runs.
@@ -78,8 +83,8 @@ public:
     bool SendCommandFrame(const std::string& code, const std::string& data) { return SendFrame(code + data); }
 
 private:
-    static bool IsAnswer(int number);
-    static bool RunsDirectly(int number);
+    static bool IsAnswer(CommandNumber number);
+    static bool RunsDirectly(CommandNumber number);
     bool HasRoom(const SendCommand& cmd) const;  // mutex_ held
     void Push(SendCommand cmd, bool front);      // mutex_ held
     void RunDirectly(const SendCommand& cmd);
