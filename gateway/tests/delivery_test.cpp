@@ -278,7 +278,7 @@ TEST(GatewayDrops, AReplyRewrittenInPlaceIsSentWholeOrSaidLost) {
             const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (fd < 0) continue;
             ssize_t a = write(fd, json.data(), 20);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::sleep_for(std::chrono::microseconds(200));  // half a file: the case
             ssize_t b = write(fd, json.data() + 20, json.size() - 20);
             close(fd);
             if (a != 20 || b != static_cast<ssize_t>(json.size() - 20)) ADD_FAILURE() << "short write";
@@ -288,7 +288,7 @@ TEST(GatewayDrops, AReplyRewrittenInPlaceIsSentWholeOrSaidLost) {
     int replies = 0, wrong = 0;
     for (int i = 0; i < kCodes; ++i) {
         ASSERT_TRUE(gw.PostCode(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // codes spread over the host's rewrites
         while (auto f = t.Next(0)) (f->payload == "DC  bye" ? replies : wrong)++;
     }
     WaitUntil([&] {
@@ -339,7 +339,7 @@ TEST(GatewayHostCommands, AFloodOfCodesForABusySlotStaysBoundedAndEveryCodeIsAcc
         const auto sent = Clock::now();
         if (!t2.Send("LINK") || !AwaitPayload(t2, "LINK", 5000)) slowest = -1;
         else slowest = std::max(slowest, MsSince(sent));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a probe's pace, not a load
     }
     host.join();
     const long long flood_ms = MsSince(start);

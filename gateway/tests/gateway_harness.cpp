@@ -327,6 +327,20 @@ size_t ProcEntries(int pid, const char* folder) {
 size_t OpenFdCount(int pid) { return ProcEntries(pid, "fd"); }
 size_t ThreadCount(int pid) { return ProcEntries(pid, "task"); }
 
+bool AllThreadsAsleep(int pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code ec;
+    size_t seen = 0;
+    for (auto it = std::filesystem::directory_iterator(tasks, ec); !ec && it != std::filesystem::directory_iterator();
+         ++it, ++seen) {
+        // The state is the letter after the ") " that ends the thread's name.
+        const std::string stat = ReadFile(it->path() / "stat");
+        const size_t end = stat.rfind(')');
+        if (end == std::string::npos || end + 2 >= stat.size() || stat[end + 2] != 'S') return false;
+    }
+    return !ec && seen > 0;
+}
+
 size_t RssKb(int pid, const char* field) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     std::string line;

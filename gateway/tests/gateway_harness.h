@@ -121,5 +121,8 @@ std::vector<Terminal> ConnectSlots(GatewayProcess& gw, int count = 8);
 size_t OpenFdCount(int pid);
 size_t ThreadCount(int pid);
 size_t RssKb(int pid, const char* field = "VmRSS:");
+// True when every thread of the process sleeps (waits): none is running, or started and not yet
+// at its first wait.
+bool AllThreadsAsleep(int pid);
 
 }  // namespace zentor::e2e

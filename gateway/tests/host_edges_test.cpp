@@ -49,7 +49,7 @@ long long SlowestLink(Terminal& t, int ms) {
         const auto sent = Clock::now();
         if (!t.Send("LINK") || !AwaitPayload(t, "LINK", 5000)) return -1;
         slowest = std::max(slowest, MsSince(sent));
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // a probe's pace, not a load
     }
     return slowest;
 }
@@ -105,6 +105,8 @@ TEST(GatewayHostCommands, AReplyWaitsBehindSeventyLinkChecksDuringADownload) {
     std::string links;
     for (int i = 0; i < 70; ++i) links += FrameBytes("LINK");
     ASSERT_TRUE(t.SendRaw(links));
+    // Kept as a pause: the gateway shows nothing when it has queued them, and they are already in
+    // its socket, so 200 ms is ample for the reply posted next to queue behind them.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     gw.WriteTxt("R1.txt", R"({"LXM":"DL","IP":"x","MARK":"0","Content":""})");
     ASSERT_TRUE(gw.PostCode(1));
@@ -148,7 +150,9 @@ TEST(GatewayHostCommands, AReplyReachesATerminalThatPausedReadingAfterAFloodOfEc
     }
     gw.WriteTxt("R1.txt", R"({"LXM":"DL","IP":"x","MARK":"1","Content":"ok"})");
     ASSERT_TRUE(gw.PostCode(1));
-    std::this_thread::sleep_for(std::chrono::seconds(3));  // well under the 10 s cut-off
+    // The terminal goes on not reading while the reply waits: the case itself, well under the
+    // 10 s cut-off.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     EXPECT_TRUE(AwaitPayload(t, "DL  1ok", 60000)) << sent << " bytes of echoes sent";
 }
 
@@ -223,9 +227,10 @@ TEST(GatewayHostFiles, OneTerminalsFloodLeavesRoomForAnothersCode) {
     std::string burst;
     for (int i = 0; i < 6000; ++i) burst += FrameBytes("DC  0002");
     ASSERT_TRUE(terms[0].SendRaw(burst));
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the host not reading is the case
     ASSERT_TRUE(terms[7].Send("DC  0008"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(gw.txt() / "T8.txt").find("0008") != std::string::npos; }))
+        << "the gateway has taken terminal 8's request while the host still reads nothing";
     std::map<int64_t, int> seen;
     const auto end = Clock::now() + std::chrono::seconds(20);
     while (seen[8] == 0 && Clock::now() < end)
@@ -266,7 +271,7 @@ TEST(GatewayConnections, TheDescriptorLimitDoesNotSpinTheMainLoop) {
         ASSERT_TRUE(AwaitPayload(slots.back(), "LINK"));
     }
     Terminal& b = slots[1];
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the last threads have started
+    ASSERT_TRUE(WaitUntil([&] { return AllThreadsAsleep(gw.pid()); })) << "the last threads have started";
     // Room for a handful of descriptors more, then a crowd of new connections.
     rlimit before{};
     ASSERT_EQ(prlimit(gw.pid(), RLIMIT_NOFILE, nullptr, &before), 0);
@@ -274,7 +279,12 @@ TEST(GatewayConnections, TheDescriptorLimitDoesNotSpinTheMainLoop) {
     ASSERT_EQ(prlimit(gw.pid(), RLIMIT_NOFILE, &tight, nullptr), 0) << std::strerror(errno);
     std::vector<Terminal> crowd;
     for (int i = 0; i < 40; ++i) crowd.push_back(gw.Connect(10 + i % 4));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Its line says so; short of descriptors, the conversion to UTF-8 may fail and leave it GBK.
+    const std::string limit = "描述符已用尽";
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::string err = gw.stderr_text();
+        return err.find(limit) != std::string::npos || err.find(GbkToUtf8(limit)) != std::string::npos;
+    })) << "the gateway has met the limit";
     const long long cpu_before = CpuMs(gw.pid());
     const auto wall = Clock::now();
     const long long slowest = SlowestLink(b, 1000);
@@ -317,7 +327,7 @@ TEST(GatewayConnections, AReconnectStormLeavesAnotherTerminalAnswered) {
         }
         slowest = std::max(slowest, MsSince(sent));
         ++checks;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a probe's pace, not a load
     }
     storm.join();
     std::printf("[ figure ] 1000 reconnects: %d link checks of another slot, slowest %lld ms (goal 50 ms)\n",

@@ -167,11 +167,16 @@ TEST(GatewayUnderLoad, EverySlotsCodeArrivesWhileTheHostIsBusy) {
     gw.Start();
     std::vector<Terminal> terms = ConnectSlots(gw);
     ASSERT_EQ(terms.size(), 8u);
-    // The host takes nothing for 0.3 s while eight terminals send three requests each: a
-    // slot's code that already waits is not queued again, the file holds the latest request.
+    // The host takes nothing while eight terminals send three requests each: a slot's code
+    // that already waits is not queued again, the file holds the latest request.
     for (const char* user : {"0001", "0002", "0003"})
         for (auto& t : terms) ASSERT_TRUE(t.Send(std::string("DC  ") + user));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitUntil([&] {
+        for (int slot = 1; slot <= 8; ++slot)
+            if (ReadFile(gw.txt() / ("T" + std::to_string(slot) + ".txt")).find("\"USER\":\"0003\"") == std::string::npos)
+                return false;
+        return true;
+    })) << "every terminal's last request is in its file";
     auto codes = DrainCodes(gw, 24);
     for (int slot = 1; slot <= 8; ++slot) {
         EXPECT_GE(Counted(codes)[slot], 1) << "slot " << slot;
@@ -235,7 +240,7 @@ void StreamUntilStalled(std::vector<Terminal>& terms) {
             stalled_ms[i] = took ? 0 : stalled_ms[i] + 1;
         }
         if (all_stalled) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // one tick of the stall count
     }
     ADD_FAILURE() << "the terminals never stalled";
 }
