@@ -12,6 +12,8 @@ namespace zentor {
 class FrameDecoder {
 public:
     enum State { kFree = 0, kHeader = 1, kContent = 2, kWaitSync = 3 };
+    // 100 KB and one byte, the content buffer terminals have always been served with: a message
+    // that fits it is taken, a longer one is dropped whole.
     static constexpr size_t kContentCapacity = 102401;
 
     using MessageFn = std::function<void(const std::string&)>;

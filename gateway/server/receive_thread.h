@@ -23,7 +23,9 @@ namespace zentor {
 
 class ReceiveThread : private MessageHandler {
 public:
-    static constexpr size_t kReadSize = 102401;  // one read never exceeds the receive buffer
+    // The receive buffer terminals have always been read into is as large as the largest
+    // message, so a whole message sent at once can arrive in one read.
+    static constexpr size_t kReadSize = FrameDecoder::kContentCapacity;
     static constexpr size_t kMaxPendingBytes = 512 << 10;  // no read is taken past this
 
     ReceiveThread(int slot, std::string address, std::shared_ptr<SendThread> sender, const GatewayContext& ctx);

@@ -25,6 +25,13 @@ SendThread::~SendThread() {
 
 namespace {
 
+// Terminals have always been sent the two frames of a sent message this far apart, and the
+// first this long after the command; nothing posts that command now, and the pace is kept.
+constexpr std::chrono::milliseconds kSmsFramePause{230};
+// Of the first line of DX.txt, terminals have always been sent the first four characters and
+// what follows the next four.
+constexpr size_t kSmsKept = 4, kSmsLeftOut = 4;
+
 // What a waiting command takes of memory, for the bound of the host's commands.
 size_t Footprint(const SendCommand& cmd) { return sizeof(SendCommand) + cmd.data.size(); }
 
@@ -310,14 +317,15 @@ void SendThread::SendSms() {
     std::vector<std::string> lines;
     if (!ReadTextLines(path, lines, kMaxReplyFileBytes)) return;
     std::string first = lines.empty() ? "" : lines[0];
-    std::string text = Field(first, 0, 4) + (first.size() > 8 ? first.substr(8) : "");
+    const size_t rest = kSmsKept + kSmsLeftOut;
+    std::string text = Field(first, 0, kSmsKept) + (first.size() > rest ? first.substr(rest) : "");
     SendCommandFrame("DX  ", text);
 }
 
 void SendThread::SendSmsDone() {
-    if (!Pause(std::chrono::milliseconds(230))) return;
+    if (!Pause(kSmsFramePause)) return;
     SendCommandFrame("DX  ", "短信发送成功!");
-    if (!Pause(std::chrono::milliseconds(230))) return;
+    if (!Pause(kSmsFramePause)) return;
     SendCommandFrame("FHJS", "");
 }
 

@@ -76,7 +76,8 @@ TEST(GatewaySlots, ConnectAndDisconnectNotices) {
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(gw.txt() / "DC_CONN.txt") == dc; }));
     EXPECT_FALSE(gw.NextMessage(200)) << "a disconnect posts nothing";
 
-    // The same address again keeps its slot and gets new threads.
+    // The same address again keeps its slot; the slot's threads, made at its first connection,
+    // serve the new one.
     auto t1b = gw.Connect(2);
     ASSERT_TRUE(gw.ExpectCode(81));
     ASSERT_TRUE(t1b.Send("LINK"));
@@ -92,7 +93,8 @@ TEST(GatewaySlots, ANewConnectionReplacesTheOldOneOfItsAddress) {
     ASSERT_TRUE(gw.ExpectCode(81));
     auto fresh = gw.Connect(2);
     ASSERT_TRUE(gw.ExpectCode(81));
-    // The replaced connection is shut down with its threads, and its end is noticed.
+    // The replaced connection is shut down (the slot's threads go on with the new one), and its
+    // end is noticed.
     EXPECT_TRUE(old.ClosedByPeer());
     const std::string dc = "disconnect127.0.0.2:" + std::to_string(old.local_port()) + "\r\n";
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(gw.txt() / "DC_CONN.txt") == dc; }));

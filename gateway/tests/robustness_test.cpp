@@ -131,7 +131,7 @@ TEST(GatewayRobustness, MoreAddressesThanSlots) {
     EXPECT_TRUE(AwaitPayload(slotted[7], "LINK"));
 }
 
-TEST(GatewayRobustness, ReconnectChurnEndsTheOldThreads) {
+TEST(GatewayRobustness, ReconnectChurnKeepsOnePairOfThreads) {
     GatewayProcess gw;
     gw.Start();
     const size_t idle = ThreadCount(gw.pid());
@@ -141,7 +141,8 @@ TEST(GatewayRobustness, ReconnectChurnEndsTheOldThreads) {
         ASSERT_TRUE(t.Send("LINK"));
         ASSERT_TRUE(AwaitPayload(t, "LINK"));
     }
-    // One pair of threads for the slot remains; the 29 replaced pairs are ended and joined.
+    // The pair of threads made at the slot's first connection serves all 30; none is made per
+    // reconnect.
     EXPECT_TRUE(WaitUntil([&] { return ThreadCount(gw.pid()) <= idle + 2; }));
 }
 
@@ -358,7 +359,7 @@ TEST(GatewayUnderLoad, AConnectStormLeavesTheDescriptorsAsItFoundThem) {
     }
     // The newest connection of each address is served.
     ASSERT_TRUE(storm.back().Send("LINK"));
-    EXPECT_TRUE(AwaitPayload(storm.back(), "LINK", 30000)) << "after the replaced threads are ended";
+    EXPECT_TRUE(AwaitPayload(storm.back(), "LINK", 30000)) << "once the storm's connections are handled";
     storm.clear();
     first.clear();
     EXPECT_TRUE(WaitUntil([&] { return OpenFdCount(gw.pid()) == fds_before; }, 10000))
