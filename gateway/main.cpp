@@ -38,6 +38,7 @@ std::filesystem::path ExeDir() {
 
 int Serve(int argc, char** argv) {
     using namespace zentor;
+    OpenConverters();
 
     const auto link_dir = LinkDir();
     InstanceLock lock(link_dir);

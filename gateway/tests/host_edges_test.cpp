@@ -279,12 +279,9 @@ TEST(GatewayConnections, TheDescriptorLimitDoesNotSpinTheMainLoop) {
     ASSERT_EQ(prlimit(gw.pid(), RLIMIT_NOFILE, &tight, nullptr), 0) << std::strerror(errno);
     std::vector<Terminal> crowd;
     for (int i = 0; i < 40; ++i) crowd.push_back(gw.Connect(10 + i % 4));
-    // Its line says so; short of descriptors, the conversion to UTF-8 may fail and leave it GBK.
-    const std::string limit = "描述符已用尽";
-    ASSERT_TRUE(WaitUntil([&] {
-        const std::string err = gw.stderr_text();
-        return err.find(limit) != std::string::npos || err.find(GbkToUtf8(limit)) != std::string::npos;
-    })) << "the gateway has met the limit";
+    // Its line says so, in UTF-8 like every other line although no descriptor is left.
+    ASSERT_TRUE(WaitUntil([&] { return gw.stderr_text().find(GbkToUtf8("描述符已用尽")) != std::string::npos; }))
+        << "the gateway has met the limit";
     const long long cpu_before = CpuMs(gw.pid());
     const auto wall = Clock::now();
     const long long slowest = SlowestLink(b, 1000);

@@ -4,15 +4,36 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 
 namespace zentor {
 namespace {
 
-std::string Convert(const char* to, const char* from, const std::string& in) {
+// A converter opened once and kept: opening one loads the character set's module, which needs
+// a descriptor, and the lines that most need converting are written when descriptors run out.
+// One lock per converter, since a converter keeps state between calls.
+struct Converter {
+    Converter(const char* to, const char* from) : cd(iconv_open(to, from)) {}
+    std::mutex lock;
+    iconv_t cd;
+};
+
+Converter& ToUtf8() {
+    static Converter c("UTF-8", "GBK");
+    return c;
+}
+Converter& ToGbk() {
+    static Converter c("GBK", "UTF-8");
+    return c;
+}
+
+std::string Convert(Converter& converter, const std::string& in) {
     // ASCII reads the same in both encodings, and most of what crosses the edges is ASCII.
     if (std::all_of(in.begin(), in.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return in;
-    iconv_t cd = iconv_open(to, from);
+    const std::lock_guard<std::mutex> hold(converter.lock);
+    iconv_t cd = converter.cd;
     if (cd == reinterpret_cast<iconv_t>(-1)) return in;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::string out;
     out.reserve(in.size() * 3 / 2 + 8);
     char* src = const_cast<char*>(in.data());
@@ -40,7 +61,6 @@ std::string Convert(const char* to, const char* from, const std::string& in) {
     size_t room = sizeof buf;
     iconv(cd, nullptr, nullptr, &dst, &room);
     out.append(buf, dst - buf);
-    iconv_close(cd);
     return out;
 }
 
@@ -98,7 +118,13 @@ std::string ReplaceNonGbk(const std::string& bytes) {
     return out;
 }
 
-std::string GbkToUtf8(const std::string& gbk) { return Convert("UTF-8", "GBK", gbk); }
-std::string Utf8ToGbk(const std::string& utf8) { return Convert("GBK", "UTF-8", utf8); }
+std::string GbkToUtf8(const std::string& gbk) { return Convert(ToUtf8(), gbk); }
+std::string Utf8ToGbk(const std::string& utf8) { return Convert(ToGbk(), utf8); }
+
+void OpenConverters() {
+    (void)ToUtf8();
+    (void)ToGbk();
+    (void)IsGbkChar(0xB0, 0xA1);
+}
 
 }  // namespace zentor

@@ -10,6 +10,10 @@ namespace zentor {
 std::string GbkToUtf8(const std::string& gbk);
 std::string Utf8ToGbk(const std::string& utf8);
 
+// Opens the converters now; they stay open, so a line converted later needs no descriptor.
+// Called at start, before the gateway can run short of descriptors.
+void OpenConverters();
+
 // True for the first byte of a double-byte GBK character.
 inline bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 inline bool IsGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
