@@ -27,6 +27,9 @@ CREATE TABLE IF NOT EXISTS mesk_sys_company (
 
 -- The restaurant's bill tables. Amounts are REAL so that a quotient of two amounts is never cut
 -- to a whole number; dates are text "yyyy-mm-dd hh:mm:ss" as getdate() writes them.
+-- SQLite keeps any text in a numeric column that it cannot read as a number, and its
+-- arithmetic then takes the digits in front ('28x' as 28, 'abc' as 0): every numeric column
+-- refuses such a text (the typeof check), as the server's typed columns do. NULL stays allowed.
 
 -- Which bill printer each ordering terminal uses: print method (1 port, 2 printer driver),
 -- the driver's printer, or the port and receipt-printer model.
@@ -56,8 +59,8 @@ CREATE TABLE IF NOT EXISTS mesk_bt_dish_type (
     ch_typeno      varchar(10) COLLATE RTRIM  PRIMARY KEY,
     vch_typename   varchar(40),
     ch_giftflag    char(1)      DEFAULT 'N',
-    num_giftamount REAL         DEFAULT 0,
-    num_giftunit   REAL         DEFAULT 1 CHECK (num_giftunit > 0)
+    num_giftamount REAL         DEFAULT 0 CHECK (typeof(num_giftamount) IN ('integer', 'real', 'null')),
+    num_giftunit   REAL         DEFAULT 1 CHECK (num_giftunit > 0) CHECK (typeof(num_giftunit) IN ('integer', 'real', 'null'))
 );
 
 CREATE TABLE IF NOT EXISTS mesk_bt_dish (
@@ -77,18 +80,18 @@ CREATE TABLE IF NOT EXISTS mesk_bt_table_type (
     ch_typeno        varchar(10) COLLATE RTRIM  PRIMARY KEY,
     vch_typename     varchar(40),
     ch_service_mode  varchar(1),
-    int_begin_time   INTEGER      DEFAULT 0,
-    int_start_minute INTEGER      DEFAULT 0,
-    num_start_amount REAL         DEFAULT 0,
-    int_unit_minute  INTEGER      DEFAULT 0,
-    num_unit_amount  REAL         DEFAULT 0,
-    int_over         INTEGER      DEFAULT 0,
+    int_begin_time   INTEGER      DEFAULT 0 CHECK (typeof(int_begin_time) IN ('integer', 'real', 'null')),
+    int_start_minute INTEGER      DEFAULT 0 CHECK (typeof(int_start_minute) IN ('integer', 'real', 'null')),
+    num_start_amount REAL         DEFAULT 0 CHECK (typeof(num_start_amount) IN ('integer', 'real', 'null')),
+    int_unit_minute  INTEGER      DEFAULT 0 CHECK (typeof(int_unit_minute) IN ('integer', 'real', 'null')),
+    num_unit_amount  REAL         DEFAULT 0 CHECK (typeof(num_unit_amount) IN ('integer', 'real', 'null')),
+    int_over         INTEGER      DEFAULT 0 CHECK (typeof(int_over) IN ('integer', 'real', 'null')),
     ch_serviceflag   char(1)      DEFAULT 'N',
-    int_rate         INTEGER      DEFAULT 0,
-    num_ration       REAL         DEFAULT 0,
-    num_max_service  REAL         DEFAULT 0,
+    int_rate         INTEGER      DEFAULT 0 CHECK (typeof(int_rate) IN ('integer', 'real', 'null')),
+    num_ration       REAL         DEFAULT 0 CHECK (typeof(num_ration) IN ('integer', 'real', 'null')),
+    num_max_service  REAL         DEFAULT 0 CHECK (typeof(num_max_service) IN ('integer', 'real', 'null')),
     ch_low_mode      varchar(1),
-    num_lowcost      REAL         DEFAULT 0
+    num_lowcost      REAL         DEFAULT 0 CHECK (typeof(num_lowcost) IN ('integer', 'real', 'null'))
 );
 
 -- The restaurant's tables; ch_billno is the bill a table carries, ch_state 'P' waits for
@@ -116,7 +119,7 @@ CREATE TABLE IF NOT EXISTS mesk_bt_paymode (
 -- A bill and its deposit.
 CREATE TABLE IF NOT EXISTS mesk_u_master (
     ch_billno   varchar(20) COLLATE RTRIM  PRIMARY KEY,
-    num_deposit REAL         DEFAULT 0
+    num_deposit REAL         DEFAULT 0 CHECK (typeof(num_deposit) IN ('integer', 'real', 'null'))
 );
 
 -- The tables a bill is open on (ch_state '1'), with their pre-print count.
@@ -126,11 +129,11 @@ CREATE TABLE IF NOT EXISTS mesk_u_table (
     ch_state    char(1)      DEFAULT '1',
     ch_payno    varchar(20) COLLATE RTRIM,
     dt_operdate datetime,
-    int_person  INTEGER,
+    int_person  INTEGER CHECK (typeof(int_person) IN ('integer', 'real', 'null')),
     vch_waiter  varchar(20),
     vch_memo    varchar(255),
-    int_print   INTEGER      NOT NULL DEFAULT 0,
-    num_deposit REAL         DEFAULT 0,
+    int_print   INTEGER      NOT NULL DEFAULT 0 CHECK (typeof(int_print) IN ('integer', 'real', 'null')),
+    num_deposit REAL         DEFAULT 0 CHECK (typeof(num_deposit) IN ('integer', 'real', 'null')),
     PRIMARY KEY (ch_billno, ch_tableno)
 );
 
@@ -139,15 +142,15 @@ CREATE TABLE IF NOT EXISTS mesk_u_orderdish (
     int_flowID     INTEGER PRIMARY KEY,
     ch_billno      varchar(20) COLLATE RTRIM  NOT NULL,
     ch_tableno     varchar(10) COLLATE RTRIM,
-    int_id         INTEGER,
+    int_id         INTEGER CHECK (typeof(int_id) IN ('integer', 'real', 'null')),
     ch_dishno      varchar(10) COLLATE RTRIM,
     vch_spec       varchar(60),
-    num_num        REAL         DEFAULT 0,
-    num_back       REAL         DEFAULT 0,
-    num_price      REAL         DEFAULT 0,
-    num_price_org  REAL         DEFAULT 0,
-    num_price_add  REAL         DEFAULT 0,
-    int_discount   INTEGER      DEFAULT 100,
+    num_num        REAL         DEFAULT 0 CHECK (typeof(num_num) IN ('integer', 'real', 'null')),
+    num_back       REAL         DEFAULT 0 CHECK (typeof(num_back) IN ('integer', 'real', 'null')),
+    num_price      REAL         DEFAULT 0 CHECK (typeof(num_price) IN ('integer', 'real', 'null')),
+    num_price_org  REAL         DEFAULT 0 CHECK (typeof(num_price_org) IN ('integer', 'real', 'null')),
+    num_price_add  REAL         DEFAULT 0 CHECK (typeof(num_price_add) IN ('integer', 'real', 'null')),
+    int_discount   INTEGER      DEFAULT 100 CHECK (typeof(int_discount) IN ('integer', 'real', 'null')),
     vch_memberno   varchar(20) COLLATE RTRIM,
     vch_print_memo varchar(100),
     ch_consult     char(1),
@@ -173,7 +176,7 @@ CREATE TABLE IF NOT EXISTS mesk_u_checkout_temp (
     ch_billno      varchar(20) COLLATE RTRIM  NOT NULL,
     ch_tableno     varchar(10) COLLATE RTRIM,
     ch_paymodeno   varchar(2) COLLATE RTRIM,
-    num_realamount REAL         DEFAULT 0
+    num_realamount REAL         DEFAULT 0 CHECK (typeof(num_realamount) IN ('integer', 'real', 'null'))
 );
 
 -- The payment lines of a settled bill.
@@ -181,17 +184,17 @@ CREATE TABLE IF NOT EXISTS mesk_u_checkout_detail (
     int_flowID      INTEGER PRIMARY KEY,
     ch_payno        varchar(20) COLLATE RTRIM  NOT NULL,
     ch_paymodeno    varchar(2) COLLATE RTRIM,
-    num_rate        REAL,
-    num_payamount   REAL,
-    num_change      REAL,
-    num_change_rmb  REAL,
-    num_amount_diff REAL,
-    num_realamount  REAL,
-    num_face        REAL,
+    num_rate        REAL CHECK (typeof(num_rate) IN ('integer', 'real', 'null')),
+    num_payamount   REAL CHECK (typeof(num_payamount) IN ('integer', 'real', 'null')),
+    num_change      REAL CHECK (typeof(num_change) IN ('integer', 'real', 'null')),
+    num_change_rmb  REAL CHECK (typeof(num_change_rmb) IN ('integer', 'real', 'null')),
+    num_amount_diff REAL CHECK (typeof(num_amount_diff) IN ('integer', 'real', 'null')),
+    num_realamount  REAL CHECK (typeof(num_realamount) IN ('integer', 'real', 'null')),
+    num_face        REAL CHECK (typeof(num_face) IN ('integer', 'real', 'null')),
     vch_voucherno   varchar(40) COLLATE RTRIM,
-    num_card_remain REAL,
-    num_card_point  REAL,
-    num_point       REAL,
+    num_card_remain REAL CHECK (typeof(num_card_remain) IN ('integer', 'real', 'null')),
+    num_card_point  REAL CHECK (typeof(num_card_point) IN ('integer', 'real', 'null')),
+    num_point       REAL CHECK (typeof(num_point) IN ('integer', 'real', 'null')),
     ch_hqflag       char(1)
 );
 
@@ -202,8 +205,8 @@ CREATE TABLE IF NOT EXISTS t_m_member (
 );
 CREATE TABLE IF NOT EXISTS t_m_curamount (
     vch_memberno varchar(20) COLLATE RTRIM  PRIMARY KEY,
-    num_amount   REAL,
-    num_point    REAL
+    num_amount   REAL CHECK (typeof(num_amount) IN ('integer', 'real', 'null')),
+    num_point    REAL CHECK (typeof(num_point) IN ('integer', 'real', 'null'))
 );
 CREATE TABLE IF NOT EXISTS t_mhq_member (
     vch_memberno varchar(20) COLLATE RTRIM  PRIMARY KEY,
@@ -211,6 +214,6 @@ CREATE TABLE IF NOT EXISTS t_mhq_member (
 );
 CREATE TABLE IF NOT EXISTS t_mhq_curamount (
     vch_memberno varchar(20) COLLATE RTRIM  PRIMARY KEY,
-    num_amount   REAL,
-    num_point    REAL
+    num_amount   REAL CHECK (typeof(num_amount) IN ('integer', 'real', 'null')),
+    num_point    REAL CHECK (typeof(num_point) IN ('integer', 'real', 'null'))
 );

@@ -1,5 +1,6 @@
 // The server's tables come from db/schema.sql through the load script: the same tables with the
-// same columns in the same order as the embedded schema, and the demo restaurant in them.
+// same columns in the same order as the embedded schema, and the demo restaurant in them. On
+// both engines every numeric column holds numbers only.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -51,6 +52,47 @@ TEST(ServerSchema, TheLoadScriptGivesTheEmbeddedTablesColumnByColumnAndTheDemo) 
     server.exec("insert into mesk_u_orderdish (ch_billno) values ('B009')");
     EXPECT_EQ(server.rows("select max(int_flowid) from mesk_u_orderdish"), (Rows{{"17"}}));
     EXPECT_EQ(server.rows("select has_table_privilege('cashier', 'mesk_u_table', 'UPDATE')"), (Rows{{"t"}}));
+}
+
+// Every numeric column of the schema, on each engine: a text that holds no number is refused
+// when written, a number written as text is stored as the number, and NULL stays allowed.
+TEST(ServerSchema, NumericColumnsTakeNumbersOnly) {
+    testing_support::TempDir dir;
+    TestDatabase embedded(Engine::SQLite, dir.path(), Contents::Schema);
+    // table, column, type, NOT NULL, without a default, part of the primary key
+    const Rows columns = embedded.rows(
+        "select m.name, p.name, p.type, p.\"notnull\", p.dflt_value is null, p.pk from sqlite_master m, "
+        "pragma_table_info(m.name) p where m.type = 'table' order by m.name, p.cid");
+    for (Engine engine : testing_support::kEngines) {
+        SCOPED_TRACE(testing_support::engine_name(engine));
+        TestDatabase db(engine, dir.path(), Contents::Schema);
+        int key = 0;
+        int checked = 0;
+        for (const auto& column : columns) {
+            const std::string& table = column[0];
+            const std::string& name = column[1];
+            if ((column[2] != "REAL" && column[2] != "INTEGER") || column[5] != "0") continue;
+            SCOPED_TRACE(table + "." + name);
+            // The row's other NOT NULL and key texts get a value of their own (two bytes fit every key).
+            auto insert = [&](const std::string& value) {
+                std::string names, values;
+                for (const auto& other : columns)
+                    if (other[0] == table && other[1] != name && (other[3] == "1" || other[5] != "0") &&
+                        other[4] == "1" && other[2] != "INTEGER") {
+                        names += other[1] + ", ";
+                        values += "'" + std::to_string(++key % 100) + "', ";
+                    }
+                return "insert into " + table + " (" + names + name + ") values (" + values + value + ");";
+            };
+            EXPECT_THROW(db.exec(insert("'12x'")), std::runtime_error);
+            // Only a number compares equal to 12 there; NULL goes in where the column allows it.
+            EXPECT_EQ(db.rows("delete from " + table + ";" + insert("'12'") + (column[3] == "0" ? insert("NULL") : "") +
+                              "select count(*) from " + table + " where " + name + " = 12"),
+                      (Rows{{"1"}}));
+            ++checked;
+        }
+        EXPECT_GT(checked, 35);
+    }
 }
 
 }  // namespace
