@@ -41,8 +41,14 @@ long Cursor::fetch(std::initializer_list<Into> into) {
         transaction_.note_failure("the cursor returns " + std::to_string(statement_->column_count()) +
                                   " columns for " + std::to_string(into.size()) + " host variables");
     } else {
-        int i = 0;
-        for (const Into& target : into) target.assign(statement_->column(i++));
+        std::vector<Value> row;
+        for (int i = 0; i < int(into.size()); ++i) row.push_back(statement_->column(i));
+        if (const Value* refused = refused_value(into, row)) {
+            transaction_.note_failure(not_a_number(refused->as_text().value_or("")));
+            return transaction_.SQLCode;
+        }
+        std::size_t i = 0;
+        for (const Into& target : into) target.assign(row[i++]);
         transaction_.note_success(1);
     }
     return transaction_.SQLCode;

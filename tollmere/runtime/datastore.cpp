@@ -18,6 +18,8 @@
 namespace tollmere {
 namespace {
 
+bool numeric(ColumnType type) { return type == ColumnType::Long || type == ColumnType::Decimal; }
+
 struct SortKey {
     int column;  // -1: the computed field's expression gives the value
     bool ascending;
@@ -96,6 +98,14 @@ long DataStore::retrieve(const std::vector<Value>& args) {
     if (!has_layout_ || !transaction_ || layout_.select.empty()) return -1;
     std::vector<std::vector<Value>> result;
     if (transaction_->query(layout_.select, args, result) < 0) return -1;
+    // A numeric column takes no text that holds no number: the retrieve fails as the server's
+    // conversion would, rather than keeping 0 in its place.
+    for (const auto& values : result)
+        for (std::size_t c = 0; c < layout_.columns.size() && c < values.size(); ++c)
+            if (numeric(layout_.columns[c].type) && !holds_number(values[c])) {
+                transaction_->note_failure(not_a_number(values[c].as_text().value_or("")));
+                return -1;
+            }
     rows_.clear();
     deleted_.clear();
     for (auto& values : result) {

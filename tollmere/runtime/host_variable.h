@@ -1,13 +1,16 @@
 // An output host variable of embedded SQL: where a fetched column lands. A Nullable target
 // receives NULL as NULL; a plain target receives NULL as its empty value ("" or 0). Numbers,
-// texts and dates convert as Value converts them.
+// texts and dates convert as Value converts them, except that a numeric variable does not take
+// a text that holds no number (accepts() is false): the fetch fails instead of reading 0.
 #pragma once
 
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "tollmere/runtime/value.h"
 
@@ -16,13 +19,16 @@ namespace tollmere {
 class Into {
 public:
     template <class T>
-    Into(Nullable<T>& target) : assign_([&target](const Value& v) { target = convert<T>(v); }) {}
+    Into(Nullable<T>& target)
+        : assign_([&target](const Value& v) { target = convert<T>(v); }), numeric_(is_numeric<T>()) {}
     Into(Value& target) : assign_([&target](const Value& v) { target = v; }) {}
     template <class T>
         requires(std::same_as<T, std::string> || std::same_as<T, Decimal> || std::same_as<T, DateTime> ||
                  (std::is_integral_v<T> && !std::same_as<T, bool>))
-    Into(T& target) : assign_([&target](const Value& v) { target = convert<T>(v).value_or(T{}); }) {}
+    Into(T& target)
+        : assign_([&target](const Value& v) { target = convert<T>(v).value_or(T{}); }), numeric_(is_numeric<T>()) {}
 
+    bool accepts(const Value& v) const { return !numeric_ || holds_number(v); }
     void assign(const Value& v) const { assign_(v); }
 
     template <class T>
@@ -43,7 +49,22 @@ public:
     }
 
 private:
+    template <class T>
+    static constexpr bool is_numeric() {
+        return std::same_as<T, Decimal> || std::is_integral_v<T>;
+    }
     std::function<void(const Value&)> assign_;
+    bool numeric_ = false;
 };
+
+// The first value of a row that its host variable does not accept, or nullptr.
+inline const Value* refused_value(std::initializer_list<Into> into, const std::vector<Value>& row) {
+    std::size_t i = 0;
+    for (const Into& target : into) {
+        if (i < row.size() && !target.accepts(row[i])) return &row[i];
+        ++i;
+    }
+    return nullptr;
+}
 
 }  // namespace tollmere

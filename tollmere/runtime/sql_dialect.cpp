@@ -554,7 +554,7 @@ void rewrite_select(Tokens& t, std::size_t sel, SqlTarget target) {
     }
 }
 
-// ---- expressions: + and the divisors -----------------------------------------------------------
+// ---- expressions: +, the divisors, the operands of arithmetic ----------------------------------
 
 // One operand of * / %: its first and last token, and the operator before it.
 struct Factor {
@@ -669,12 +669,40 @@ private:
         }
     }
 
+    // The first token of a factor after its signs.
+    std::size_t unsigned_start(const Factor& f) const {
+        std::size_t i = f.first;
+        while (i < f.last && (is_punct(t_[i], '-') || is_punct(t_[i], '+') || is_punct(t_[i], '~'))) i = next(t_, i + 1);
+        return i;
+    }
+
+    // Whether the chain subtracts, multiplies, divides or negates anything.
+    bool arithmetic(const std::vector<Term>& chain) const {
+        for (const Term& term : chain) {
+            if (&term != &chain.front() && term.op == '-') return true;
+            for (const Factor& f : term.factors) {
+                if (f.op != 0) return true;
+                for (std::size_t i = f.first; i < unsigned_start(f); i = next(t_, i + 1))
+                    if (is_punct(t_[i], '-')) return true;
+            }
+        }
+        return false;
+    }
+
     void rewrite(const std::vector<Term>& chain) {
+        // SQLite's arithmetic reads a text by the digits in front of it ('28x' as 28, 'abc' as 0);
+        // every operand of it goes through tsql_number, which refuses a text that is no number.
+        const bool checked = arithmetic(chain);
         int plus = 0;
         for (const Term& term : chain) {
             for (const Factor& f : term.factors) {
-                if (f.op != '/' && f.op != '%') continue;
-                t_[f.first].pre += "tsql_divisor(";
+                if (f.op == '/' || f.op == '%') {
+                    t_[f.first].pre += "tsql_divisor(";
+                    t_[f.last].close += ")";
+                }
+                const std::size_t body = unsigned_start(f);
+                if (!checked || t_[body].kind == Tok::Number || is_word(t_[body], "null")) continue;
+                t_[body].pre += "tsql_number(";
                 t_[f.last].close += ")";
             }
             if (&term == &chain.front() || term.op != '+') continue;
@@ -738,6 +766,17 @@ Translation translate_tsql(const std::string& sql, const DialectOptions& options
                 t[i].text = "'" + options.now + "'";
                 for (std::size_t k = i + 1; k <= close; ++k) erase(t[k]);
             }
+        } else if (call && !server && (is_word(t[i], "sum") || is_word(t[i], "avg"))) {
+            // Their argument is checked as arithmetic's operands are (around it, so the
+            // rewrites inside stay whole).
+            std::size_t close = matching(t, open);
+            std::size_t first = next(t, open + 1);
+            if (close >= t.size() || first >= close || is_punct(t[first], '*')) continue;
+            if (is_word(t[first], "distinct") || is_word(t[first], "all"))
+                t[first].post += " tsql_number(";
+            else
+                t[open].post += "tsql_number(";
+            t[close].pre = ")" + t[close].pre;
         } else if (call && is_word(t[i], "datediff")) {
             std::size_t unit = next(t, open + 1);
             if (unit < t.size() && t[unit].kind == Tok::Word)

@@ -13,6 +13,10 @@
 //   a + b                        -> tsql_plus(a, b): joins two texts, adds numbers, with the
 //                                   server's precedence (* / % before + -)
 //   a / b, a % b                 -> a / tsql_divisor(b): a zero divisor fails the statement
+//   a - b, a * b, -a, sum(a), avg(a) -> each operand (not a number literal) through
+//                                   tsql_number(): a text that holds no number fails the
+//                                   statement, as on the server, instead of counting as its
+//                                   leading digits
 //   getdate()                    -> kept: the back end registers it over the injectable clock
 //   sysobjects                   -> kept: the back end provides it as a view
 //   LIKE with [...] classes      -> kept: the back end's like() reads the server's patterns
@@ -24,9 +28,9 @@
 //   UPDATE t SET t.c = ... FROM t [x], u [JOIN ...] WHERE ... -> UPDATE table AS x SET c = ... FROM u ...
 // For PostgreSQL the same, except: IsNull -> coalesce, @@identity -> lastval(), getdate() -> the
 // time given (a text literal), DELETE t FROM selects by ctid, a union member's top gets a name,
-// a LIKE becomes tsql_like(a, p [, e]), "?" becomes $1, $2, ..., and + and / stay as written
-// (the database's server objects, db/postgresql/server_objects.sql, give texts their +, and
-// the server fails a division by zero itself).
+// a LIKE becomes tsql_like(a, p [, e]), "?" becomes $1, $2, ..., and the operators stay as
+// written (the database's server objects, db/postgresql/server_objects.sql, give texts their +,
+// the server fails a division by zero itself and its numeric columns hold numbers only).
 #pragma once
 
 #include <string>

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "tollmere/runtime/text.h"
+#include "tollmere/runtime/value.h"
+
 namespace tollmere {
 namespace {
 
@@ -20,8 +23,8 @@ std::string text_of(sqlite3_value* v) {
     return std::string(p ? p : "", std::size_t(sqlite3_value_bytes(v)));
 }
 
-// A number on its own or a text that holds one; false for a text that is no number, which the
-// server refuses rather than reading as 0.
+// A number on its own or a text that holds one (is_number: blanks, a sign, digits, a point);
+// false for a text that is no number, which the server refuses rather than reading as 0.
 struct Number {
     bool whole;
     sqlite3_int64 i;
@@ -37,9 +40,8 @@ bool number_of(sqlite3_value* v, Number& n) {
         return true;
     }
     std::string s = text_of(v);
-    std::size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
-    if (b == std::string::npos) return false;
-    s = s.substr(b, e - b + 1);
+    if (!is_number(s)) return false;
+    s = trim(s);
     char* end = nullptr;
     errno = 0;
     long long i = std::strtoll(s.c_str(), &end, 10);
@@ -68,7 +70,7 @@ void plus_fn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     Number a, b;
     for (int k = 0; k < 2; ++k) {
         if (!number_of(argv[k], k == 0 ? a : b)) {
-            std::string msg = "conversion failed: '" + text_of(argv[k]) + "' is not a number";
+            const std::string msg = not_a_number(text_of(argv[k]));
             sqlite3_result_error(ctx, msg.c_str(), -1);
             return;
         }
@@ -83,6 +85,28 @@ void plus_fn(sqlite3_context* ctx, int, sqlite3_value** argv) {
         return;
     }
     sqlite3_result_double(ctx, (a.whole ? double(a.i) : a.d) + (b.whole ? double(b.i) : b.d));
+}
+
+// An operand of arithmetic or of sum() and avg(): a number or NULL as it is, a text that holds
+// a number as that number; any other text fails the statement, where SQLite would take the
+// digits in front of it ('28x' as 28, 'abc' as 0).
+void number_fn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_value* v = argv[0];
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT || type == SQLITE_NULL) {
+        sqlite3_result_value(ctx, v);
+        return;
+    }
+    Number n;
+    if (!number_of(v, n)) {
+        const std::string msg = not_a_number(text_of(v));
+        sqlite3_result_error(ctx, msg.c_str(), -1);
+        return;
+    }
+    if (n.whole)
+        sqlite3_result_int64(ctx, n.i);
+    else
+        sqlite3_result_double(ctx, n.d);
 }
 
 void divisor_fn(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -206,6 +230,8 @@ bool register_server_operators(sqlite3* db) {
     return sqlite3_create_function_v2(db, "tsql_plus", 2, flags, nullptr, plus_fn, nullptr, nullptr, nullptr) ==
                SQLITE_OK &&
            sqlite3_create_function_v2(db, "tsql_divisor", 1, flags, nullptr, divisor_fn, nullptr, nullptr,
+                                      nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(db, "tsql_number", 1, flags, nullptr, number_fn, nullptr, nullptr,
                                       nullptr) == SQLITE_OK &&
            sqlite3_create_function_v2(db, "like", 2, flags, nullptr, like_fn, nullptr, nullptr, nullptr) ==
                SQLITE_OK &&

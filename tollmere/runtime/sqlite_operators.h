@@ -1,6 +1,8 @@
 // The server's operators that SQLite spells or means differently, registered on each SQLite
 // connection: tsql_plus (two texts join, numbers add, a text beside a number must be a number),
-// tsql_divisor (a zero divisor fails the statement, "division by zero"), and like() reading
+// tsql_number (an operand of - * / % or of sum() and avg() must be a number or a text that holds
+// one, "conversion failed: '<text>' is not a number"), tsql_divisor (a zero divisor fails the
+// statement, "division by zero"), and like() reading
 // the server's patterns (% _ [abc] [a-f] [^x], ASCII case ignored) for every LIKE.
 #pragma once
 

@@ -217,6 +217,10 @@ long Transaction::select_into(const std::string& sql, const std::vector<Value>& 
         note_failure(rc > 0 ? "Select returned more than one row" : st->error());
         return SQLCode;
     }
+    if (const Value* refused = refused_value(into, row)) {
+        note_failure(not_a_number(refused->as_text().value_or("")));
+        return SQLCode;
+    }
     std::size_t i = 0;
     for (const Into& target : into) target.assign(row[i++]);
     note_success(1);

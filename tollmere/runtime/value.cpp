@@ -48,6 +48,13 @@ Nullable<DateTime> Value::as_datetime() const {
     return Nullable<DateTime>();
 }
 
+bool holds_number(const Value& v) {
+    const std::string* text = v.if_text();
+    return !text || is_number(*text);
+}
+
+std::string not_a_number(const std::string& text) { return "conversion failed: '" + text + "' is not a number"; }
+
 int compare(const Value& a, const Value& b) {
     if (a.is_null() || b.is_null()) return int(!a.is_null()) - int(!b.is_null());
     auto cmp = [](const auto& x, const auto& y) { return x < y ? -1 : (y < x ? 1 : 0); };

@@ -61,4 +61,11 @@ public:
     const DateTime* if_datetime() const { return std::get_if<DateTime>(&v_); }
 };
 
+// Whether a value read from a database may stand for a number: NULL, a number (a date too, which
+// converts to 0), or a text that holds one (is_number). A text that holds none is refused where
+// it enters, as the server refuses it, instead of counting as 0.
+bool holds_number(const Value& v);
+// The one text that refuses it: "conversion failed: '<text>' is not a number".
+std::string not_a_number(const std::string& text);
+
 }  // namespace tollmere

@@ -1,6 +1,7 @@
 // The pre-bill road at its limits: a terminal's port as the settings editor may have stored it,
-// a terminal number with trailing blanks, and an amount beyond what money can hold. What did
-// not print is never committed.
+// a terminal number with trailing blanks, an amount beyond what money can hold, and a text in
+// a numeric column of a database made before its columns refused one. What did not print is
+// never committed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -93,6 +94,59 @@ TEST_F(PreBillLimits, AnAmountOutOfRangeFailsTheRoutineBeforeAnythingPrints) {
         EXPECT_EQ(open("A01,001,1"), "金额超出可计算的范围!");
         EXPECT_EQ(ctx.com1_bytes(), "");
         EXPECT_EQ(a01(), (Rows{{"0", "1"}}));
+    }
+}
+
+// Each numeric input of the road holding a text that is no number: the schema refuses to write
+// it; in a database made before that (written here past the checks), the pre-bill ends with
+// the read's failure text, nothing printed and nothing recorded, never with other money.
+TEST(PreBillNonNumbers, AreRefusedWhenWrittenAndEndTheRoadWhenRead) {
+    struct Case {
+        const char* what;
+        const char* sql;
+        std::string result;
+    };
+    const std::string no_number = "conversion failed: '";
+    const Case cases[] = {
+        {"discount", "update mesk_u_orderdish set int_discount = '90x' where ch_tableno = 'A01' and ch_dishno = '2001'",
+         "无点菜记录!" + no_number + "90x' is not a number"},
+        {"quantity returned",
+         "update mesk_u_orderdish set num_back = '1x' where ch_tableno = 'A01' and ch_dishno = '3001'",
+         "无点菜记录!" + no_number + "1x' is not a number"},
+        {"price", "update mesk_u_orderdish set num_price = '28x' where ch_tableno = 'A01' and ch_dishno = '1001'",
+         "无点菜记录!" + no_number + "28x' is not a number"},
+        {"bill deposit", "update mesk_u_master set num_deposit = 'abc' where ch_billno = 'B001'",
+         "读取押金失败!" + no_number + "abc' is not a number"},
+        {"table deposit", "update mesk_u_table set num_deposit = 'abc' where ch_tableno = 'A01'",
+         "读取押金失败!" + no_number + "abc' is not a number"},
+        {"payment", "update mesk_u_checkout_temp set num_realamount = '30元' where ch_paymodeno = '03'",
+         "读取已收款失败!" + no_number + "30元' is not a number"},
+        {"voucher rate", "update mesk_bt_dish_type set num_giftamount = 'one' where ch_typeno = '1'",
+         "计算礼券失败!" + no_number + "one' is not a number"},
+        {"service rate", "update mesk_bt_table_type set int_rate = '10%' where ch_typeno = '1'",
+         "计算服务费失败!" + no_number + "10%' is not a number"},
+        {"minimum charge", "update mesk_bt_table_type set num_lowcost = 'x' where ch_typeno = '1'",
+         "计算低消失败!" + no_number + "x' is not a number"},
+        {"persons", "update mesk_u_table set int_person = 'four' where ch_tableno = 'A01'",
+         "计算低消失败!" + no_number + "four' is not a number"},
+        {"pre-print count", "update mesk_u_table set int_print = 'x' where ch_tableno = 'A01'",
+         "修改预打次数失败!" + no_number + "x' is not a number"},
+    };
+    setenv("CUPS_SERVER", "/nonexistent/no-scheduler.sock", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bill_test::BillContext ctx;
+        EXPECT_THROW(ctx.sql(c.sql), std::runtime_error);
+        ctx.sql(std::string("PRAGMA ignore_check_constraints = ON;") + c.sql);
+        const std::string record = "select u.int_print, t.ch_state, t.ch_kind from mesk_u_table u join mesk_bt_table t "
+                                   "using (ch_tableno) where ch_tableno = 'A01'";
+        const Rows before = ctx.peek.rows(record);
+        ctx.g.gs_appparm = "A01,001,1";
+        tollmere::w_tollmere window(ctx.g);
+        window.open();
+        EXPECT_EQ(window.pre_bill_result(), c.result);
+        EXPECT_EQ(ctx.com1_bytes(), "");
+        EXPECT_EQ(ctx.peek.rows(record), before);
     }
 }
 
