@@ -236,6 +236,13 @@ TEST(Charset, RoundTripAndBadBytes) {
     EXPECT_EQ(utf8_to_gbk(utf8), gbk);
     EXPECT_EQ(gbk_to_utf8("a\xFF"), "a?");                     // a lead byte with nothing after it
     EXPECT_EQ(utf8_to_gbk("\xF0\x9F\x98\x80" "x"), "?x");       // a character GBK cannot hold
+    // A byte that begins no valid character is one "?"; the bytes after it are read on their own.
+    EXPECT_EQ(utf8_to_gbk("A01,\xE5" "op123,1"), "A01,?op123,1");
+    EXPECT_EQ(utf8_to_gbk("\xE5\xAD" "a"), "?" "?" "a");          // a character cut short
+    EXPECT_EQ(utf8_to_gbk("\xE0\x80\xAF" "b"), "???b");           // an overlong form
+    EXPECT_EQ(utf8_to_gbk("\xED\xA0\x80" "c"), "???c");           // a surrogate
+    EXPECT_EQ(utf8_to_gbk("x\xE4\xB8"), "x??");                    // cut off at the end
+    EXPECT_EQ(utf8_to_gbk("\x80\xE4\xB8\xAD"), "?中");
     EXPECT_EQ(gbk_to_utf8(""), "");
 }
 
