@@ -7,7 +7,8 @@
 namespace tollmere {
 
 int StderrMessageSink::message_box(const std::string& title, const std::string& text, Icon) {
-    std::string line = gbk_to_utf8(title) + ": " + gbk_to_utf8(text) + "\n";
+    // A box without a title is its text alone.
+    std::string line = (title.empty() ? std::string() : gbk_to_utf8(title) + ": ") + gbk_to_utf8(text) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
     return 1;

@@ -1,5 +1,6 @@
 // Where message boxes go. The runtime never blocks waiting for a person: the default sink
-// writes one UTF-8 line "title: text" to stderr and answers OK; tests capture the boxes; the
+// writes one UTF-8 line "title: text" (the text alone when there is no title) to stderr and
+// answers OK; tests capture the boxes; the
 // settings window puts a real box in its place.
 #pragma once
 

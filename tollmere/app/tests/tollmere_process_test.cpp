@@ -59,7 +59,7 @@ TEST(TollmereProcess, WithoutProfileReportsConnectionFailureAndExits) {
     EXPECT_NE(run.status, 0);
     const std::string prefix = u8("连接数据库出现异常:");
     const auto at = run.err.find(prefix);
-    ASSERT_NE(at, std::string::npos) << run.err;
+    ASSERT_EQ(at, 0u) << run.err;  // the box has no title: its text alone
     const std::string error_text = run.err.substr(at + prefix.size());
     EXPECT_NE(error_text.find_first_not_of(" \n"), std::string::npos) << "no database error text";
     EXPECT_EQ(run.out, "");  // no window
@@ -151,9 +151,11 @@ TEST(TollmereProcess, PreBillOfTheDemoTable) {
                         "u.ch_tableno where u.ch_tableno = 'A01'"),
               "1|P|");
 
-    const ProcessRun second = run_tollmere(inst.run_dir, inst.env(), {"A01,001,1"});
+    // A byte that begins no character of the parameter is one "?", the bytes after it kept.
+    const ProcessRun second = run_tollmere(inst.run_dir, inst.env(), {"A01,\xE5" "op1,1"});
     EXPECT_EQ(second.status, 0) << second.err;
     EXPECT_TRUE(holds(inst.com1().substr(first.size()), std::string(15, ' ') + "预打结账单(2)"));
+    EXPECT_NE(inst.com1().find("工号:?op1 ", first.size()), std::string::npos) << u8(inst.com1().substr(first.size()));
 }
 
 TEST(TollmereProcess, PreBillThatPrintsNothingExitsWithItsText) {

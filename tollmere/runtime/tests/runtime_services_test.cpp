@@ -96,11 +96,15 @@ TEST(RuntimeState, HandlePointerParameterAndEnvironment) {
 }
 
 TEST(MessageSink, StderrLineIsUtf8) {
+    const std::string text = "\xE8\xBF\x9E\xE6\x8E\xA5\xE6\x95\xB0\xE6\x8D\xAE\xE5\xBA\x93\xE5\x87\xBA\xE7\x8E\xB0"
+                             "\xE5\xBC\x82\xE5\xB8\xB8:unable to open database file\n";
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(StderrMessageSink().message_box("tollmere", "连接数据库出现异常:unable to open database file"), 1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "tollmere: \xE8\xBF\x9E\xE6\x8E\xA5\xE6\x95\xB0\xE6\x8D\xAE\xE5\xBA\x93\xE5\x87\xBA\xE7\x8E\xB0"
-              "\xE5\xBC\x82\xE5\xB8\xB8:unable to open database file\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tollmere: " + text);
+    // Without a title the line is the text alone.
+    ::testing::internal::CaptureStderr();
+    StderrMessageSink().message_box("", "连接数据库出现异常:unable to open database file");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), text);
 }
 
 TEST(FailureRule, EntryPointCatchesAndReportsOnce) {
