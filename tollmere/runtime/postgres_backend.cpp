@@ -136,12 +136,15 @@ PostgresParameters postgres_parameters(const ConnectionProfile& profile) {
     PostgresParameters p;
     std::string server = trim(profile.server_name);
     std::string host = server, port;
-    // host:port; a socket folder is a path and keeps any colon it has
-    if (!server.empty() && server[0] != '/') {
-        std::size_t colon = server.rfind(':');
-        if (colon != std::string::npos) {
+    // host:port, or folder:port for a socket folder (a path) of a server on another port; a
+    // folder keeps a colon that no digits alone follow
+    const std::size_t colon = server.rfind(':');
+    if (colon != std::string::npos) {
+        const std::string after = server.substr(colon + 1);
+        const bool digits = !after.empty() && after.find_first_not_of("0123456789") == std::string::npos;
+        if (server[0] != '/' || digits) {
             host = server.substr(0, colon);
-            port = server.substr(colon + 1);
+            port = after;
         }
     }
     if (!host.empty()) p.keywords.push_back({"host", host});

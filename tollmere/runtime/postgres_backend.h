@@ -1,5 +1,6 @@
 // The PostgreSQL back end (libpq), for a restaurant whose front desks share one database
-// server. ServerName is a host name, host:port or an absolute socket folder; Database, LogId
+// server. ServerName is a host name, host:port, an absolute socket folder or folder:port (the
+// server's socket in that folder on that port); Database, LogId
 // and LogPass log in (the password goes to libpq alone, never into a text of ours); DBParm's
 // AppName and Host name the client in the server's list of sessions; Lock picks the nearest
 // isolation level ("RU" reads committed rows, the server has nothing looser).

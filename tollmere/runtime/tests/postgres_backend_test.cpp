@@ -28,6 +28,8 @@ TEST(PostgresProfile, ServerNameDbparmAndLock) {
     };
     const Case cases[] = {
         {"/run/tollmere db", "RU", {{"host", "/run/tollmere db"}}, "read committed"},
+        {"/run/tollmere:55432", "RU", {{"host", "/run/tollmere"}, {"port", "55432"}}, "read committed"},
+        {"/run/a:b", "RU", {{"host", "/run/a:b"}, {"port", ""}}, "read committed"},
         {"pos-server:6543", "RC", {{"host", "pos-server"}, {"port", "6543"}}, "read committed"},
         {"pos-server", "RR", {{"host", "pos-server"}}, "repeatable read"},
         {"", "TS", {}, "serializable"},
@@ -121,6 +123,17 @@ TEST_F(ServerTransactions, WrongPasswordFailsWithTheServersTextAndNoPassword) {
 
     desk1.LogPass = testing_support::PostgresCluster::kCashierPassword;
     EXPECT_EQ(desk1.connect(), 0) << desk1.SQLErrText;
+}
+
+TEST_F(ServerTransactions, ASocketFolderWithAPortReachesTheServerOnThatPort) {
+    desk1.DBMS = desk2.DBMS = "PostgreSQL";
+    desk1.Database = desk2.Database = db.database;
+    desk1.LogId = desk2.LogId = db.log_id;
+    desk1.ServerName = db.server_name + ":5432";  // the private server's port
+    EXPECT_EQ(desk1.connect(), 0) << desk1.SQLErrText;
+    desk2.ServerName = db.server_name + ":5439";
+    EXPECT_EQ(desk2.connect(), -1);
+    EXPECT_NE(desk2.SQLErrText.find(".s.PGSQL.5439"), std::string::npos) << desk2.SQLErrText;
 }
 
 }  // namespace
