@@ -2,11 +2,13 @@
 
 #include <libpq-fe.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -164,32 +166,51 @@ void PostgresCluster::exec(const std::string& database, const std::string& sql) 
 
 fs::path shared_cluster_dir() { return TEST_PG_DIR; }
 
-namespace {
-
-// The cluster this process started itself, stopped when the process ends (not in a forked
-// child, which shares it).
-struct OwnCluster {
-    TempDir temp;
-    fs::path dir = temp / "pg";
-    pid_t owner = getpid();
-    OwnCluster() {
-        fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
-        PostgresCluster::create(dir);
+void PostgresCluster::signal_server(const fs::path& dir, int number) {
+    std::ifstream pid_file(dir / "data" / "postmaster.pid");
+    pid_t server = 0;
+    if (!(pid_file >> server) || server <= 0) throw std::runtime_error("no server runs in " + dir.string());
+    // The server first, so that it starts nothing new while its processes get the signal.
+    std::vector<pid_t> processes{server};
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        // /proc/<pid>/stat: pid (command) state parent ...; the command may hold blanks
+        const std::string stat = TempDir::read(entry.path() / "stat");
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 1));
+        std::string state;
+        pid_t parent = 0;
+        if (rest >> state >> parent && parent == server) processes.push_back(std::stoi(name));
     }
-    ~OwnCluster() {
-        if (getpid() == owner) PostgresCluster::destroy(dir);
-    }
-};
+    for (pid_t p : processes)
+        if (kill(p, number) != 0 && p == server) throw std::runtime_error("cannot signal the server");
+}
 
-}  // namespace
+OwnPostgresCluster::OwnPostgresCluster() : dir_(temp_ / "pg"), owner_(getpid()), cluster_((dir_ / "socket").string()) {
+    fs::permissions(temp_.path(), fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+    PostgresCluster::create(dir_);
+}
+
+OwnPostgresCluster::~OwnPostgresCluster() {
+    if (getpid() != owner_) return;
+    try {
+        signal(SIGCONT);
+    } catch (const std::exception&) {
+        // a server that is gone needs no waking
+    }
+    PostgresCluster::destroy(dir_);
+}
 
 const PostgresCluster& PostgresCluster::shared() {
     // Never destroyed: test databases made in static objects still drop themselves at exit.
     static const PostgresCluster* cluster = [] {
         fs::path socket = shared_cluster_dir() / "socket";
         if (answers(socket.string())) return new PostgresCluster(socket.string());
-        static OwnCluster own;
-        return new PostgresCluster((own.dir / "socket").string());
+        static OwnPostgresCluster own;
+        return new PostgresCluster(own.cluster());
     }();
     return *cluster;
 }

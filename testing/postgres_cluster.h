@@ -4,13 +4,18 @@
 // databases made from db/: the server objects alone, the schema, the schema with the demo
 // restaurant. The login "cashier" needs its password; every other login is trusted.
 // One cluster serves a whole ctest run (started and stopped by the fixture tests of
-// testing/CMakeLists.txt); a test binary run by hand starts its own for the process.
+// testing/CMakeLists.txt); a test binary run by hand starts its own for the process, and a test
+// that stops its server (SIGSTOP) has one of its own.
 #pragma once
+
+#include <sys/types.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "testing/plain/temp_dir.h"
 
 namespace testing_support {
 
@@ -27,6 +32,8 @@ public:
     static void create(const std::filesystem::path& dir);
     // Stops the cluster in `dir` at once and removes the folder; nothing when there is none.
     static void destroy(const std::filesystem::path& dir);
+    // Sends a signal to the server of the cluster in `dir` and to every process it started.
+    static void signal_server(const std::filesystem::path& dir, int number);
 
     // The cluster of this test run: the ctest one when it runs, else one for this process.
     static const PostgresCluster& shared();
@@ -45,5 +52,26 @@ private:
 
 // The folder of the shared cluster of this build's ctest run.
 std::filesystem::path shared_cluster_dir();
+
+// A cluster made for one test or process in a temporary folder, stopped and removed when the
+// object goes (not by a forked child, which shares it).
+class OwnPostgresCluster {
+public:
+    OwnPostgresCluster();
+    ~OwnPostgresCluster();
+    OwnPostgresCluster(const OwnPostgresCluster&) = delete;
+    OwnPostgresCluster& operator=(const OwnPostgresCluster&) = delete;
+
+    const PostgresCluster& cluster() const { return cluster_; }
+    // SIGSTOP makes a server that no longer answers, SIGCONT lets it run again (the destructor
+    // lets it run before it stops it).
+    void signal(int number) const { PostgresCluster::signal_server(dir_, number); }
+
+private:
+    TempDir temp_;
+    std::filesystem::path dir_;
+    pid_t owner_;
+    PostgresCluster cluster_;
+};
 
 }  // namespace testing_support

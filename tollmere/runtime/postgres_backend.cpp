@@ -1,8 +1,13 @@
 #include "tollmere/runtime/postgres_backend.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <future>
+#include <thread>
 
 #include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/clock.h"
@@ -15,6 +20,9 @@ namespace {
 // Type numbers of the server's catalogue (pg_type), as far as results need telling apart.
 constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700;
 constexpr int kConnectTimeoutSeconds = 10;
+// How long giving up waits for the server to take the cancel request; a stopped server gets it
+// when it runs again (the request waits for it on a connection of its own).
+constexpr auto kCancelWait = std::chrono::seconds(1);
 constexpr const char* kStatementSavepoint = "tollmere_statement";
 // One writer at a time per database, as on the embedded file: the first write of a transaction
 // takes this lock (a transaction-level advisory lock, waited for up to the lock timeout) and
@@ -67,6 +75,45 @@ std::string result_error(const PGresult* r, PGconn* conn) {
 bool command_ok(const PGresult* r) {
     ExecStatusType s = PQresultStatus(r);
     return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+}
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+Deadline answer_deadline() {
+    return std::chrono::steady_clock::now() + std::chrono::seconds(PostgresBackend::kAnswerWaitSeconds);
+}
+
+// Sends what libpq holds and reads until a whole result can be taken without waiting. false
+// when the deadline passed first; a broken connection is ready (its result is the error).
+bool await_result(PGconn* conn, Deadline deadline) {
+    for (;;) {
+        const int unsent = PQflush(conn);  // 0 all sent, 1 more to send, -1 broken
+        if (unsent < 0 || (unsent == 0 && !PQisBusy(conn))) return true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd p{PQsocket(conn), short(POLLIN | (unsent ? POLLOUT : 0)), 0};
+        const int rc = poll(&p, 1, int(left.count()));
+        if (rc < 0 && errno == EINTR) continue;
+        if (rc < 0) return true;
+        if (rc > 0 && (p.revents & (POLLIN | POLLERR | POLLHUP)) && !PQconsumeInput(conn)) return true;
+    }
+}
+
+// Asks the server to stop what it runs for this connection. The request goes on a connection
+// of its own, which libpq holds until the server has taken it: it is waited for kCancelWait,
+// and a server that does not answer gets it when it runs again.
+void cancel_running(PGconn* conn) {
+    PGcancel* cancel = PQgetCancel(conn);
+    if (!cancel) return;
+    auto taken = std::make_shared<std::promise<void>>();
+    std::future<void> done = taken->get_future();
+    std::thread([cancel, taken] {
+        char error[256];
+        PQcancel(cancel, error, sizeof error);
+        PQfreeCancel(cancel);
+        taken->set_value();
+    }).detach();
+    done.wait_for(kCancelWait);
 }
 
 class PostgresStatement : public SqlStatement {
@@ -189,6 +236,9 @@ bool PostgresBackend::connect(const ConnectionProfile& profile, std::string& err
         return false;
     }
     conn_.reset(raw, [](PGconn* c) { PQfinish(c); });
+    server_ = utf8_to_gbk(std::string(PQhost(raw)) + ":" + PQport(raw));
+    // Every wait for the server's answer is our own, bounded one: nothing inside libpq blocks.
+    PQsetnonblocking(raw, 1);
     // A write that meets another desk's lock waits this long, then fails with the server's text.
     std::string settings = "SET lock_timeout = '" + std::to_string(kLockWaitSeconds) +
                            "s'; SET default_transaction_isolation = '" + p.isolation + "'";
@@ -202,15 +252,44 @@ bool PostgresBackend::connect(const ConnectionProfile& profile, std::string& err
 void PostgresBackend::disconnect() { conn_.reset(); }
 bool PostgresBackend::connected() const { return conn_ && PQstatus(conn_.get()) == CONNECTION_OK; }
 
-bool PostgresBackend::exec(const char* sql, std::string& error) {
+PGresult* PostgresBackend::next_result(std::chrono::steady_clock::time_point deadline, bool& silent) {
+    if (!await_result(conn_.get(), deadline)) {
+        silent = true;
+        return nullptr;
+    }
+    return PQgetResult(conn_.get());
+}
+
+void PostgresBackend::give_up(std::string& error) {
+    error = "the database server " + server_ + " did not answer within " + std::to_string(kAnswerWaitSeconds) + " s";
+    cancel_running(conn_.get());
+    // The server rolls back what this connection left open once it sees the connection gone.
+    conn_.reset();
+}
+
+bool PostgresBackend::exec(const char* sql, std::string& error, std::string* tag) {
     if (!conn_) {
         error = "not connected";
         return false;
     }
-    PGresult* r = PQexec(conn_.get(), sql);
-    bool ok = command_ok(r);
-    if (!ok) error = result_error(r, conn_.get());
-    PQclear(r);
+    if (PQsendQuery(conn_.get(), sql) != 1) {
+        error = server_text(PQerrorMessage(conn_.get()));
+        return false;
+    }
+    const auto deadline = answer_deadline();
+    bool ok = true, silent = false;
+    while (PGresult* r = next_result(deadline, silent)) {
+        if (ok && !command_ok(r)) {
+            ok = false;
+            error = result_error(r, conn_.get());
+        }
+        if (tag) *tag = PQcmdStatus(r);
+        PQclear(r);
+    }
+    if (silent) {
+        give_up(error);
+        return false;
+    }
     return ok;
 }
 
@@ -234,11 +313,25 @@ std::unique_ptr<SqlStatement> PostgresBackend::prepare(const std::string& sql, c
         types.push_back(b.type);
         values.push_back(b.null ? nullptr : b.text.c_str());
     }
+    PGconn* conn = conn_.get();
+    const auto deadline = answer_deadline();
+    bool silent = false;
     if (!in_transaction()) {
-        PGresult* r = PQexecParams(conn_.get(), translated.sql.c_str(), int(bound.size()), types.data(),
-                                   values.data(), nullptr, nullptr, 0);
+        if (PQsendQueryParams(conn, translated.sql.c_str(), int(bound.size()), types.data(), values.data(), nullptr,
+                              nullptr, 0) != 1) {
+            error = server_text(PQerrorMessage(conn));
+            return nullptr;
+        }
+        PGresult* r = next_result(deadline, silent);
+        // One statement gives one result; what follows it (nothing, normally) is read off.
+        while (PGresult* more = silent ? nullptr : next_result(deadline, silent)) PQclear(more);
+        if (silent) {
+            PQclear(r);
+            give_up(error);
+            return nullptr;
+        }
         if (!command_ok(r)) {
-            error = result_error(r, conn_.get());
+            error = result_error(r, conn);
             PQclear(r);
             return nullptr;
         }
@@ -253,7 +346,6 @@ std::unique_ptr<SqlStatement> PostgresBackend::prepare(const std::string& sql, c
     steps.push_back(translated.sql);
     steps.push_back(std::string("RELEASE SAVEPOINT ") + kStatementSavepoint);
 
-    PGconn* conn = conn_.get();
     std::vector<PGresult*> results(steps.size(), nullptr);
     bool sent = PQenterPipelineMode(conn) == 1;
     for (std::size_t i = 0; sent && i < steps.size(); ++i) {
@@ -264,14 +356,20 @@ std::unique_ptr<SqlStatement> PostgresBackend::prepare(const std::string& sql, c
     sent = sent && PQpipelineSync(conn) == 1;
     if (sent) {
         for (PGresult*& first : results) {
-            while (PGresult* r = PQgetResult(conn)) {
+            while (PGresult* r = next_result(deadline, silent)) {
                 if (!first)
                     first = r;
                 else
                     PQclear(r);
             }
+            if (silent) break;
         }
-        PQclear(PQgetResult(conn));  // the sync point
+        if (!silent) PQclear(next_result(deadline, silent));  // the sync point
+    }
+    if (silent) {
+        for (PGresult* r : results) PQclear(r);
+        give_up(error);
+        return nullptr;
     }
     PQexitPipelineMode(conn);
 
@@ -285,6 +383,7 @@ std::unique_ptr<SqlStatement> PostgresBackend::prepare(const std::string& sql, c
         std::string ignored;
         const std::string undo = std::string("ROLLBACK TO SAVEPOINT ") + kStatementSavepoint +
                                  "; RELEASE SAVEPOINT " + kStatementSavepoint;
+        // A server that stops answering here is given up like any other; the failure stays.
         exec(undo.c_str(), ignored);
         return nullptr;
     }
@@ -300,13 +399,9 @@ bool PostgresBackend::begin(std::string& error) { return exec("BEGIN", error); }
 // that is a failure too. Either way nothing stays pending.
 bool PostgresBackend::commit(std::string& error) {
     if (!in_transaction()) return true;
-    PGresult* r = PQexec(conn_.get(), "COMMIT");
-    bool ok = command_ok(r);
-    if (!ok)
-        error = result_error(r, conn_.get());
-    else if (std::string(PQcmdStatus(r)) == "ROLLBACK")
-        error = "the transaction was rolled back", ok = false;
-    PQclear(r);
+    std::string tag;
+    bool ok = exec("COMMIT", error, &tag);
+    if (ok && tag == "ROLLBACK") error = "the transaction was rolled back", ok = false;
     std::string ignored;
     if (in_transaction()) exec("ROLLBACK", ignored);
     return ok;

@@ -10,19 +10,26 @@
 // transaction ends. A write that meets a lock waits kLockWaitSeconds (lock_timeout) and then
 // fails with the server's text; a COMMIT that fails has rolled everything back. Texts travel as
 // UTF-8, GBK on our side.
+// Every statement (BEGIN, COMMIT and ROLLBACK too) waits at most kAnswerWaitSeconds for the
+// server's answer; past that the statement is cancelled, the connection given up (the server
+// rolls back what it held) and the text names the server that did not answer.
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "tollmere/runtime/sql_backend.h"
 
 struct pg_conn;
+struct pg_result;
 
 namespace tollmere {
 
 class PostgresBackend : public SqlBackend {
 public:
     static constexpr int kLockWaitSeconds = 5;
+    // Twice the lock wait: a statement may wait for the writer lock and then for a row's.
+    static constexpr int kAnswerWaitSeconds = 2 * kLockWaitSeconds;
 
     explicit PostgresBackend(const Clock& clock);
     ~PostgresBackend() override;
@@ -38,9 +45,16 @@ public:
     bool in_transaction() const override;
 
 private:
-    bool exec(const char* sql, std::string& error);
+    // Runs statements without parameters; `tag` gets the last one's command tag.
+    bool exec(const char* sql, std::string& error, std::string* tag = nullptr);
+    // The next result of what was sent, or nullptr when there is none or the deadline passed
+    // (`silent` set).
+    pg_result* next_result(std::chrono::steady_clock::time_point deadline, bool& silent);
+    // The server did not answer: the statement is cancelled and the connection dropped.
+    void give_up(std::string& error);
     const Clock& clock_;
     std::shared_ptr<pg_conn> conn_;
+    std::string server_;  // host (or socket folder) and port, for the text that names it
 };
 
 // The session settings a ConnectionProfile asks for, as libpq connection keywords and values

@@ -1,16 +1,23 @@
 // Front desks on one database server: each a tollmere process (or a library context) with its
 // own registry file and INI, all on one database of the private PostgreSQL server, logging in
-// as the cashier with a password. Start-up failures name the server's reason, never the password.
+// as the cashier with a password. Start-up failures name the server's reason, never the password;
+// a server that stops answering mid-way ends a pre-bill within the bound, leaving no trace.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <string>
 #include <thread>
 
+#include <libpq-fe.h>
+#include <signal.h>
 #include <unistd.h>
+
 #include <vector>
 
+#include "testing/plain/monotonic_clock.h"
 #include "testing/postgres_cluster.h"
 #include "testing/plain/temp_dir.h"
 #include "testing/test_database.h"
@@ -23,6 +30,7 @@
 #include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/clock.h"
 #include "tollmere/runtime/message_sink.h"
+#include "tollmere/runtime/postgres_backend.h"
 #include "tollmere/runtime/runtime.h"
 
 namespace {
@@ -155,6 +163,86 @@ TEST_F(ServerDesks, SettingOneNewVariableFromBothDesksLeavesOneRow) {
     other.join();
     EXPECT_TRUE(bar_stored) << bar.g.sqlca.SQLErrText;
     EXPECT_EQ(db.rows("select sys_var_value from t_sys_system where sys_var_id = 'last_day'"), (Rows{{"2"}}));
+}
+
+// A connection of the test's own to a database of a server, for statements that hold locks.
+class Session {
+public:
+    explicit Session(const std::string& conninfo) : conn_(PQconnectdb(conninfo.c_str())) {
+        if (PQstatus(conn_) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(conn_));
+    }
+    ~Session() { PQfinish(conn_); }
+    // The first column of the first row, "" for none.
+    std::string value(const std::string& sql) {
+        PGresult* r = PQexec(conn_, sql.c_str());
+        const ExecStatusType status = PQresultStatus(r);
+        const std::string first = PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
+        const std::string error = PQresultErrorMessage(r);
+        PQclear(r);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw std::runtime_error(error);
+        return first;
+    }
+    // Polls a query until it gives `wanted` (true) or the time is up (false).
+    bool wait_for(const std::string& sql, const std::string& wanted, long long timeout_ms = 30000) {
+        const long long until = testing_support::monotonic_ms() + timeout_ms;
+        while (value(sql) != wanted) {
+            if (testing_support::monotonic_ms() > until) return false;
+            usleep(20 * 1000);
+        }
+        return true;
+    }
+
+private:
+    PGconn* conn_;
+};
+
+// The server of its own is stopped while the pre-bill's first write waits at it for a row
+// another desk holds: the pre-bill gives the server up after the bound (and a second for the
+// cancel), says which server did not answer, exits 3 and prints nothing. Once the server runs
+// again the write is gone with the connection, and the next pre-bill prints the first slip.
+TEST(StalledServer, APreBillEndsWithinTheBoundAndLeavesNoRecord) {
+    if (const std::string why = PostgresCluster::unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
+    testing_support::OwnPostgresCluster server;
+    const std::string socket = server.cluster().socket_dir();
+    Desk desk(socket, "tollmere_demo", PostgresCluster::kCashierPassword);
+    Session other(server.cluster().conninfo("tollmere_demo"));
+    Session watch(server.cluster().conninfo("tollmere_demo"));  // outside a transaction, to see afresh
+    other.value("BEGIN");
+    other.value("SELECT int_print FROM mesk_u_table WHERE ch_tableno = 'A01' FOR UPDATE");
+
+    StartedRun started = start_tollmere(desk.run_dir, desk.env(), {"A01,001,1"});
+    ASSERT_TRUE(watch.wait_for("select count(*) from pg_stat_activity where wait_event_type = 'Lock'", "1"));
+    server.signal(SIGSTOP);
+    const long long stopped = testing_support::monotonic_ms();
+    // A pre-bill that waits without end gets its server back late, and fails the bound below.
+    std::promise<void> ended;
+    std::thread watchdog([&, done = ended.get_future()] {
+        if (done.wait_for(std::chrono::seconds(60)) == std::future_status::timeout) server.signal(SIGCONT);
+    });
+    const ProcessRun run = wait_tollmere(started);
+    const long long waited = testing_support::monotonic_ms() - stopped;
+    ended.set_value();
+    watchdog.join();
+    server.signal(SIGCONT);
+
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err, u8("修改预打次数失败!") + "the database server " + socket + ":5432 did not answer within " +
+                           std::to_string(tollmere::PostgresBackend::kAnswerWaitSeconds) + " s\n");
+    // The bound and a second for the cancel; the rest is slack for a loaded machine.
+    EXPECT_LT(waited, (tollmere::PostgresBackend::kAnswerWaitSeconds + 1) * 1000 + 4000);
+    EXPECT_EQ(desk.com1(), "");
+
+    other.value("ROLLBACK");
+    ASSERT_TRUE(watch.wait_for("select count(*) from pg_stat_activity where application_name like 'Zozeruzozu%'", "0"));
+    EXPECT_EQ(other.value("select u.int_print || t.ch_state from mesk_u_table u join mesk_bt_table t using (ch_tableno) "
+                          "where ch_tableno = 'A01'"),
+              "01");
+    const ProcessRun again = run_tollmere(desk.run_dir, desk.env(), {"A01,001,1"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(desk.com1().find("预打结账单(1)"), std::string::npos) << u8(desk.com1());
+    EXPECT_EQ(other.value("select u.int_print || t.ch_state from mesk_u_table u join mesk_bt_table t using (ch_tableno) "
+                          "where ch_tableno = 'A01'"),
+              "1P");
 }
 
 }  // namespace
