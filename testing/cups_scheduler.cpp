@@ -164,6 +164,7 @@ CupsScheduler::~CupsScheduler() {
         close(stop_pipe_[1]);
     }
     if (pid_ > 0) {
+        kill(pid_, SIGCONT);
         kill(pid_, SIGTERM);
         auto deadline = std::chrono::steady_clock::now() + 10s;
         int status = 0;
@@ -277,6 +278,10 @@ std::string CupsScheduler::wait_job_done(int job_id, std::chrono::milliseconds t
         if (std::chrono::steady_clock::now() > deadline) return {};
         std::this_thread::sleep_for(50ms);
     }
+}
+
+void CupsScheduler::signal(int number) const {
+    if (pid_ > 0 && kill(pid_, number) != 0) throw std::runtime_error("cannot signal cupsd");
 }
 
 void CupsSchedulerTest::SetUp() {

@@ -36,6 +36,9 @@ public:
     CupsScheduler& operator=(const CupsScheduler&) = delete;
 
     const std::string& socket_path() const { return socket_; }
+    // Sends a signal to the scheduler: SIGSTOP makes it one that stops answering mid-way,
+    // SIGCONT lets it run again (the destructor lets it run before it stops it).
+    void signal(int number) const;
 
     // A raw queue (UTF-8 name) whose device is this scheduler's loopback listener.
     void add_listener_queue(const std::string& name);

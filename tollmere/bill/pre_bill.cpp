@@ -222,14 +222,20 @@ std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno,
     Record record;
     if (std::string failed = write_record(sqlca, whole_bill, as_billno, as_tableno, record); !failed.empty())
         return failed;
-    if (own && sqlca.commit() != 0) return kCountFailed + sqlca.SQLErrText;
+    if (own && sqlca.commit() != 0) {
+        // A server that took the COMMIT and then stopped answering may have recorded it all the
+        // same; only a refusal it answered leaves nothing behind.
+        return kCountFailed + sqlca.SQLErrText + (sqlca.connected() ? "" : kNotPutBack);
+    }
     number_pre_bill(g, slip, long(record.count));
 
-    std::string result = f_ord_ub_printbill_send(g, slip.slip, false, as_plane);
+    const SlipSent sent = send_bill_slip(g, slip.slip, as_plane);
+    std::string result = sent.failure;
     if (!own) return result;
     // A read of the dispatch (the driver route's printer) keeps nothing open behind the slip.
     sqlca.rollback();
-    if (!result.empty()) result += put_back(sqlca, record, as_billno, as_tableno);
+    // A slip that may still print keeps its record: no slip prints without one.
+    if (!result.empty()) result += sent.may_still_print ? kNotPutBack : put_back(sqlca, record, as_billno, as_tableno);
     return result;
 }
 

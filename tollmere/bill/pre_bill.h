@@ -6,7 +6,10 @@
 // f_wf_print_bill leaves the two updates pending in the caller's transaction (begun as a
 // writer when none is open, so it waits for another writer); the library's own road records
 // them in a short transaction of their own before the slip prints and puts them back when it
-// did not print, so no database lock is held while bytes go to a printer.
+// did not print, so no database lock is held while bytes go to a printer. A slip that may still
+// print (its job made before the print scheduler stopped answering) keeps its record, and so
+// may a record whose COMMIT the server never answered: the text then ends with
+// "预打次数和待结状态未能恢复!".
 #pragma once
 
 #include <string>

@@ -51,7 +51,7 @@ std::string port_route(Globals& g, const DataStore& ads) {
     return delivered ? std::string() : kSendFailed;
 }
 
-std::string driver_route(Globals& g, DataStore& ads, const Text& as_plane) {
+SlipSent driver_route(Globals& g, DataStore& ads, const Text& as_plane) {
     n_global& gvar = g.var();
     Transaction& sqlca = g.sqlca;
     Printing& printing = g.runtime().printing();
@@ -63,10 +63,10 @@ std::string driver_route(Globals& g, DataStore& ads, const Text& as_plane) {
     if (sqlca.SQLCode != 0) {
         const std::string error = sqlca.SQLErrText;
         sqlca.rollback();
-        return "修改待结状态失败!" + error;
+        return {"修改待结状态失败!" + error};
     }
     if (printer.empty()) printer = profile_string(gvar.initfile, "pos", "driver_printer", "");
-    if (printer.empty()) return "请使用前台营业在Vesmar服务端设置有效的结帐打印机!";
+    if (printer.empty()) return {"请使用前台营业在Vesmar服务端设置有效的结帐打印机!"};
 
     int selected = 0;
     if (installed.find(printer) != std::string::npos) {
@@ -79,11 +79,11 @@ std::string driver_route(Globals& g, DataStore& ads, const Text& as_plane) {
         const std::string zoom = profile_string(gvar.initfile, "pos", "driver_printer_zoom", "100");
         if (zoom != "100" && zoom != "0") ads.modify("DataWindow.Zoom = " + zoom);
     }
-    if (selected != 1) return "指定结帐打印机[" + printer + "]失败,请核实该打印机是否正常!";
+    if (selected != 1) return {"指定结帐打印机[" + printer + "]失败,请核实该打印机是否正常!"};
 
     // Drawn through the layout, where the font sizes, rules and logo take effect.
-    return print_datastore(ads, printing.printer(), "打印", page_settings_of(ads.layout())) > 0 ? std::string()
-                                                                                               : kSendFailed;
+    if (print_datastore(ads, printing.printer(), "打印", page_settings_of(ads.layout())) > 0) return {};
+    return {kSendFailed, job_may_still_print()};
 }
 
 }  // namespace
@@ -103,11 +103,15 @@ std::vector<std::string> slip_lines(const DataStore& ads, long width) {
     return lines;
 }
 
-std::string f_ord_ub_printbill_send(Globals& g, DataStore& ads, bool /*ab_bill*/, const Text& as_plane) {
+SlipSent send_bill_slip(Globals& g, DataStore& ads, const Text& as_plane) {
     const std::string& route = g.var().gs_printflag;
-    if (route == kPortRoute) return port_route(g, ads);
+    if (route == kPortRoute) return {port_route(g, ads)};
     if (route == kDriverRoute) return driver_route(g, ads, as_plane);
-    return "系统设置为不打结帐单!";
+    return {"系统设置为不打结帐单!"};
+}
+
+std::string f_ord_ub_printbill_send(Globals& g, DataStore& ads, bool /*ab_bill*/, const Text& as_plane) {
+    return send_bill_slip(g, ads, as_plane).failure;
 }
 
 }  // namespace tollmere

@@ -7,7 +7,9 @@
 // "打印" on the terminal's printer of the print scheduler, with the configured paper size and
 // zoom; a slip that cannot be drawn is not sent.
 // Any other route prints nothing. Returns "" when the slip was handed over, else the text to
-// show; a terminal row that cannot be read on the driver route rolls sqlca back.
+// show; a terminal row that cannot be read on the driver route rolls sqlca back. A print
+// scheduler that stops answering ends the driver route within its bounds (cups_client.h);
+// send_bill_slip also tells whether a slip reported as not printed may print all the same.
 #pragma once
 
 #include <string>
@@ -21,6 +23,15 @@ class DataStore;
 class Globals;
 
 std::string f_ord_ub_printbill_send(Globals& g, DataStore& ads, bool ab_bill, const Text& as_plane);
+
+// What became of a slip handed to its printer: the text f_ord_ub_printbill_send gives, and
+// whether a slip reported as not printed may print all the same (its job was made before the
+// print scheduler stopped answering, and the scheduler took no cancel either).
+struct SlipSent {
+    std::string failure;
+    bool may_still_print = false;
+};
+SlipSent send_bill_slip(Globals& g, DataStore& ads, const Text& as_plane);
 
 // The slip's rows as printed text lines: a rule above for flag 1 and 2, below for 2 and 3, each
 // a line of `width` "-"; a NULL text is an empty line; control bytes in a text are blanks.

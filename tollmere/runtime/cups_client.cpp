@@ -38,12 +38,15 @@ bool accepted(ipp_t* request) {
     return ok(cupsLastError());
 }
 
-// Whether the last bounded question of this thread ran out of time.
+// Whether the last bounded exchange of this thread ran out of time.
 thread_local bool timed_out = false;
+// Whether the last request of this thread was a job that may print although it was reported
+// as not sent.
+thread_local bool unsettled = false;
 
-int give_up(http_t*, void*) {
-    timed_out = true;
-    return 0;
+void new_request() {
+    refusal.reset();
+    unsettled = false;
 }
 
 long long now_ms() {
@@ -52,19 +55,27 @@ long long now_ms() {
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-// A connection of its own to the scheduler that gives up after kSchedulerWaitMs, connecting or
-// waiting for an answer; null when there is none.
+// How often a wait on the scheduler looks at its deadline.
+constexpr double kDeadlineStepSeconds = 0.25;
+
+// Keeps waiting until the connection's deadline (its user data) has passed.
+int before_deadline(http_t*, void* deadline) {
+    if (now_ms() < *static_cast<const long long*>(deadline)) return 1;
+    timed_out = true;
+    return 0;
+}
+
+// A connection of its own to the scheduler whose exchanges, connecting included, give up
+// `limit_ms` after it was made; null when there is none.
 struct BoundedConnection {
-    BoundedConnection() {
+    explicit BoundedConnection(int limit_ms = kSchedulerWaitMs) : deadline(now_ms() + limit_ms) {
         timed_out = false;
-        const long long start = now_ms();
-        http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kSchedulerWaitMs,
-                            nullptr);
+        http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, limit_ms, nullptr);
         if (!http) {
-            timed_out = now_ms() - start >= kSchedulerWaitMs;
+            timed_out = now_ms() >= deadline;
             return;
         }
-        httpSetTimeout(http, kSchedulerWaitMs / 1000.0, give_up, nullptr);
+        httpSetTimeout(http, kDeadlineStepSeconds, before_deadline, &deadline);
     }
     ~BoundedConnection() {
         if (http) httpClose(http);
@@ -79,6 +90,7 @@ struct BoundedConnection {
         }
         return cupsDoRequest(http, request, resource);
     }
+    long long deadline;
     http_t* http = nullptr;
 };
 
@@ -103,7 +115,7 @@ bool valid_printer_name(const std::string& gbk_name) {
 }
 
 std::optional<std::vector<std::string>> printer_names() {
-    refusal.reset();
+    new_request();
     ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
@@ -136,7 +148,7 @@ bool printer_exists(const std::string& gbk_name) {
 }
 
 std::string default_printer() {
-    refusal.reset();
+    new_request();
     ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
     BoundedConnection scheduler;
@@ -151,14 +163,14 @@ std::string default_printer() {
 }
 
 bool set_default_printer(const std::string& gbk_name) {
-    refusal.reset();
+    new_request();
     if (!valid_printer_name(gbk_name)) return false;
     return accepted(printer_request(IPP_OP_CUPS_SET_DEFAULT, gbk_name));
 }
 
 std::optional<std::map<std::string, std::string>> printer_attributes(const std::string& gbk_name,
                                                                      const std::vector<std::string>& names) {
-    refusal.reset();
+    new_request();
     if (!valid_printer_name(gbk_name)) return std::nullopt;
     ipp_t* request = printer_request(IPP_OP_GET_PRINTER_ATTRIBUTES, gbk_name);
     std::vector<const char*> wanted;
@@ -186,7 +198,7 @@ std::optional<std::map<std::string, std::string>> printer_attributes(const std::
 }
 
 bool modify_printer(const std::string& gbk_name, const std::vector<std::pair<std::string, std::string>>& settings) {
-    refusal.reset();
+    new_request();
     if (!valid_printer_name(gbk_name)) return false;
     ipp_t* request = printer_request(IPP_OP_CUPS_ADD_MODIFY_PRINTER, gbk_name);
     cups_option_t* options = nullptr;
@@ -203,7 +215,7 @@ bool modify_printer(const std::string& gbk_name, const std::vector<std::pair<std
 }
 
 bool add_printer(const std::string& gbk_name, const std::string& device_uri) {
-    refusal.reset();
+    new_request();
     if (!valid_printer_name(gbk_name)) return false;
     ipp_t* request = printer_request(IPP_OP_CUPS_ADD_MODIFY_PRINTER, gbk_name);
     ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, gbk_to_utf8(device_uri).c_str());
@@ -213,13 +225,13 @@ bool add_printer(const std::string& gbk_name, const std::string& device_uri) {
 }
 
 bool delete_printer(const std::string& gbk_name) {
-    refusal.reset();
+    new_request();
     if (!valid_printer_name(gbk_name)) return false;
     return accepted(printer_request(IPP_OP_CUPS_DELETE_PRINTER, gbk_name));
 }
 
 std::optional<std::vector<JobSummary>> active_jobs(const std::string& gbk_name) {
-    refusal.reset();
+    new_request();
     if (!valid_printer_name(gbk_name)) return std::nullopt;
     cups_job_t* jobs = nullptr;
     int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, gbk_to_utf8(gbk_name).c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
@@ -247,25 +259,61 @@ std::optional<std::vector<JobSummary>> active_jobs(const std::string& gbk_name) 
 
 int submit_job(const std::string& gbk_printer, const std::string& gbk_title, const std::string& format,
                const std::string& document, const std::vector<std::pair<std::string, std::string>>& options) {
-    refusal.reset();
+    new_request();
     if (!valid_printer_name(gbk_printer)) return 0;
     const std::string printer = gbk_to_utf8(gbk_printer);
+    const std::string server = cupsServer();
+    auto silence = [&](const std::string& outcome) {
+        std::fprintf(stderr, "tollmere: the print scheduler %s did not answer within %d s; %s\n", server.c_str(),
+                     kJobWaitMs / 1000, outcome.c_str());
+        std::fflush(stderr);
+    };
+    BoundedConnection scheduler(kJobWaitMs);
+    if (!scheduler.http) {
+        if (timed_out) silence("no job was made");
+        return 0;
+    }
+    // The job is made by a request of our own on this connection: the library's cupsCreateJob
+    // first asks about the printer on connections of its own that wait a minute a time.
+    ipp_t* request = printer_request(IPP_OP_CREATE_JOB, gbk_printer);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, gbk_to_utf8(gbk_title).c_str());
     cups_option_t* opts = nullptr;
     int count = 0;
     for (const auto& [name, value] : options) count = cupsAddOption(name.c_str(), value.c_str(), count, &opts);
-    int job = cupsCreateJob(CUPS_HTTP_DEFAULT, printer.c_str(), gbk_to_utf8(gbk_title).c_str(), count, opts);
+    cupsEncodeOptions2(request, count, opts, IPP_TAG_OPERATION);
+    cupsEncodeOptions2(request, count, opts, IPP_TAG_JOB);
     cupsFreeOptions(count, opts);
-    if (job <= 0) return 0;
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, printer.c_str(), job, nullptr, format.c_str(), 1) != HTTP_STATUS_CONTINUE ||
-        cupsWriteRequestData(CUPS_HTTP_DEFAULT, document.data(), document.size()) != HTTP_STATUS_CONTINUE ||
-        !ok(cupsFinishDocument(CUPS_HTTP_DEFAULT, printer.c_str()))) {
-        // Keep the scheduler's reason for the caller while the half-made job goes away.
-        refusal = {int(cupsLastError()), cupsLastErrorString() ? cupsLastErrorString() : ""};
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.c_str(), job, 0);
+    const std::string uri = printer_uri(gbk_printer);
+    int job = 0;
+    if (ipp_t* response = scheduler.ask(request, uri.substr(uri.find("/printers/")).c_str())) {
+        if (ok(ippGetStatusCode(response)))
+            if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER)) job = ippGetInteger(id, 0);
+        ippDelete(response);
+    }
+    if (job <= 0) {
+        // A job the scheduler makes after all gets no document, so it prints nothing.
+        if (timed_out) silence("no job was made");
         return 0;
     }
-    return job;
+    // A wait that ran out leaves the last answer's status behind: the time tells, not the status.
+    if (cupsStartDocument(scheduler.http, printer.c_str(), job, nullptr, format.c_str(), 1) == HTTP_STATUS_CONTINUE &&
+        cupsWriteRequestData(scheduler.http, document.data(), document.size()) == HTTP_STATUS_CONTINUE &&
+        ok(cupsFinishDocument(scheduler.http, printer.c_str())) && !timed_out)
+        return job;
+    // Keep the scheduler's reason for the caller while the half-made job goes away.
+    refusal = {int(cupsLastError()), cupsLastErrorString() ? cupsLastErrorString() : ""};
+    const bool silent = timed_out;
+    BoundedConnection canceller;
+    const bool cancelled = canceller.http && ok(cupsCancelJob2(canceller.http, printer.c_str(), job, 0));
+    if (!silent) return 0;
+    // The document may have reached the scheduler whole: only a cancel it took keeps it from
+    // printing.
+    unsettled = !cancelled;
+    silence("job " + std::to_string(job) + (cancelled ? " was cancelled" : " could not be cancelled and may still print"));
+    return 0;
 }
+
+bool last_job_unsettled() { return unsettled; }
 
 int last_status() { return refusal ? refusal->first : int(cupsLastError()); }
 

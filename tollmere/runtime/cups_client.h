@@ -2,7 +2,9 @@
 // printer names and job text cross to UTF-8 here. The scheduler is the one libcups finds
 // (CUPS_SERVER, client.conf, else the local one). Nothing is cached: every call asks afresh.
 // Asking for printers waits at most kSchedulerWaitMs: a scheduler that does not answer counts
-// as having no printers, and one line on stderr says so.
+// as having no printers, and one line on stderr says so. A job waits at most kJobWaitMs, from
+// making it to the scheduler's last answer; one that ran out is cancelled (a question's wait)
+// and one stderr line names the scheduler and what became of the job.
 #pragma once
 
 #include <map>
@@ -15,6 +17,8 @@ namespace tollmere::cups {
 
 // How long a question about printers waits for the scheduler, connecting and answering.
 inline constexpr int kSchedulerWaitMs = 3000;
+// How long one job waits for the scheduler, from making it to sending and closing its document.
+inline constexpr int kJobWaitMs = 10000;
 
 // A queue name the scheduler could hold: 1 to 127 bytes, no control byte, blank, "/", "\",
 // "?", "'", "\"" or "#". Checked before a name goes into a request, so a caller's text can
@@ -52,9 +56,14 @@ struct JobSummary {
 // The jobs of a queue that are not finished yet, oldest first; nothing when it cannot be asked.
 std::optional<std::vector<JobSummary>> active_jobs(const std::string& gbk_name);
 
-// Submits one document as one job; the job's number, or 0 when the scheduler refused it.
+// Submits one document as one job; the job's number, or 0 when the scheduler refused it or did
+// not answer within kJobWaitMs.
 int submit_job(const std::string& gbk_printer, const std::string& gbk_title, const std::string& format,
                const std::string& document, const std::vector<std::pair<std::string, std::string>>& options);
+// Whether the last request of this thread was a job, reported as not sent, that may print all
+// the same: the scheduler stopped answering after it had made the job, and did not take its
+// cancel either.
+bool last_job_unsettled();
 
 // The scheduler's answer to the last request of this thread: its status code and its text.
 int last_status();

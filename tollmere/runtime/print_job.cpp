@@ -87,6 +87,8 @@ int print_datastore(const DataStore& rows, const std::string& printer, const std
     return submit(render_datastore(rows, page_size_for(settings, printer), settings.zoom), printer, title, settings);
 }
 
+bool job_may_still_print() { return cups::last_job_unsettled(); }
+
 PrintJob::PrintJob(std::string printer, std::string name, PageSettings settings)
     : printer_(std::move(printer)), name_(std::move(name)), settings_(settings) {}
 

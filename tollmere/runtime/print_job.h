@@ -3,7 +3,8 @@
 // printer, and a DataStore drawn through its layout. Every job is one PDF document drawn by the
 // page renderer (zoom scales the drawing; paper size, copies and orientation travel as job
 // options). A job that cannot be drawn is not sent: its reason, and a picture left out, are
-// each one line on stderr.
+// each one line on stderr. Sending a job waits for the scheduler within the bounds of
+// cups_client.h, and a job that might still print after a failure says so.
 #pragma once
 
 #include <string>
@@ -53,6 +54,11 @@ PageSettings page_settings_of(const Layout& layout);
 // as print_lines gives it.
 int print_datastore(const DataStore& rows, const std::string& printer, const std::string& title,
                     const PageSettings& settings);
+
+// Whether the job that print_lines or print_datastore just reported as not printed (0) may print
+// all the same: the scheduler stopped answering after it had made the job and did not take the
+// cancel either. Whoever took back a record of that print keeps it then.
+bool job_may_still_print();
 
 // A plain print job's results.
 inline constexpr int kPrintDone = 1;

@@ -1,22 +1,30 @@
 // The tollmere executable started as a process: its own folder as the current directory, its
 // own registry file, database and INI file, and a print scheduler that is either private to
-// the test or absent.
+// the test or absent, or one that stops answering mid-way.
+#include <signal.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/cups_scheduler.h"
 #include "testing/pdf_reader.h"
+#include "testing/plain/monotonic_clock.h"
+#include "testing/scheduler_proxy.h"
 #include "testing/sqlite_file.h"
 #include "testing/plain/temp_dir.h"
 #include "tollmere/app/tests/front_desk.h"
 #include "tollmere/app/tests/tollmere_run.h"
 #include "tollmere/runtime/charset.h"
+#include "tollmere/runtime/cups_client.h"
 
 namespace {
 
@@ -240,6 +248,101 @@ TEST_F(TollmereProcessPrinters, ChineseWithoutAFaceThatDrawsItIsAFailureAndNoJob
     EXPECT_NE(run.err.find("no installed font can draw"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(u8("向指定打印机发送打印任务失败!")), std::string::npos) << run.err;
     EXPECT_FALSE(cups_->next_job(std::chrono::milliseconds(500)));
+}
+
+// The scheduler is stopped (SIGSTOP) once a driver-route pre-bill has recorded its count, in
+// its questions about printers or in its job. The pre-bill ends within the bounds with exit 3,
+// nothing printed, and a line saying which scheduler did not answer. Once the scheduler runs
+// again at most that one slip prints, and never without its record: a record put back means
+// no slip, a record kept says so in the text.
+TEST_F(TollmereProcessPrinters, AStoppedSchedulerEndsTheDriverRouteWithinItsBounds) {
+    cups_->add_listener_queue(u8("前台"));
+    Installation inst;
+    auto env = inst.env();
+    env["CUPS_SERVER"] = cups_->socket_path();
+    StartedRun started = start_tollmere(inst.run_dir, env, {"A01,001,2"});
+    const long long until = testing_support::monotonic_ms() + 30000;
+    while (inst.peek("select int_print from mesk_u_table where ch_tableno = 'A01'") != "1|" &&
+           testing_support::monotonic_ms() < until)
+        usleep(1000);
+    cups_->signal(SIGSTOP);
+    const long long stopped = testing_support::monotonic_ms();
+    // A pre-bill that waits without end gets its scheduler back late, and fails the bound.
+    std::promise<void> ended;
+    std::thread watchdog([&, done = ended.get_future()] {
+        if (done.wait_for(std::chrono::seconds(60)) == std::future_status::timeout) cups_->signal(SIGCONT);
+    });
+    const ProcessRun run = wait_tollmere(started);
+    const long long waited = testing_support::monotonic_ms() - stopped;
+    ended.set_value();
+    watchdog.join();
+    const auto while_stopped = cups_->next_job(std::chrono::milliseconds(0));
+    cups_->signal(SIGCONT);
+
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_NE(run.err.find("tollmere: the print scheduler " + cups_->socket_path() + " did not answer within"),
+              std::string::npos)
+        << run.err;
+    // A job's bound, then a question's for its cancel; the rest is slack for a loaded machine.
+    EXPECT_LT(waited, tollmere::cups::kJobWaitMs + tollmere::cups::kSchedulerWaitMs + 4000) << run.err;
+    EXPECT_FALSE(while_stopped);
+
+    const bool printed_late = cups_->next_job(std::chrono::seconds(5)).has_value();
+    EXPECT_FALSE(cups_->next_job(std::chrono::seconds(1)));  // never twice
+    const bool kept = run.err.find(u8("预打次数和待结状态未能恢复!")) != std::string::npos;
+    EXPECT_EQ(inst.peek("select u.int_print, t.ch_state from mesk_u_table u join mesk_bt_table t using (ch_tableno) "
+                        "where ch_tableno = 'A01'"),
+              kept ? "1|P|" : "0|1|")
+        << run.err;
+    EXPECT_TRUE(!printed_late || kept) << run.err;
+}
+
+// The scheduler makes the job and then hears nothing more of it (its document held on the
+// way): after the job's bound the job is cancelled and the record put back. When the cancel
+// gets no answer either, the record stays and the text says so, since the job might print.
+// Either way nothing prints, and the next pre-bill prints its slip at once.
+TEST_F(TollmereProcessPrinters, AJobWhoseDocumentGetsNoAnswerIsCancelledOrKeepsItsRecord) {
+    cups_->add_listener_queue(u8("前台"));
+    struct Case {
+        testing_support::SchedulerProxy::Hold hold;
+        const char* outcome;     // what the scheduler line says became of the job
+        const char* record;      // A01's count and state afterwards
+        bool kept;               // the text ends saying the record was not put back
+    };
+    const Case cases[] = {
+        {testing_support::SchedulerProxy::Hold::Documents, " was cancelled\n", "0|1|", false},
+        {testing_support::SchedulerProxy::Hold::DocumentsThenEverything,
+         " could not be cancelled and may still print\n", "1|P|", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outcome);
+        Installation inst;
+        testing_support::SchedulerProxy proxy(cups_->socket_path(), inst.dir.path());
+        proxy.hold(c.hold);
+        auto env = inst.env();
+        env["CUPS_SERVER"] = proxy.socket_path();
+        const ProcessRun run = run_tollmere(inst.run_dir, env, {"A01,001,2"});
+        EXPECT_EQ(run.status, 3) << run.err;
+        EXPECT_NE(run.err.find("tollmere: the print scheduler " + proxy.socket_path() + " did not answer within " +
+                               std::to_string(tollmere::cups::kJobWaitMs / 1000) + " s; job "),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find(c.outcome), std::string::npos) << run.err;
+        const std::string text = u8("向指定打印机发送打印任务失败!") + (c.kept ? u8("预打次数和待结状态未能恢复!") : "") + "\n";
+        EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
+        // From the start: the job's bound and a question's for the cancel, with slack for start-up.
+        EXPECT_LT(run.elapsed_ms, tollmere::cups::kJobWaitMs + tollmere::cups::kSchedulerWaitMs + 8000);
+        EXPECT_EQ(inst.peek("select u.int_print, t.ch_state from mesk_u_table u join mesk_bt_table t using (ch_tableno) "
+                            "where ch_tableno = 'A01'"),
+                  c.record);
+        EXPECT_FALSE(cups_->next_job(std::chrono::seconds(1)));
+
+        env["CUPS_SERVER"] = cups_->socket_path();
+        const ProcessRun again = run_tollmere(inst.run_dir, env, {"A01,001,2"});
+        EXPECT_EQ(again.status, 0) << again.err;
+        EXPECT_TRUE(cups_->next_job());
+        EXPECT_FALSE(cups_->next_job(std::chrono::seconds(1)));
+    }
 }
 
 }  // namespace

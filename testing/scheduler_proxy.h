@@ -1,0 +1,45 @@
+// A print scheduler that stops answering at a chosen step, for tests: a Unix socket in front of
+// a private scheduler that passes every connection through until it is told to hold. Then the
+// document of a job (the request that carries IPP's "last-document", after the request that
+// made the job) and all after it on that connection never reach the scheduler, and nothing
+// comes back on it; holding everything as well, no connection gets through from then on. What
+// does pass goes through unchanged.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace testing_support {
+
+class SchedulerProxy {
+public:
+    enum class Hold {
+        Nothing,
+        Documents,                // of every job
+        DocumentsThenEverything,  // and once one is held, every connection, new ones too
+    };
+
+    // Listens on `dir`/proxy.sock for the scheduler at `scheduler_socket`. Throws when it cannot.
+    SchedulerProxy(const std::string& scheduler_socket, const std::filesystem::path& dir);
+    ~SchedulerProxy();
+    SchedulerProxy(const SchedulerProxy&) = delete;
+    SchedulerProxy& operator=(const SchedulerProxy&) = delete;
+
+    // For CUPS_SERVER.
+    const std::string& socket_path() const { return socket_; }
+    void hold(Hold what) { hold_ = what; }
+
+private:
+    void run();
+
+    std::string scheduler_;
+    std::string socket_;
+    int listen_fd_ = -1;
+    int stop_pipe_[2] = {-1, -1};
+    std::atomic<Hold> hold_{Hold::Nothing};
+    std::thread thread_;
+};
+
+}  // namespace testing_support
