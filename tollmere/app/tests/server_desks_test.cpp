@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <future>
 #include <map>
 #include <string>
 #include <thread>
@@ -214,15 +213,8 @@ TEST(StalledServer, APreBillEndsWithinTheBoundAndLeavesNoRecord) {
     ASSERT_TRUE(watch.wait_for("select count(*) from pg_stat_activity where wait_event_type = 'Lock'", "1"));
     server.signal(SIGSTOP);
     const long long stopped = testing_support::monotonic_ms();
-    // A pre-bill that waits without end gets its server back late, and fails the bound below.
-    std::promise<void> ended;
-    std::thread watchdog([&, done = ended.get_future()] {
-        if (done.wait_for(std::chrono::seconds(60)) == std::future_status::timeout) server.signal(SIGCONT);
-    });
-    const ProcessRun run = wait_tollmere(started);
+    const ProcessRun run = wait_tollmere_waking(started, std::chrono::seconds(60), [&] { server.signal(SIGCONT); });
     const long long waited = testing_support::monotonic_ms() - stopped;
-    ended.set_value();
-    watchdog.join();
     server.signal(SIGCONT);
 
     EXPECT_EQ(run.status, 3);

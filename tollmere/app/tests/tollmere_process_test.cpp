@@ -9,10 +9,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <future>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "testing/cups_scheduler.h"
@@ -267,15 +265,8 @@ TEST_F(TollmereProcessPrinters, AStoppedSchedulerEndsTheDriverRouteWithinItsBoun
         usleep(1000);
     cups_->signal(SIGSTOP);
     const long long stopped = testing_support::monotonic_ms();
-    // A pre-bill that waits without end gets its scheduler back late, and fails the bound.
-    std::promise<void> ended;
-    std::thread watchdog([&, done = ended.get_future()] {
-        if (done.wait_for(std::chrono::seconds(60)) == std::future_status::timeout) cups_->signal(SIGCONT);
-    });
-    const ProcessRun run = wait_tollmere(started);
+    const ProcessRun run = wait_tollmere_waking(started, std::chrono::seconds(60), [&] { cups_->signal(SIGCONT); });
     const long long waited = testing_support::monotonic_ms() - stopped;
-    ended.set_value();
-    watchdog.join();
     const auto while_stopped = cups_->next_job(std::chrono::milliseconds(0));
     cups_->signal(SIGCONT);
 

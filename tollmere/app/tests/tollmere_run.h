@@ -3,10 +3,14 @@
 // stderr (UTF-8) with its exit status. It sees no display unless `env` names one.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/plain/process_runner.h"
@@ -36,6 +40,21 @@ inline StartedRun start_tollmere(const fs::path& cwd, const std::map<std::string
 }
 
 inline ProcessRun wait_tollmere(StartedRun& started) { return started.process->wait(); }
+
+// Waits for a run whose peer the test has stopped: should the run not have ended after
+// `patience`, `wake` lets the peer go on, so a run that would wait without end still ends (and
+// fails the test's bound) instead of hanging it.
+inline ProcessRun wait_tollmere_waking(StartedRun& started, std::chrono::seconds patience,
+                                       const std::function<void()>& wake) {
+    std::promise<void> ended;
+    std::thread watchdog([&, done = ended.get_future()] {
+        if (done.wait_for(patience) == std::future_status::timeout) wake();
+    });
+    ProcessRun run = wait_tollmere(started);
+    ended.set_value();
+    watchdog.join();
+    return run;
+}
 
 // Runs bin/tollmere in `cwd` with the variables in `env` added to (or replacing) this
 // process's environment. It sees no display unless `env` names one, so the settings editor
