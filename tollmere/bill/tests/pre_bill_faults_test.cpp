@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "testing/tollmere/runtime/faulty_sql_backend.h"
 #include "tollmere/bill/tests/bill_fixture.h"
 #include "tollmere/bill/terminal_printer_editor.h"
 #include "tollmere/bill/w_tollmere.h"
-#include "tollmere/runtime/tests/faulty_sql_backend.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include "testing/test_database.h"
 #include "testing/plain/temp_dir.h"
+#include "testing/tollmere/frame/frame_fixture.h"
 #include "tollmere/bill/terminal_printer_editor.h"
 #include "tollmere/bill/w_tollmere.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
-#include "tollmere/frame/tests/frame_fixture.h"
 #include "tollmere/runtime/clock.h"
 #include "tollmere/runtime/message_sink.h"
 

@@ -4,11 +4,11 @@
 #include <functional>
 #include <string>
 
+#include "testing/tollmere/frame/frame_fixture.h"
 #include "tollmere/frame/application.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
-#include "tollmere/frame/tests/frame_fixture.h"
 #include "tollmere/runtime/charset.h"
 
 namespace {

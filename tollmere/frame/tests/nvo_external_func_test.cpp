@@ -1,3 +1,4 @@
+#include "testing/tollmere/frame/frame_fixture.h"
 #include "tollmere/frame/nvo_external_func.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include "testing/pty.h"
 #include "testing/plain/temp_dir.h"
 #include "tollmere/frame/globals.h"
-#include "tollmere/frame/tests/frame_fixture.h"
 #include "tollmere/system/machine_identity.h"
 
 namespace tollmere {

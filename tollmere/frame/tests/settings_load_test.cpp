@@ -2,9 +2,9 @@
 
 #include <functional>
 
+#include "testing/tollmere/frame/frame_fixture.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
-#include "tollmere/frame/tests/frame_fixture.h"
 #include "tollmere/layouts/installation_layouts.h"
 
 using tollmere::Icon;

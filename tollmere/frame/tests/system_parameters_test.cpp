@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "testing/tollmere/frame/frame_fixture.h"
 #include "tollmere/frame/gf_get_sysparm.h"
 #include "tollmere/frame/n_func.h"
-#include "tollmere/frame/tests/frame_fixture.h"
 
 using tollmere::Text;
 

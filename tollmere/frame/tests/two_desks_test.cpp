@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "testing/database_reader.h"
+#include "testing/tollmere/frame/frame_fixture.h"
 #include "tollmere/frame/n_func.h"
-#include "tollmere/frame/tests/frame_fixture.h"
 #include "tollmere/runtime/datastore.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include "testing/plain/monotonic_clock.h"
+#include "testing/tollmere/frame/frame_fixture.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/system/machine_identity.h"
-#include "tollmere/frame/tests/frame_fixture.h"
 #include "tollmere/runtime/failure.h"
 
 using testing_support::monotonic_ms;

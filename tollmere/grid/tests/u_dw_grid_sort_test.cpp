@@ -1,6 +1,6 @@
 // Header sorting: the exact queries and statements of a double click, the arrow that follows
 // the layout's sort, the direction kept per control, and the double clicks that change nothing.
-#include "tollmere/grid/tests/grid_fixture.h"
+#include "testing/tollmere/grid/grid_fixture.h"
 
 namespace grid_test {
 namespace {

@@ -1,8 +1,8 @@
 // u_dw_base and u_dw_grid: keys reaching the window, the parent-window lookup, colours and
 // header style as the exact statements sent, row insertion through the hooks, clicks, and the
 // display-value test.
+#include "testing/tollmere/grid/grid_fixture.h"
 #include "tollmere/grid/f_getparentwindow.h"
-#include "tollmere/grid/tests/grid_fixture.h"
 
 namespace grid_test {
 namespace {

@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "tollmere/grid/tests/grid_fixture.h"
+#include "testing/tollmere/grid/grid_fixture.h"
 #include "tollmere/qt/data_window_view.h"
 #include "tollmere/qt/tests/qt_application.h"
 #include "tollmere/runtime/layout_look.h"

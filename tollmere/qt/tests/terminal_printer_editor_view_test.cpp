@@ -15,10 +15,10 @@
 
 #include "testing/test_database.h"
 #include "testing/plain/temp_dir.h"
+#include "testing/tollmere/frame/frame_fixture.h"
 #include "tollmere/bill/w_tollmere.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
-#include "tollmere/frame/tests/frame_fixture.h"
 #include "tollmere/layouts/d_plane.h"
 #include "tollmere/qt/data_window_view.h"
 #include "tollmere/qt/qt_message_sink.h"

@@ -9,12 +9,12 @@
 
 #include "testing/sqlite_file.h"
 #include "testing/plain/temp_dir.h"
+#include "testing/tollmere/runtime/faulty_sql_backend.h"
 #include "tollmere/runtime/clock.h"
 #include "tollmere/runtime/datastore.h"
 #include "tollmere/runtime/layout_registry.h"
 #include "tollmere/runtime/layout_units.h"
 #include "tollmere/runtime/row_expression.h"
-#include "tollmere/runtime/tests/faulty_sql_backend.h"
 #include "tollmere/runtime/transaction.h"
 
 namespace tollmere {

@@ -15,12 +15,12 @@
 
 #include "testing/plain/temp_dir.h"
 #include "testing/test_database.h"
+#include "testing/tollmere/runtime/print_text.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/clock.h"
 #include "tollmere/runtime/message_sink.h"
 #include "tollmere/runtime/runtime.h"
-#include "tollmere/runtime/tests/print_text.h"
 
 namespace frame_test {
 
