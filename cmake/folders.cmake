@@ -1,9 +1,30 @@
 # One library per source folder (every .cpp below it, tests/ excepted), and one GoogleTest
 # executable per tests/ folder. Adding a file never means editing a CMakeLists.
+set(FOLDER_TESTS_REGEX "/tests/")
+
+# remember_folder(<target> <dir> <uses> <excludes>): the folder map that write_folder_map()
+# writes for the include check (scripts/check_includes.py).
+function(remember_folder target dir uses excludes)
+  set_property(GLOBAL APPEND PROPERTY FOLDER_TARGETS ${target})
+  set_property(GLOBAL PROPERTY FOLDER_LINE_${target} "${target}\t${dir}\t${uses}\t${excludes}")
+endfunction()
+
+# write_folder_map(<file>): one line per folder library and test folder (target, folder, the
+# libraries it links, the path patterns it leaves out; lists separated by spaces).
+function(write_folder_map file)
+  get_property(targets GLOBAL PROPERTY FOLDER_TARGETS)
+  set(text "")
+  foreach(target IN LISTS targets)
+    get_property(line GLOBAL PROPERTY FOLDER_LINE_${target})
+    string(REPLACE ";" " " line "${line}")
+    string(APPEND text "${line}\n")
+  endforeach()
+  file(WRITE ${file} "${text}")
+endfunction()
 
 function(folder_sources out dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
-  list(FILTER srcs EXCLUDE REGEX "/tests/")
+  list(FILTER srcs EXCLUDE REGEX "${FOLDER_TESTS_REGEX}")
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 
@@ -16,6 +37,7 @@ endfunction()
 function(folder_library target dir)
   cmake_parse_arguments(A "" "" "USES;LIBS;EXCLUDE" ${ARGN})
   folder_sources(srcs ${dir})
+  remember_folder(${target} ${dir} "${A_USES};${A_LIBS}" "${FOLDER_TESTS_REGEX};${A_EXCLUDE}")
   foreach(ex IN LISTS A_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "${ex}")
   endforeach()
@@ -40,6 +62,7 @@ function(folder_tests name dir)
     return()
   endif()
   add_executable(${name} ${tsrcs})
+  remember_folder(${name} ${dir}/tests "${A_LIBS};test_support" "")
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE

@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""The include check over a small tree of its own: three layers (low < mid < top), each with a
+tests/ folder, a fixtures folder for low's tests, and an executable's main.cpp that belongs to no
+folder. The tree as made passes; each planted include fails with the file, the line and the
+edge that nobody declared."""
+import pathlib
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECKER = pathlib.Path(__file__).resolve().parent.parent / "check_includes.py"
+
+TREE = {
+    "low/limits.h": "constexpr int kLimit = 8;\n",
+    "low/low.h": '#include "low/limits.h"\n',
+    "low/low.cpp": '#include <string>\n#include "low/low.h"\n#include "generated/version.h"\n',
+    "low/tests/low_test.cpp": '#include "gtest/gtest.h"\n#include "low/low.h"\n#include "fixtures/low/fixture.h"\n',
+    "fixtures/low/fixture.h": '#include "low/limits.h"\n',
+    "mid/constants.h": "constexpr int kWidth = 42;\n",
+    "mid/mid.cpp": '#include "low/low.h"\n#include "mid/constants.h"\n',
+    # top reaches low through mid, and finds local.h beside itself
+    "top/top.cpp": '#include "local.h"\n#include "low/limits.h"\n#include "mid/constants.h"\n',
+    "top/local.h": "",
+    "top/main.cpp": '#include "top/tests/top_test.cpp"\n',
+    "top/tests/helper.h": "",
+    "top/tests/top_test.cpp": '#include "top/tests/helper.h"\n#include "fixtures/low/fixture.h"\n',
+    "tools/tool.h": "",
+}
+
+# target, folder, uses, excludes: what the build writes for this tree
+MAP = [
+    ("low", "low", "", "/tests/"),
+    ("low_tests", "low/tests", "low low_fixtures", ""),
+    ("low_fixtures", "fixtures/low", "low GTest::gtest", "/tests/"),
+    ("mid", "mid", "low", "/tests/"),
+    ("top", "top", "mid Threads::Threads", r"/tests/ /main\.cpp$"),
+    ("top_tests", "top/tests", "top low_fixtures", ""),
+]
+
+# (planted file, its text, the line the check prints)
+PLANTED = [
+    ("low/low.h", '#include "low/limits.h"\n#include "mid/constants.h"\n',
+     'low/low.h:2: #include "mid/constants.h": low does not use mid (mid)'),
+    ("low/low.cpp", '#include "../top/local.h"\n',
+     'low/low.cpp:1: #include "../top/local.h": low does not use top (top)'),
+    ("top/tests/top_test.cpp", '#include "low/tests/low_test.cpp"\n',
+     'top/tests/top_test.cpp:1: #include "low/tests/low_test.cpp": top_tests does not use low_tests (low/tests)'),
+    ("fixtures/low/fixture.h", '#include "mid/constants.h"\n',
+     'fixtures/low/fixture.h:1: #include "mid/constants.h": low_fixtures does not use mid (mid)'),
+    ("mid/mid.cpp", '  #  include "tools/tool.h"\n',
+     'mid/mid.cpp:1: #include "tools/tool.h": the file belongs to no folder library'),
+]
+
+
+def run(files, folder_map):
+    with tempfile.TemporaryDirectory() as temp:
+        root = pathlib.Path(temp)
+        for name, text in files.items():
+            (root / name).parent.mkdir(parents=True, exist_ok=True)
+            (root / name).write_text(text)
+        lines = [f"{target}\t{root / folder}\t{uses}\t{excludes}" for target, folder, uses, excludes in folder_map]
+        (root / "folder_map.tsv").write_text("\n".join(lines) + "\n")
+        done = subprocess.run([sys.executable, str(CHECKER), str(root), str(root / "folder_map.tsv")],
+                              capture_output=True, text=True)
+        return done.returncode, done.stdout.splitlines()
+
+
+class CheckIncludes(unittest.TestCase):
+    def test_declared_uses_pass(self):
+        self.assertEqual(run(TREE, MAP), (0, []))
+
+    def test_undeclared_edge_fails_with_file_line_and_edge(self):
+        for file, text, expected in PLANTED:
+            with self.subTest(file=file):
+                self.assertEqual(run({**TREE, file: text}, MAP), (1, [expected]))
+
+    def test_a_map_without_sources_fails(self):
+        self.assertEqual(run(TREE, [("gone", "nowhere", "", "")])[0], 1)
+
+
+if __name__ == "__main__":
+    unittest.main()
