@@ -54,9 +54,13 @@ function(folder_library target dir)
   endif()
 endfunction()
 
-# folder_tests(<name> <dir> [LIBS ...]): <dir>/tests/*.cpp as one test executable.
+# folder_tests(<name> <dir> [SERVER] [LIBS ...]): <dir>/tests/*.cpp as one test executable.
+# SERVER: its tests use the private PostgreSQL server of the run, so they require the postgres
+# fixture (testing/CMakeLists.txt) that starts it before them and stops it after them. The tests
+# of the other folders run at any time, before the server is up or after it is gone, so they are
+# told (TEST_WITHOUT_POSTGRES) and one that reaches for it fails at once.
 function(folder_tests name dir)
-  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "SERVER" "" "LIBS" ${ARGN})
   file(GLOB tsrcs CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
   if(NOT tsrcs)
     return()
@@ -67,8 +71,13 @@ function(folder_tests name dir)
   target_link_libraries(${name} PRIVATE ${A_LIBS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TEST_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(A_SERVER)
+    set(server FIXTURES_REQUIRED postgres)
+  else()
+    set(server ENVIRONMENT_MODIFICATION TEST_WITHOUT_POSTGRES=set:1)
+  endif()
   # Leak detection is on; the file names the outside libraries that leak by design.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testing/lsan.supp"
-    FIXTURES_REQUIRED postgres)
+    ${server})
 endfunction()

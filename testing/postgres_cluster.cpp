@@ -207,6 +207,9 @@ OwnPostgresCluster::~OwnPostgresCluster() {
 const PostgresCluster& PostgresCluster::shared() {
     // Never destroyed: test databases made in static objects still drop themselves at exit.
     static const PostgresCluster* cluster = [] {
+        if (std::getenv("TEST_WITHOUT_POSTGRES"))
+            throw std::runtime_error("this test uses the PostgreSQL test server, but its ctest case does not "
+                                     "require the postgres fixture: mark its folder_tests SERVER");
         fs::path socket = shared_cluster_dir() / "socket";
         if (answers(socket.string())) return new PostgresCluster(socket.string());
         static OwnPostgresCluster own;

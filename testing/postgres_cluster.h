@@ -36,6 +36,7 @@ public:
     static void signal_server(const std::filesystem::path& dir, int number);
 
     // The cluster of this test run: the ctest one when it runs, else one for this process.
+    // Throws in a ctest case that does not require the postgres fixture.
     static const PostgresCluster& shared();
 
     const std::string& socket_dir() const { return socket_dir_; }
