@@ -17,7 +17,8 @@ import pathlib
 import re
 import sys
 
-SUFFIXES = {".cpp", ".h", ".c"}
+from source_checks import SUFFIXES, finish
+
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 
@@ -95,12 +96,7 @@ def main(args):
         return 2
     root = pathlib.Path(os.path.normpath(pathlib.Path(args[0]).absolute()))
     count, failures = check(root, read_map(pathlib.Path(args[1])))
-    for f in failures:
-        print(f)
-    if count == 0:
-        print("no source files found in the folders of the map", file=sys.stderr)
-        return 1
-    return 1 if failures else 0
+    return finish(failures, count)
 
 
 if __name__ == "__main__":

@@ -12,7 +12,7 @@ import pathlib
 import subprocess
 import sys
 
-SUFFIXES = {".cpp", ".h", ".c"}
+from source_checks import SUFFIXES, finish
 
 
 def literals(text):
@@ -97,12 +97,7 @@ def main(args):
         for path in files:
             count += 1
             failures += check(path)
-    for f in failures:
-        print(f)
-    if count == 0:
-        print("no source files found", file=sys.stderr)
-        return 1
-    return 1 if failures else 0
+    return finish(failures, count)
 
 
 if __name__ == "__main__":
