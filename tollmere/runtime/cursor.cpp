@@ -30,10 +30,10 @@ long Cursor::fetch(std::initializer_list<Into> into) {
         transaction_.note_failure("Cursor is not open");
         return transaction_.SQLCode;
     }
-    int rc = exhausted_ ? 0 : statement_->step();
-    if (rc < 0) {
+    const StepResult step = exhausted_ ? StepResult::Done : statement_->step();
+    if (step == StepResult::Failed) {
         transaction_.note_failure(statement_->error());
-    } else if (rc == 0) {
+    } else if (step == StepResult::Done) {
         exhausted_ = true;
         transaction_.note_success(0);
         transaction_.SQLCode = 100;

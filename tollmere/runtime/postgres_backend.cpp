@@ -125,7 +125,8 @@ public:
     }
     ~PostgresStatement() override { PQclear(result_); }
 
-    int step() override { return ++row_ < PQntuples(result_) ? 1 : 0; }
+    // The whole result came with the answer: a step only moves to its next row.
+    StepResult step() override { return ++row_ < PQntuples(result_) ? StepResult::Row : StepResult::Done; }
     int column_count() const override { return PQnfields(result_); }
     Value column(int i) const override {
         if (row_ < 0 || row_ >= PQntuples(result_) || PQgetisnull(result_, row_, i)) return Value();

@@ -24,12 +24,15 @@ struct ConnectionProfile {
     std::string dbparm;
 };
 
+// What one step of a statement gave: a row to read, the end of its rows, or a failure (see
+// SqlStatement::error()).
+enum class StepResult { Row, Done, Failed };
+
 // One prepared statement with its parameters bound; texts in and out are GBK.
 class SqlStatement {
 public:
     virtual ~SqlStatement() = default;
-    // 1: a row is ready; 0: no more rows; -1: failed (see error()).
-    virtual int step() = 0;
+    virtual StepResult step() = 0;
     virtual int column_count() const = 0;
     virtual Value column(int index) const = 0;  // 0-based, the current row
     // Rows inserted, updated or deleted by this statement once it has run to its end.

@@ -49,17 +49,17 @@ public:
         : db_(std::move(db)), st_(st), changes_rows_(changes_rows) {}
     ~SqliteStatement() override { sqlite3_finalize(st_); }
 
-    int step() override {
+    StepResult step() override {
         int rc = sqlite3_step(st_);
-        if (rc == SQLITE_ROW) return 1;
+        if (rc == SQLITE_ROW) return StepResult::Row;
         if (rc == SQLITE_DONE) {
             // sqlite3_changes() still holds the last INSERT/UPDATE/DELETE's count after any other
             // statement; a select or DDL changed nothing.
             changes_ = changes_rows_ ? sqlite3_changes(db_.get()) : 0;
-            return 0;
+            return StepResult::Done;
         }
         error_ = utf8_to_gbk(sqlite3_errmsg(db_.get()));
-        return -1;
+        return StepResult::Failed;
     }
     int column_count() const override { return sqlite3_column_count(st_); }
     Value column(int i) const override {

@@ -180,10 +180,10 @@ std::unique_ptr<SqlStatement> Transaction::open_statement(const std::string& sql
 long Transaction::execute(const std::string& sql, const std::vector<Value>& params) {
     auto st = open_statement(sql, params);
     if (!st) return SQLCode;
-    int rc;
-    while ((rc = st->step()) == 1) {
+    StepResult step;
+    while ((step = st->step()) == StepResult::Row) {
     }
-    if (rc < 0)
+    if (step == StepResult::Failed)
         note_failure(st->error());
     else
         note_success(st->changes());
@@ -200,21 +200,21 @@ long Transaction::select_into(const std::string& sql, const std::vector<Value>& 
                      std::to_string(into.size()) + " host variables");
         return SQLCode;
     }
-    int rc = st->step();
-    if (rc < 0) {
+    StepResult step = st->step();
+    if (step == StepResult::Failed) {
         note_failure(st->error());
         return SQLCode;
     }
-    if (rc == 0) {
+    if (step == StepResult::Done) {
         note_success(0);
         SQLCode = 100;
         return SQLCode;
     }
     std::vector<Value> row;
     for (int i = 0; i < int(into.size()); ++i) row.push_back(st->column(i));
-    rc = st->step();
-    if (rc != 0) {
-        note_failure(rc > 0 ? "Select returned more than one row" : st->error());
+    step = st->step();
+    if (step != StepResult::Done) {
+        note_failure(step == StepResult::Row ? "Select returned more than one row" : st->error());
         return SQLCode;
     }
     if (const Value* refused = refused_value(into, row)) {
@@ -232,13 +232,13 @@ long Transaction::query(const std::string& sql, const std::vector<Value>& params
     auto st = open_statement(sql, params);
     if (!st) return SQLCode;
     std::vector<std::vector<Value>> result;
-    int rc;
-    while ((rc = st->step()) == 1) {
+    StepResult step;
+    while ((step = st->step()) == StepResult::Row) {
         std::vector<Value> row;
         for (int i = 0; i < st->column_count(); ++i) row.push_back(st->column(i));
         result.push_back(std::move(row));
     }
-    if (rc < 0) {
+    if (step == StepResult::Failed) {
         note_failure(st->error());
         return SQLCode;
     }

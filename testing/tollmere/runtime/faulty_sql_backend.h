@@ -32,11 +32,11 @@ class FaultyStatement : public tollmere::SqlStatement {
 public:
     FaultyStatement(std::unique_ptr<tollmere::SqlStatement> real, std::shared_ptr<FaultPlan> plan, std::string sql)
         : real_(std::move(real)), plan_(std::move(plan)), sql_(std::move(sql)) {}
-    int step() override {
-        if (broken_) return -1;
+    tollmere::StepResult step() override {
+        if (broken_) return tollmere::StepResult::Failed;
         if (plan_->fails("step " + sql_)) {
             broken_ = true;
-            return -1;
+            return tollmere::StepResult::Failed;
         }
         return real_->step();
     }
