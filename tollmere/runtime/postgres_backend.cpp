@@ -11,6 +11,7 @@
 
 #include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/clock.h"
+#include "tollmere/runtime/dbparm.h"
 #include "tollmere/runtime/sql_dialect.h"
 #include "tollmere/runtime/text.h"
 
@@ -38,27 +39,6 @@ bool writes_rows(const std::string& sql) {
     for (const char* w : {"insert", "update", "delete"})
         if (s.compare(at, std::char_traits<char>::length(w), w) == 0) return true;
     return false;
-}
-
-// A value of DBParm's "Key = 'value', ..." list (the key without regard to case), or "".
-std::string dbparm_value(const std::string& dbparm, const std::string& key) {
-    std::string lowered = lower(dbparm);
-    std::size_t at = 0;
-    while ((at = lowered.find(lower(key), at)) != std::string::npos) {
-        bool starts = at == 0 || lowered[at - 1] == ',' || lowered[at - 1] == ' ';
-        std::size_t eq = dbparm.find_first_not_of(' ', at + key.size());
-        at += key.size();
-        if (!starts || eq == std::string::npos || dbparm[eq] != '=') continue;
-        std::size_t v = dbparm.find_first_not_of(' ', eq + 1);
-        if (v == std::string::npos) return "";
-        if (dbparm[v] == '\'') {
-            std::size_t end = dbparm.find('\'', v + 1);
-            return dbparm.substr(v + 1, end == std::string::npos ? std::string::npos : end - v - 1);
-        }
-        return trim(dbparm.substr(v, dbparm.find(',', v) == std::string::npos ? std::string::npos
-                                                                               : dbparm.find(',', v) - v));
-    }
-    return "";
 }
 
 std::string server_text(const char* text) {

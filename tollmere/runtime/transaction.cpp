@@ -1,6 +1,7 @@
 #include "tollmere/runtime/transaction.h"
 
 #include "tollmere/runtime/clock.h"
+#include "tollmere/runtime/dbparm.h"
 #include "tollmere/runtime/text.h"
 
 namespace tollmere {
@@ -8,14 +9,7 @@ namespace {
 
 // CommitOnDisconnect='Yes' in DBParm; anything else (or nothing) rolls back on disconnect.
 bool commit_on_disconnect(const std::string& dbparm) {
-    std::string p = lower(dbparm);
-    std::size_t at = p.find("commitondisconnect");
-    if (at == std::string::npos) return false;
-    std::size_t eq = p.find('=', at);
-    if (eq == std::string::npos) return false;
-    std::string value = trim(p.substr(eq + 1, p.find(',', eq) == std::string::npos ? std::string::npos
-                                                                                     : p.find(',', eq) - eq - 1));
-    return value == "'yes'" || value == "yes";
+    return lower(dbparm_value(dbparm, "CommitOnDisconnect")) == "yes";
 }
 
 }  // namespace
