@@ -31,16 +31,6 @@ constexpr const char* kStatementSavepoint = "tollmere_statement";
 // with another desk's.
 constexpr long long kWriterLock = 0x746F6C6C6D657265LL;  // "tollmere"
 
-// INSERT, UPDATE, DELETE change rows; a statement's first word tells.
-bool writes_rows(const std::string& sql) {
-    std::string s = lower(sql);
-    std::size_t at = s.find_first_not_of(" \t\r\n(");
-    if (at == std::string::npos) return false;
-    for (const char* w : {"insert", "update", "delete"})
-        if (s.compare(at, std::char_traits<char>::length(w), w) == 0) return true;
-    return false;
-}
-
 std::string server_text(const char* text) {
     std::string s = text ? text : "";
     while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
@@ -322,7 +312,7 @@ std::unique_ptr<SqlStatement> PostgresBackend::prepare(const std::string& sql, c
     // under a savepoint (after the writer lock when it writes), all sent at once, so the guard
     // costs no extra trip to the server.
     std::vector<std::string> steps{std::string("SAVEPOINT ") + kStatementSavepoint};
-    if (writes_rows(translated.sql)) steps.push_back("SELECT pg_advisory_xact_lock(" + std::to_string(kWriterLock) + ")");
+    if (translated.writes) steps.push_back("SELECT pg_advisory_xact_lock(" + std::to_string(kWriterLock) + ")");
     const std::size_t statement = steps.size();
     steps.push_back(translated.sql);
     steps.push_back(std::string("RELEASE SAVEPOINT ") + kStatementSavepoint);

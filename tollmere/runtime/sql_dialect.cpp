@@ -737,6 +737,47 @@ bool nested_too_deeply(const Tokens& t) {
     return false;
 }
 
+// ---- whether a statement writes ------------------------------------------------------------
+
+// The first word of the statement that starts at `i`: blanks, comments and opening parentheses
+// before it do not count.
+std::size_t first_word(const Tokens& t, std::size_t i) {
+    while (i < t.size() && (filler(t[i]) || is_punct(t[i], '('))) ++i;
+    return i;
+}
+
+bool writing_word(const Tokens& t, std::size_t i) {
+    return i < t.size() && (is_word(t[i], "insert") || is_word(t[i], "update") || is_word(t[i], "delete") ||
+                            is_word(t[i], "replace"));
+}
+
+// INSERT, UPDATE, DELETE and REPLACE write. A WITH writes when the statement after its common
+// tables does, or one of those tables is itself a write (the server runs a DELETE ... RETURNING
+// there); a word inside a table's select (a column named "updated") tells nothing. A WITH whose
+// tables cannot be read is left to the engine to refuse and counts as no write.
+bool writes_rows(const Tokens& t) {
+    std::size_t i = first_word(t, 0);
+    if (i == t.size() || !is_word(t[i], "with")) return writing_word(t, i);
+    i = next(t, i + 1);
+    if (i < t.size() && is_word(t[i], "recursive")) i = next(t, i + 1);
+    // name [(columns)] AS [NOT] [MATERIALIZED] (statement), ...
+    for (;;) {
+        if (i >= t.size() || (t[i].kind != Tok::Word && t[i].kind != Tok::Quoted)) return false;
+        i = next(t, i + 1);
+        if (i < t.size() && is_punct(t[i], '(')) i = next(t, matching(t, i) + 1);
+        if (i >= t.size() || !is_word(t[i], "as")) return false;
+        i = next(t, i + 1);
+        if (i < t.size() && is_word(t[i], "not")) i = next(t, i + 1);
+        if (i < t.size() && is_word(t[i], "materialized")) i = next(t, i + 1);
+        if (i >= t.size() || !is_punct(t[i], '(')) return false;
+        if (writing_word(t, first_word(t, i + 1))) return true;
+        i = next(t, matching(t, i) + 1);
+        if (i >= t.size() || !is_punct(t[i], ',')) break;
+        i = next(t, i + 1);
+    }
+    return writing_word(t, first_word(t, i));
+}
+
 }  // namespace
 
 Translation translate_tsql(const std::string& sql, const DialectOptions& options) {
@@ -744,6 +785,7 @@ Translation translate_tsql(const std::string& sql, const DialectOptions& options
     const bool server = target == SqlTarget::PostgreSQL;
     Tokens t = tokenize(sql);
     if (nested_too_deeply(t)) return {"", kNestedTooDeeply};
+    const bool writes = writes_rows(t);
     std::string error;
     auto rewritten = rewrite_update(t, error);
     if (!rewritten && error.empty()) rewritten = rewrite_delete(t, target, error);
@@ -797,7 +839,7 @@ Translation translate_tsql(const std::string& sql, const DialectOptions& options
         for (Token& tok : t)
             if (is_punct(tok, '?')) tok.text = "$" + std::to_string(++number);
     }
-    return {emit(t), ""};
+    return {emit(t), "", writes};
 }
 
 }  // namespace tollmere

@@ -47,6 +47,8 @@ struct DialectOptions {
 struct Translation {
     std::string sql;    // SQLite's statement; empty when refused
     std::string error;  // why the statement was refused; empty on success
+    // The statement inserts, updates or deletes rows (REPLACE too), also behind a WITH.
+    bool writes = false;
 };
 
 // Input and output are UTF-8 (the engine's side of the GBK edge).

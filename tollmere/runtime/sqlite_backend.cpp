@@ -102,21 +102,6 @@ bool bind(sqlite3_stmt* st, int index, const Value& v) {
     return false;
 }
 
-// INSERT, UPDATE, DELETE (REPLACE) change rows; a statement's first word tells, after any WITH.
-bool changes_rows(const std::string& sql) {
-    std::string s = lower(sql);
-    std::size_t at = s.find_first_not_of(" \t\r\n(");
-    if (at == std::string::npos) return false;
-    if (s.compare(at, 4, "with") == 0) {
-        for (const char* w : {"insert", "update", "delete", "replace"})
-            if (s.find(w, at) != std::string::npos) return true;
-        return false;
-    }
-    for (const char* w : {"insert", "update", "delete", "replace"})
-        if (s.compare(at, std::char_traits<char>::length(w), w) == 0) return true;
-    return false;
-}
-
 }  // namespace
 
 SqliteBackend::SqliteBackend(const Clock& clock) : clock_(clock) {}
@@ -192,7 +177,7 @@ std::unique_ptr<SqlStatement> SqliteBackend::prepare(const std::string& sql, con
         sqlite3_finalize(st);
         return nullptr;
     }
-    auto statement = std::make_unique<SqliteStatement>(db_, st, changes_rows(text));
+    auto statement = std::make_unique<SqliteStatement>(db_, st, translated.writes);
     // One embedded statement is one statement: a second one after ";" is refused, not run.
     std::string rest = tail ? std::string(tail) : std::string();
     std::size_t semi = rest.find_first_not_of(" \t\r\n");

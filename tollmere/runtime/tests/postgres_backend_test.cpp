@@ -102,6 +102,26 @@ TEST_F(ServerTransactions, AWriteMeetingAnotherDesksWriteWaitsThenFailsAlone) {
               (Rows{{"bp_group", "desk2"}, {"bp_title", "9"}}));
 }
 
+TEST_F(ServerTransactions, EveryFormOfAWriteTakesTheWriterLock) {
+    use(desk1);
+    const struct {
+        const char* sql;
+        bool writes;
+    } cases[] = {
+        {"update t_sys_system set sys_var_value = '1'", true},
+        {"-- desk 1\nwith v as (select '1' as x) update t_sys_system set sys_var_value = (select x from v)", true},
+        {"with d as (delete from t_sys_system where 1 = 0 returning *) select count(*) from d", true},
+        {"with s as (select sys_var_value as updated from t_sys_system) select * from s", false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(desk1.execute(c.sql), 0) << c.sql << ": " << desk1.SQLErrText;
+        EXPECT_EQ(db.rows("select count(*) from pg_locks where locktype = 'advisory'"),
+                  (Rows{{c.writes ? "1" : "0"}}))
+            << c.sql;
+        ASSERT_EQ(desk1.rollback(), 0);
+    }
+}
+
 TEST_F(ServerTransactions, ReadsNeverWaitForAWriter) {
     use(desk1);
     use(desk2);

@@ -325,6 +325,34 @@ TEST(DialectNesting, RefusedJustPastTheBound) {
     }
 }
 
+// Whether a statement writes decides the engine's row count and the server's writer lock.
+TEST(DialectWrites, ByTheStatementNotByItsWords) {
+    const struct {
+        const char* sql;
+        bool writes;
+    } cases[] = {
+        {"insert t (a) values (1)", true},
+        {"Update t set a = 1", true},
+        {"-- why\n/* which */ (delete from t)", true},
+        {"replace into t values (1)", true},
+        {"select replace(a, 'x', 'y') from t", false},
+        {"select updated, 'delete' from t", false},
+        {"create table t (a int)", false},
+        {"", false},
+        // behind a WITH: the statement its tables lead to, or a table that is itself a write
+        {"with s as (select updated from t) select * from s", false},
+        {"with s as (select 'insert' as w) select w from s", false},
+        {"with s (a) as (select 1) update t set a = (select a from s)", true},
+        {"WITH RECURSIVE s AS (select 1 union all select 1 from s), \"u\" as not materialized (select 2) "
+         "insert into t select * from s",
+         true},
+        {"with d as (delete from t returning *) select count(*) from d", true},
+        {"with", false},
+    };
+    for (SqlTarget target : {SqlTarget::SQLite, SqlTarget::PostgreSQL})
+        for (const auto& c : cases) EXPECT_EQ(translate_tsql(c.sql, {target, ""}).writes, c.writes) << c.sql;
+}
+
 // Text no translation can read, from wherever a host takes it: the statement fails with a text
 // (the form it could not translate, or the engine's own), and nothing reads past its end, runs
 // the stack out or grows without bound.

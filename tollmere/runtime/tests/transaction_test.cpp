@@ -188,6 +188,8 @@ TEST_F(SqlcaTest, RowCountIsTheStatementJustRun) {
         {"update t_sys_system set sys_var_name = 'y'", 0, 2},
         {"create table t_new (a text)", 0, 0},
         {"update t_sys_system set sys_var_name = 'z'", 0, 2},
+        {"with s as (select sys_var_id as updated from t_sys_system) select * from s", 0, 0},
+        {"/* all */ with s as (select 'v' as v) update t_sys_system set sys_var_name = (select v from s)", 0, 2},
         {"update t_sys_system set sys_var_name = 'z' where sys_var_id = 'gone'", 0, 0},  // no row: not 100
         {"delete from t_sys_system where sys_var_id = 'gone'", 0, 0},
     };
