@@ -1,9 +1,8 @@
 // The library's statements are written in the Transact-SQL of the restaurant's server. This
 // is the one place that turns them into SQLite's or PostgreSQL's; text inside string literals
-// is never touched,
-// a form that would run on SQLite with another meaning is rewritten or refused (error set), a
-// statement whose groups and CASE blocks nest deeper than kMaxNesting (nesting.h) is refused,
-// and anything else passes through unchanged. Each group is rewritten once, so the result
+// is never touched, a form that would run on SQLite with another meaning is rewritten or
+// refused (error set), a statement whose groups and CASE blocks nest deeper than kMaxNesting
+// (nesting.h) is refused, and anything else passes through unchanged. Each group is rewritten once, so the result
 // grows with the statement, never faster:
 //   IsNull(a, b)                 -> ifnull(a, b)
 //   select top N ...             -> select ... LIMIT N (at the end of that select; a member of a
@@ -45,7 +44,7 @@ struct DialectOptions {
 };
 
 struct Translation {
-    std::string sql;    // SQLite's statement; empty when refused
+    std::string sql;    // the statement for the target engine; empty when refused
     std::string error;  // why the statement was refused; empty on success
     // The statement inserts, updates or deletes rows (REPLACE too), also behind a WITH.
     bool writes = false;
