@@ -1,7 +1,7 @@
-// Every database operation of the pre-bill road and of the editor's save failed in turn, one
-// per run: each run either prints the right slip and keeps its record, or prints nothing,
-// changes nothing and says why. A failure taken as 0 or as "no row" shows up here as a wrong
-// slip.
+// Every database operation of the pre-bill road, of a settlement slip and of the editor's save
+// failed in turn, one per run: each run either prints the right slip and keeps its record, or
+// prints nothing, changes nothing and says why. A failure taken as 0 or as "no row" shows up
+// here as a wrong slip.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testing/tollmere/runtime/faulty_sql_backend.h"
+#include "tollmere/bill/bill_slip.h"
 #include "tollmere/bill/tests/bill_fixture.h"
 #include "tollmere/bill/terminal_printer_editor.h"
 #include "tollmere/bill/w_tollmere.h"
@@ -126,6 +127,35 @@ TEST_P(PreBillFaults, ASlipThatDidNotPrintIsTakenBackOrSaysItWasNot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OneTableAndWholeBill, PreBillFaults, ::testing::Values("A01,001,1", "A02,001,1"));
+
+// A settlement slip reads only: the payments, their members and vouchers as much as the head,
+// the dish lines and the totals. Every read that fails ends it before a byte prints.
+TEST(SettlementSlipFaults, EveryFailedReadPrintsTheSameSlipOrNothing) {
+    FaultyRun run("COM2");
+    tollmere::st_ord_ub_printbill bill;
+    bill.operid = tollmere::Text("004");
+    bill.table = tollmere::Text("T01");
+    bill.classno = tollmere::Text("01");
+    bill.cost = tollmere::Decimal(78);
+    bill.adt_datetime = tollmere::DateTime::from_parts(2026, 12, 14, 12, 30);
+    auto settle = [&](long fail_at) {
+        run.reset(fail_at);
+        const std::string result = tollmere::f_ord_ub_print_bill(
+            run.ctx.g, tollmere::kSettlementSlip, bill, tollmere::Text("P001"), tollmere::Text("B004"),
+            tollmere::Text("T01"), tollmere::Text("1"));
+        return std::pair{result, run.ctx.com2()};
+    };
+    const auto [clean, printed] = settle(0);
+    ASSERT_EQ(clean, "");
+    ASSERT_NE(printed.find("会员:张三(M0001)"), std::string::npos) << printed;
+    const long operations = run.plan->operations;
+    for (long n = 1; n <= operations; ++n) {
+        const auto [result, bytes] = settle(n);
+        SCOPED_TRACE("operation " + std::to_string(n) + ": " + run.plan->log[n - 1]);
+        EXPECT_NE(result.find(runtime_test::kInjectedFault), std::string::npos) << result;
+        EXPECT_EQ(bytes, "");
+    }
+}
 
 TEST(EditorSaveFaults, EveryFailedOperationSavesAllOrNothingAndTheEditsStay) {
     FaultyRun run;
