@@ -1,7 +1,8 @@
 // The money of a bill that the pre-bill puts on the slip: service charge, minimum-charge
 // shortfall, gift vouchers and small change. Each reads the restaurant database through sqlca
 // and the system parameters through gfunc, changes nothing and keeps no state; a host may call
-// them by name. Bill scope: "2" all open tables of the bill, anything else one table (the gift
+// them by name, and the pre-bill calls them through a BillReads that tells whether one of their
+// reads failed. Bill scope: "2" all open tables of the bill, anything else one table (the gift
 // vouchers test "1" for one table instead). Amounts have four decimal places; NULL operands
 // give NULL as the runtime's arithmetic does.
 #pragma once
@@ -11,6 +12,7 @@
 
 namespace tollmere {
 
+class BillReads;
 class Globals;
 
 // Bill scopes (as_type): which of a bill's lines count.
@@ -35,5 +37,14 @@ Nullable<Decimal> f_ord_ub_giftamount(Globals& g, const Text& as_billno, const T
 // The small change to take off an amount due: positive when wiped off or rounded down,
 // negative when rounded up.
 Nullable<Decimal> f_ord_ub_blotout(Globals& g, const Nullable<Decimal>& adec_amount);
+
+// The same four, each read looked at by `reads`.
+Nullable<Decimal> f_ord_ub_get_service(BillReads& reads, const Text& as_billno, const Text& as_tableno,
+                                       const Text& as_type);
+Nullable<Decimal> f_ord_ub_lowcost(BillReads& reads, const Text& as_billno, const Text& as_tableno,
+                                   const Text& as_type);
+Nullable<Decimal> f_ord_ub_giftamount(BillReads& reads, const Text& as_billno, const Text& as_tableno,
+                                      const Text& as_type);
+Nullable<Decimal> f_ord_ub_blotout(BillReads& reads, const Nullable<Decimal>& adec_amount);
 
 }  // namespace tollmere

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tollmere/bill/bill_money.h"
-#include "tollmere/bill/bill_parameters.h"
+#include "tollmere/bill/bill_reads.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/runtime/text.h"
 
@@ -33,17 +33,23 @@ std::int64_t floor_quotient(Decimal a, Decimal b) {
 
 Nullable<Decimal> f_ord_ub_giftamount(Globals& g, const Text& as_billno, const Text& as_tableno,
                                       const Text& as_type) {
+    BillReads reads(g);
+    return f_ord_ub_giftamount(reads, as_billno, as_tableno, as_type);
+}
+
+Nullable<Decimal> f_ord_ub_giftamount(BillReads& reads, const Text& as_billno, const Text& as_tableno,
+                                      const Text& as_type) {
     const bool one_table = equals(as_type, Text(kOneTableScope));
     std::vector<Value> params{Value(as_billno)};
     if (one_table) params.emplace_back(as_tableno);
     // Dish types with different voucher rates give a row each; every rate earns its share.
     std::vector<std::vector<Value>> rows;
     Decimal gift;
-    if (g.sqlca.query(gift_sql(one_table), params, rows) == 0)
+    if (reads.query(gift_sql(one_table), params, rows) == 0)
         for (const auto& row : rows)
             if (row.size() > 1) gift += row[1].as_decimal().value_or(Decimal());
 
-    const Text unit_text = bill_parameter(g, "gift_minamount", "0");
+    const Text unit_text = reads.parameter("gift_minamount", "0");
     if (unit_text.is_null()) return {};
     const std::string unit_trimmed = trim(unit_text.value());
     if (unit_trimmed.empty() || !is_number(unit_trimmed)) return gift;

@@ -4,6 +4,7 @@
 
 #include "tollmere/bill/bill_money.h"
 #include "tollmere/bill/bill_parameters.h"
+#include "tollmere/bill/bill_reads.h"
 #include "tollmere/bill/like_pattern.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/runtime/cursor.h"
@@ -34,28 +35,35 @@ const char* const kRule =
 }  // namespace
 
 Nullable<Decimal> f_ord_ub_lowcost(Globals& g, const Text& as_billno, const Text& as_tableno, const Text& as_type) {
-    Transaction& sqlca = g.sqlca;
+    BillReads reads(g);
+    return f_ord_ub_lowcost(reads, as_billno, as_tableno, as_type);
+}
+
+Nullable<Decimal> f_ord_ub_lowcost(BillReads& reads, const Text& as_billno, const Text& as_tableno,
+                                   const Text& as_type) {
+    Transaction& sqlca = reads.sqlca;
     const Text pattern = equals(as_type, Text(kOpenTablesScope)) ? Text("%") : like_literal(as_tableno);
 
     Amount counting = Decimal();
-    sqlca.select_into(kCounting, {Value(as_billno), Value(pattern)}, {counting});
+    reads.select_into(kCounting, {Value(as_billno), Value(pattern)}, {counting});
 
     Amount minimum = Decimal();
     Cursor tables(sqlca, kTables);
-    tables.open({Value(as_billno), Value(pattern)});
+    reads.check(tables.open({Value(as_billno), Value(pattern)}));
     Text tableno;
     Nullable<std::int64_t> persons;
-    for (long rc = tables.fetch({tableno, persons}); rc == 0; rc = tables.fetch({tableno, persons})) {
+    auto next = [&] { return reads.check(tables.fetch({tableno, persons})); };
+    for (long rc = next(); rc == 0; rc = next()) {
         Text low_mode;
         Amount lowcost;
-        sqlca.select_into(kRule, {Value(tableno)}, {low_mode, lowcost});
+        reads.select_into(kRule, {Value(tableno)}, {low_mode, lowcost});
         if (sqlca.SQLNRows <= 0) continue;
         if (is_exactly(low_mode, kPerTable))
             minimum = minimum + lowcost;
         else
             minimum = minimum + lowcost * (persons.is_null() ? Amount() : Amount(Decimal(static_cast<long long>(*persons))));
     }
-    if (tables.is_open()) tables.close();
+    if (tables.is_open()) reads.check(tables.close());
 
     if (greater(minimum, counting)) return minimum - counting;
     return Decimal();

@@ -5,6 +5,7 @@
 
 #include "tollmere/bill/bill_money.h"
 #include "tollmere/bill/bill_parameters.h"
+#include "tollmere/bill/bill_reads.h"
 #include "tollmere/bill/slip_dispatch.h"
 #include "tollmere/bill/slip_rows.h"
 #include "tollmere/frame/globals.h"
@@ -28,27 +29,9 @@ constexpr const char* kStateFailed = "修改待结状态失败!";
 // The slip did not print and its count and state could not be taken back.
 constexpr const char* kNotPutBack = "预打次数和待结状态未能恢复!";
 
-// The money routines and the parameters report no failure of their own: whether a statement
-// failed on sqlca while they ran tells.
-class ReadCheck {
-public:
-    explicit ReadCheck(Transaction& sqlca) : sqlca_(sqlca), seen_(sqlca.failed_statements()) {}
-    // "" when no statement failed since the last look, else `text` with the database's text.
-    std::string failed(const char* text) {
-        if (sqlca_.failed_statements() == seen_) return {};
-        const std::string error = sqlca_.first_failure_since(seen_);
-        seen_ = sqlca_.failed_statements();
-        return text + error;
-    }
-
-private:
-    Transaction& sqlca_;
-    unsigned long seen_;
-};
-
-Amount read_amount(Transaction& sqlca, const std::string& sql, const std::vector<Value>& params) {
+Amount read_amount(BillReads& reads, const std::string& sql, const std::vector<Value>& params) {
     Amount amount = Decimal();
-    sqlca.select_into(sql, params, {amount});
+    reads.select_into(sql, params, {amount});
     return amount;
 }
 
@@ -131,21 +114,18 @@ std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno,
     // for another front desk instead of failing when they meet it.
     if (!own && !sqlca.in_transaction() && sqlca.begin_write() != 0) return kCountFailed + sqlca.SQLErrText;
 
-    ReadCheck check(sqlca);
+    BillReads reads(g);
     lines.set_transaction(sqlca);
-    const long found = lines.retrieve({Value(as_billno), Value("%")});
-    if (found < 0) {
-        const std::string failed = check.failed(kNoLines);
-        return failed.empty() ? kNoLines : failed;
-    }
+    const long found = reads.check(lines.retrieve({Value(as_billno), Value("%")}));
+    if (found < 0) return reads.failure(kNoLines).text;
     if (found == 0) return kNoLines;
 
     std::int64_t open_tables = 0;
     Text table_name;
-    sqlca.select_into("Select count ( * ) , max ( vch_tablename ) from mesk_bt_table where ch_billno = ? and "
+    reads.select_into("Select count ( * ) , max ( vch_tablename ) from mesk_bt_table where ch_billno = ? and "
                       "ch_state <> 'Y'",
                       {Value(as_billno)}, {open_tables, table_name});
-    if (auto failed = check.failed("读取餐桌状态失败!"); !failed.empty()) return failed;
+    if (reads.failed()) return reads.failure("读取餐桌状态失败!").text;
     const bool whole_bill = open_tables > 1;
     const Text scope = Text(std::string(whole_bill ? kOpenTablesScope : kOneTableScope));
 
@@ -158,56 +138,57 @@ std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno,
     bill.discount = bill_figure(lines, "discount");
     bill.present = bill_figure(lines, "present");
 
-    bill.service = is_exactly(bill_parameter(g, "service_handwork", "0"), "1")
+    bill.service = is_exactly(reads.parameter("service_handwork", "0"), "1")
                     ? Amount(Decimal())
-                    : f_ord_ub_get_service(g, as_billno, as_tableno, scope);
-    if (auto failed = check.failed("计算服务费失败!"); !failed.empty()) return failed;
-    bill.lowcost = f_ord_ub_lowcost(g, as_billno, as_tableno, scope);
-    if (is_exactly(bill_parameter(g, "low_service", "0"), "1"))
+                    : f_ord_ub_get_service(reads, as_billno, as_tableno, scope);
+    if (reads.failed()) return reads.failure("计算服务费失败!").text;
+    bill.lowcost = f_ord_ub_lowcost(reads, as_billno, as_tableno, scope);
+    if (is_exactly(reads.parameter("low_service", "0"), "1"))
         bill.lowcost = greater(bill.lowcost, bill.service) ? bill.lowcost - bill.service : Amount(Decimal());
-    if (auto failed = check.failed("计算低消失败!"); !failed.empty()) return failed;
+    if (reads.failed()) return reads.failure("计算低消失败!").text;
     Amount due = bill.cost - bill.present - bill.discount + bill.service + bill.lowcost;
 
     const std::string where = whole_bill ? " where ch_billno = ?" : " where ch_billno = ? and ch_tableno = ?";
     std::vector<Value> keys{Value(as_billno)};
     if (!whole_bill) keys.emplace_back(as_tableno);
-    bill.already = read_amount(sqlca,
+    bill.already = read_amount(reads,
                             "Select IsNull ( sum ( num_realamount ) , 0 ) from mesk_u_checkout_temp" + where +
                                 " and ch_paymodeno <> 'YY'",
                             keys);
-    bill.free = read_amount(sqlca,
+    bill.free = read_amount(reads,
                          "Select IsNull ( sum ( num_realamount ) , 0 ) from mesk_u_checkout_temp" + where +
                              " and ch_paymodeno = 'YY'",
                          keys);
-    if (auto failed = check.failed("读取已收款失败!"); !failed.empty()) return failed;
+    if (reads.failed()) return reads.failure("读取已收款失败!").text;
     due = due - (bill.already + bill.free);
-    bill.blotout = f_ord_ub_blotout(g, due);
-    if (auto failed = check.failed("计算抹零失败!"); !failed.empty()) return failed;
+    bill.blotout = f_ord_ub_blotout(reads, due);
+    if (reads.failed()) return reads.failure("计算抹零失败!").text;
 
     const Amount bill_deposit =
-        read_amount(sqlca, "Select IsNull ( num_deposit , 0 ) from mesk_u_master where ch_billno = ?", {Value(as_billno)});
+        read_amount(reads, "Select IsNull ( num_deposit , 0 ) from mesk_u_master where ch_billno = ?", {Value(as_billno)});
     if (whole_bill) {
-        bill.deposit = bill_deposit + read_amount(sqlca,
+        bill.deposit = bill_deposit + read_amount(reads,
                                                "Select IsNull ( sum ( num_deposit ) , 0 ) from mesk_u_table where "
                                                "ch_billno = ? and ch_payno is null and ch_state = '1'",
                                                {Value(as_billno)});
     } else {
         // The bill's own deposit goes on the pre-bill of its last open table.
         std::int64_t others = 0;
-        sqlca.select_into("Select count ( * ) from mesk_u_table where ch_billno = ? and ch_state = '1' and "
+        reads.select_into("Select count ( * ) from mesk_u_table where ch_billno = ? and ch_state = '1' and "
                           "ch_payno is null and ch_tableno <> ?",
                           {Value(as_billno), Value(as_tableno)}, {others});
         bill.deposit = (others == 0 ? bill_deposit : Amount(Decimal())) +
-                    read_amount(sqlca,
+                    read_amount(reads,
                                 "Select IsNull ( num_deposit , 0 ) from mesk_u_table where ch_billno = ? and "
                                 "ch_tableno = ? and ch_payno is null and ch_state = '1'",
                                 {Value(as_billno), Value(as_tableno)});
     }
-    if (auto failed = check.failed("读取押金失败!"); !failed.empty()) return failed;
-    bill.gift = f_ord_ub_giftamount(g, as_billno, as_tableno, scope);
-    if (auto failed = check.failed("计算礼券失败!"); !failed.empty()) return failed;
+    if (reads.failed()) return reads.failure("读取押金失败!").text;
+    bill.gift = f_ord_ub_giftamount(reads, as_billno, as_tableno, scope);
+    if (reads.failed()) return reads.failure("计算礼券失败!").text;
     bill.adt_datetime = g.func().f_get_sysdatetime();
-    if (auto failed = check.failed("读取服务器时间失败!"); !failed.empty()) return failed;
+    reads.check(sqlca.SQLCode);  // its one select's
+    if (reads.failed()) return reads.failure("读取服务器时间失败!").text;
 
     const int kind = whole_bill ? kOpenTablesPreBill : kTablePreBill;
     SlipRows slip{DataStore(d_ord_ub_tollmere())};

@@ -4,6 +4,7 @@
 
 #include "tollmere/bill/bill_money.h"
 #include "tollmere/bill/bill_parameters.h"
+#include "tollmere/bill/bill_reads.h"
 #include "tollmere/bill/like_pattern.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/runtime/cursor.h"
@@ -66,18 +67,25 @@ const char* consumption_sql(bool dishes_only, bool discounted) {
 
 Nullable<Decimal> f_ord_ub_get_service(Globals& g, const Text& as_billno, const Text& as_tableno,
                                        const Text& as_type) {
-    Transaction& sqlca = g.sqlca;
+    BillReads reads(g);
+    return f_ord_ub_get_service(reads, as_billno, as_tableno, as_type);
+}
+
+Nullable<Decimal> f_ord_ub_get_service(BillReads& reads, const Text& as_billno, const Text& as_tableno,
+                                       const Text& as_type) {
+    Transaction& sqlca = reads.sqlca;
     const Text pattern = equals(as_type, Text(kOpenTablesScope)) ? Text("%") : like_literal(as_tableno);
     Amount total = Decimal();
 
     Cursor tables(sqlca, kTables);
-    tables.open({Value(as_billno), Value(pattern)});
+    reads.check(tables.open({Value(as_billno), Value(pattern)}));
     Text tableno;
     Minutes minutes;
-    for (long rc = tables.fetch({tableno, minutes}); rc == 0; rc = tables.fetch({tableno, minutes})) {
+    auto next = [&] { return reads.check(tables.fetch({tableno, minutes})); };
+    for (long rc = next(); rc == 0; rc = next()) {
         Amount table = Decimal();
         ServiceRule rule;
-        sqlca.select_into(kRule, {Value(tableno)},
+        reads.select_into(kRule, {Value(tableno)},
                           {rule.mode, rule.begin_time, rule.start_minute, rule.start_amount, rule.unit_minute,
                            rule.unit_amount, rule.over, rule.serviceflag, rule.rate, rule.ration, rule.max_service});
         if (sqlca.SQLNRows > 0) {
@@ -100,7 +108,7 @@ Nullable<Decimal> f_ord_ub_get_service(Globals& g, const Text& as_billno, const 
             } else if (is_exactly(rule.mode, kRateOnConsumption) || is_exactly(rule.mode, kRateOnServiceDishes)) {
                 Amount consumption = Decimal();
                 const bool service_dishes = is_exactly(rule.mode, kRateOnServiceDishes);
-                sqlca.select_into(consumption_sql(service_dishes, is_exactly(rule.serviceflag, "Y")),
+                reads.select_into(consumption_sql(service_dishes, is_exactly(rule.serviceflag, "Y")),
                                   {Value(as_billno), Value(tableno)}, {consumption});
                 const Amount rate =
                     rule.rate.is_null() ? Amount() : Amount(Decimal(static_cast<long long>(*rule.rate)));
@@ -114,7 +122,7 @@ Nullable<Decimal> f_ord_ub_get_service(Globals& g, const Text& as_billno, const 
         }
         total = total + table;
     }
-    if (tables.is_open()) tables.close();
+    if (tables.is_open()) reads.check(tables.close());
     return total;
 }
 

@@ -1,6 +1,7 @@
 // The small change of an amount due: wiped off or rounded, as the parameters say.
 #include "tollmere/bill/bill_money.h"
 #include "tollmere/bill/bill_parameters.h"
+#include "tollmere/bill/bill_reads.h"
 #include "tollmere/frame/globals.h"
 
 namespace tollmere {
@@ -24,9 +25,14 @@ Decimal remainder(Decimal a, int whole) { return Decimal::from_units(a.units() %
 }  // namespace
 
 Nullable<Decimal> f_ord_ub_blotout(Globals& g, const Nullable<Decimal>& adec_amount) {
-    const Text round_kind = bill_parameter(g, "blotout_round", "2");
+    BillReads reads(g);
+    return f_ord_ub_blotout(reads, adec_amount);
+}
+
+Nullable<Decimal> f_ord_ub_blotout(BillReads& reads, const Nullable<Decimal>& adec_amount) {
+    const Text round_kind = reads.parameter("blotout_round", "2");
     if (is_exactly(round_kind, kWipeOff)) {
-        const Text mode = bill_parameter(g, "blotout_mode", "2");
+        const Text mode = reads.parameter("blotout_mode", "2");
         const int divisor = is_exactly(mode, kWipeBelowOne)       ? 1
                             : is_exactly(mode, kWipeBelowTen)     ? 10
                             : is_exactly(mode, kWipeBelowHundred) ? 100
@@ -35,7 +41,7 @@ Nullable<Decimal> f_ord_ub_blotout(Globals& g, const Nullable<Decimal>& adec_amo
         if (adec_amount.is_null()) return {};
         return remainder(adec_amount.value(), divisor);
     }
-    const Text mode = bill_parameter(g, "round_mode", "3");
+    const Text mode = reads.parameter("round_mode", "3");
     if (adec_amount.is_null()) return {};
     const Decimal a = adec_amount.value();
     Decimal rounded = a;

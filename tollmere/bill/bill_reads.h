@@ -1,0 +1,48 @@
+// The reads of one step of the bill road (a stage of a slip, an amount of the pre-bill): every
+// statement's result is looked at where it returns. A step reads on past a failure, as the
+// slip always has, so its statements are the same whatever fails; what it answers is the first
+// failure, with the database's text, for its caller to look at before the next step.
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tollmere/bill/outcome.h"
+#include "tollmere/runtime/host_variable.h"
+#include "tollmere/runtime/nullable.h"
+#include "tollmere/runtime/value.h"
+
+namespace tollmere {
+
+class Globals;
+class Transaction;
+
+class BillReads {
+public:
+    explicit BillReads(Globals& g);
+
+    Globals& g;
+    Transaction& sqlca;
+
+    // A system parameter, read as bill_parameter reads it.
+    Text parameter(const char* key, const char* fallback);
+    // sqlca's, looked at.
+    long select_into(const std::string& sql, const std::vector<Value>& params, std::initializer_list<Into> into);
+    long query(const std::string& sql, const std::vector<Value>& params, std::vector<std::vector<Value>>& rows);
+    // The result of any other read on sqlca (a cursor's open, fetch or close, a DataStore's
+    // retrieve): below 0 it failed, with sqlca's text when sqlca was what failed. Returns it.
+    long check(long result);
+
+    bool failed() const { return first_failure_.has_value(); }
+    // `text` followed by the first failure's text.
+    Failure failure(const std::string& text) const;
+    // Done, or the failure with `text` in front.
+    Outcome<> outcome(const std::string& text) const;
+
+private:
+    std::optional<std::string> first_failure_;
+};
+
+}  // namespace tollmere
