@@ -1,7 +1,5 @@
 #include "tollmere/bill/bill_slip.h"
 
-#include <optional>
-
 #include "tollmere/bill/bill_money.h"
 #include "tollmere/bill/slip_dispatch.h"
 #include "tollmere/bill/slip_rows.h"
@@ -52,34 +50,25 @@ std::string kind_line(long width, const std::string& kind) {
 
 std::string pre_bill_kind(long count) { return "预打结账单(" + number_text(static_cast<long long>(count)) + ")"; }
 
-bool compose_bill_slip(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_printbill& ast_print,
-                       const Text& as_payno, const Text& as_billno, const Text& as_tableno, const Text& as_plane,
-                       std::string& failure) {
-    // The stages report no failed read of their own: a statement that failed on sqlca while one
-    // ran would leave a wrong figure or a missing line on the slip, so the slip stops there.
-    Transaction& sqlca = g.sqlca;
-    const unsigned long failed = sqlca.failed_statements();
-    auto read_failed = [&](const char* text) {
-        if (sqlca.failed_statements() == failed) return false;
-        failure = text + sqlca.first_failure_since(failed);
-        return true;
-    };
+Outcome<> compose_bill_slip(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_printbill& ast_print,
+                            const Text& as_payno, const Text& as_billno, const Text& as_tableno,
+                            const Text& as_plane) {
     n_global& gvar = g.var();
-    const std::optional<SlipRoute> chosen = choose_slip_route(g, is_pre_bill(ai_type), as_plane, failure);
-    if (!chosen) return false;
+    const Outcome<SlipRoute> chosen = choose_slip_route(g, is_pre_bill(ai_type), as_plane);
+    if (!chosen.ok()) return Failure{chosen.failure()};
     const SlipRoute route = route_in_effect(gvar, *chosen);
-    compose_head(g, rows, route, ai_type, ast_print, as_payno, as_billno, as_tableno);
+    const Outcome<> head = compose_head(g, rows, route, ai_type, ast_print, as_payno, as_billno, as_tableno);
     // The one place a slip writes gvar: the dispatch, the receipt printer (port, model, title of
     // the header) and the host read the route and title there, and they stay until the next slip.
     gvar.gs_printflag = route.flag;
     gvar.gs_printer = route.printer;
     gvar.gs_printertype = route.printer_type;
     gvar.gs_title = rows.title;
-    if (read_failed("读取账单抬头失败!")) return false;
-    compose_dishes(g, rows, ai_type, as_payno, as_billno, as_tableno);
-    if (read_failed("读取点菜明细失败!")) return false;
-    compose_totals(g, rows, route, ai_type, ast_print, as_payno);
-    return !read_failed("读取账单合计失败!");
+    // A stage whose read failed would leave a wrong figure or a missing line: the slip stops.
+    if (!head.ok()) return head;
+    if (Outcome<> dishes = compose_dishes(g, rows, ai_type, as_payno, as_billno, as_tableno); !dishes.ok())
+        return dishes;
+    return compose_totals(g, rows, route, ai_type, ast_print, as_payno);
 }
 
 void number_pre_bill(Globals& g, SlipRows& rows, long count) {
@@ -90,9 +79,8 @@ void number_pre_bill(Globals& g, SlipRows& rows, long count) {
 std::string f_ord_ub_print_bill(Globals& g, int ai_type, const st_ord_ub_printbill& ast_print, const Text& as_payno,
                                 const Text& as_billno, const Text& as_tableno, const Text& as_plane) {
     SlipRows rows{DataStore(d_ord_ub_tollmere())};
-    std::string failure;
-    if (!compose_bill_slip(g, rows, ai_type, ast_print, as_payno, as_billno, as_tableno, as_plane, failure))
-        return failure;
+    const Outcome<> composed = compose_bill_slip(g, rows, ai_type, ast_print, as_payno, as_billno, as_tableno, as_plane);
+    if (!composed.ok()) return composed.failure();
     return f_ord_ub_printbill_send(g, rows.slip, ai_type == kSettlementSlip, as_plane);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tollmere/bill/bill_parameters.h"
+#include "tollmere/bill/bill_reads.h"
 #include "tollmere/bill/dish_line_query.h"
 #include "tollmere/bill/slip_dish_line.h"
 #include "tollmere/bill/slip_rows.h"
@@ -29,29 +30,29 @@ std::string picture(const Text& decimals) {
     return places == 0 ? "0" : places == 1 ? "0.0" : "0.00";
 }
 
-LineSwitches read_switches(Globals& g) {
+LineSwitches read_switches(BillReads& reads) {
     LineSwitches switches;
-    switches.num = switched_on(bill_parameter(g, "bp_num", "1"));
-    switches.num_picture = picture(bill_parameter(g, "bp_num_dec", "2"));
-    switches.price = switched_on(bill_parameter(g, "bp_price", "1"));
-    switches.price_picture = picture(bill_parameter(g, "bp_price_dec", "2"));
-    switches.amount = switched_on(bill_parameter(g, "bp_amount", "1"));
-    switches.amount_picture = picture(bill_parameter(g, "bp_amount_dec", "2"));
-    switches.disdetail = switched_on(bill_parameter(g, "bp_disdetail", "0"));
-    switches.rowid = switched_on(bill_parameter(g, "bp_rowid", "1"));
-    switches.present = switched_on(bill_parameter(g, "bp_presentflag", "1"));
-    switches.special = switched_on(bill_parameter(g, "bp_specialflag", "1"));
-    switches.dishname = switched_on(bill_parameter(g, "bp_dishname", "1"));
-    switches.variant = switched_on(bill_parameter(g, "bp_spec", "0"));
-    switches.unit = switched_on(bill_parameter(g, "bp_unit", "0"));
-    switches.english = switched_on(bill_parameter(g, "bp_english", "0"));
-    switches.printmemo = switched_on(bill_parameter(g, "bp_printmemo", "0"));
+    switches.num = switched_on(reads.parameter("bp_num", "1"));
+    switches.num_picture = picture(reads.parameter("bp_num_dec", "2"));
+    switches.price = switched_on(reads.parameter("bp_price", "1"));
+    switches.price_picture = picture(reads.parameter("bp_price_dec", "2"));
+    switches.amount = switched_on(reads.parameter("bp_amount", "1"));
+    switches.amount_picture = picture(reads.parameter("bp_amount_dec", "2"));
+    switches.disdetail = switched_on(reads.parameter("bp_disdetail", "0"));
+    switches.rowid = switched_on(reads.parameter("bp_rowid", "1"));
+    switches.present = switched_on(reads.parameter("bp_presentflag", "1"));
+    switches.special = switched_on(reads.parameter("bp_specialflag", "1"));
+    switches.dishname = switched_on(reads.parameter("bp_dishname", "1"));
+    switches.variant = switched_on(reads.parameter("bp_spec", "0"));
+    switches.unit = switched_on(reads.parameter("bp_unit", "0"));
+    switches.english = switched_on(reads.parameter("bp_english", "0"));
+    switches.printmemo = switched_on(reads.parameter("bp_printmemo", "0"));
     return switches;
 }
 
 // Runs a lookup keyed by a set of numbers, a few hundred keys per statement; each row gives
 // the key and the values.
-void lookup(Transaction& sqlca, const std::string& head, const std::set<std::string>& keys,
+void lookup(BillReads& reads, const std::string& head, const std::set<std::string>& keys,
             const std::function<void(const std::vector<Value>&)>& take) {
     constexpr std::size_t kChunk = 400;
     std::vector<Value> params;
@@ -60,7 +61,7 @@ void lookup(Transaction& sqlca, const std::string& head, const std::set<std::str
         std::string marks;
         for (std::size_t i = 0; i < params.size(); ++i) marks += i ? ",?" : "?";
         std::vector<std::vector<Value>> rows;
-        if (sqlca.query(head + " in (" + marks + ")", params, rows) == 0)
+        if (reads.query(head + " in (" + marks + ")", params, rows) == 0)
             for (const auto& row : rows) take(row);
         params.clear();
     };
@@ -71,12 +72,12 @@ void lookup(Transaction& sqlca, const std::string& head, const std::set<std::str
     run();
 }
 
-std::map<std::string, DishNames> read_dish_names(Transaction& sqlca, const std::vector<DishLine>& lines) {
+std::map<std::string, DishNames> read_dish_names(BillReads& reads, const std::vector<DishLine>& lines) {
     std::set<std::string> keys;
     for (const DishLine& line : lines)
         if (!line.dish.is_null()) keys.insert(line.dish.value());
     std::map<std::string, DishNames> names;
-    lookup(sqlca,
+    lookup(reads,
            "Select b.ch_dishno , b.vch_dishname , IsNull ( b.vch_english , '' ) , a.vch_unitname from mesk_bt_dish b "
            "left outer join mesk_bt_dish_unit a on a.ch_unitno = b.ch_unitno where b.ch_dishno",
            keys, [&](const std::vector<Value>& row) {
@@ -86,12 +87,12 @@ std::map<std::string, DishNames> read_dish_names(Transaction& sqlca, const std::
     return names;
 }
 
-std::map<std::string, Text> read_series_names(Transaction& sqlca, const std::vector<DishLine>& lines) {
+std::map<std::string, Text> read_series_names(BillReads& reads, const std::vector<DishLine>& lines) {
     std::set<std::string> keys;
     for (const DishLine& line : lines)
         if (!line.series.is_null()) keys.insert(line.series.value());
     std::map<std::string, Text> names;
-    lookup(sqlca, "Select ch_seriesno , vch_seriesname from mesk_bt_dish_series where ch_seriesno", keys,
+    lookup(reads, "Select ch_seriesno , vch_seriesname from mesk_bt_dish_series where ch_seriesno", keys,
            [&](const std::vector<Value>& row) {
                if (row.size() < 2 || row[0].is_null()) return;
                names[row[0].as_text().value()] = row[1].as_text();
@@ -116,39 +117,39 @@ std::string field(const Nullable<Decimal>& value, const std::string& picture, lo
 }
 
 // The rows of the dish-line query, in its order.
-std::vector<DishLine> fetch_dish_lines(Globals& g, int ai_type, const Text& as_payno, const Text& as_billno,
+std::vector<DishLine> fetch_dish_lines(BillReads& reads, int ai_type, const Text& as_payno, const Text& as_billno,
                                        const Text& as_tableno) {
-    Transaction& sqlca = g.sqlca;
-    const std::string sql = f_ord_get_bill_sql(g, as_billno, as_tableno, Text(std::string(slip_scope(ai_type))),
+    Globals& g = reads.g;
+    const std::string sql = f_ord_get_bill_sql(reads, as_billno, as_tableno, Text(std::string(slip_scope(ai_type))),
                                                is_pre_bill(ai_type) ? Text(std::string()) : as_payno);
-    g.sqlsa.prepare(sqlca, sql);
-    Cursor cursor(sqlca, g.sqlsa);
-    cursor.open();
+    reads.check(g.sqlsa.prepare(reads.sqlca, sql));
+    Cursor cursor(reads.sqlca, g.sqlsa);
+    reads.check(cursor.open());
     std::vector<DishLine> lines;
     DishLine line;
-    while (cursor.fetch({line.series, line.dish, line.variant, line.quantity, line.price, line.amount, line.present,
-                         line.special, line.discount, line.memo, line.flow}) == 0)
+    while (reads.check(cursor.fetch({line.series, line.dish, line.variant, line.quantity, line.price, line.amount,
+                                     line.present, line.special, line.discount, line.memo, line.flow})) == 0)
         lines.push_back(line);
-    if (cursor.is_open()) cursor.close();
+    if (cursor.is_open()) reads.check(cursor.close());
     return lines;
 }
 
 // Everything the dish block prints, read in the order the slip has always read it: the
 // switches of the block, the lines, the series' names, then what the kind of block needs.
 // False when the query gives no line (the block then prints nothing, not even its rule).
-bool read_dish_block(Globals& g, int ai_type, const Text& as_payno, const Text& as_billno, const Text& as_tableno,
-                     DishBlock& block) {
-    block.series_only = switched_on(bill_parameter(g, "bp_group_only", "0"));
-    block.cut = switched_on(bill_parameter(g, "bp_overstep_cut", "0"));
-    block.group = switched_on(bill_parameter(g, "bp_group", "1"));
-    block.two_rows = is_exactly(bill_parameter(g, "bp_detailrows", "1"), "2");
-    block.lines = fetch_dish_lines(g, ai_type, as_payno, as_billno, as_tableno);
+bool read_dish_block(BillReads& reads, int ai_type, const Text& as_payno, const Text& as_billno,
+                     const Text& as_tableno, DishBlock& block) {
+    block.series_only = switched_on(reads.parameter("bp_group_only", "0"));
+    block.cut = switched_on(reads.parameter("bp_overstep_cut", "0"));
+    block.group = switched_on(reads.parameter("bp_group", "1"));
+    block.two_rows = is_exactly(reads.parameter("bp_detailrows", "1"), "2");
+    block.lines = fetch_dish_lines(reads, ai_type, as_payno, as_billno, as_tableno);
     if (block.lines.empty()) return false;
-    block.series_names = read_series_names(g.sqlca, block.lines);
-    block.amount_picture = picture(bill_parameter(g, "bp_amount_dec", "2"));
+    block.series_names = read_series_names(reads, block.lines);
+    block.amount_picture = picture(reads.parameter("bp_amount_dec", "2"));
     if (block.series_only) return true;
-    block.switches = read_switches(g);
-    block.dish_names = read_dish_names(g.sqlca, block.lines);
+    block.switches = read_switches(reads);
+    block.dish_names = read_dish_names(reads, block.lines);
     return true;
 }
 
@@ -239,12 +240,15 @@ std::vector<std::string> dish_block_texts(const DishBlock& block, long width) {
     return texts;
 }
 
-void compose_dishes(Globals& g, SlipRows& rows, int ai_type, const Text& as_payno, const Text& as_billno,
-                    const Text& as_tableno) {
+Outcome<> compose_dishes(Globals& g, SlipRows& rows, int ai_type, const Text& as_payno, const Text& as_billno,
+                         const Text& as_tableno) {
+    BillReads reads(g);
     DishBlock block;
-    if (!read_dish_block(g, ai_type, as_payno, as_billno, as_tableno, block)) return;
-    for (const std::string& text : dish_block_texts(block, g.var().gi_prt_len)) rows.add(Text(text));
-    rows.rule_below_last();
+    if (read_dish_block(reads, ai_type, as_payno, as_billno, as_tableno, block)) {
+        for (const std::string& text : dish_block_texts(block, g.var().gi_prt_len)) rows.add(Text(text));
+        rows.rule_below_last();
+    }
+    return reads.outcome("读取点菜明细失败!");
 }
 
 }  // namespace tollmere

@@ -2,11 +2,11 @@
 // level), and on that route the line width on the layout, logo, title, the slip kind, the
 // header cells and the column header.
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "tollmere/bill/bill_parameters.h"
+#include "tollmere/bill/bill_reads.h"
 #include "tollmere/bill/slip_rows.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
@@ -61,26 +61,20 @@ std::string cell_text(const char* label, const Text& value) {
 
 }  // namespace
 
-std::optional<SlipRoute> choose_slip_route(Globals& g, bool pre_bill, const Text& as_plane, std::string& failure) {
+Outcome<SlipRoute> choose_slip_route(Globals& g, bool pre_bill, const Text& as_plane) {
     Transaction& sqlca = g.sqlca;
     std::string method;
     Text port_name, model;
     sqlca.select_into("Select IsNull ( vch_cdtflag , '' ) , vch_com , vch_com_print from mesk_sys_plane where plane = ?",
                       {Value(as_plane)}, {method, port_name, model});
-    if (sqlca.SQLCode != 0) {
-        failure = "修改待结状态失败!" + sqlca.SQLErrText;
-        return std::nullopt;
-    }
+    if (sqlca.SQLCode != 0) return Failure{"修改待结状态失败!" + sqlca.SQLErrText};
     SlipRoute route;
     if (method == kPortMethod) {
         // Port names are matched trimmed: " COM1" is the printer on COM1, not "no port".
         const std::string port = trim(port_name.value_or(""));
         // A pre-bill without a printer would count as printed and leave the table waiting for
         // settlement with no slip in anyone's hand.
-        if (port.empty() && pre_bill) {
-            failure = "点菜机[" + as_plane.value_or("") + "]没有设置结帐打印机!";
-            return std::nullopt;
-        }
+        if (port.empty() && pre_bill) return Failure{"点菜机[" + as_plane.value_or("") + "]没有设置结帐打印机!"};
         route = {kPortRoute, port, model.value_or("")};
     } else if (method == kDriverMethod) {
         route.flag = kDriverRoute;
@@ -99,11 +93,11 @@ SlipRoute route_in_effect(const n_global& gvar, const SlipRoute& chosen) {
     return route;
 }
 
-void compose_head(Globals& g, SlipRows& rows, const SlipRoute& route, int ai_type,
-                  const st_ord_ub_printbill& ast_print, const Text& as_payno, const Text& as_billno,
-                  const Text& as_tableno) {
+Outcome<> compose_head(Globals& g, SlipRows& rows, const SlipRoute& route, int ai_type,
+                       const st_ord_ub_printbill& ast_print, const Text& as_payno, const Text& as_billno,
+                       const Text& as_tableno) {
     const n_global& gvar = g.var();
-    Transaction& sqlca = g.sqlca;
+    BillReads reads(g);
     const long width = gvar.gi_prt_len;
 
     // The text and its rules as wide as the printer's line.
@@ -114,29 +108,29 @@ void compose_head(Globals& g, SlipRows& rows, const SlipRoute& route, int ai_typ
 
     const bool port_route = route.flag == kPortRoute;
 
-    if (switched_on(bill_parameter(g, "print_logo", "0")) && !port_route) {
-        const Text logo = bill_parameter(g, "logoimage", "");
+    if (switched_on(reads.parameter("print_logo", "0")) && !port_route) {
+        const Text logo = reads.parameter("logoimage", "");
         if (!logo.is_null()) rows.slip.modify("p_1.Filename='" + logo.value() + "'");
         rows.slip.modify("datawindow.header.height = " + std::to_string(kLogoHeaderHeight));
     }
 
     // The slip's title comes from the database here, so it reaches the header's byte stream
     // without control bytes like every other text of the slip.
-    rows.title = printable(bill_parameter(g, "bp_title", "").value_or(""));
+    rows.title = printable(reads.parameter("bp_title", "").value_or(""));
     const std::string title = trim(rows.title);
     if (!title.empty() && !port_route) {
         const long margin = (width * 5 - len(title) * 10) / 10;  // whole part of width x 0.5 - length
         rows.add(Text(margin < 1 ? title : blanks(margin / 2) + title), {}, kTitleFontSize);
     }
 
-    if (!is_exactly(bill_parameter(g, "bp_identifier", "1"), "0")) {
+    if (!is_exactly(reads.parameter("bp_identifier", "1"), "0")) {
         std::string kind;
         if (ai_type == kSettlementSlip) {
             kind = "结  账  单";
         } else if (is_pre_bill(ai_type)) {
             Nullable<std::int64_t> count;
             if (!rows.count_later)
-                sqlca.select_into("Select int_print from mesk_u_table where ch_billno = ? and ch_tableno = ?",
+                reads.select_into("Select int_print from mesk_u_table where ch_billno = ? and ch_tableno = ?",
                                   {Value(as_billno), Value(as_tableno)}, {count});
             kind = pre_bill_kind(long(count.value_or(0)));
         } else if (ai_type == kReprintedSettlementSlip) {
@@ -147,51 +141,53 @@ void compose_head(Globals& g, SlipRows& rows, const SlipRoute& route, int ai_typ
     }
 
     HeaderLines head;
-    if (switched_on(bill_parameter(g, "bp_payno", "1")))
+    if (switched_on(reads.parameter("bp_payno", "1")))
         head.cell(cell_text("单号:", is_pre_bill(ai_type) ? as_billno : as_payno));
-    if (switched_on(bill_parameter(g, "bp_table", "1"))) head.cell(cell_text("餐桌:", ast_print.table));
-    if (switched_on(bill_parameter(g, "bp_operid", "1"))) head.cell(cell_text("工号:", ast_print.operid));
+    if (switched_on(reads.parameter("bp_table", "1"))) head.cell(cell_text("餐桌:", ast_print.table));
+    if (switched_on(reads.parameter("bp_operid", "1"))) head.cell(cell_text("工号:", ast_print.operid));
 
     std::string waiter, memo;
     std::int64_t persons = 1;
     Nullable<std::int64_t> minutes;
-    sqlca.select_into(
-        "Select IsNull ( vch_waiter , '' ) , IsNull ( int_person , 1 ) , datediff ( mi , dt_operdate , ? ) , "
-        "IsNull ( vch_memo , '' ) from mesk_u_table where ch_billno = ? and ch_tableno = ?",
-        {Value(ast_print.adt_datetime), Value(as_billno), Value(as_tableno)}, {waiter, persons, minutes, memo});
-    const bool table_found = sqlca.SQLCode == 0;
+    const bool table_found =
+        reads.select_into(
+            "Select IsNull ( vch_waiter , '' ) , IsNull ( int_person , 1 ) , datediff ( mi , dt_operdate , ? ) , "
+            "IsNull ( vch_memo , '' ) from mesk_u_table where ch_billno = ? and ch_tableno = ?",
+            {Value(ast_print.adt_datetime), Value(as_billno), Value(as_tableno)}, {waiter, persons, minutes, memo}) == 0;
     rows.persons = table_found ? long(persons) : 0;
     if (table_found) {
-        if (switched_on(bill_parameter(g, "bp_waiter", "1")) && !waiter.empty()) head.cell("服务员:" + waiter);
-        if (switched_on(bill_parameter(g, "bp_person", "0"))) head.cell("人数:" + number_text(persons));
-        if (switched_on(bill_parameter(g, "bp_times", "0")))
+        if (switched_on(reads.parameter("bp_waiter", "1")) && !waiter.empty()) head.cell("服务员:" + waiter);
+        if (switched_on(reads.parameter("bp_person", "0"))) head.cell("人数:" + number_text(persons));
+        if (switched_on(reads.parameter("bp_times", "0")))
             head.cell(minutes.is_null() ? std::string() : "时长:" + number_text(static_cast<long long>(*minutes)));
     }
-    if (switched_on(bill_parameter(g, "bp_time", "1")))
+    if (switched_on(reads.parameter("bp_time", "1")))
         head.cell(ast_print.adt_datetime.is_null() ? std::string()
                                                    : "时间:" + format_datetime(*ast_print.adt_datetime, "mm-dd hh:mm"));
-    if (switched_on(bill_parameter(g, "bp_class", "0"))) {
+    if (switched_on(reads.parameter("bp_class", "0"))) {
         std::string class_name;
-        sqlca.select_into("Select IsNull ( vch_classname , '' ) from mesk_bt_class where ch_classno = ?",
-                          {Value(ast_print.classno)}, {class_name});
-        if (sqlca.SQLCode == 0 && !class_name.empty()) head.cell("班次:" + class_name);
+        if (reads.select_into("Select IsNull ( vch_classname , '' ) from mesk_bt_class where ch_classno = ?",
+                              {Value(ast_print.classno)}, {class_name}) == 0 &&
+            !class_name.empty())
+            head.cell("班次:" + class_name);
     }
-    if (switched_on(bill_parameter(g, "bp_billno", "1")) && !is_pre_bill(ai_type))
+    if (switched_on(reads.parameter("bp_billno", "1")) && !is_pre_bill(ai_type))
         head.cell(cell_text("账号:", as_billno));
-    if (switched_on(bill_parameter(g, "bp_memo", "1")) && table_found && !memo.empty()) head.own_line("备注:" + memo);
-    if (switched_on(bill_parameter(g, "bp_table", "1")) && !ast_print.tables.is_null() &&
+    if (switched_on(reads.parameter("bp_memo", "1")) && table_found && !memo.empty()) head.own_line("备注:" + memo);
+    if (switched_on(reads.parameter("bp_table", "1")) && !ast_print.tables.is_null() &&
         !ast_print.tables.value().empty())
         head.own_line("相关餐桌:" + ast_print.tables.value());
     for (const std::string& line : head.lines())
         if (!line.empty()) rows.add(Text(line));
 
-    if (!switched_on(bill_parameter(g, "bp_group_only", "0"))) {
+    if (!switched_on(reads.parameter("bp_group_only", "0"))) {
         const std::string columns = profile_string(gvar.initfile, "pos", "bp_coltext", kDefaultColumnHeader);
         if (trim(columns).empty())
             rows.add(Text(), kRuleAbove);
         else
             rows.add(Text(columns), kRuleAboveAndBelow);
     }
+    return reads.outcome("读取账单抬头失败!");
 }
 
 }  // namespace tollmere

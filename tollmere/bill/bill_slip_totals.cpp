@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tollmere/bill/bill_parameters.h"
+#include "tollmere/bill/bill_reads.h"
 #include "tollmere/bill/slip_rows.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
@@ -85,25 +86,26 @@ std::string money_cell(const std::string& label, const Amount& value) {
     return value.is_null() ? std::string() : label + slip_money(value);
 }
 
-void payments(Globals& g, SlipRows& rows, const Text& as_payno) {
-    Transaction& sqlca = g.sqlca;
+void payments(BillReads& reads, SlipRows& rows, const Text& as_payno) {
+    Transaction& sqlca = reads.sqlca;
     Cursor cursor(sqlca,
                   "Select ch_paymodeno , num_rate , num_payamount , num_change , num_change_rmb , num_amount_diff , "
                   "num_realamount , num_face , vch_voucherno , num_card_remain , num_card_point , num_point , ch_hqflag "
                   "from mesk_u_checkout_detail where ch_payno = ? and not ( ch_paymodeno = 'XX' or ch_paymodeno = "
                   "'YY' ) order by int_flowID");
-    cursor.open({Value(as_payno)});
+    reads.check(cursor.open({Value(as_payno)}));
     Text mode, voucher, hqflag;
     Amount rate, pay, change, change_rmb, diff, real, face, remain, points, point;
     auto fetch = [&] {
-        return cursor.fetch({mode, rate, pay, change, change_rmb, diff, real, face, voucher, remain, points, point, hqflag});
+        return reads.check(
+            cursor.fetch({mode, rate, pay, change, change_rmb, diff, real, face, voucher, remain, points, point, hqflag}));
     };
     while (fetch() == 0) {
         Text name;
         if (is_exactly(mode, kRunOutMode)) {
             name = Text("跑单");
         } else {
-            sqlca.select_into("Select vch_paymode from mesk_bt_paymode where ch_paymodeno = ?", {Value(mode)}, {name});
+            reads.select_into("Select vch_paymode from mesk_bt_paymode where ch_paymodeno = ?", {Value(mode)}, {name});
             if (sqlca.SQLNRows == 0 || name.is_null()) name = mode;
         }
         std::string text = name.value_or("") + (is_exactly(hqflag, kDepositPayment) ? "(押金):" : ":") + slip_money(pay);
@@ -119,10 +121,10 @@ void payments(Globals& g, SlipRows& rows, const Text& as_payno) {
         if (is_exactly(mode, kMemberCreditMode) || is_exactly(mode, kMemberCardMode)) {
             const bool head_office = is_exactly(hqflag, kHeadOfficeMember);
             std::string member;
-            sqlca.select_into(std::string("Select IsNull ( vch_member , vch_memberno ) from ") +
+            reads.select_into(std::string("Select IsNull ( vch_member , vch_memberno ) from ") +
                                   (head_office ? "t_mhq_member" : "t_m_member") + " where vch_memberno = ?",
                               {Value(voucher)}, {member});
-            sqlca.select_into(std::string("Select IsNull ( num_amount , 0 ) , IsNull ( num_point , 0 ) from ") +
+            reads.select_into(std::string("Select IsNull ( num_amount , 0 ) , IsNull ( num_point , 0 ) from ") +
                                   (head_office ? "t_mhq_curamount" : "t_m_curamount") + " where vch_memberno = ?",
                               {Value(voucher)}, {remain, points});
             rows.add(Text((is_exactly(mode, kMemberCreditMode) ? "可挂账额:" : "充值卡余额:") + slip_money(remain) + "  积分:" +
@@ -132,15 +134,16 @@ void payments(Globals& g, SlipRows& rows, const Text& as_payno) {
             rows.add(Text("编号:" + voucher.value()));
         }
     }
-    if (cursor.is_open()) cursor.close();
+    if (cursor.is_open()) reads.check(cursor.close());
 }
 
 }  // namespace
 
-void compose_totals(Globals& g, SlipRows& rows, const SlipRoute& route, int ai_type, const st_ord_ub_printbill& bill,
-                    const Text& as_payno) {
+Outcome<> compose_totals(Globals& g, SlipRows& rows, const SlipRoute& route, int ai_type,
+                         const st_ord_ub_printbill& bill, const Text& as_payno) {
     const n_global& gvar = g.var();
-    const Text columns_text = bill_parameter(g, "bp_offcols", "2");
+    BillReads reads(g);
+    const Text columns_text = reads.parameter("bp_offcols", "2");
     TotalsLines totals(columns_text.is_null() ? Nullable<long>() : Nullable<long>(to_long(columns_text.value())));
 
     Amount due = bill.cost;
@@ -152,7 +155,7 @@ void compose_totals(Globals& g, SlipRows& rows, const SlipRoute& route, int ai_t
     };
     if (nonzero(bill.cost)) totals.place(money_cell("消费:", bill.cost));
     if (nonzero(bill.service)) {
-        const Text label = bill_parameter(g, "service_alias", "服务费");
+        const Text label = reads.parameter("service_alias", "服务费");
         totals.place(money_cell(label.value_or("") + ":", bill.service) + (is_true(bill.service_free) ? "(免)" : ""));
         if (!is_true(bill.service_free)) more(bill.service);
     }
@@ -176,18 +179,18 @@ void compose_totals(Globals& g, SlipRows& rows, const SlipRoute& route, int ai_t
         less(*amount);
     }
     totals.place_last_of_line(money_cell("应收:", due));
-    if (switched_on(bill_parameter(g, "bp_avg", "0"))) {
+    if (switched_on(reads.parameter("bp_avg", "0"))) {
         const long divisor = rows.persons == 0 ? 1 : rows.persons;
         totals.place(money_cell("人均:", due.is_null() ? Amount() : Amount(due.value() / Decimal(divisor))));
     }
-    if (switched_on(bill_parameter(g, "bp_gift", "1"))) totals.place(money_cell("发礼券:", bill.gift));
+    if (switched_on(reads.parameter("bp_gift", "1"))) totals.place(money_cell("发礼券:", bill.gift));
     for (const std::string& line : totals.lines())
         if (!line.empty()) rows.add(Text(line));
     rows.rule_below_last();
 
-    if (!is_pre_bill(ai_type)) payments(g, rows, as_payno);
+    if (!is_pre_bill(ai_type)) payments(reads, rows, as_payno);
 
-    if (switched_on(bill_parameter(g, "bp_underwrite", "1"))) {
+    if (switched_on(reads.parameter("bp_underwrite", "1"))) {
         rows.add(Text());
         rows.add(Text("签名:"));
     }
@@ -202,6 +205,7 @@ void compose_totals(Globals& g, SlipRows& rows, const SlipRoute& route, int ai_t
         }
         rows.add(Text(rest));
     }
+    return reads.outcome("读取账单合计失败!");
 }
 
 }  // namespace tollmere

@@ -2,7 +2,7 @@
 
 #include "tollmere/bill/bill_money.h"
 #include "tollmere/bill/bill_parameters.h"
-#include "tollmere/frame/gf_get_sysparm.h"
+#include "tollmere/bill/bill_reads.h"
 
 namespace tollmere {
 namespace {
@@ -45,22 +45,28 @@ std::string scope_condition(const Text& billno, const Text& tableno, const Text&
 
 std::string f_ord_get_bill_sql(Globals& g, const Text& as_billno, const Text& as_tableno, const Text& as_type,
                                const Text& as_payno) {
+    BillReads reads(g);
+    return f_ord_get_bill_sql(reads, as_billno, as_tableno, as_type, as_payno);
+}
+
+std::string f_ord_get_bill_sql(BillReads& reads, const Text& as_billno, const Text& as_tableno, const Text& as_type,
+                               const Text& as_payno) {
     const std::string scope_a = "and " + scope_condition(as_billno, as_tableno, as_type, as_payno, "a.");
     const std::string scope = scope_condition(as_billno, as_tableno, as_type, as_payno, "");
 
-    if (switched_on(bill_parameter(g, "bp_group_only", "0")))
+    if (switched_on(reads.parameter("bp_group_only", "0")))
         return "Select b.ch_seriesno,'','',0,0,sum((a.num_num - a.num_back) * (a.num_price + a.num_price_add)),"
                "'N','N',100,'',0 from mesk_u_orderdish a,mesk_bt_dish b where a.ch_dishno = b.ch_dishno " +
                scope_a + "group by b.ch_seriesno order by b.ch_seriesno ";
 
     Switches switches;
-    switches.present = switched_on(bill_parameter(g, "bp_presentflag", "1"));
-    switches.special = switched_on(bill_parameter(g, "bp_specialflag", "1"));
-    switches.discount = switched_on(bill_parameter(g, "bp_disdetail", "0"));
-    switches.memo = switched_on(bill_parameter(g, "bp_printmemo", "0"));
+    switches.present = switched_on(reads.parameter("bp_presentflag", "1"));
+    switches.special = switched_on(reads.parameter("bp_specialflag", "1"));
+    switches.discount = switched_on(reads.parameter("bp_disdetail", "0"));
+    switches.memo = switched_on(reads.parameter("bp_printmemo", "0"));
     const std::string value = "sum((a.num_num - a.num_back) * (a.num_price + a.num_price_add))";
 
-    if (switched_on(gf_get_sysparm(g, Text("bp_group"), Text("0"))))
+    if (switched_on(reads.parameter("bp_group", "0")))
         return "Select b.ch_seriesno,a.ch_dishno,a.vch_spec,sum(a.num_num - a.num_back),a.num_price + "
                "a.num_price_add," +
                value + switched_columns(switches, "a.") + ",0 " +
@@ -68,7 +74,7 @@ std::string f_ord_get_bill_sql(Globals& g, const Text& as_billno, const Text& as
                "group by b.ch_seriesno,a.ch_dishno,a.vch_spec,a.num_price + a.num_price_add" + switched_grouping(switches) +
                " having " + value + " <> 0 " + " order by b.ch_seriesno,a.ch_dishno";
 
-    if (switched_on(gf_get_sysparm(g, Text("bp_dishunite"), Text("1"))))
+    if (switched_on(reads.parameter("bp_dishunite", "1")))
         return "Select '',a.ch_dishno,a.vch_spec,sum(a.num_num - a.num_back),a.num_price + a.num_price_add," + value +
                switched_columns(switches, "a.") + ",0 " +
                "from mesk_u_orderdish a,mesk_bt_dish b where a.ch_dishno = b.ch_dishno " + scope_a +
@@ -77,7 +83,7 @@ std::string f_ord_get_bill_sql(Globals& g, const Text& as_billno, const Text& as
 
     const std::string columns = switched_columns(switches, "");
     auto price_condition = [&] {
-        return switched_on(gf_get_sysparm(g, Text("bp_pricezero"), Text("0"))) ? std::string()
+        return switched_on(reads.parameter("bp_pricezero", "0")) ? std::string()
                                                                                  : "and num_price + num_price_add <> 0 ";
     };
     std::string sql = "Select '',ch_dishno,vch_spec,\"num\" = num_num,num_price + num_price_add,"

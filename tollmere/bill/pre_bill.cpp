@@ -193,9 +193,8 @@ std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno,
     const int kind = whole_bill ? kOpenTablesPreBill : kTablePreBill;
     SlipRows slip{DataStore(d_ord_ub_tollmere())};
     slip.count_later = true;
-    std::string failure;
-    if (!compose_bill_slip(g, slip, kind, bill, Text(std::string()), as_billno, as_tableno, as_plane, failure))
-        return failure;
+    const Outcome<> composed = compose_bill_slip(g, slip, kind, bill, Text(std::string()), as_billno, as_tableno, as_plane);
+    if (!composed.ok()) return composed.failure();
 
     // The reads end here. The record is a short transaction begun as a writer, so it waits its
     // turn behind another front desk's, and it is committed before the first byte prints.

@@ -5,10 +5,10 @@
 // by compose_bill_slip, which alone hands the route and the title to gvar.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "tollmere/bill/bill_slip.h"
+#include "tollmere/bill/outcome.h"
 #include "tollmere/layouts/st_ord_ub_printbill.h"
 #include "tollmere/runtime/datastore.h"
 #include "tollmere/runtime/nullable.h"
@@ -48,12 +48,11 @@ std::string kind_line(long width, const std::string& kind);
 std::string pre_bill_kind(long count);
 
 // The whole slip of f_ord_ub_print_bill without its dispatch: chooses the print route and
-// leaves it, with the title, in gvar for the dispatch, the receipt printer and the host. False
-// with the text when the terminal row cannot be read (gvar then untouched) or any read of the
-// slip fails (the text then ends with the database's).
-bool compose_bill_slip(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_printbill& ast_print,
-                       const Text& as_payno, const Text& as_billno, const Text& as_tableno, const Text& as_plane,
-                       std::string& failure);
+// leaves it, with the title, in gvar for the dispatch, the receipt printer and the host. Fails
+// with the text when the terminal row cannot be read (gvar then untouched) or a stage fails.
+Outcome<> compose_bill_slip(Globals& g, SlipRows& rows, int ai_type, const st_ord_ub_printbill& ast_print,
+                            const Text& as_payno, const Text& as_billno, const Text& as_tableno,
+                            const Text& as_plane);
 // Writes the pre-print count into the kind line of a slip composed with count_later.
 void number_pre_bill(Globals& g, SlipRows& rows, long count);
 
@@ -64,19 +63,20 @@ struct SlipRoute {
     std::string flag;                   // kPortRoute, kDriverRoute, or "" to keep the route set
     std::string printer, printer_type;  // of the port route
 };
-// Nothing, with the text, when the row cannot be read or a pre-bill's port route names no port.
-std::optional<SlipRoute> choose_slip_route(Globals& g, bool pre_bill, const Text& as_plane, std::string& failure);
+// Fails when the row cannot be read or a pre-bill's port route names no port.
+Outcome<SlipRoute> choose_slip_route(Globals& g, bool pre_bill, const Text& as_plane);
 // The route the slip takes: the chosen one, except that a driver route keeps gvar's port and
 // model, and a terminal that chose none keeps gvar's whole route.
 SlipRoute route_in_effect(const n_global& gvar, const SlipRoute& chosen);
 
-// The three stages, on the route in effect.
-void compose_head(Globals& g, SlipRows& rows, const SlipRoute& route, int ai_type,
-                  const st_ord_ub_printbill& ast_print, const Text& as_payno, const Text& as_billno,
-                  const Text& as_tableno);
-void compose_dishes(Globals& g, SlipRows& rows, int ai_type, const Text& as_payno, const Text& as_billno,
-                    const Text& as_tableno);
-void compose_totals(Globals& g, SlipRows& rows, const SlipRoute& route, int ai_type,
-                    const st_ord_ub_printbill& ast_print, const Text& as_payno);
+// The three stages, on the route in effect. Each composes its part whatever it meets, and
+// fails, with the text to show ending with the database's, when one of its reads failed.
+Outcome<> compose_head(Globals& g, SlipRows& rows, const SlipRoute& route, int ai_type,
+                       const st_ord_ub_printbill& ast_print, const Text& as_payno, const Text& as_billno,
+                       const Text& as_tableno);
+Outcome<> compose_dishes(Globals& g, SlipRows& rows, int ai_type, const Text& as_payno, const Text& as_billno,
+                         const Text& as_tableno);
+Outcome<> compose_totals(Globals& g, SlipRows& rows, const SlipRoute& route, int ai_type,
+                         const st_ord_ub_printbill& ast_print, const Text& as_payno);
 
 }  // namespace tollmere

@@ -34,9 +34,10 @@ struct Slip {
 
     std::vector<std::string> compose(int kind, const tollmere::st_ord_ub_printbill& p, const char* payno,
                                      const char* billno, const char* tableno, const char* plane = "1") {
-        if (!tollmere::compose_bill_slip(ctx.g, rows, kind, p, Text(payno), Text(billno), Text(tableno), Text(plane),
-                                         failure))
-            return {};
+        const tollmere::Outcome<> composed =
+            tollmere::compose_bill_slip(ctx.g, rows, kind, p, Text(payno), Text(billno), Text(tableno), Text(plane));
+        failure = composed.failure();
+        if (!composed.ok()) return {};
         return row_texts(rows.slip);
     }
 };
@@ -220,7 +221,7 @@ TEST(BillSlip, TheHeadFollowsTheRoutePassedAndLeavesGvarAlone) {
         SCOPED_TRACE(c.flag);
         tollmere::SlipRows rows{tollmere::DataStore(tollmere::d_ord_ub_tollmere())};
         const tollmere::SlipRoute route{c.flag, "COM3", "TP POS58热敏"};
-        tollmere::compose_head(ctx.g, rows, route, 11, demo_a01(), Text(""), Text("B001"), Text("A01"));
+        ASSERT_TRUE(tollmere::compose_head(ctx.g, rows, route, 11, demo_a01(), Text(""), Text("B001"), Text("A01")).ok());
         const std::vector<std::string> texts = row_texts(rows.slip);
         ASSERT_FALSE(texts.empty());
         EXPECT_EQ(texts[0] == "      演示餐厅", c.title_and_logo);
