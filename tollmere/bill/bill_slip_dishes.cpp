@@ -30,14 +30,14 @@ std::string picture(const Text& decimals) {
     return places == 0 ? "0" : places == 1 ? "0.0" : "0.00";
 }
 
-LineSwitches read_switches(BillReads& reads) {
+LineSwitches read_switches(BillReads& reads, SlipSettings& settings) {
     LineSwitches switches;
     switches.num = switched_on(reads.parameter("bp_num", "1"));
     switches.num_picture = picture(reads.parameter("bp_num_dec", "2"));
     switches.price = switched_on(reads.parameter("bp_price", "1"));
     switches.price_picture = picture(reads.parameter("bp_price_dec", "2"));
     switches.amount = switched_on(reads.parameter("bp_amount", "1"));
-    switches.amount_picture = picture(reads.parameter("bp_amount_dec", "2"));
+    switches.amount_picture = picture(settings.amount_decimals(reads));
     switches.disdetail = switched_on(reads.parameter("bp_disdetail", "0"));
     switches.rowid = switched_on(reads.parameter("bp_rowid", "1"));
     switches.present = switched_on(reads.parameter("bp_presentflag", "1"));
@@ -117,10 +117,10 @@ std::string field(const Nullable<Decimal>& value, const std::string& picture, lo
 }
 
 // The rows of the dish-line query, in its order.
-std::vector<DishLine> fetch_dish_lines(BillReads& reads, int ai_type, const Text& as_payno, const Text& as_billno,
-                                       const Text& as_tableno) {
+std::vector<DishLine> fetch_dish_lines(BillReads& reads, SlipSettings& settings, int ai_type, const Text& as_payno,
+                                       const Text& as_billno, const Text& as_tableno) {
     Globals& g = reads.g;
-    const std::string sql = f_ord_get_bill_sql(reads, as_billno, as_tableno, Text(std::string(slip_scope(ai_type))),
+    const std::string sql = f_ord_get_bill_sql(reads, settings, as_billno, as_tableno, Text(std::string(slip_scope(ai_type))),
                                                is_pre_bill(ai_type) ? Text(std::string()) : as_payno);
     reads.check(g.sqlsa.prepare(reads.sqlca, sql));
     Cursor cursor(reads.sqlca, g.sqlsa);
@@ -137,18 +137,18 @@ std::vector<DishLine> fetch_dish_lines(BillReads& reads, int ai_type, const Text
 // Everything the dish block prints, read in the order the slip has always read it: the
 // switches of the block, the lines, the series' names, then what the kind of block needs.
 // False when the query gives no line (the block then prints nothing, not even its rule).
-bool read_dish_block(BillReads& reads, int ai_type, const Text& as_payno, const Text& as_billno,
-                     const Text& as_tableno, DishBlock& block) {
-    block.series_only = switched_on(reads.parameter("bp_group_only", "0"));
+bool read_dish_block(BillReads& reads, SlipSettings& settings, int ai_type, const Text& as_payno,
+                     const Text& as_billno, const Text& as_tableno, DishBlock& block) {
+    block.series_only = settings.series_only(reads);
     block.cut = switched_on(reads.parameter("bp_overstep_cut", "0"));
     block.group = switched_on(reads.parameter("bp_group", "1"));
     block.two_rows = is_exactly(reads.parameter("bp_detailrows", "1"), "2");
-    block.lines = fetch_dish_lines(reads, ai_type, as_payno, as_billno, as_tableno);
+    block.lines = fetch_dish_lines(reads, settings, ai_type, as_payno, as_billno, as_tableno);
     if (block.lines.empty()) return false;
     block.series_names = read_series_names(reads, block.lines);
-    block.amount_picture = picture(reads.parameter("bp_amount_dec", "2"));
+    block.amount_picture = picture(settings.amount_decimals(reads));
     if (block.series_only) return true;
-    block.switches = read_switches(reads);
+    block.switches = read_switches(reads, settings);
     block.dish_names = read_dish_names(reads, block.lines);
     return true;
 }
@@ -244,7 +244,7 @@ Outcome<> compose_dishes(Globals& g, SlipRows& rows, int ai_type, const Text& as
                          const Text& as_tableno) {
     BillReads reads(g);
     DishBlock block;
-    if (read_dish_block(reads, ai_type, as_payno, as_billno, as_tableno, block)) {
+    if (read_dish_block(reads, rows.settings, ai_type, as_payno, as_billno, as_tableno, block)) {
         for (const std::string& text : dish_block_texts(block, g.var().gi_prt_len)) rows.add(Text(text));
         rows.rule_below_last();
     }

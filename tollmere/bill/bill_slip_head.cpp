@@ -143,7 +143,7 @@ Outcome<> compose_head(Globals& g, SlipRows& rows, const SlipRoute& route, int a
     HeaderLines head;
     if (switched_on(reads.parameter("bp_payno", "1")))
         head.cell(cell_text("单号:", is_pre_bill(ai_type) ? as_billno : as_payno));
-    if (switched_on(reads.parameter("bp_table", "1"))) head.cell(cell_text("餐桌:", ast_print.table));
+    if (rows.settings.table(reads)) head.cell(cell_text("餐桌:", ast_print.table));
     if (switched_on(reads.parameter("bp_operid", "1"))) head.cell(cell_text("工号:", ast_print.operid));
 
     std::string waiter, memo;
@@ -174,13 +174,12 @@ Outcome<> compose_head(Globals& g, SlipRows& rows, const SlipRoute& route, int a
     if (switched_on(reads.parameter("bp_billno", "1")) && !is_pre_bill(ai_type))
         head.cell(cell_text("账号:", as_billno));
     if (switched_on(reads.parameter("bp_memo", "1")) && table_found && !memo.empty()) head.own_line("备注:" + memo);
-    if (switched_on(reads.parameter("bp_table", "1")) && !ast_print.tables.is_null() &&
-        !ast_print.tables.value().empty())
+    if (rows.settings.table(reads) && !ast_print.tables.is_null() && !ast_print.tables.value().empty())
         head.own_line("相关餐桌:" + ast_print.tables.value());
     for (const std::string& line : head.lines())
         if (!line.empty()) rows.add(Text(line));
 
-    if (!switched_on(reads.parameter("bp_group_only", "0"))) {
+    if (!rows.settings.series_only(reads)) {
         const std::string columns = profile_string(gvar.initfile, "pos", "bp_coltext", kDefaultColumnHeader);
         if (trim(columns).empty())
             rows.add(Text(), kRuleAbove);

@@ -3,6 +3,7 @@
 #include "tollmere/bill/bill_money.h"
 #include "tollmere/bill/bill_parameters.h"
 #include "tollmere/bill/bill_reads.h"
+#include "tollmere/bill/slip_settings.h"
 
 namespace tollmere {
 namespace {
@@ -46,15 +47,16 @@ std::string scope_condition(const Text& billno, const Text& tableno, const Text&
 std::string f_ord_get_bill_sql(Globals& g, const Text& as_billno, const Text& as_tableno, const Text& as_type,
                                const Text& as_payno) {
     BillReads reads(g);
-    return f_ord_get_bill_sql(reads, as_billno, as_tableno, as_type, as_payno);
+    SlipSettings settings;
+    return f_ord_get_bill_sql(reads, settings, as_billno, as_tableno, as_type, as_payno);
 }
 
-std::string f_ord_get_bill_sql(BillReads& reads, const Text& as_billno, const Text& as_tableno, const Text& as_type,
+std::string f_ord_get_bill_sql(BillReads& reads, SlipSettings& settings, const Text& as_billno, const Text& as_tableno, const Text& as_type,
                                const Text& as_payno) {
     const std::string scope_a = "and " + scope_condition(as_billno, as_tableno, as_type, as_payno, "a.");
     const std::string scope = scope_condition(as_billno, as_tableno, as_type, as_payno, "");
 
-    if (switched_on(reads.parameter("bp_group_only", "0")))
+    if (settings.series_only(reads))
         return "Select b.ch_seriesno,'','',0,0,sum((a.num_num - a.num_back) * (a.num_price + a.num_price_add)),"
                "'N','N',100,'',0 from mesk_u_orderdish a,mesk_bt_dish b where a.ch_dishno = b.ch_dishno " +
                scope_a + "group by b.ch_seriesno order by b.ch_seriesno ";

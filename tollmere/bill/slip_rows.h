@@ -9,6 +9,7 @@
 
 #include "tollmere/bill/bill_slip.h"
 #include "tollmere/bill/outcome.h"
+#include "tollmere/bill/slip_settings.h"
 #include "tollmere/layouts/st_ord_ub_printbill.h"
 #include "tollmere/runtime/datastore.h"
 #include "tollmere/runtime/nullable.h"
@@ -27,6 +28,7 @@ struct SlipRows {
     // numbers the kind line, count_row, once it is known.
     bool count_later = false;
     long count_row = 0;
+    SlipSettings settings{};
 
     long add(const Text& memo, Nullable<long> flag = {}, Nullable<long> fsize = {});
     void rule_below_last();  // the row added last gets a rule below

@@ -195,6 +195,30 @@ TEST(BillSlip, SettlementWithPaymentsMembersAndVouchers) {
     EXPECT_EQ(rows[3], "账号:B004           ");
 }
 
+// The settings the head and the dish lines share: without the table, one line per series with
+// its amount to one place, and no column header above them.
+TEST(BillSlip, SharedSettingsShapeTheHeadAndTheDishLinesAlike) {
+    bill_test::BillContext ctx;
+    ctx.parameter("bp_table", "0");
+    ctx.parameter("bp_group_only", "1");
+    ctx.parameter("bp_amount_dec", "1");
+    Slip slip{ctx};
+    const std::vector<std::string> rows = slip.compose(11, demo_a01(), "", "B001", "A01");
+    ASSERT_GE(rows.size(), 9u);
+    const std::vector<std::string> expected = {
+        "               预打结账单(0)",
+        "单号:B001           工号:001",
+        "服务员:小王         时间:12-14 12:30",
+        "备注:靠窗",
+        "1热菜                               28.0",
+        "2凉菜                               24.0",
+        "3酒水                               50.0",  // the beer and the fruit plate given away
+        "4主食                                0.0",  // a free dish
+        "5汤羹                                0.0#3",  // returned in full
+    };
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 9), expected);
+}
+
 TEST(BillSlip, TerminalWithoutRowFailsBeforeTouchingTheSettings) {
     bill_test::BillContext ctx;
     ctx.gvar().gs_printflag = "9";
