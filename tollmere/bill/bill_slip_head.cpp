@@ -7,6 +7,7 @@
 
 #include "tollmere/bill/bill_parameters.h"
 #include "tollmere/bill/bill_reads.h"
+#include "tollmere/bill/slip_layout_edit.h"
 #include "tollmere/bill/slip_rows.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
@@ -102,16 +103,16 @@ Outcome<> compose_head(Globals& g, SlipRows& rows, const SlipRoute& route, int a
 
     // The text and its rules as wide as the printer's line.
     const long across = pixels_to_units(width * kCharacterTenthsOfPixels / 10);
-    rows.slip.modify("memo.width = " + std::to_string(across));
-    rows.slip.modify("l_1.x2 = " + std::to_string(across));
-    rows.slip.modify("l_2.x2 = " + std::to_string(across));
+    edit_slip_layout(rows.slip, "memo.width = " + std::to_string(across));
+    edit_slip_layout(rows.slip, "l_1.x2 = " + std::to_string(across));
+    edit_slip_layout(rows.slip, "l_2.x2 = " + std::to_string(across));
 
     const bool port_route = route.flag == kPortRoute;
 
     if (switched_on(reads.parameter("print_logo", "0")) && !port_route) {
         const Text logo = reads.parameter("logoimage", "");
-        if (!logo.is_null()) rows.slip.modify("p_1.Filename='" + logo.value() + "'");
-        rows.slip.modify("datawindow.header.height = " + std::to_string(kLogoHeaderHeight));
+        if (!logo.is_null()) edit_slip_layout(rows.slip, "p_1.Filename='" + logo.value() + "'");
+        edit_slip_layout(rows.slip, "datawindow.header.height = " + std::to_string(kLogoHeaderHeight));
     }
 
     // The slip's title comes from the database here, so it reaches the header's byte stream

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "tollmere/bill/slip_layout_edit.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
@@ -74,10 +75,11 @@ SlipSent driver_route(Globals& g, DataStore& ads, const Text& as_plane) {
         const std::string paper = profile_string(gvar.initfile, "pos", "driver_paper", "");
         if (!paper.empty()) {
             const auto blank = paper.find(' ');
-            ads.modify("datawindow.print.paper.size = " + (blank == std::string::npos ? "0" : paper.substr(0, blank)));
+            edit_slip_layout(ads, "datawindow.print.paper.size = " +
+                                      (blank == std::string::npos ? "0" : paper.substr(0, blank)));
         }
         const std::string zoom = profile_string(gvar.initfile, "pos", "driver_printer_zoom", "100");
-        if (zoom != "100" && zoom != "0") ads.modify("DataWindow.Zoom = " + zoom);
+        if (zoom != "100" && zoom != "0") edit_slip_layout(ads, "DataWindow.Zoom = " + zoom);
     }
     if (selected != 1) return {"指定结帐打印机[" + printer + "]失败,请核实该打印机是否正常!"};
 

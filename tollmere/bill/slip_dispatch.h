@@ -5,7 +5,8 @@
 // is still held at the end of the wait, gives "向指定打印机发送打印任务失败!". Driver route
 // ("0"): the slip drawn through its layout (title size, rules, logo) as one PDF job named
 // "打印" on the terminal's printer of the print scheduler, with the configured paper size and
-// zoom; a slip that cannot be drawn is not sent.
+// zoom (one the layout refuses is left out, with a line on stderr); a slip that cannot be drawn
+// is not sent.
 // Any other route prints nothing. Returns "" when the slip was handed over, else the text to
 // show; a terminal row that cannot be read on the driver route rolls sqlca back. A print
 // scheduler that stops answering ends the driver route within its bounds (cups_client.h);

@@ -7,6 +7,7 @@
 #include "tollmere/bill/slip_rows.h"
 #include "tollmere/bill/tests/bill_fixture.h"
 #include "tollmere/layouts/d_ord_ub_tollmere.h"
+#include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/text.h"
 
 namespace {
@@ -255,6 +256,24 @@ TEST(BillSlip, TheHeadFollowsTheRoutePassedAndLeavesGvarAlone) {
         EXPECT_EQ(ctx.gvar().gs_printer, "COM1");
         EXPECT_EQ(ctx.gvar().gs_title, "旧");
     }
+}
+
+// A logo name the layout cannot take costs the slip its logo, never the slip, and says so.
+TEST(BillSlip, ALogoNameTheLayoutRefusesIsOneLineOnStderr) {
+    bill_test::BillContext ctx;
+    ctx.parameter("print_logo", "1");
+    ctx.parameter("logoimage", "标志''s.bmp");
+    tollmere::SlipRows rows{tollmere::DataStore(tollmere::d_ord_ub_tollmere())};
+    const tollmere::SlipRoute driver{"0", "", ""};
+    ::testing::internal::CaptureStderr();
+    const tollmere::Outcome<> head =
+        tollmere::compose_head(ctx.g, rows, driver, 11, demo_a01(), Text(""), Text("B001"), Text("A01"));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(head.ok()) << head.failure();
+    EXPECT_EQ(row_texts(rows.slip).front(), "      演示餐厅");
+    EXPECT_EQ(rows.slip.describe("datawindow.header.height"), "288");
+    EXPECT_EQ(err, "tollmere: the slip goes on without the layout edit \"" +
+                       tollmere::gbk_to_utf8("p_1.Filename='标志's.bmp'") + "\": Line 1 Column 20: incorrect syntax.\n");
 }
 
 TEST(BillSlip, HeaderSwitchesNullCellsAndCuts) {

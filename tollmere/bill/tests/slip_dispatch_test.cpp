@@ -294,6 +294,31 @@ TEST_F(DriverRoute, PrinterFromTheSettingsWhenTheTerminalNamesNone) {
     EXPECT_TRUE(cups_->next_job());
 }
 
+TEST_F(DriverRoute, APaperOrZoomTheLayoutRefusesIsOneLineOnStderrAndTheSlipPrints) {
+    struct Case {
+        const char* ini;
+        const char* statement;
+    };
+    const Case cases[] = {
+        {"driver_paper=A4 210x297\n", "datawindow.print.paper.size = A4"},
+        {"driver_printer_zoom=abc\n", "DataWindow.Zoom = abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        ctx->ini(c.ini);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(send("2"), "");
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(cups_->next_job());
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(err.rfind(std::string("tollmere: the slip goes on without the layout edit \"") + c.statement +
+                                "\": Line 1 Column ",
+                            0),
+                  0u)
+            << err;
+    }
+}
+
 TEST_F(DriverRoute, UnknownTerminalRollsBackWhatThePreBillRecorded) {
     ctx->g.sqlca.execute("update mesk_u_table set int_print = 7 where ch_tableno = 'A01'");
     EXPECT_EQ(send("99"), "修改待结状态失败!");
