@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "tollmere/bill/pre_bill_record.h"
 #include "tollmere/runtime/nullable.h"
 
 namespace tollmere {
@@ -21,14 +22,10 @@ namespace tollmere {
 class DataStore;
 class Globals;
 
-// Where the count and state 'P' are written.
-enum class PreBillRecord {
-    CallersTransaction,  // pending for the caller's COMMIT or ROLLBACK (f_wf_print_bill)
-    OwnTransactions,     // committed before printing, put back when the slip did not print
-};
-
 // The one procedure behind wf_print_bill (the window's hidden grid) and f_wf_print_bill;
-// `lines` is a DataStore of d_ord_ub_bill for the order lines.
+// `lines` is a DataStore of d_ord_ub_bill for the order lines. Its steps, in order: the
+// amounts (pre_bill_amounts.h), the slip (compose_bill_slip), the record (pre_bill_record.h),
+// the print (send_bill_slip), and for its own record the put back of a slip that did not print.
 std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno, const Text& as_operid,
                            const Text& as_billno, const Text& as_plane, PreBillRecord record);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tollmere/bill/pre_bill.h"
+#include "tollmere/bill/pre_bill_record.h"
 #include "tollmere/bill/tests/bill_fixture.h"
 #include "tollmere/bill/w_tollmere.h"
 
@@ -131,6 +132,37 @@ TEST_P(PreBillWindow, CommitsWhatPrintedAndRollsBackWhatDidNot) {
     EXPECT_EQ(ctx.g.gs_appparm, "001,1");  // the rest of the parameter stays behind
     EXPECT_EQ(open("Z99,001,1"), "无点菜记录!");
     EXPECT_EQ(open("A01,001,1,x"), "修改待结状态失败!");  // terminal "1,x" has no row
+}
+
+// A record is taken back only while no later pre-bill of the bill has moved a count: that one's
+// slip is out and relies on the tables waiting. A second desk between the record and the put
+// back is what the whole road cannot stage, so the steps are called one by one.
+TEST(PreBillRecordSteps, PutBackOnlyWhileNoLaterPreBillMovedACount) {
+    struct Case {
+        const char* later;  // another desk's pre-bill between the two, "" for none
+        Rows after;
+    };
+    const Case cases[] = {
+        {"", {{"A02", "0", "1"}, {"A03", "0", "1"}}},
+        {"update mesk_u_table set int_print = 2 where ch_tableno = 'A02'", {{"A02", "2", "P"}, {"A03", "0", "P"}}},
+        {"update mesk_u_table set int_print = 1 where ch_tableno = 'A03'", {{"A02", "1", "P"}, {"A03", "1", "P"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.later);
+        bill_test::BillContext ctx;
+        auto tables = [&] {
+            return ctx.peek.rows("select t.ch_tableno, u.int_print, t.ch_state from mesk_bt_table t join mesk_u_table u "
+                                 "on u.ch_tableno = t.ch_tableno where t.ch_billno = 'B002' order by 1");
+        };
+        const tollmere::Outcome<tollmere::RecordWritten> record = tollmere::record_pre_bill(
+            ctx.g.sqlca, tollmere::PreBillRecord::OwnTransactions, true, Text("B002"), Text("A02"));
+        ASSERT_TRUE(record.ok()) << record.failure();
+        EXPECT_EQ(tables(), (Rows{{"A02", "1", "P"}, {"A03", "0", "P"}}));
+        if (*c.later) ctx.sql(c.later);
+        const tollmere::Outcome<> back = tollmere::put_back_pre_bill(ctx.g.sqlca, *record, Text("B002"), Text("A02"));
+        EXPECT_TRUE(back.ok()) << back.failure();
+        EXPECT_EQ(tables(), c.after);
+    }
 }
 
 // The demo pre-bill leaves the same bytes on the printer and the same rows in the database,

@@ -1,0 +1,89 @@
+#include "tollmere/bill/pre_bill_record.h"
+
+#include <string>
+
+#include "tollmere/runtime/transaction.h"
+
+namespace tollmere {
+namespace {
+
+// Something of the record failed: nothing of it stays.
+Failure undo(Transaction& sqlca, const char* text) {
+    const std::string error = sqlca.SQLErrText;
+    sqlca.rollback();
+    return {text + error};
+}
+
+const char* const kBillCounts = "Select ch_tableno , int_print from mesk_u_table where ch_billno = ? order by ch_tableno";
+
+// The count and state 'P' of one pre-bill on sqlca's transaction.
+Outcome<RecordWritten> write_record(Transaction& sqlca, bool whole_bill, const Text& as_billno,
+                                    const Text& as_tableno) {
+    RecordWritten record;
+    // Only the requested table counts the print, also on a pre-bill of the whole bill; a table
+    // without a row has nothing to count and the pre-bill stops.
+    sqlca.execute("update mesk_u_table Set int_print = int_print + 1 where ch_billno = ? and ch_tableno = ?",
+                  {Value(as_billno), Value(as_tableno)});
+    if (sqlca.SQLCode != 0 || sqlca.SQLNRows == 0) return undo(sqlca, kCountFailed);
+    Nullable<std::int64_t> count;
+    sqlca.select_into("Select int_print from mesk_u_table where ch_billno = ? and ch_tableno = ?",
+                      {Value(as_billno), Value(as_tableno)}, {count});
+    if (sqlca.SQLCode != 0) return undo(sqlca, kCountFailed);
+    record.count = count.value_or(0);
+
+    // Tables already waiting for settlement stay as they are: a reprint changes no row.
+    const std::string rows = whole_bill ? " where ch_billno = ? and ch_state <> 'P'"
+                                        : " where ch_tableno = ? and ch_billno = ? and ch_state <> 'P'";
+    std::vector<Value> keys;
+    if (!whole_bill) keys.emplace_back(as_tableno);
+    keys.emplace_back(as_billno);
+    if (sqlca.query("Select ch_tableno , ch_state , ch_kind , dt_opertime from mesk_bt_table" + rows, keys,
+                    record.before) != 0)
+        return undo(sqlca, kStateFailed);
+    sqlca.execute("update mesk_bt_table set ch_state = 'P' , ch_kind = '0' , dt_opertime = getdate ( )" + rows, keys);
+    if (sqlca.SQLCode != 0) return undo(sqlca, kStateFailed);
+    if (sqlca.query(kBillCounts, {Value(as_billno)}, record.counts) != 0) return undo(sqlca, kStateFailed);
+    return record;
+}
+
+}  // namespace
+
+Outcome<RecordWritten> record_pre_bill(Transaction& sqlca, PreBillRecord mode, bool whole_bill, const Text& as_billno,
+                                       const Text& as_tableno) {
+    const bool own = mode == PreBillRecord::OwnTransactions;
+    // The reads before it end here, and the record begins as a writer.
+    if (own && (sqlca.rollback() != 0 || sqlca.begin_write() != 0)) return Failure{kCountFailed + sqlca.SQLErrText};
+    Outcome<RecordWritten> record = write_record(sqlca, whole_bill, as_billno, as_tableno);
+    if (!record.ok() || !own) return record;
+    if (sqlca.commit() != 0) {
+        // A server that took the COMMIT and then stopped answering may have recorded it all the
+        // same; only a refusal it answered leaves nothing behind.
+        return Failure{kCountFailed + sqlca.SQLErrText + (sqlca.connected() ? "" : kNotPutBack)};
+    }
+    return record;
+}
+
+Outcome<> put_back_pre_bill(Transaction& sqlca, const RecordWritten& record, const Text& as_billno,
+                            const Text& as_tableno) {
+    if (sqlca.begin_write() != 0) return Failure{kNotPutBack + sqlca.SQLErrText};
+    RecordWritten::Rows counts;
+    if (sqlca.query(kBillCounts, {Value(as_billno)}, counts) != 0) return undo(sqlca, kNotPutBack);
+    if (counts != record.counts) {
+        sqlca.rollback();
+        return Done{};
+    }
+    sqlca.execute("update mesk_u_table Set int_print = int_print - 1 where ch_billno = ? and ch_tableno = ? and "
+                  "int_print = ?",
+                  {Value(as_billno), Value(as_tableno), Value(static_cast<long long>(record.count))});
+    if (sqlca.SQLCode != 0) return undo(sqlca, kNotPutBack);
+    for (const auto& row : record.before) {
+        sqlca.execute("update mesk_bt_table set ch_state = ? , ch_kind = ? , dt_opertime = ? where ch_tableno = ? "
+                      "and ch_billno = ? and ch_state = 'P'",
+                      {row[1], row[2], row[3], row[0], Value(as_billno)});
+        if (sqlca.SQLCode != 0) return undo(sqlca, kNotPutBack);
+    }
+    if (sqlca.commit() != 0) return Failure{kNotPutBack + sqlca.SQLErrText};
+    return Done{};
+}
+
+}  // namespace tollmere
