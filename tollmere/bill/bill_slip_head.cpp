@@ -1,6 +1,8 @@
 // The head of a bill slip: the terminal's print route (chosen here, once per slip, by the top
 // level), and on that route the line width on the layout, logo, title, the slip kind, the
 // header cells and the column header.
+#include "tollmere/bill/bill_slip_head.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,7 +10,6 @@
 #include "tollmere/bill/bill_parameters.h"
 #include "tollmere/bill/bill_reads.h"
 #include "tollmere/bill/slip_layout_edit.h"
-#include "tollmere/bill/slip_rows.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/layouts/d_ord_ub_tollmere.h"
@@ -94,53 +95,51 @@ SlipRoute route_in_effect(const n_global& gvar, const SlipRoute& chosen) {
     return route;
 }
 
-Outcome<> compose_head(Globals& g, SlipRows& rows, const SlipRoute& route, int ai_type,
-                       const st_ord_ub_printbill& ast_print, const Text& as_payno, const Text& as_billno,
-                       const Text& as_tableno) {
-    const n_global& gvar = g.var();
-    BillReads reads(g);
-    const long width = gvar.gi_prt_len;
+void fit_slip_to_line(SlipRows& rows, long width) {
+    const std::string across = std::to_string(pixels_to_units(width * kCharacterTenthsOfPixels / 10));
+    edit_slip_layout(rows.slip, "memo.width = " + across);
+    edit_slip_layout(rows.slip, "l_1.x2 = " + across);
+    edit_slip_layout(rows.slip, "l_2.x2 = " + across);
+}
 
-    // The text and its rules as wide as the printer's line.
-    const long across = pixels_to_units(width * kCharacterTenthsOfPixels / 10);
-    edit_slip_layout(rows.slip, "memo.width = " + std::to_string(across));
-    edit_slip_layout(rows.slip, "l_1.x2 = " + std::to_string(across));
-    edit_slip_layout(rows.slip, "l_2.x2 = " + std::to_string(across));
+void place_logo(BillReads& reads, SlipRows& rows, const SlipRoute& route) {
+    if (!switched_on(reads.parameter("print_logo", "0")) || route.flag == kPortRoute) return;
+    const Text logo = reads.parameter("logoimage", "");
+    if (!logo.is_null()) edit_slip_layout(rows.slip, "p_1.Filename='" + logo.value() + "'");
+    edit_slip_layout(rows.slip, "datawindow.header.height = " + std::to_string(kLogoHeaderHeight));
+}
 
-    const bool port_route = route.flag == kPortRoute;
-
-    if (switched_on(reads.parameter("print_logo", "0")) && !port_route) {
-        const Text logo = reads.parameter("logoimage", "");
-        if (!logo.is_null()) edit_slip_layout(rows.slip, "p_1.Filename='" + logo.value() + "'");
-        edit_slip_layout(rows.slip, "datawindow.header.height = " + std::to_string(kLogoHeaderHeight));
-    }
-
+void add_title(BillReads& reads, SlipRows& rows, const SlipRoute& route, long width) {
     // The slip's title comes from the database here, so it reaches the header's byte stream
     // without control bytes like every other text of the slip.
     rows.title = printable(reads.parameter("bp_title", "").value_or(""));
     const std::string title = trim(rows.title);
-    if (!title.empty() && !port_route) {
-        const long margin = (width * 5 - len(title) * 10) / 10;  // whole part of width x 0.5 - length
-        rows.add(Text(margin < 1 ? title : blanks(margin / 2) + title), {}, kTitleFontSize);
-    }
+    if (title.empty() || route.flag == kPortRoute) return;
+    const long margin = (width * 5 - len(title) * 10) / 10;  // whole part of width x 0.5 - length
+    rows.add(Text(margin < 1 ? title : blanks(margin / 2) + title), {}, kTitleFontSize);
+}
 
-    if (!is_exactly(reads.parameter("bp_identifier", "1"), "0")) {
-        std::string kind;
-        if (ai_type == kSettlementSlip) {
-            kind = "结  账  单";
-        } else if (is_pre_bill(ai_type)) {
-            Nullable<std::int64_t> count;
-            if (!rows.count_later)
-                reads.select_into("Select int_print from mesk_u_table where ch_billno = ? and ch_tableno = ?",
-                                  {Value(as_billno), Value(as_tableno)}, {count});
-            kind = pre_bill_kind(long(count.value_or(0)));
-        } else if (ai_type == kReprintedSettlementSlip) {
-            kind = "补打结账单";
-        }
-        rows.add(Text(kind_line(width, kind)));
-        if (is_pre_bill(ai_type)) rows.count_row = rows.last_row;
+void add_kind(BillReads& reads, SlipRows& rows, int ai_type, const Text& as_billno, const Text& as_tableno,
+              long width) {
+    if (is_exactly(reads.parameter("bp_identifier", "1"), "0")) return;
+    std::string kind;
+    if (ai_type == kSettlementSlip) {
+        kind = "结  账  单";
+    } else if (is_pre_bill(ai_type)) {
+        Nullable<std::int64_t> count;
+        if (!rows.count_later)
+            reads.select_into("Select int_print from mesk_u_table where ch_billno = ? and ch_tableno = ?",
+                              {Value(as_billno), Value(as_tableno)}, {count});
+        kind = pre_bill_kind(long(count.value_or(0)));
+    } else if (ai_type == kReprintedSettlementSlip) {
+        kind = "补打结账单";
     }
+    rows.add(Text(kind_line(width, kind)));
+    if (is_pre_bill(ai_type)) rows.count_row = rows.last_row;
+}
 
+void add_header_cells(BillReads& reads, SlipRows& rows, int ai_type, const st_ord_ub_printbill& ast_print,
+                      const Text& as_payno, const Text& as_billno, const Text& as_tableno) {
     HeaderLines head;
     if (switched_on(reads.parameter("bp_payno", "1")))
         head.cell(cell_text("单号:", is_pre_bill(ai_type) ? as_billno : as_payno));
@@ -179,14 +178,29 @@ Outcome<> compose_head(Globals& g, SlipRows& rows, const SlipRoute& route, int a
         head.own_line("相关餐桌:" + ast_print.tables.value());
     for (const std::string& line : head.lines())
         if (!line.empty()) rows.add(Text(line));
+}
 
-    if (!rows.settings.series_only(reads)) {
-        const std::string columns = profile_string(gvar.initfile, "pos", "bp_coltext", kDefaultColumnHeader);
-        if (trim(columns).empty())
-            rows.add(Text(), kRuleAbove);
-        else
-            rows.add(Text(columns), kRuleAboveAndBelow);
-    }
+void add_column_header(BillReads& reads, SlipRows& rows, const std::string& initfile) {
+    if (rows.settings.series_only(reads)) return;
+    const std::string columns = profile_string(initfile, "pos", "bp_coltext", kDefaultColumnHeader);
+    if (trim(columns).empty())
+        rows.add(Text(), kRuleAbove);
+    else
+        rows.add(Text(columns), kRuleAboveAndBelow);
+}
+
+Outcome<> compose_head(Globals& g, SlipRows& rows, const SlipRoute& route, int ai_type,
+                       const st_ord_ub_printbill& ast_print, const Text& as_payno, const Text& as_billno,
+                       const Text& as_tableno) {
+    const n_global& gvar = g.var();
+    BillReads reads(g);
+    const long width = gvar.gi_prt_len;
+    fit_slip_to_line(rows, width);
+    place_logo(reads, rows, route);
+    add_title(reads, rows, route, width);
+    add_kind(reads, rows, ai_type, as_billno, as_tableno, width);
+    add_header_cells(reads, rows, ai_type, ast_print, as_payno, as_billno, as_tableno);
+    add_column_header(reads, rows, gvar.initfile);
     return reads.outcome("读取账单抬头失败!");
 }
 

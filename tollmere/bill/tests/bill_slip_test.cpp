@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "tollmere/bill/bill_reads.h"
 #include "tollmere/bill/bill_slip.h"
+#include "tollmere/bill/bill_slip_head.h"
 #include "tollmere/bill/slip_rows.h"
 #include "tollmere/bill/tests/bill_fixture.h"
 #include "tollmere/layouts/d_ord_ub_tollmere.h"
@@ -274,6 +276,37 @@ TEST(BillSlip, ALogoNameTheLayoutRefusesIsOneLineOnStderr) {
     EXPECT_EQ(rows.slip.describe("datawindow.header.height"), "288");
     EXPECT_EQ(err, "tollmere: the slip goes on without the layout edit \"" +
                        tollmere::gbk_to_utf8("p_1.Filename='标志's.bmp'") + "\": Line 1 Column 20: incorrect syntax.\n");
+}
+
+// The table's row gives the waiter, the persons, the time at the table and the memo, and the
+// persons of the average; a table without its row leaves those out, and the rest moves up.
+TEST(BillSlipHead, ATableWithoutItsRowLeavesItsCellsOut) {
+    bill_test::BillContext ctx;
+    ctx.parameter("bp_person", "1");
+    ctx.parameter("bp_times", "1");
+    struct Case {
+        const char* table;
+        std::vector<std::string> lines;
+        long persons;
+    };
+    const Case cases[] = {
+        {"A01",
+         {"单号:B001           餐桌:A01", "工号:001            服务员:小王", "人数:4              时长:60",
+          "时间:12-14 12:30    ", "备注:靠窗", "相关餐桌:大厅一号"},
+         4},
+        {"Z99", {"单号:B001           餐桌:Z99", "工号:001            时间:12-14 12:30", "相关餐桌:大厅一号"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        tollmere::SlipRows rows{tollmere::DataStore(tollmere::d_ord_ub_tollmere())};
+        tollmere::BillReads reads(ctx.g);
+        tollmere::st_ord_ub_printbill p = demo_a01();
+        p.table = Text(c.table);
+        tollmere::add_header_cells(reads, rows, 11, p, Text(""), Text("B001"), Text(c.table));
+        EXPECT_FALSE(reads.failed());
+        EXPECT_EQ(row_texts(rows.slip), c.lines);
+        EXPECT_EQ(rows.persons, c.persons);
+    }
 }
 
 TEST(BillSlip, HeaderSwitchesNullCellsAndCuts) {
