@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char* kSendFailed = "向指定打印机发送打印任务失败!";
 
-std::string port_route(Globals& g, const DataStore& ads) {
+SlipSent port_route(Globals& g, const DataStore& ads) {
     n_global& gvar = g.var();
     n_func& gfunc = g.func();
     std::vector<Text> lines;
@@ -40,7 +40,7 @@ std::string port_route(Globals& g, const DataStore& ads) {
     if (is_port_name(port) && gvar.gs_printertype != kWindowsDriverModel && gvar.gs_printertype != "NONE") {
         PortReservation::Outcome outcome;
         reservation = PortReservation::take(g.efunc().platform().ports.devices(), port, outcome);
-        if (outcome == PortReservation::Outcome::Busy) return kSendFailed;
+        if (outcome == PortReservation::Outcome::Busy) return {kSendFailed};
     }
 
     ReceiptPrinter printer(g);
@@ -49,7 +49,8 @@ std::string port_route(Globals& g, const DataStore& ads) {
     delivered = printer.of_print(lines) && delivered;
     gfunc.of_delay(pause);
     delivered = printer.of_print_footer(true) && delivered;
-    return delivered ? std::string() : kSendFailed;
+    if (!delivered) return {kSendFailed};
+    return {};
 }
 
 SlipSent driver_route(Globals& g, DataStore& ads, const Text& as_plane) {
@@ -59,9 +60,8 @@ SlipSent driver_route(Globals& g, DataStore& ads, const Text& as_plane) {
     const std::string installed = printing.printers();
 
     std::string printer;
-    sqlca.select_into("Select IsNull ( vch_print , '' ) from mesk_sys_plane where plane = ?", {Value(as_plane)},
-                      {printer});
-    if (sqlca.SQLCode != 0) {
+    if (sqlca.select_into("Select IsNull ( vch_print , '' ) from mesk_sys_plane where plane = ?", {Value(as_plane)},
+                          {printer}) != 0) {
         const std::string error = sqlca.SQLErrText;
         sqlca.rollback();
         return {"修改待结状态失败!" + error};
@@ -107,7 +107,7 @@ std::vector<std::string> slip_lines(const DataStore& ads, long width) {
 
 SlipSent send_bill_slip(Globals& g, DataStore& ads, const Text& as_plane) {
     const std::string& route = g.var().gs_printflag;
-    if (route == kPortRoute) return {port_route(g, ads)};
+    if (route == kPortRoute) return port_route(g, ads);
     if (route == kDriverRoute) return driver_route(g, ads, as_plane);
     return {"系统设置为不打结帐单!"};
 }
