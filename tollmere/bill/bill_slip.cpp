@@ -79,7 +79,8 @@ void number_pre_bill(Globals& g, SlipRows& rows, long count) {
 std::string f_ord_ub_print_bill(Globals& g, int ai_type, const st_ord_ub_printbill& ast_print, const Text& as_payno,
                                 const Text& as_billno, const Text& as_tableno, const Text& as_plane) {
     SlipRows rows{DataStore(d_ord_ub_tollmere())};
-    const Outcome<> composed = compose_bill_slip(g, rows, ai_type, ast_print, as_payno, as_billno, as_tableno, as_plane);
+    const Outcome<> composed =
+        compose_bill_slip(g, rows, ai_type, ast_print, as_payno, as_billno, as_tableno, as_plane);
     if (!composed.ok()) return composed.failure();
     return f_ord_ub_printbill_send(g, rows.slip, ai_type == kSettlementSlip, as_plane);
 }

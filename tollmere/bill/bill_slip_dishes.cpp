@@ -120,8 +120,9 @@ std::string field(const Nullable<Decimal>& value, const std::string& picture, lo
 std::vector<DishLine> fetch_dish_lines(BillReads& reads, SlipSettings& settings, int ai_type, const Text& as_payno,
                                        const Text& as_billno, const Text& as_tableno) {
     Globals& g = reads.g;
-    const std::string sql = f_ord_get_bill_sql(reads, settings, as_billno, as_tableno, Text(std::string(slip_scope(ai_type))),
-                                               is_pre_bill(ai_type) ? Text(std::string()) : as_payno);
+    const std::string sql =
+        f_ord_get_bill_sql(reads, settings, as_billno, as_tableno, Text(std::string(slip_scope(ai_type))),
+                           is_pre_bill(ai_type) ? Text(std::string()) : as_payno);
     reads.check(g.sqlsa.prepare(reads.sqlca, sql));
     Cursor cursor(reads.sqlca, g.sqlsa);
     reads.check(cursor.open());

@@ -149,11 +149,11 @@ void add_header_cells(BillReads& reads, SlipRows& rows, int ai_type, const st_or
     std::string waiter, memo;
     std::int64_t persons = 1;
     Nullable<std::int64_t> minutes;
-    const bool table_found =
-        reads.select_into(
-            "Select IsNull ( vch_waiter , '' ) , IsNull ( int_person , 1 ) , datediff ( mi , dt_operdate , ? ) , "
-            "IsNull ( vch_memo , '' ) from mesk_u_table where ch_billno = ? and ch_tableno = ?",
-            {Value(ast_print.adt_datetime), Value(as_billno), Value(as_tableno)}, {waiter, persons, minutes, memo}) == 0;
+    const long found = reads.select_into(
+        "Select IsNull ( vch_waiter , '' ) , IsNull ( int_person , 1 ) , datediff ( mi , dt_operdate , ? ) , "
+        "IsNull ( vch_memo , '' ) from mesk_u_table where ch_billno = ? and ch_tableno = ?",
+        {Value(ast_print.adt_datetime), Value(as_billno), Value(as_tableno)}, {waiter, persons, minutes, memo});
+    const bool table_found = found == 0;
     rows.persons = table_found ? long(persons) : 0;
     if (table_found) {
         if (switched_on(reads.parameter("bp_waiter", "1")) && !waiter.empty()) head.cell("服务员:" + waiter);

@@ -51,8 +51,8 @@ std::string f_ord_get_bill_sql(Globals& g, const Text& as_billno, const Text& as
     return f_ord_get_bill_sql(reads, settings, as_billno, as_tableno, as_type, as_payno);
 }
 
-std::string f_ord_get_bill_sql(BillReads& reads, SlipSettings& settings, const Text& as_billno, const Text& as_tableno, const Text& as_type,
-                               const Text& as_payno) {
+std::string f_ord_get_bill_sql(BillReads& reads, SlipSettings& settings, const Text& as_billno,
+                               const Text& as_tableno, const Text& as_type, const Text& as_payno) {
     const std::string scope_a = "and " + scope_condition(as_billno, as_tableno, as_type, as_payno, "a.");
     const std::string scope = scope_condition(as_billno, as_tableno, as_type, as_payno, "");
 

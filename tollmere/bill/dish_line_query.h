@@ -20,7 +20,7 @@ std::string f_ord_get_bill_sql(Globals& g, const Text& as_billno, const Text& as
                                const Text& as_payno);
 // The same within a slip: the reads of the switches looked at by `reads`, and the settings the
 // slip shares read once with the slip's.
-std::string f_ord_get_bill_sql(BillReads& reads, SlipSettings& settings, const Text& as_billno, const Text& as_tableno, const Text& as_type,
-                               const Text& as_payno);
+std::string f_ord_get_bill_sql(BillReads& reads, SlipSettings& settings, const Text& as_billno,
+                               const Text& as_tableno, const Text& as_type, const Text& as_payno);
 
 }  // namespace tollmere

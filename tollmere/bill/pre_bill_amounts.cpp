@@ -28,8 +28,8 @@ Amount read_amount(BillReads& reads, const std::string& sql, const std::vector<V
 // The deposits taken on the bill and on its open tables; a table's pre-bill carries the bill's
 // own deposit only when it is the bill's last open table.
 Amount deposit(BillReads& reads, bool whole_bill, const Text& as_billno, const Text& as_tableno) {
-    const Amount bill_deposit =
-        read_amount(reads, "Select IsNull ( num_deposit , 0 ) from mesk_u_master where ch_billno = ?", {Value(as_billno)});
+    const Amount bill_deposit = read_amount(
+        reads, "Select IsNull ( num_deposit , 0 ) from mesk_u_master where ch_billno = ?", {Value(as_billno)});
     if (whole_bill)
         return bill_deposit + read_amount(reads,
                                           "Select IsNull ( sum ( num_deposit ) , 0 ) from mesk_u_table where "

@@ -248,7 +248,9 @@ TEST(BillSlip, TheHeadFollowsTheRoutePassedAndLeavesGvarAlone) {
         SCOPED_TRACE(c.flag);
         tollmere::SlipRows rows{tollmere::DataStore(tollmere::d_ord_ub_tollmere())};
         const tollmere::SlipRoute route{c.flag, "COM3", "TP POS58热敏"};
-        ASSERT_TRUE(tollmere::compose_head(ctx.g, rows, route, 11, demo_a01(), Text(""), Text("B001"), Text("A01")).ok());
+        const tollmere::Outcome<> head =
+            tollmere::compose_head(ctx.g, rows, route, 11, demo_a01(), Text(""), Text("B001"), Text("A01"));
+        ASSERT_TRUE(head.ok()) << head.failure();
         const std::vector<std::string> texts = row_texts(rows.slip);
         ASSERT_FALSE(texts.empty());
         EXPECT_EQ(texts[0] == "      演示餐厅", c.title_and_logo);
