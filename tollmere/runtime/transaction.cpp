@@ -58,16 +58,6 @@ void Transaction::note_failure(const std::string& error) {
     SQLNRows = 0;
     SQLDBCode = -1;
     SQLErrText = scrub(error);
-    ++failed_statements_;
-    recent_failures_.push_back(SQLErrText);
-    if (recent_failures_.size() > kKeptFailures) recent_failures_.pop_front();
-}
-
-std::string Transaction::first_failure_since(unsigned long seen) const {
-    if (recent_failures_.empty() || seen >= failed_statements_) return {};
-    const unsigned long back = failed_statements_ - seen;  // failures after `seen`, 1 = the latest
-    if (back > recent_failures_.size()) return recent_failures_.front();
-    return recent_failures_[recent_failures_.size() - back];
 }
 
 void Transaction::note_success(long rows) {

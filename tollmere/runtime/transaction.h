@@ -9,11 +9,9 @@
 // shown, logged or put into an error text; an error text that quotes the whole DBParm back has
 // it replaced by "***".
 // begin_write() starts a transaction that writes, waiting for another writer up to the lock
-// timeout instead of failing at the first write. Failed statements are counted, so a road of
-// routines that report no failure of their own can still tell that one of its reads failed.
+// timeout instead of failing at the first write.
 #pragma once
 
-#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -66,12 +64,6 @@ public:
     // open transaction belongs to whoever began it and is left as it is (SQLCode 0).
     long begin_write();
 
-    // How many operations have failed on this object; the text of the first failure after the
-    // first `seen` of them (a later failure is often only its consequence), or of the latest
-    // when that one is no longer kept.
-    unsigned long failed_statements() const { return failed_statements_; }
-    std::string first_failure_since(unsigned long seen) const;
-
     // INSERT, UPDATE, DELETE or any statement without a result: SQLNRows = rows changed (0 for
     // any other statement). An UPDATE or DELETE that meets no row succeeds: SQLCode 0.
     long execute(const std::string& sql, const std::vector<Value>& params = {});
@@ -98,9 +90,6 @@ private:
 
     const Clock& clock_;
     std::unique_ptr<SqlBackend> backend_;
-    unsigned long failed_statements_ = 0;
-    static constexpr std::size_t kKeptFailures = 16;
-    std::deque<std::string> recent_failures_;  // the latest kKeptFailures texts
     long statements_ = 0;
 };
 

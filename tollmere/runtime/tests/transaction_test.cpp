@@ -331,8 +331,6 @@ TEST_F(SqlcaTest, AWriterWaitsForAnotherWriterUpToTheLockTimeout) {
     sqlca.execute("select count(*) from mesk_u_table");
     EXPECT_EQ(sqlca.execute("update mesk_u_table set int_print = int_print + 1 where ch_tableno = '02'"), -1);
     EXPECT_EQ(sqlca.SQLErrText, "database is locked");
-    const unsigned long failed = sqlca.failed_statements();
-    EXPECT_EQ(sqlca.first_failure_since(failed - 1), "database is locked");
     sqlca.rollback();
 
     std::thread release([&] {
@@ -345,7 +343,6 @@ TEST_F(SqlcaTest, AWriterWaitsForAnotherWriterUpToTheLockTimeout) {
     EXPECT_EQ(sqlca.begin_write(), 0);  // already open: left to its owner
     EXPECT_TRUE(sqlca.in_transaction());
     EXPECT_EQ(sqlca.commit(), 0);
-    EXPECT_EQ(sqlca.failed_statements(), failed);
 
     // Held past the timeout: the lock text, and nothing begun.
     ASSERT_EQ(other.begin_write(), 0);
