@@ -113,9 +113,13 @@ TEST_F(ServerTransactions, EveryFormOfAWriteTakesTheWriterLock) {
         {"with d as (delete from t_sys_system where 1 = 0 returning *) select count(*) from d", true},
         {"with s as (select sys_var_value as updated from t_sys_system) select * from s", false},
     };
+    // Other tests share the server, so only desk 1's own session counts.
+    std::string pid;
+    ASSERT_EQ(desk1.select_into("select pg_backend_pid()", {}, {pid}), 0) << desk1.SQLErrText;
+    ASSERT_EQ(desk1.rollback(), 0);
     for (const auto& c : cases) {
         ASSERT_EQ(desk1.execute(c.sql), 0) << c.sql << ": " << desk1.SQLErrText;
-        EXPECT_EQ(db.rows("select count(*) from pg_locks where locktype = 'advisory'"),
+        EXPECT_EQ(db.rows("select count(*) from pg_locks where locktype = 'advisory' and pid = " + pid),
                   (Rows{{c.writes ? "1" : "0"}}))
             << c.sql;
         ASSERT_EQ(desk1.rollback(), 0);
