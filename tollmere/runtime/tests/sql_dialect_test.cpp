@@ -213,11 +213,11 @@ const RunCase kRunCases[] = {
         RunCase{"isnull_joins", "select IsNull(vch_dishname,'') + IsNull(vch_spec,'') from dish d, orderdish o "
                                 "where d.ch_dishno = o.ch_dishno and o.int_flow = 2",
                 "Tea", nullptr},
-        RunCase{"dish_line_with_spec",
+        RunCase{"dish_line_with_variant",
                 "select d.vch_dishname + IsNull('(' + o.vch_spec + ')', '') from dish d, orderdish o "
                 "where d.ch_dishno = o.ch_dishno and o.int_flow = 1",
                 "Fish(big)", nullptr},
-        RunCase{"dish_line_null_spec",
+        RunCase{"dish_line_null_variant",
                 "select d.vch_dishname + IsNull('(' + o.vch_spec + ')', '') from dish d, orderdish o "
                 "where d.ch_dishno = o.ch_dishno and o.int_flow = 2",
                 "Tea", nullptr},
