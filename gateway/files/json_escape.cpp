@@ -10,21 +10,19 @@ std::string JsonEscapeGbk(const std::string& gbk) {
     std::string out;
     out.reserve(gbk.size() + 8);
     for (size_t i = 0; i < gbk.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(gbk[i]);
-        if (c >= 0x80) {
-            // Only characters GBK maps go into the file, so any GBK decoder reads it whole.
-            // Half a character written raw would swallow the byte after it (a backslash or
-            // the closing quote); an unmapped pair becomes one "?" with its trail byte, which
-            // a lenient decoder could otherwise take as a backslash of its own.
-            const bool pair = IsGbkLead(c) && i + 1 < gbk.size() && IsGbkTrail(static_cast<unsigned char>(gbk[i + 1]));
-            if (pair && IsGbkChar(c, static_cast<unsigned char>(gbk[i + 1]))) {
-                out.push_back(static_cast<char>(c));
-                out.push_back(gbk[i + 1]);
-            } else {
-                out.push_back('?');
-            }
-            if (pair) ++i;
-            continue;
+        const unsigned char c = static_cast<unsigned char>(gbk[i]);
+        // Only characters GBK maps go into the file, so any GBK decoder reads it whole. Half a
+        // character written raw would swallow the byte after it (a backslash or the closing
+        // quote); an unmapped pair becomes one "?" with its trail byte, which a lenient decoder
+        // could otherwise take as a backslash of its own.
+        switch (GbkUnitAt(gbk, i)) {
+            case GbkUnit::kAscii: break;
+            case GbkUnit::kChar:
+                out.append(gbk, i, 2);
+                ++i;
+                continue;
+            case GbkUnit::kUnmappedPair: ++i; [[fallthrough]];
+            case GbkUnit::kStray: out.push_back('?'); continue;
         }
         switch (c) {
             case '"': out += "\\\""; break;

@@ -101,19 +101,24 @@ bool IsGbkChar(unsigned char lead, unsigned char trail) {
     return table.valid(lead, trail);
 }
 
+GbkUnit GbkUnitAt(const std::string& bytes, size_t at) {
+    const unsigned char c = static_cast<unsigned char>(bytes[at]);
+    if (c < 0x80) return GbkUnit::kAscii;
+    if (!IsGbkLead(c) || at + 1 >= bytes.size()) return GbkUnit::kStray;
+    const unsigned char trail = static_cast<unsigned char>(bytes[at + 1]);
+    if (!IsGbkTrail(trail)) return GbkUnit::kStray;
+    return IsGbkChar(c, trail) ? GbkUnit::kChar : GbkUnit::kUnmappedPair;
+}
+
 std::string ReplaceNonGbk(const std::string& bytes) {
     std::string out = bytes;
     for (size_t i = 0; i < out.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(out[i]);
-        if (c < 0x80) continue;
-        const bool pair = IsGbkLead(c) && i + 1 < out.size() && IsGbkTrail(static_cast<unsigned char>(out[i + 1]));
-        if (pair && IsGbkChar(c, static_cast<unsigned char>(out[i + 1]))) {
-            ++i;
-            continue;
+        switch (GbkUnitAt(out, i)) {
+            case GbkUnit::kAscii: break;
+            case GbkUnit::kChar: ++i; break;
+            case GbkUnit::kUnmappedPair: out[i] = '?'; out[++i] = '?'; break;
+            case GbkUnit::kStray: out[i] = '?'; break;
         }
-        out[i] = '?';
-        // An unmapped pair goes whole: its trail byte alone could read as a character of its own.
-        if (pair) out[++i] = '?';
     }
     return out;
 }
