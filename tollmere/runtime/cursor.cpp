@@ -43,12 +43,10 @@ long Cursor::fetch(std::initializer_list<Into> into) {
     } else {
         std::vector<Value> row;
         for (int i = 0; i < int(into.size()); ++i) row.push_back(statement_->column(i));
-        if (const Value* refused = refused_value(into, row)) {
-            transaction_.note_failure(not_a_number(refused->as_text().value_or("")));
+        if (const std::string refused = assign_row(into, row); !refused.empty()) {
+            transaction_.note_failure(refused);
             return transaction_.SQLCode;
         }
-        std::size_t i = 0;
-        for (const Into& target : into) target.assign(row[i++]);
         transaction_.note_success(1);
     }
     return transaction_.SQLCode;

@@ -57,14 +57,17 @@ private:
     bool numeric_ = false;
 };
 
-// The first value of a row that its host variable does not accept, or nullptr.
-inline const Value* refused_value(std::initializer_list<Into> into, const std::vector<Value>& row) {
+// Assigns a fetched row to its host variables, all or none: "" when done, else the text that
+// refuses the first value its variable does not accept.
+inline std::string assign_row(std::initializer_list<Into> into, const std::vector<Value>& row) {
     std::size_t i = 0;
     for (const Into& target : into) {
-        if (i < row.size() && !target.accepts(row[i])) return &row[i];
+        if (i < row.size() && !target.accepts(row[i])) return not_a_number(row[i].as_text().value_or(""));
         ++i;
     }
-    return nullptr;
+    i = 0;
+    for (const Into& target : into) target.assign(row[i++]);
+    return {};
 }
 
 }  // namespace tollmere

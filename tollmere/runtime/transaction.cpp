@@ -201,12 +201,10 @@ long Transaction::select_into(const std::string& sql, const std::vector<Value>& 
         note_failure(step == StepResult::Row ? "Select returned more than one row" : st->error());
         return SQLCode;
     }
-    if (const Value* refused = refused_value(into, row)) {
-        note_failure(not_a_number(refused->as_text().value_or("")));
+    if (const std::string refused = assign_row(into, row); !refused.empty()) {
+        note_failure(refused);
         return SQLCode;
     }
-    std::size_t i = 0;
-    for (const Into& target : into) target.assign(row[i++]);
     note_success(1);
     return SQLCode;
 }
