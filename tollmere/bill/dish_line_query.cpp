@@ -86,7 +86,7 @@ std::string f_ord_get_bill_sql(BillReads& reads, SlipSettings& settings, const T
     const std::string columns = switched_columns(switches, "");
     auto price_condition = [&] {
         return switched_on(reads.parameter("bp_pricezero", "0")) ? std::string()
-                                                                                 : "and num_price + num_price_add <> 0 ";
+                                                                 : "and num_price + num_price_add <> 0 ";
     };
     std::string sql = "Select '',ch_dishno,vch_spec,\"num\" = num_num,num_price + num_price_add,"
                       "num_num * (num_price + num_price_add)" +

@@ -2,10 +2,9 @@
 // the layout's colours, alignment and fonts as the runtime reads them for every painter
 // (layout_look.h), layout units turned into pixels by the runtime's one factor, inside the
 // control's border, and turns the mouse and the keyboard into the control's events through its
-// hit test, one key event a key press. The rows
-// are fitted inside the border and scroll: a vertical scroll bar while one could not be seen
-// whole, the wheel, Up, Down, PageUp, PageDown, Home and End; Tab and Shift+Tab walk the columns
-// of the current row while a cell is edited. The current row and column and the scroll position
+// hit test, one key event a key press. The rows are fitted inside the border and scroll: a
+// vertical scroll bar while one could not be seen whole, the wheel, Up, Down, PageUp, PageDown,
+// Home and End; Tab and Shift+Tab walk the columns of the current row while a cell is edited. The current row and column and the scroll position
 // live in the control, so the host reads there what the user did.
 // Symbol-font letters of the sort arrow, 'r' and 's', are drawn as the triangles they stand for.
 #pragma once

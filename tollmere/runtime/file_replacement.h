@@ -15,8 +15,8 @@ std::filesystem::path link_target(const std::filesystem::path& file);
 
 // Puts `bytes` in place of `file`, which is made when missing. false with `error` saying why:
 // a file that grants no write to this process, or to nobody at all (which the superuser
-// respects too, as a read-only file would be on the original platform), something not a
-// regular file, a write that fell short, a flush the disk refused, or a failed rename.
+// respects too: a file without a write bit is one its owner meant to be left alone), something
+// not a regular file, a write that fell short, a flush the disk refused, or a failed rename.
 bool replace_file(const std::filesystem::path& file, std::string_view bytes, std::string& error);
 
 // Removes the temporaries that replace_file left beside `file` in processes no longer running

@@ -2,8 +2,8 @@
 // is the one place that turns them into SQLite's or PostgreSQL's; text inside string literals
 // is never touched, a form that would run on SQLite with another meaning is rewritten or
 // refused (error set), a statement whose groups and CASE blocks nest deeper than kMaxNesting
-// (nesting.h) is refused, and anything else passes through unchanged. Each group is rewritten once, so the result
-// grows with the statement, never faster:
+// (nesting.h) is refused, and anything else passes through unchanged. Each group is rewritten
+// once, so the result grows with the statement, never faster:
 //   IsNull(a, b)                 -> ifnull(a, b)
 //   select top N ...             -> select ... LIMIT N (at the end of that select; a member of a
 //                                   UNION is wrapped so its LIMIT stays its own)
