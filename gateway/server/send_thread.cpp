@@ -32,9 +32,6 @@ constexpr std::chrono::milliseconds kSmsFramePause{230};
 // what follows the next four.
 constexpr size_t kSmsKept = 4, kSmsLeftOut = 4;
 
-// What a waiting command takes of memory, for the bound of the host's commands.
-size_t Footprint(const SendCommand& cmd) { return sizeof(SendCommand) + cmd.data.size(); }
-
 // A host command as its drop line names it: what it was and the file it concerns.
 struct HostCommandName {
     const char* what;
@@ -72,7 +69,6 @@ void SendThread::Push(SendCommand cmd, bool front) {
         queued_bytes_ += cmd.data.size();
     } else {
         ++queued_host_;
-        queued_host_bytes_ += Footprint(cmd);
     }
     if (front) queue_.push_front(std::move(cmd));
     else queue_.push_back(std::move(cmd));
@@ -92,8 +88,7 @@ bool SendThread::RunsDirectly(CommandNumber number) {
 bool SendThread::Post(SendCommand cmd) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (stop_) return false;
-    if (!IsAnswer(cmd.number) &&
-        (queued_host_ >= kMaxHostCommands || queued_host_bytes_ + Footprint(cmd) > kMaxHostCommandBytes)) {
+    if (!IsAnswer(cmd.number) && queued_host_ >= kMaxHostCommands) {
         // A host in a loop: the first drop is told at once, the rest are counted and told when
         // the queue has emptied, so a flood costs two lines, not one per code.
         const bool first = dropped_host_++ == 0;
@@ -190,7 +185,6 @@ void SendThread::Run() {
                     queued_bytes_ -= cmd.data.size();
                 } else {
                     --queued_host_;
-                    queued_host_bytes_ -= Footprint(cmd);
                     if (queued_host_ == 0 && dropped_host_ > 1) dropped_later = dropped_host_ - 1;
                     if (queued_host_ == 0) dropped_host_ = 0;
                 }

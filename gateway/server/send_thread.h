@@ -59,7 +59,6 @@ public:
     // runs, and little memory, as they carry no data (the reply, key and tables are read when
     // one runs), so the count bounds their bytes too.
     static constexpr size_t kMaxHostCommands = 4096;
-    static constexpr size_t kMaxHostCommandBytes = 1 << 20;
 
     SendThread(int slot, const GatewayContext& ctx);
     ~SendThread();
@@ -111,9 +110,8 @@ private:
     std::deque<SendCommand> queue_;
     size_t queued_answers_ = 0;
     size_t queued_bytes_ = 0;  // data of the queued answers
-    size_t queued_host_ = 0;        // host commands queued
-    size_t queued_host_bytes_ = 0;  // and their footprint
-    size_t dropped_host_ = 0;       // host commands dropped since the queue was last empty
+    size_t queued_host_ = 0;   // host commands queued
+    size_t dropped_host_ = 0;  // host commands dropped since the queue was last empty
     bool busy_ = false;        // a command is running, here or on a poster's thread
     // Only whoever runs the command (busy_) touches these two.
     std::shared_ptr<Connection> current_;  // where the running command writes
