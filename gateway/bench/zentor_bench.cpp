@@ -1,9 +1,13 @@
-// Relay speed of the real Zentor on loopback, run by hand: `build/bin/zentor_bench [rounds]`.
+// Relay speed of the real Zentor on loopback, run by hand: `build/bin/zentor_bench [rounds]
+// [flood codes]`.
 // Medians of the request relay (terminal frame -> host notice) and of the reply relay (host code
 // -> frame at the terminal), each beside floors measured in the same interleaved rounds: E the
 // loopback TCP echo round trip, W the cheapest atomic replace of a small file in the same TXT/
 // folder, R a small-file read. Then 8 terminals x 1000 requests against a host that answers at
-// once. It prints figures and never fails on time; it fails only when the relay is wrong.
+// once. Last a host that floods one slot with reply codes (a million by default) while that
+// slot's sender waits out a download's erase pause: the gateway's peak memory beside its memory
+// before the flood, and another slot's slowest LINK answer beside E. It prints figures and never
+// fails on time; it fails only when the relay is wrong.
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -26,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "gateway/download/table_packager.h"
 #include "gateway/frame/frame_codec.h"
 #include "gateway/host/host_link.h"
 #include "testing/plain/host_window.h"
@@ -213,6 +218,53 @@ std::string User(int terminal, int i) {
     return user;
 }
 
+// A line of /proc/<pid>/status in KB ("VmRSS:", "VmHWM:").
+long StatusKb(pid_t pid, const char* field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    const std::string key = field;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
+    return 0;
+}
+
+struct Flood {
+    long before_kb = 0, peak_kb = 0;
+    double seconds = 0, slowest_link_us = 0;
+};
+
+// Slot 1's sender starts a download and waits out its erase pause (the bench's gateway pauses an
+// hour), while the host posts `codes` reply codes for slot 1 as fast as the gateway takes them
+// and slot 2's terminal sends LINK every 20 ms.
+Flood RunFlood(const fs::path& txt, Host& host, Terminal& busy, Terminal& probe, pid_t gateway, int codes) {
+    auto write = [](const fs::path& file, const std::string& lines) { std::ofstream(file, std::ios::binary) << lines << "\r\n"; };
+    write(zentor::CategoryFile(txt), "CAT00000000001");
+    write(zentor::DishFile(txt), std::string(50, 'D'));
+    write(zentor::UserFile(txt), "shop\r\ntel\r\nx\r\naddr");
+    write(zentor::PasswordFile(txt), "0001");
+    ReplaceByExchange(txt, "CONN.txt", R"({"IPAddr":"127.0.0.2"})" "\r\n");
+    host.Post(zentor::HOST_DOWNLOAD);
+    busy.NextPayload();  // the header: the erase pause begins
+    Flood f;
+    f.before_kb = StatusKb(gateway, "VmRSS:");
+    std::atomic<bool> flooding{true};
+    const double t0 = NowUs();
+    std::thread flood([&] {
+        for (int i = 0; i < codes; ++i) host.Post(1);
+        flooding = false;
+    });
+    while (flooding) {
+        const double sent = NowUs();
+        probe.Send("LINK");
+        if (probe.NextPayload() != "LINK") Die("flood: another slot got no LINK");
+        f.slowest_link_us = std::max(f.slowest_link_us, NowUs() - sent);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    flood.join();
+    f.seconds = (NowUs() - t0) / 1e6;
+    f.peak_kb = StatusKb(gateway, "VmHWM:");
+    return f;
+}
+
 struct Throughput {
     double seconds = 0;
     int wrong = 0;
@@ -253,6 +305,7 @@ Throughput RunThroughput(std::vector<std::unique_ptr<Terminal>>& terms, Host& ho
 int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     const int rounds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 2000;
+    const int flood_codes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000000;
     std::error_code ec;
     const fs::path exe_dir = fs::read_symlink("/proc/self/exe", ec).parent_path();
     const fs::path zentor = exe_dir / "Zentor";
@@ -273,6 +326,7 @@ int main(int argc, char** argv) {
         if (std::strncmp(*e, "ZENTOR_", 7) != 0) env.push_back(*e);
     env.push_back("ZENTOR_LINK_DIR=" + link.string());
     env.push_back("ZENTOR_PORT=" + std::to_string(port));
+    env.push_back("ZENTOR_ERASE_DELAY_MS=3600000");  // a download's sender stays busy: the flood's scene
     std::vector<char*> envp, args;
     for (auto& v : env) envp.push_back(v.data());
     envp.push_back(nullptr);
@@ -344,6 +398,7 @@ int main(int argc, char** argv) {
             host.Post(code);
         },
         [](int n, int i) { return "DC  " + User(n, i); });
+    const Flood flood = RunFlood(txt, host, *terms[0], *terms[1], pid, flood_codes);
 
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
@@ -362,5 +417,9 @@ int main(int argc, char** argv) {
     std::printf("  immediate host:               %.2f s (goal < 1.5 s), %d replies wrong\n", immediate.seconds,
                 immediate.wrong);
     std::printf("  host reading and writing files: %.2f s, %d replies wrong\n", answering.seconds, answering.wrong);
+    std::printf("host flood, %d reply codes for a slot whose sender is busy, in %.1f s:\n", flood_codes, flood.seconds);
+    std::printf("  peak memory %ld KB (goal < 65536)   floor: before the flood %ld KB\n", flood.peak_kb,
+                flood.before_kb);
+    std::printf("  another slot's slowest LINK answer %.1f us   floor: E %.1f\n", flood.slowest_link_us, E);
     return immediate.wrong || answering.wrong ? 1 : 0;
 }
