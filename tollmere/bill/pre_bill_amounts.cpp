@@ -15,6 +15,9 @@
 #include "tollmere/runtime/nullable_arithmetic.h"
 
 namespace tollmere {
+
+const char* const kNoLines = "无点菜记录!";
+
 namespace {
 
 using Amount = Nullable<Decimal>;

@@ -13,7 +13,7 @@ namespace tollmere {
 class DataStore;
 class Globals;
 
-inline constexpr const char* kNoLines = "无点菜记录!";
+extern const char* const kNoLines;
 
 struct PreBillFigures {
     bool whole_bill = false;

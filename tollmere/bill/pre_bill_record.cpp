@@ -5,6 +5,11 @@
 #include "tollmere/runtime/transaction.h"
 
 namespace tollmere {
+
+const char* const kCountFailed = "修改预打次数失败!";
+const char* const kStateFailed = "修改待结状态失败!";
+const char* const kNotPutBack = "预打次数和待结状态未能恢复!";
+
 namespace {
 
 // Something of the record failed: nothing of it stays.

@@ -15,10 +15,10 @@ namespace tollmere {
 
 class Transaction;
 
-inline constexpr const char* kCountFailed = "修改预打次数失败!";
-inline constexpr const char* kStateFailed = "修改待结状态失败!";
+extern const char* const kCountFailed;
+extern const char* const kStateFailed;
 // The slip did not print and its count and state could not be taken back.
-inline constexpr const char* kNotPutBack = "预打次数和待结状态未能恢复!";
+extern const char* const kNotPutBack;
 
 // Where the count and state 'P' are written.
 enum class PreBillRecord {

@@ -5,6 +5,14 @@
 #include "tollmere/runtime/text.h"
 
 namespace tollmere {
+
+const std::string_view kLk822Lines[4] = {
+    "欢迎使用露莫拉系统！",              // 10 double-byte characters
+    "露莫拉(示例)餐饮软件总公司",         // 12 double-byte characters and parentheses, 26 bytes
+    "联系电话(0755)55501234,55505678",    // 27 characters, 31 bytes
+    "http://lumora.example",             // 21 characters
+};
+
 namespace {
 
 using P = PortSetup;

@@ -95,12 +95,7 @@ std::span<const DisplayModel> display_models();
 inline constexpr std::string_view kDeviceFileModel = "MBIG-24064G";
 
 // Installation texts of the greetings (invented: no real company, reserved example domains).
-inline constexpr std::string_view kLk822Lines[4] = {
-    "欢迎使用露莫拉系统！",              // 10 double-byte characters
-    "露莫拉(示例)餐饮软件总公司",         // 12 double-byte characters and parentheses, 26 bytes
-    "联系电话(0755)55501234,55505678",    // 27 characters, 31 bytes
-    "http://lumora.example",             // 21 characters
-};
+extern const std::string_view kLk822Lines[4];
 inline constexpr std::string_view kPd8000aWebLine = " www.example.com";  // 16 characters
 
 }  // namespace tollmere

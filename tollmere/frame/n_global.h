@@ -21,7 +21,7 @@ inline constexpr const char* kPortRoute = "1";
 inline constexpr const char* kDriverRoute = "0";
 
 // The product's display name: the declared value of appname and apptitle.
-inline constexpr const char* kApplicationTitle = "餐饮前台收银系统";
+extern const char* const kApplicationTitle;
 
 // The installation's machine-wide registry key; its subkey SQLCA holds the connection profile.
 inline constexpr const char* kRegistryPath = "HKEY_LOCAL_MACHINE\\Software\\Ostrel\\Ormbel\\4.0";

@@ -3,6 +3,9 @@
 #include <map>
 
 namespace tollmere {
+
+const char* const kPlaneHeaderFace = "宋体";
+
 namespace {
 
 // Every band is one line of the system font high; texts and cells sit inside it with a frame.

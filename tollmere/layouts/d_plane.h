@@ -55,7 +55,7 @@ inline constexpr long kPlaneGridWidth = 2464;
 inline constexpr long kPlaneGridHeight = 620;
 
 // The header texts' font.
-inline constexpr const char* kPlaneHeaderFace = "宋体";
+extern const char* const kPlaneHeaderFace;
 inline constexpr int kPlaneHeaderPoints = 9;
 
 // The layout's computed field: how many terminals are foremen.

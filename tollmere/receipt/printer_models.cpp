@@ -3,6 +3,10 @@
 #include <array>
 
 namespace tollmere {
+
+// constexpr here, so the model table below can hold it.
+constexpr std::string_view kWindowsDriverModel = "使用Windows驱动打印机";
+
 namespace {
 
 using namespace std::string_view_literals;

@@ -37,6 +37,6 @@ const PrinterModel& printer_model(const Text& name);
 std::span<const PrinterModel> printer_models();
 
 // The model name that sends receipt text to the driver line buffer instead of a port.
-inline constexpr std::string_view kWindowsDriverModel = "使用Windows驱动打印机";
+extern const std::string_view kWindowsDriverModel;
 
 }  // namespace tollmere

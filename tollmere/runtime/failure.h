@@ -29,7 +29,7 @@ public:
 // places): a figure past it would wrap into a wrong one, so the routine fails instead.
 class AmountOutOfRange : public RoutineFailure {
 public:
-    AmountOutOfRange() : RoutineFailure("金额超出可计算的范围!") {}
+    AmountOutOfRange();
 };
 
 // Thrown where an outside library or one of its entries cannot be bound.

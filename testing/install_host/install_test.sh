@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# `cmake --install` of a build into a temporary prefix, and the small host of this folder built
+# against what it installed both ways a host author would: find_package(tollmere) and pkg-config.
+# usage: install_test.sh <build dir> [flags the library was built with that a host needs too]
+set -euo pipefail
+build=$1
+flags=${2:-}
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d /tmp/tollmere-install.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+fail() { echo "install test: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" > "$work/install.log" || { cat "$work/install.log"; fail "install failed"; }
+for f in bin/Zentor bin/tollmere include/tollmere/frame/n_global.h include/tollmere/bill/pre_bill.h; do
+  [ -e "$prefix/$f" ] || fail "$f was not installed"
+done
+lib=$(find "$prefix" -name libtollmere.so)
+[ -n "$lib" ] || fail "libtollmere.so was not installed"
+libdir=$(dirname "$lib")
+soname=$(objdump -p "$lib" | awk '$1 == "SONAME" { print $2 }')
+[[ "$soname" =~ ^libtollmere\.so\.[0-9]+$ ]] || fail "soname '$soname' carries no version"
+[ -e "$libdir/$soname" ] || fail "$soname, the file the soname names, was not installed"
+[ -z "$(find "$prefix/include" -path '*/tests/*')" ] || fail "test files were installed among the headers"
+
+# Every installed header together, so one that includes a file left out of the install fails.
+(cd "$prefix/include" && find tollmere -name '*.h' | sort | sed 's/.*/#include <&>/') > "$work/all_headers.cpp"
+g++ -std=c++20 -fsyntax-only -I"$prefix/include" "$work/all_headers.cpp" || fail "the installed headers do not compile"
+
+echo "== through the CMake package"
+cmake -S "$here" -B "$work/cmake-host" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER=g++ \
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" > "$work/cmake-host.log" ||
+  { cat "$work/cmake-host.log"; fail "find_package(tollmere) failed"; }
+cmake --build "$work/cmake-host" > "$work/cmake-build.log" || { cat "$work/cmake-build.log"; fail "the host did not build"; }
+"$work/cmake-host/host" || fail "the host built through the CMake package saw wrong texts"
+
+echo "== through pkg-config"
+export PKG_CONFIG_PATH="$libdir/pkgconfig"
+# shellcheck disable=SC2086,SC2046
+g++ $flags "$here/host.cpp" $(pkg-config --cflags tollmere) $(pkg-config --libs tollmere) -o "$work/pc-host" ||
+  fail "the host did not build through pkg-config"
+LD_LIBRARY_PATH="$libdir" "$work/pc-host" || fail "the host built through pkg-config saw wrong texts"
+echo "installed and found both ways"
