@@ -2,17 +2,23 @@
 BUILD      ?= build
 TESTBUILD  ?= build/asan
 JOBS       ?= $(shell nproc)
-PACKAGES   := g++ cmake make pkg-config googletest libgtest-dev libgmock-dev libsqlite3-dev \
-              sqlite3 nlohmann-json3-dev libcups2-dev cups cups-client cups-bsd libshp-dev \
-              qt6-base-dev libxcb1-dev clang libclang-rt-14-dev python3 unicode-data libpq-dev postgresql \
+# What the demo needs: the compiler and build tools, the libraries the programs link, and the
+# tools scripts/demo.sh runs (sqlite3, a print scheduler with lpadmin, poppler-utils, the fonts).
+DEMO_PACKAGES := g++ cmake make pkg-config libsqlite3-dev sqlite3 nlohmann-json3-dev libcups2-dev cups \
+              cups-client libshp-dev qt6-base-dev libxcb1-dev python3 libpq-dev \
               libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev fonts-arphic-uming fonts-wqy-microhei poppler-utils
+# What only the tests need on top: GoogleTest, clang for the fuzzers, the Unihan readings, the
+# PostgreSQL server the tests start privately.
+TEST_PACKAGES := $(DEMO_PACKAGES) googletest libgtest-dev libgmock-dev clang libclang-rt-14-dev \
+              unicode-data postgresql cups-bsd
 
-.PHONY: all deps build demo test clean postgresql-db
+.PHONY: all deps demo-deps build demo test clean postgresql-db
 
 all: build
 
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+# install-missing <packages>: apt-get installs those not installed yet.
+define install-missing
+	@missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -20,16 +26,24 @@ deps:
 	  SUDO=""; [ "$$(id -u)" = 0 ] || SUDO=sudo; \
 	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
 	fi
+endef
 
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+deps:
+	$(call install-missing,$(TEST_PACKAGES))
+
+demo-deps:
+	$(call install-missing,$(DEMO_PACKAGES))
+
+# The programs and the library only: no test, bench or fuzzer is configured or built.
+build: demo-deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
 demo: build
 	./scripts/demo.sh $(BUILD)
 
 test: deps
-	cmake -S . -B $(TESTBUILD) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_FUZZERS=ON -DWERROR=ON
+	cmake -S . -B $(TESTBUILD) -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DSANITIZE=ON -DBUILD_FUZZERS=ON -DWERROR=ON
 	cmake --build $(TESTBUILD) -j $(JOBS)
 	cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 

@@ -54,7 +54,8 @@ function(folder_library target dir)
   endif()
 endfunction()
 
-# folder_tests(<name> <dir> [SERVER] [LIBS ...]): <dir>/tests/*.cpp as one test executable.
+# folder_tests(<name> <dir> [SERVER] [LIBS ...]): <dir>/tests/*.cpp as one test executable (none
+# without BUILD_TESTING).
 # SERVER: its tests use the private PostgreSQL server of the run, so they require the postgres
 # fixture (testing/CMakeLists.txt) that starts it before them and stops it after them. The tests
 # of the other folders run at any time, before the server is up or after it is gone, so they are
@@ -62,7 +63,7 @@ endfunction()
 function(folder_tests name dir)
   cmake_parse_arguments(A "SERVER" "" "LIBS" ${ARGN})
   file(GLOB tsrcs CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
-  if(NOT tsrcs)
+  if(NOT tsrcs OR NOT BUILD_TESTING)
     return()
   endif()
   add_executable(${name} ${tsrcs})
