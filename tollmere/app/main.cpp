@@ -1,7 +1,8 @@
 // The tollmere executable: the library run as its own application. Exit status 0 after the
-// window has closed (a pre-bill request: the pre-bill printed), 1 when the database connection
-// failed, 2 when a routine failed or the settings editor's report could not be written, 3 when
-// a pre-bill request printed nothing; the message of each failure is on stderr.
+// window has closed (a pre-bill request: the pre-bill printed), 1 when a named start-up file
+// could not be read or the database connection failed, 2 when a routine failed or the settings
+// editor's report could not be written, 3 when a pre-bill request printed nothing; the message
+// of each failure is on stderr.
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -2,6 +2,7 @@
 
 #include "tollmere/layouts/installation_layouts.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <iostream>
 
@@ -9,6 +10,9 @@
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/runtime/charset.h"
+#include "tollmere/runtime/file_path.h"
+#include "tollmere/runtime/whole_file.h"
+#include "tollmere/system/device_map.h"
 
 namespace tollmere {
 
@@ -75,6 +79,18 @@ bool Application::open(const std::string&) {
                   << " can be read by other users and holds the database password; make it readable by its "
                      "owner only (chmod 600)"
                   << std::endl;
+    // A device map or settings file that was named but cannot be read would otherwise fall back
+    // to the defaults in silence: a slip on this machine's own /dev/ttyS0, another printer model.
+    // A settings file that is not there at all keeps its defaults, as it always has.
+    if (const std::string unreadable = DeviceMap::from_environment().read_error(); !unreadable.empty()) {
+        runtime_.message_box(gvar.gs_appname, unreadable);
+        return false;
+    }
+    std::string settings;
+    if (const int error = read_whole_file(native_path(gvar.initfile), settings); error != 0 && error != ENOENT) {
+        runtime_.message_box(gvar.gs_appname, unreadable_file_text("设置文件", native_path(gvar.initfile), error));
+        return false;
+    }
     // Without its profile the connection could only fail with a text that names no file.
     if (const std::string unreadable = registry_.read_error(); !unreadable.empty()) {
         runtime_.message_box(gvar.gs_appname, "连接数据库出现异常:" + unreadable);

@@ -35,8 +35,9 @@ public:
     const std::string& name() const { return name_; }
     Globals& globals() { return *globals_; }
 
-    // The open event: start-up, then the window. false when the connection failed and the
-    // application halted without loading settings or opening the window.
+    // The open event: start-up, then the window. false when a named start-up file (registry,
+    // device map, settings) could not be read or the connection failed, and the application
+    // halted without loading settings or opening the window.
     bool open(const std::string& commandline);
     // The close event: disconnects sqlca and destroys gefunc, gfunc and gvar, passing over any
     // that a host already destroyed.

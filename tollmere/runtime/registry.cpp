@@ -1,46 +1,25 @@
 #include "tollmere/runtime/registry.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 #include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/file_path.h"
 #include "tollmere/runtime/ini_file.h"
+#include "tollmere/runtime/whole_file.h"
 
 namespace tollmere {
 namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-// The whole file, or the errno of the first call that failed (a folder fails at its read).
-int read_bytes(const std::string& gbk_path, std::string& bytes) {
-    const int fd = ::open(native_path(gbk_path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    char buffer[4096];
-    int error = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            bytes.append(buffer, std::size_t(n));
-        } else if (n == 0 || errno != EINTR) {
-            if (n < 0) error = errno;
-            break;
-        }
-    }
-    ::close(fd);
-    return error;
-}
-
 IniFile load_registry(const std::string& gbk_path) {
     std::string bytes;
-    if (read_bytes(gbk_path, bytes) != 0) return IniFile();
-    if (bytes.starts_with(kUtf8Mark)) bytes.erase(0, kUtf8Mark.size());
+    if (read_whole_file(native_path(gbk_path), bytes) != 0) return IniFile();
+    // An editor that writes the mark writes UTF-8; without it the file is GBK, as INI files are.
+    if (bytes.starts_with(kUtf8Mark)) return IniFile::parse(utf8_to_gbk(bytes.substr(kUtf8Mark.size())));
     return IniFile::parse(bytes);
 }
 
@@ -65,9 +44,9 @@ int Registry::get(const std::string& key_path, const std::string& value_name, st
 
 std::string Registry::read_error() const {
     std::string bytes;
-    const int error = read_bytes(path_, bytes);
+    const int error = read_whole_file(native_path(path_), bytes);
     if (error == 0) return {};
-    return "注册表文件 " + path_ + " 无法读取: " + utf8_to_gbk(std::strerror(error));
+    return unreadable_file_text("注册表文件", native_path(path_), error);
 }
 
 bool Registry::readable_by_others() const {

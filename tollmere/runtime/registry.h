@@ -1,8 +1,9 @@
 // The registry, kept in an INI file: one section per key path (for example
 // [HKEY_LOCAL_MACHINE\Software\Ostrel\Ormbel\4.0\SQLCA]), one line per value. The file is
 // $TOLLMERE_REGISTRY, else /etc/tollmere/registry.ini; it holds the database password, so it
-// should be readable by its owner only. Key paths and value names ignore ASCII case. A UTF-8
-// byte-order mark at the start of the file (some editors write one) is passed over.
+// should be readable by its owner only. Key paths and value names ignore ASCII case. The file
+// is GBK, unless it starts with a UTF-8 byte-order mark (some editors write one): then it is
+// UTF-8, and its values become GBK as they are read.
 #pragma once
 
 #include <string>

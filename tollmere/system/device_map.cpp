@@ -1,8 +1,9 @@
 #include "tollmere/system/device_map.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "tollmere/runtime/whole_file.h"
 
 namespace tollmere {
 
@@ -44,7 +45,15 @@ DeviceMap::DeviceMap() {
 
 DeviceMap DeviceMap::from_file(const std::filesystem::path& file) {
     DeviceMap map;
-    std::ifstream in(file, std::ios::binary);
+    std::string bytes;
+    if (const int error = read_whole_file(file, bytes); error != 0) {
+        // A map that was named but not read maps nothing: falling back to the defaults would send
+        // a slip or a drawer kick to whatever device this machine has there.
+        map.entries_.clear();
+        map.read_error_ = unreadable_file_text("设备映射文件", file, error);
+        return map;
+    }
+    std::istringstream in(bytes);
     std::string line;
     bool in_ports = false;
     while (std::getline(in, line)) {

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -80,6 +81,61 @@ TEST(TollmereProcess, MissingDatabaseFileFailsWithoutShowingThePassword) {
     EXPECT_NE(run.err.find(u8("连接数据库出现异常:")), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find(kPassword), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(inst.dir / "gone.db"));  // opened without create
+}
+
+// A start-up file that was named but cannot be read stops the run before anything else, with
+// its path and the reason: no default stands in for it, so no slip reaches a device of this
+// machine.
+TEST(TollmereProcess, ANamedStartUpFileThatCannotBeReadStopsTheRun) {
+    struct Case {
+        const char* name;
+        std::function<void(Installation&, std::map<std::string, std::string>&)> spoil;
+        std::string expected;  // the line on stderr, with {dir} for the installation's folder
+    };
+    const Case cases[] = {
+        {"missing device map",
+         [](Installation& inst, auto& env) { env["TOLLMERE_DEVICES"] = (inst.dir / "gone.ini").string(); },
+         "设备映射文件 {dir}/gone.ini 无法读取: No such file or directory\n"},
+        {"device map that is a folder",
+         [](Installation& inst, auto& env) {
+             fs::create_directories(inst.dir / "devices.d");
+             env["TOLLMERE_DEVICES"] = (inst.dir / "devices.d").string();
+         },
+         "设备映射文件 {dir}/devices.d 无法读取: Is a directory\n"},
+        {"settings file that is a folder",
+         [](Installation& inst, auto&) {
+             fs::remove(inst.run_dir / "Ormbelv4.ini");
+             fs::create_directories(inst.run_dir / "Ormbelv4.ini");
+         },
+         "设置文件 {dir}/run/Ormbelv4.ini 无法读取: Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        Installation inst;
+        auto env = inst.env();
+        c.spoil(inst, env);
+        std::string expected = u8(c.expected);
+        expected.replace(expected.find("{dir}"), 5, inst.dir.path().string());
+        const ProcessRun run = run_tollmere(inst.run_dir, env, {"A01,001,1"});
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(run.err, expected) << c.name;
+        EXPECT_EQ(inst.com1(), "") << c.name;
+        EXPECT_EQ(inst.peek("select int_print from mesk_u_table where ch_tableno = 'A01'"), "0|") << c.name;
+    }
+}
+
+// A registry file saved by an editor that writes UTF-8 with its mark names a database in a
+// folder with a Chinese name; the file is read as UTF-8, so the path reaches the file system.
+TEST(TollmereProcess, AUtf8RegistryFileWithItsMarkNamesAChineseDatabasePath) {
+    Installation inst;
+    const fs::path folder = inst.dir / u8("餐厅数据");
+    fs::create_directories(folder);
+    fs::rename(inst.db, folder / "restaurant.db");
+    inst.dir.write("registry.ini", "\xEF\xBB\xBF" + u8(kProfileSection) + "DBMS=SQLite\nDatabase=" +
+                                       (folder / "restaurant.db").string() + "\nLogId=cashier\nLogPass=x\n");
+    fs::permissions(inst.registry, fs::perms::owner_read | fs::perms::owner_write);
+    const ProcessRun run = run_tollmere(inst.run_dir, inst.env(), {"A01,001,1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(inst.com1().find("A01"), std::string::npos);
 }
 
 TEST(TollmereProcess, DemoProfileConnectsLoadsIniFromCurrentDirectoryAndOpensWindow) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "testing/plain/temp_dir.h"
+#include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/ini_file.h"
 #include "tollmere/runtime/registry.h"
 
@@ -105,6 +106,21 @@ TEST(Registry, AByteOrderMarkIsPassedOver) {
     EXPECT_EQ(Registry(file).get("HKEY_LOCAL_MACHINE\\Software\\Ostrel\\Ormbel\\4.0\\SQLCA", "DBMS", v), 1);
     EXPECT_EQ(v, "SQLite");
     EXPECT_EQ(Registry(file).read_error(), "");
+}
+
+// With the mark the file is UTF-8 and its values come out as GBK; without it the bytes are GBK.
+TEST(Registry, AFileWithTheMarkIsUtf8AndOneWithoutIsGbk) {
+    testing_support::TempDir dir;
+    const std::string key = "HKEY_LOCAL_MACHINE\\Software\\Ostrel\\Ormbel\\4.0\\SQLCA";
+    const std::string path = "/srv/餐厅/数据.db";  // GBK, as this source's literals are
+    const std::string section = "[" + key + "]\r\nDatabase=";
+    const std::string utf8 = dir.write("utf8.ini", "\xEF\xBB\xBF" + section + gbk_to_utf8(path) + "\r\n").string();
+    const std::string gbk = dir.write("gbk.ini", section + path + "\r\n").string();
+    for (const std::string& file : {utf8, gbk}) {
+        std::string v;
+        EXPECT_EQ(Registry(file).get(key, "Database", v), 1) << file;
+        EXPECT_EQ(v, path) << file;
+    }
 }
 
 TEST(Registry, FileComesFromTheEnvironment) {

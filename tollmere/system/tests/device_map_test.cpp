@@ -55,10 +55,28 @@ TEST(DeviceMap, EnvironmentNamesTheFile) {
     const auto file = testing_support::write_device_map(dir, {{"COM4", "/dev/pts/77"}});
     setenv("TOLLMERE_DEVICES", file.c_str(), 1);
     EXPECT_EQ(DeviceMap::from_environment().port_path("COM4").value_or(""), "/dev/pts/77");
-    setenv("TOLLMERE_DEVICES", (dir / "missing.ini").c_str(), 1);
-    EXPECT_EQ(DeviceMap::from_environment().port_path("COM4").value_or(""), "/dev/ttyS3");
     unsetenv("TOLLMERE_DEVICES");
     EXPECT_EQ(DeviceMap::from_environment().port_path("COM4").value_or(""), "/dev/ttyS3");
+    EXPECT_EQ(DeviceMap::from_environment().read_error(), "");
+}
+
+TEST(DeviceMap, ANamedFileThatCannotBeReadMapsNothing) {
+    testing_support::TempDir dir;
+    std::filesystem::create_directories(dir / "folder.ini");
+    const struct {
+        std::string file;
+        std::string reason;
+    } cases[] = {
+        {(dir / "missing.ini").string(), "No such file or directory"},
+        {(dir / "folder.ini").string(), "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        setenv("TOLLMERE_DEVICES", c.file.c_str(), 1);
+        const DeviceMap map = DeviceMap::from_environment();
+        for (const char* name : {"COM1", "COM4", "LPT1"}) EXPECT_FALSE(map.port_path(name).has_value()) << c.file << " " << name;
+        EXPECT_EQ(map.read_error(), "设备映射文件 " + c.file + " 无法读取: " + c.reason);
+    }
+    unsetenv("TOLLMERE_DEVICES");
 }
 
 }  // namespace
