@@ -162,6 +162,28 @@ TEST(TollmereProcess, UnreachableDisplayGivesTheTextAndOneLine) {
     EXPECT_EQ(pre_bill.err, "") << "a pre-bill needs no screen";
 }
 
+// Qt would end the program over a platform plug-in that is not installed; the editor shows its
+// text instead, with one line when none of the named plug-ins is there.
+TEST(TollmereProcess, AQtPlatformThatIsNotInstalledGivesTheTextAndOneLine) {
+    const struct {
+        const char* platform;
+        std::string err;
+    } cases[] = {
+        {"nosuchplatform", "tollmere: the Qt platform plug-in \"nosuchplatform\" is not installed; the settings are "
+                           "shown as text\n"},
+        {"nosuchplatform;offscreen", ""},  // Qt falls back along the list as well
+    };
+    for (const auto& c : cases) {
+        Installation inst;
+        auto env = inst.env();
+        env["QT_QPA_PLATFORM"] = c.platform;
+        const ProcessRun run = run_tollmere(inst.run_dir, env);
+        EXPECT_EQ(run.status, 0) << c.platform << ": " << run.err;
+        EXPECT_NE(run.out.find("terminal-to-printer settings"), std::string::npos) << c.platform << ": " << run.out;
+        EXPECT_EQ(run.err, c.err) << c.platform;
+    }
+}
+
 TEST(TollmereProcess, SettingsReportThatCannotBeWrittenFailsTheRun) {
     struct Case {
         const char* what;
