@@ -78,7 +78,9 @@ function(folder_tests name dir)
     set(server ENVIRONMENT_MODIFICATION TEST_WITHOUT_POSTGRES=set:1)
   endif()
   # Leak detection is on; the file names the outside libraries that leak by design.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  # NO_PRETTY_VALUES: a test is named as GoogleTest names it, by the case its name generator
+  # gives, never with a dump of its parameter's bytes appended (TestNames.NameEveryCase).
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testing/lsan.supp"
     ${server})
 endfunction()

@@ -126,7 +126,13 @@ TEST_P(PreBillFaults, ASlipThatDidNotPrintIsTakenBackOrSaysItWasNot) {
     EXPECT_GT(kept, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(OneTableAndWholeBill, PreBillFaults, ::testing::Values("A01,001,1", "A02,001,1"));
+// Named by the table, operator and terminal of the request: A01_001_1.
+INSTANTIATE_TEST_SUITE_P(OneTableAndWholeBill, PreBillFaults, ::testing::Values("A01,001,1", "A02,001,1"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name) c = c == ',' ? '_' : c;
+                             return name;
+                         });
 
 // A settlement slip reads only: the payments, their members and vouchers as much as the head,
 // the dish lines and the totals. Every read that fails ends it before a byte prints.

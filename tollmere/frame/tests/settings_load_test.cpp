@@ -248,7 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RoleCase{Text("3"), "1", "当前连接的数据库不是配送中心数据库，操作禁止！", Text("3")},
                       RoleCase{Text("3"), "3", nullptr, Text("3")},
                       RoleCase{Text("0"), "1", nullptr, Text("0")},
-                      RoleCase{kNull, "1", nullptr, kNull}));
+                      RoleCase{kNull, "1", nullptr, kNull}),
+    [](const auto& info) { return ::testing::PrintToString(info.param); });
 
 struct BranchCase {
     Nullable<bool> hq;
@@ -282,7 +283,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BranchCode,
                                            BranchCase{false, Text("2"), Text(""), "获取分店编码失败！"},
                                            BranchCase{Nullable<bool>(), Text("2"), Text(""), "获取分店编码失败！"},
                                            BranchCase{false, kNull, Text(""), "获取分店编码失败！"},
-                                           BranchCase{true, Text("2"), Text("0000"), nullptr}));
+                                           BranchCase{true, Text("2"), Text("0000"), nullptr}),
+                         [](const auto& info) { return ::testing::PrintToString(info.param); });
 
 TEST_F(SettingsLoad, BranchCodeNullAndFailedQuery) {
     ctx.peek.exec("update mesk_sys_company set ch_branchno = NULL");
