@@ -1,6 +1,7 @@
 // Any bytes as the settings INI file and as the registry file. The settings load's reads (texts
 // and numbers of [pos]) answer without fault, and the registry file, read from disk, answers
-// what the same bytes give as an INI file once a UTF-8 byte-order mark is passed over.
+// what the same bytes give as an INI file, or with a UTF-8 byte-order mark what the rest gives
+// once converted to GBK.
 #include <unistd.h>
 
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/ini_file.h"
 #include "tollmere/runtime/registry.h"
 
@@ -47,8 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream(registry_path(), std::ios::binary | std::ios::trunc) << bytes;
     const tollmere::Registry registry(registry_path());
     const std::string mark = "\xEF\xBB\xBF";
-    const tollmere::IniFile same =
-        tollmere::IniFile::parse(bytes.starts_with(mark) ? bytes.substr(mark.size()) : bytes);
+    // With the mark the file is UTF-8, read as its GBK conversion.
+    const tollmere::IniFile same = tollmere::IniFile::parse(
+        bytes.starts_with(mark) ? tollmere::utf8_to_gbk(bytes.substr(mark.size())) : bytes);
     for (const char* name : kSqlcaValues) {
         std::string value = "kept";
         const int found = registry.get(kSqlca, name, value);
