@@ -33,6 +33,12 @@ Decimal Decimal::from_double(double d) {
 }
 
 std::optional<Decimal> Decimal::parse(const std::string& text) {
+    const std::optional<__int128> units = parse_units(text);
+    if (!units || *units > INT64_MAX || *units < -INT64_MAX) return std::nullopt;
+    return from_units(std::int64_t(*units));
+}
+
+std::optional<__int128> Decimal::parse_units(const std::string& text) {
     std::size_t i = 0, n = text.size();
     while (i < n && text[i] == ' ') ++i;
     bool negative = false;
@@ -64,9 +70,8 @@ std::optional<Decimal> Decimal::parse(const std::string& text) {
     while (i < n && text[i] == ' ') ++i;
     if (!digits || i != n) return std::nullopt;
     for (int p = std::min(places, 4); p < 4; ++p) frac *= 10;
-    __int128 units = whole * kScale + frac + (round_up ? 1 : 0);
-    if (units > INT64_MAX) return std::nullopt;
-    return from_units(std::int64_t(negative ? -units : units));
+    const __int128 units = whole * kScale + frac + (round_up ? 1 : 0);
+    return negative ? -units : units;
 }
 
 Decimal Decimal::round(int places) const {
