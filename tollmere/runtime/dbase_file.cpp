@@ -48,18 +48,6 @@ std::string field_name(const std::string& column) { return column.substr(0, 10);
 // A field's text ends at a NUL byte for every reader, so nothing after one is stored.
 std::string before_nul(const std::string& text) { return text.substr(0, text.find('\0')); }
 
-// Whether a field of dBase type `type` holds a column's values as they are written.
-bool field_holds(char type, ColumnType column) {
-    switch (column) {
-        case ColumnType::Long:
-        case ColumnType::Decimal: return type == 'N' || type == 'F';
-        case ColumnType::Date: return type == 'D';
-        case ColumnType::DateTime:
-        case ColumnType::Text: return type == 'C';
-    }
-    return false;
-}
-
 // The one check for every file read and every file written: the header, the field descriptors
 // and the size agree, so each record lies whole inside the bytes and no count is believed that
 // the bytes cannot hold. shapelib believes a header as it stands, so no bytes reach it before
@@ -129,6 +117,22 @@ FieldFormat format_of(const Column& column) {
         case ColumnType::Text: break;
     }
     return {'C', text_width(column), 0};
+}
+
+// Whether a field holds a column's values as they are written back: of the column's kind, a
+// text or number no wider than the column's field (a wider one would be cut, or not fit), a
+// whole number without places.
+bool field_holds(char type, std::size_t width, int decimals, const Column& column) {
+    switch (column.type) {
+        case ColumnType::Long:
+        case ColumnType::Decimal:
+            return (type == 'N' || type == 'F') && width <= format_of(column).width &&
+                   decimals <= format_of(column).decimals;
+        case ColumnType::Date: return type == 'D';
+        case ColumnType::DateTime:
+        case ColumnType::Text: return type == 'C' && width <= text_width(column);
+    }
+    return false;
 }
 
 // A value's field bytes, for DBFWriteAttributeDirectly: texts on the left, numbers on the
@@ -320,8 +324,8 @@ long read_dbase_bytes(std::string_view bytes, const std::vector<Column>& columns
     std::size_t offset = 1;
     for (std::size_t f = 0; f < fields; ++f) {
         char name[kNameBytes + 1] = {};
-        int width = 0;
-        DBFGetFieldInfo(h, int(f), name, &width, nullptr);
+        int width = 0, decimals = 0;
+        DBFGetFieldInfo(h, int(f), name, &width, &decimals);
         if (std::size_t(width) != shape->widths[f]) {
             problem = "shapelib reads field " + std::to_string(f + 1) + " otherwise";
             return -4;
@@ -336,9 +340,9 @@ long read_dbase_bytes(std::string_view bytes, const std::vector<Column>& columns
                 claimed = c;
             }
         if (match == DbaseFields::Exactly &&
-            (claimed == columns.size() || !field_holds(types.back(), columns[claimed].type))) {
-            problem = "a field " + right_trim(name) + " of type " + std::string(1, types.back()) +
-                      " that is none of this file's columns";
+            (claimed == columns.size() || !field_holds(types.back(), shape->widths[f], decimals, columns[claimed]))) {
+            problem = "a field " + right_trim(name) + " (" + std::string(1, types.back()) + " " +
+                      std::to_string(width) + "," + std::to_string(decimals) + ") that is none of this file's columns";
             return -4;
         }
     }

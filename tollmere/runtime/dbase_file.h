@@ -24,8 +24,9 @@ std::string dbase_text(const Column& column, const std::string& text);
 
 // Which files a read takes: any dBase file, its fields matched to the columns by name (a
 // column with no field stays NULL); or, for a caller that writes the file back whole, only a
-// file whose fields are the columns, each once, of a type that holds the column's values, so
-// no field the columns lack is lost by the next save (anything else is foreign: -4).
+// file whose fields are the columns, each once, each holding its column's values as they are
+// written back (of its kind, no wider than its field, a whole number without places), so the
+// next save loses nothing of the file (anything else is foreign: -4).
 enum class DbaseFields { ByName, Exactly };
 
 // The bytes of a whole file of all rows, with `saved_on` as the header's date of last update,

@@ -84,12 +84,15 @@ Decimal Decimal::round(int places) const {
 std::string Decimal::fixed(int places) const {
     if (places < 0) places = 0;
     if (places > 4) places = 4;
-    std::int64_t u = round(places).units_;
-    bool negative = u < 0;
-    std::uint64_t a = negative ? std::uint64_t(0) - std::uint64_t(u) : std::uint64_t(u);
-    std::string s = std::to_string(a / kScale);
+    // Rounded on the magnitude, wider than an amount: the largest amount rounds up past the
+    // range, and still has its text.
+    const std::int64_t step = kPow10[4 - places];
+    const unsigned __int128 magnitude = units_ < 0 ? -__int128(units_) : __int128(units_);
+    const unsigned __int128 rounded = (magnitude + step / 2) / step * step;
+    const bool negative = units_ < 0 && rounded != 0;
+    std::string s = std::to_string(std::uint64_t(rounded / kScale));
     if (places > 0) {
-        std::string frac = std::to_string(a % kScale + kScale).substr(1);  // four digits
+        std::string frac = std::to_string(std::uint64_t(rounded % kScale) + kScale).substr(1);  // four digits
         s += "." + frac.substr(0, places);
     }
     return (negative ? "-" : "") + s;

@@ -93,8 +93,10 @@ protected:
                                std::optional<rlim_t> file_size_limit = std::nullopt) {
         const pid_t child = fork();
         if (child == 0) {
-            if (account && (::setgroups(0, nullptr) != 0 || ::setresgid(account->group, account->group, account->group) != 0 ||
-                            ::setresuid(account->user, account->user, account->user) != 0))
+            const gid_t group = account ? account->group : 0;
+            const uid_t user = account ? account->user : 0;
+            if (account && (::setgroups(0, nullptr) != 0 || ::setresgid(group, group, group) != 0 ||
+                            ::setresuid(user, user, user) != 0))
                 _exit(99);
             ::umask(002);
             if (file_size_limit) {
@@ -189,6 +191,8 @@ TEST_F(DrawerCount, FilesOfOtherFieldsAreLeftByteForByte) {
         {"one field more", {date, cashier, number, other, {"remark", FTString, 20}}},
         {"one field less", {date, cashier, number}},
         {"a count kept as text", {date, cashier, {"open_numbe", FTString, 10}, other}},
+        {"a count with places", {date, cashier, {"open_numbe", FTDouble, 10}, other}},
+        {"ids wider than a count keeps", {date, {"cashier_id", FTString, 40}, number, other}},
     };
     for (const auto& c : cases) {
         DBFHandle dbf = DBFCreate(file_.c_str());
