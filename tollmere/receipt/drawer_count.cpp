@@ -1,46 +1,23 @@
 #include "tollmere/receipt/drawer_count.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
+#include <cstring>
 #include <iostream>
-#include <system_error>
+#include <optional>
+#include <vector>
 
+#include "tollmere/receipt/count_lock.h"
 #include "tollmere/runtime/charset.h"
-#include "tollmere/runtime/datastore.h"
 #include "tollmere/runtime/dbase_file.h"
 #include "tollmere/runtime/file_path.h"
 #include "tollmere/runtime/file_replacement.h"
 
 namespace tollmere {
 namespace {
-
-// Held for the whole read-count-write. The lock lives on a file of its own beside the file the
-// name stands for, because the rename gives the count file a new inode at every count and a
-// link and its target must share one lock.
-class CountLock {
-public:
-    explicit CountLock(const std::filesystem::path& count_file) {
-        const std::string lock_name = count_file.string() + ".lock";
-        fd_ = ::open(lock_name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ >= 0) {
-            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
-        }
-    }
-    ~CountLock() {
-        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-    }
-    CountLock(const CountLock&) = delete;
-    CountLock& operator=(const CountLock&) = delete;
-    bool held() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
 
 // The host hears nothing of a count not made; whoever looks after the machine reads why here.
 CountResult not_counted(CountResult result, const std::string& cashier, const std::string& why) {
@@ -49,16 +26,29 @@ CountResult not_counted(CountResult result, const std::string& cashier, const st
     return result;
 }
 
-// dBase keeps no difference between an empty text and a blank field.
-std::string cell_text(const DataStore& ds, long row, const char* column) {
-    return ds.get_item_text(row, column).value_or("");
+// The columns a count reads and writes, by their place in the layout.
+struct CountColumns {
+    int date, cashier, number, other;
+};
+
+std::optional<CountColumns> count_columns(const Layout& layout) {
+    const CountColumns c{layout.column_index("oper_date"), layout.column_index("cashier_id"),
+                         layout.column_index("open_number"), layout.column_index("other1")};
+    if (c.date < 0 || c.cashier < 0 || c.number < 0) return std::nullopt;
+    return c;
 }
 
-// The id as the count file holds it once saved, so the id a host passes and the one read back
-// are the same text.
-std::string stored_id(const Layout& layout, const std::string& cashier) {
-    const int column = layout.column_index("cashier_id");
-    return column < 0 ? cashier : dbase_text(layout.columns[std::size_t(column)], cashier);
+// dBase keeps no difference between an empty text and a blank field.
+std::string cell_text(const std::vector<Value>& row, int column) {
+    return row[std::size_t(column)].as_text().value_or("");
+}
+
+// Whether the folder takes the lock file and the temporary of a new file: where it does not
+// (the program's own folder, which only its installer may write), the count is written over the
+// file itself.
+bool folder_takes_files(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 }  // namespace
@@ -66,44 +56,62 @@ std::string stored_id(const Layout& layout, const std::string& cashier) {
 CountResult add_drawer_opening(const LayoutRegistry& layouts, const Clock& clock, const std::string& gbk_path,
                                const std::string& cashier) {
     const std::filesystem::path file = link_target(native_path(gbk_path));
+    // Nothing is made beside a name that stands for no regular file.
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) {
+        if (errno != ENOENT)
+            return not_counted(CountResult::Unreadable, cashier,
+                               "cannot look at " + file.string() + ": " + std::strerror(errno));
+    } else if (!S_ISREG(status.st_mode)) {
+        return not_counted(CountResult::Unreadable, cashier, file.string() + " is not a regular file");
+    }
+
+    const Layout* found = layouts.find(kOpenDrawerLayout);
+    const Layout layout = found ? *found : open_drawer_layout();
+    const std::optional<CountColumns> columns = count_columns(layout);
+    if (!columns) return not_counted(CountResult::Unwritable, cashier, "the count layout lacks a count column");
+
     CountLock lock(file);
-    if (!lock.held())
-        return not_counted(CountResult::Unwritable, cashier, "cannot lock " + file.string() + ".lock");
-    remove_stale_temporaries(file);
+    if (!lock.held()) return not_counted(CountResult::Unwritable, cashier, lock.why());
+    const bool in_place = !folder_takes_files(file);
+    if (!in_place) remove_stale_temporaries(file);
 
-    DataStore ds;
-    if (ds.set_dataobject(layouts, kOpenDrawerLayout) != 1) ds = DataStore(open_drawer_layout());
-    ds.set_clock(clock);
-
-    std::error_code ec;
-    const bool exists = std::filesystem::exists(file, ec) || ec;
+    // Read as dBase whatever the name: the file is written as dBase, and a file of any other
+    // kind (or of other fields) holds something a count must not write over.
+    std::vector<std::vector<Value>> rows;
+    const bool exists = ::stat(file.c_str(), &status) == 0 || errno != ENOENT;
     if (exists) {
-        // -1: a readable file without rows; anything lower: it cannot be read, and writing
-        // over it would lose every count it holds.
-        if (ds.import_file(gbk_path) < -1) return not_counted(CountResult::Unreadable, cashier, ds.file_error());
+        std::string problem;
+        if (read_dbase(gbk_path, layout.columns, rows, problem, DbaseFields::Exactly) < 0)
+            return not_counted(CountResult::Unreadable, cashier, problem);
+    } else if (in_place) {
+        return not_counted(CountResult::Unwritable, cashier, "cannot make " + file.string() + " in its folder");
     }
 
     const std::string today = clock.now().date_text();
-    const std::string id = stored_id(ds.layout(), cashier);
-    long found = 0;
-    for (long row = 1; row <= ds.row_count() && found == 0; ++row)
-        if (cell_text(ds, row, "oper_date") == today && cell_text(ds, row, "cashier_id") == id) found = row;
-
-    if (found > 0) {
+    const std::string id = dbase_text(layout.columns[std::size_t(columns->cashier)], cashier);
+    std::vector<Value>* found_row = nullptr;
+    for (std::vector<Value>& row : rows)
+        if (!found_row && cell_text(row, columns->date) == today && cell_text(row, columns->cashier) == id)
+            found_row = &row;
+    if (found_row) {
         // A count left empty stays empty: NULL plus one is NULL.
-        const Nullable<long long> count = ds.get_item(found, "open_number").as_long();
-        if (!count.is_null()) ds.set_item(found, "open_number", Value(count.value() + 1));
+        Value& number = (*found_row)[std::size_t(columns->number)];
+        const Nullable<long long> count = number.as_long();
+        if (!count.is_null()) number = Value(count.value() + 1);
     } else {
-        const long row = ds.insert_row(0);
-        if (row < 1) return not_counted(CountResult::Unwritable, cashier, "the count layout takes no row");
-        ds.set_item(row, "oper_date", Value(today));
-        ds.set_item(row, "cashier_id", Value(id));
-        ds.set_item(row, "open_number", Value(1));
-        ds.set_item(row, "other1", Value(std::string()));
+        std::vector<Value> row(layout.columns.size());
+        row[std::size_t(columns->date)] = Value(today);
+        row[std::size_t(columns->cashier)] = Value(id);
+        row[std::size_t(columns->number)] = Value(1);
+        if (columns->other >= 0) row[std::size_t(columns->other)] = Value(std::string());
+        rows.push_back(std::move(row));
     }
 
-    if (ds.save_as(gbk_path, SaveAsType::dBASE3) != 1)
-        return not_counted(CountResult::Unwritable, cashier, ds.file_error());
+    std::string error;
+    const std::optional<std::string> bytes = dbase_file_bytes(layout.columns, rows, clock.now(), error);
+    if (!bytes || !(in_place ? rewrite_in_place(file, *bytes, error) : replace_file(file, *bytes, error)))
+        return not_counted(CountResult::Unwritable, cashier, error);
     return CountResult::Counted;
 }
 

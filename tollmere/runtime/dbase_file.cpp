@@ -45,6 +45,9 @@ std::uint32_t u32(std::string_view b, std::size_t at) {
 
 std::string field_name(const std::string& column) { return column.substr(0, 10); }
 
+// A field's text ends at a NUL byte for every reader, so nothing after one is stored.
+std::string before_nul(const std::string& text) { return text.substr(0, text.find('\0')); }
+
 // The one check for every file read and every file written: the header, the field descriptors
 // and the size agree, so each record lies whole inside the bytes and no count is believed that
 // the bytes cannot hold. shapelib believes a header as it stands, so no bytes reach it before
@@ -116,6 +119,22 @@ FieldFormat format_of(const Column& column) {
     return {'C', text_width(column), 0};
 }
 
+// Whether a field holds a column's values as they are written back: of the column's kind, a
+// text or number no wider than the column's field (a wider one would be cut, or not fit), a
+// whole number without places.
+bool field_holds(char type, std::size_t width, int decimals, const Column& column) {
+    switch (column.type) {
+        case ColumnType::Long:
+        case ColumnType::Decimal:
+            return (type == 'N' || type == 'F') && width <= format_of(column).width &&
+                   decimals <= format_of(column).decimals;
+        case ColumnType::Date: return type == 'D';
+        case ColumnType::DateTime:
+        case ColumnType::Text: return type == 'C' && width <= text_width(column);
+    }
+    return false;
+}
+
 // A value's field bytes, for DBFWriteAttributeDirectly: texts on the left, numbers on the
 // right. Numbers are written from their own digits rather than through a double, which would
 // lose the last of a decimal's nineteen. Nothing when a number does not fit its field.
@@ -137,7 +156,7 @@ std::optional<std::string> field_bytes(const Column& column, const FieldFormat& 
             break;
         }
         case ColumnType::DateTime:
-        case ColumnType::Text: text = left_whole(v.as_text().value_or(""), long(format.width)); break;
+        case ColumnType::Text: text = left_whole(before_nul(v.as_text().value_or("")), long(format.width)); break;
     }
     text.resize(format.width, ' ');
     return text;
@@ -204,7 +223,7 @@ std::optional<std::string> dbase_bytes(const std::vector<Column>& columns, const
 }
 
 Value field_value(const Column& column, char field_type, std::string_view raw) {
-    std::string s(raw.substr(0, raw.find('\0')));
+    std::string s = before_nul(std::string(raw));
     switch (column.type) {
         case ColumnType::Text:
             // A number field's digits stand on the right: only a text keeps its leading blanks.
@@ -230,24 +249,31 @@ Value field_value(const Column& column, char field_type, std::string_view raw) {
 }  // namespace
 
 std::string dbase_text(const Column& column, const std::string& text) {
-    return right_trim(left_whole(text, long(text_width(column))));
+    return right_trim(left_whole(before_nul(text), long(text_width(column))));
 }
 
-bool write_dbase(const std::string& gbk_path, const std::vector<Column>& columns,
-                 const std::vector<std::vector<Value>>& rows, const DateTime& saved_on, std::string& error) {
-    const std::optional<std::string> bytes = dbase_bytes(columns, rows, saved_on, error);
-    if (!bytes) return false;
+std::optional<std::string> dbase_file_bytes(const std::vector<Column>& columns,
+                                            const std::vector<std::vector<Value>>& rows, const DateTime& saved_on,
+                                            std::string& error) {
+    std::optional<std::string> bytes = dbase_bytes(columns, rows, saved_on, error);
+    if (!bytes) return std::nullopt;
     // What is written passes the check every read makes, or it is not written.
     const std::optional<Shape> shape = dbase_shape(*bytes, error);
     if (!shape || shape->records != rows.size()) {
         error = "the new file would not read back: " + error;
-        return false;
+        return std::nullopt;
     }
-    return replace_file(native_path(gbk_path), *bytes, error);
+    return bytes;
+}
+
+bool write_dbase(const std::string& gbk_path, const std::vector<Column>& columns,
+                 const std::vector<std::vector<Value>>& rows, const DateTime& saved_on, std::string& error) {
+    const std::optional<std::string> bytes = dbase_file_bytes(columns, rows, saved_on, error);
+    return bytes && replace_file(native_path(gbk_path), *bytes, error);
 }
 
 long read_dbase(const std::string& gbk_path, const std::vector<Column>& columns,
-                std::vector<std::vector<Value>>& rows, std::string& problem) {
+                std::vector<std::vector<Value>>& rows, std::string& problem, DbaseFields fields) {
     const std::filesystem::path path = native_path(gbk_path);
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -273,13 +299,13 @@ long read_dbase(const std::string& gbk_path, const std::vector<Column>& columns,
         problem = "cannot read " + path.string();
         return -5;
     }
-    const long read = read_dbase_bytes(bytes, columns, rows, problem);
+    const long read = read_dbase_bytes(bytes, columns, rows, problem, fields);
     if (read < 0) problem = path.string() + ": " + problem;
     return read;
 }
 
 long read_dbase_bytes(std::string_view bytes, const std::vector<Column>& columns,
-                      std::vector<std::vector<Value>>& rows, std::string& problem) {
+                      std::vector<std::vector<Value>>& rows, std::string& problem, DbaseFields match) {
     const std::optional<Shape> shape = dbase_shape(bytes, problem);
     if (!shape) return -4;
     // Only now does shapelib see the bytes, and it must see in them what the check saw.
@@ -298,8 +324,8 @@ long read_dbase_bytes(std::string_view bytes, const std::vector<Column>& columns
     std::size_t offset = 1;
     for (std::size_t f = 0; f < fields; ++f) {
         char name[kNameBytes + 1] = {};
-        int width = 0;
-        DBFGetFieldInfo(h, int(f), name, &width, nullptr);
+        int width = 0, decimals = 0;
+        DBFGetFieldInfo(h, int(f), name, &width, &decimals);
         if (std::size_t(width) != shape->widths[f]) {
             problem = "shapelib reads field " + std::to_string(f + 1) + " otherwise";
             return -4;
@@ -307,8 +333,22 @@ long read_dbase_bytes(std::string_view bytes, const std::vector<Column>& columns
         offsets.push_back(offset);
         offset += shape->widths[f];
         types.push_back(DBFGetNativeFieldType(h, int(f)));
-        for (std::size_t c = 0; c < columns.size(); ++c)
-            if (field_of[c] < 0 && lower(right_trim(name)) == lower(field_name(columns[c].name))) field_of[c] = int(f);
+        std::size_t claimed = columns.size();
+        for (std::size_t c = 0; c < columns.size() && claimed == columns.size(); ++c)
+            if (field_of[c] < 0 && lower(right_trim(name)) == lower(field_name(columns[c].name))) {
+                field_of[c] = int(f);
+                claimed = c;
+            }
+        if (match == DbaseFields::Exactly &&
+            (claimed == columns.size() || !field_holds(types.back(), shape->widths[f], decimals, columns[claimed]))) {
+            problem = "a field " + right_trim(name) + " (" + std::string(1, types.back()) + " " +
+                      std::to_string(width) + "," + std::to_string(decimals) + ") that is none of this file's columns";
+            return -4;
+        }
+    }
+    if (match == DbaseFields::Exactly && fields != columns.size()) {
+        problem = std::to_string(fields) + " fields where this file has " + std::to_string(columns.size()) + " columns";
+        return -4;
     }
     std::vector<std::vector<Value>> read;
     bool whole = true;

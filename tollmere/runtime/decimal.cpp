@@ -33,6 +33,12 @@ Decimal Decimal::from_double(double d) {
 }
 
 std::optional<Decimal> Decimal::parse(const std::string& text) {
+    const std::optional<__int128> units = parse_units(text);
+    if (!units || *units > INT64_MAX || *units < -INT64_MAX) return std::nullopt;
+    return from_units(std::int64_t(*units));
+}
+
+std::optional<__int128> Decimal::parse_units(const std::string& text) {
     std::size_t i = 0, n = text.size();
     while (i < n && text[i] == ' ') ++i;
     bool negative = false;
@@ -64,9 +70,8 @@ std::optional<Decimal> Decimal::parse(const std::string& text) {
     while (i < n && text[i] == ' ') ++i;
     if (!digits || i != n) return std::nullopt;
     for (int p = std::min(places, 4); p < 4; ++p) frac *= 10;
-    __int128 units = whole * kScale + frac + (round_up ? 1 : 0);
-    if (units > INT64_MAX) return std::nullopt;
-    return from_units(std::int64_t(negative ? -units : units));
+    const __int128 units = whole * kScale + frac + (round_up ? 1 : 0);
+    return negative ? -units : units;
 }
 
 Decimal Decimal::round(int places) const {
@@ -79,12 +84,15 @@ Decimal Decimal::round(int places) const {
 std::string Decimal::fixed(int places) const {
     if (places < 0) places = 0;
     if (places > 4) places = 4;
-    std::int64_t u = round(places).units_;
-    bool negative = u < 0;
-    std::uint64_t a = negative ? std::uint64_t(0) - std::uint64_t(u) : std::uint64_t(u);
-    std::string s = std::to_string(a / kScale);
+    // Rounded on the magnitude, wider than an amount: the largest amount rounds up past the
+    // range, and still has its text.
+    const std::int64_t step = kPow10[4 - places];
+    const unsigned __int128 magnitude = units_ < 0 ? -__int128(units_) : __int128(units_);
+    const unsigned __int128 rounded = (magnitude + step / 2) / step * step;
+    const bool negative = units_ < 0 && rounded != 0;
+    std::string s = std::to_string(std::uint64_t(rounded / kScale));
     if (places > 0) {
-        std::string frac = std::to_string(a % kScale + kScale).substr(1);  // four digits
+        std::string frac = std::to_string(std::uint64_t(rounded % kScale) + kScale).substr(1);  // four digits
         s += "." + frac.substr(0, places);
     }
     return (negative ? "-" : "") + s;

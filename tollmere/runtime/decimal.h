@@ -31,6 +31,10 @@ public:
     // Strict parse: optional blanks, sign, digits, optional "." and digits, optional blanks.
     // Digits past the fourth place are rounded. Anything else gives nothing.
     static std::optional<Decimal> parse(const std::string& text);
+    // The same parse without the range: the text's number in units, for whole numbers and
+    // amounts past what a Decimal holds (up to 2^100 whole). Nothing for a text parse refuses
+    // on its form.
+    static std::optional<__int128> parse_units(const std::string& text);
 
     constexpr std::int64_t units() const { return units_; }
     double to_double() const { return double(units_) / kScale; }

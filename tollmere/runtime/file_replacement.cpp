@@ -27,17 +27,37 @@ std::string failed(const std::string& what, const std::filesystem::path& path) {
     return what + " " + path.string() + ": " + std::strerror(errno);
 }
 
-bool write_all(int fd, std::string_view bytes) {
+// Every byte written from the file's start, and the file then exactly that long.
+bool write_whole(int fd, std::string_view bytes) {
+    off_t at = 0;
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), at);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = ENOSPC;
             return false;
         }
         bytes.remove_prefix(std::size_t(n));
+        at += n;
+    }
+    struct stat written {};
+    if (::ftruncate(fd, at) != 0 || ::fstat(fd, &written) != 0) return false;
+    if (written.st_size != at) {
+        errno = EIO;  // the file system kept less than it took
+        return false;
     }
     return true;
+}
+
+bool read_whole(int fd, std::string& bytes) {
+    char buf[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buf, sizeof buf, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n == 0;
+        bytes.append(buf, std::size_t(n));
+        at += n;
+    }
 }
 
 // Write permission as the file states it: the superuser passes every access check, but a file
@@ -48,6 +68,19 @@ bool writable(const std::filesystem::path& target, const struct stat& status) {
         return false;
     }
     return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// Why a file that is there cannot take new content: not a regular file, or not writable.
+bool refused(const std::filesystem::path& target, const struct stat& old, std::string& error) {
+    if (!S_ISREG(old.st_mode)) {
+        error = target.string() + " is not a regular file";
+        return true;
+    }
+    if (!writable(target, old)) {
+        error = failed("cannot write", target);
+        return true;
+    }
+    return false;
 }
 
 // The new file takes the old one's owner and group where this process may give them, and
@@ -88,14 +121,7 @@ bool replace_file(const std::filesystem::path& file, std::string_view bytes, std
         error = failed("cannot look at", target);
         return false;
     }
-    if (exists && !S_ISREG(old.st_mode)) {
-        error = target.string() + " is not a regular file";
-        return false;
-    }
-    if (exists && !writable(target, old)) {
-        error = failed("cannot write", target);
-        return false;
-    }
+    if (exists && refused(target, old, error)) return false;
 
     const std::filesystem::path temp = temporary_for(target);
     // A new file gets the mode any new file would; an old file's mode is set once it is ours.
@@ -104,14 +130,7 @@ bool replace_file(const std::filesystem::path& file, std::string_view bytes, std
         error = failed("cannot create", temp);
         return false;
     }
-    struct stat written {};
-    bool ok = (!exists || keep_identity(fd, old)) && write_all(fd, bytes);
-    if (ok && ::fstat(fd, &written) != 0) ok = false;
-    if (ok && written.st_size != off_t(bytes.size())) {
-        errno = EIO;  // the file system kept less than it took
-        ok = false;
-    }
-    ok = ok && ::fsync(fd) == 0;
+    bool ok = (!exists || keep_identity(fd, old)) && write_whole(fd, bytes) && ::fsync(fd) == 0;
     if (!ok) error = failed("cannot write", temp);
     if (::close(fd) != 0 && ok) {
         error = failed("cannot write", temp);
@@ -127,6 +146,33 @@ bool replace_file(const std::filesystem::path& file, std::string_view bytes, std
     }
     flush_folder(target);
     return true;
+}
+
+bool rewrite_in_place(const std::filesystem::path& file, std::string_view bytes, std::string& error) {
+    const std::filesystem::path target = link_target(file);
+    const int fd = ::open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    struct stat old {};
+    if (fd < 0 || ::fstat(fd, &old) != 0) {
+        error = failed("cannot open", target);
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    std::string before;
+    bool ok = !refused(target, old, error);
+    if (ok && !read_whole(fd, before)) {
+        error = failed("cannot read", target);
+        ok = false;
+    }
+    if (ok && !(write_whole(fd, bytes) && ::fsync(fd) == 0)) {
+        error = failed("cannot write", target);
+        if (!(write_whole(fd, before) && ::fsync(fd) == 0)) error += "; and its old bytes could not be put back";
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+        error = failed("cannot write", target);
+        ok = false;
+    }
+    return ok;
 }
 
 void remove_stale_temporaries(const std::filesystem::path& file) {

@@ -1,6 +1,8 @@
 // A file's new content put in place as one step: written whole to a temporary file in the real
 // file's folder (a symbolic link is followed to it), checked, flushed to disk and renamed over
 // it with the old file's mode, owner and group. Whatever fails leaves the old file as it was.
+// Where the folder takes no new file, the content can instead be written over the file itself,
+// the old bytes written back when that fails.
 #pragma once
 
 #include <filesystem>
@@ -18,6 +20,13 @@ std::filesystem::path link_target(const std::filesystem::path& file);
 // respects too: a file without a write bit is one its owner meant to be left alone), something
 // not a regular file, a write that fell short, a flush the disk refused, or a failed rename.
 bool replace_file(const std::filesystem::path& file, std::string_view bytes, std::string& error);
+
+// Writes `bytes` over `file` itself (a symbolic link followed), for a file whose folder takes no
+// temporary: every write checked, the size checked and the file flushed to disk; whatever
+// fails, the old bytes are written back and flushed. false with `error` saying why, refused as
+// replace_file refuses. Mode, owner and group stay as they are. A crash in the middle can
+// leave the file part new, which the rename of replace_file never does.
+bool rewrite_in_place(const std::filesystem::path& file, std::string_view bytes, std::string& error);
 
 // Removes the temporaries that replace_file left beside `file` in processes no longer running
 // (a save killed before its rename). For a caller that serialises its replacements of `file`.

@@ -55,13 +55,27 @@ bool holds_number(const Value& v) {
 
 std::string not_a_number(const std::string& text) { return "conversion failed: '" + text + "' is not a number"; }
 
+namespace {
+
+// A number's exact units, whatever its size: two whole numbers past what a Decimal holds
+// (a bill id of sixteen digits) still order as numbers. A text that is no number is 0, as
+// the runtime converts it; so is a date.
+__int128 exact_units(const Value& v) {
+    if (const std::int64_t* n = v.if_long()) return __int128(*n) * Decimal::kScale;
+    if (const Decimal* d = v.if_decimal()) return d->units();
+    if (const std::string* t = v.if_text()) return Decimal::parse_units(*t).value_or(0);
+    return 0;
+}
+
+}  // namespace
+
 int compare(const Value& a, const Value& b) {
     if (a.is_null() || b.is_null()) return int(!a.is_null()) - int(!b.is_null());
     auto cmp = [](const auto& x, const auto& y) { return x < y ? -1 : (y < x ? 1 : 0); };
     bool a_num = a.kind() == Value::Kind::Long || a.kind() == Value::Kind::Decimal;
     bool b_num = b.kind() == Value::Kind::Long || b.kind() == Value::Kind::Decimal;
     if (a.kind() == Value::Kind::Text && b.kind() == Value::Kind::Text) return cmp(*a.if_text(), *b.if_text());
-    if (a_num || b_num) return cmp(a.as_decimal().value_or(Decimal()), b.as_decimal().value_or(Decimal()));
+    if (a_num || b_num) return cmp(exact_units(a), exact_units(b));
     auto da = a.as_datetime(), db = b.as_datetime();
     if (!da.is_null() && !db.is_null()) return cmp(da.value(), db.value());
     return cmp(a.as_text().value_or(""), b.as_text().value_or(""));

@@ -4,12 +4,14 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -80,6 +82,35 @@ protected:
         EXPECT_EQ(files_ending(file.parent_path(), ".tmp"), 0) << what;
     }
 
+    // A count made by a child process, as `account` (a user of `group`, umask 002) where one is
+    // given, under `file_size_limit` where one is given: its result.
+    struct Account {
+        uid_t user;
+        gid_t group;
+    };
+    CountResult count_in_child(const fs::path& file, const std::string& cashier,
+                               std::optional<Account> account = std::nullopt,
+                               std::optional<rlim_t> file_size_limit = std::nullopt) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const gid_t group = account ? account->group : 0;
+            const uid_t user = account ? account->user : 0;
+            if (account && (::setgroups(0, nullptr) != 0 || ::setresgid(group, group, group) != 0 ||
+                            ::setresuid(user, user, user) != 0))
+                _exit(99);
+            ::umask(002);
+            if (file_size_limit) {
+                ::signal(SIGXFSZ, SIG_IGN);
+                const struct rlimit limit {*file_size_limit, *file_size_limit};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            _exit(int(count_in(file, cashier)));
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? CountResult(WEXITSTATUS(status)) : CountResult(-1);
+    }
+
     testing_support::TempDir temp_;
     LayoutRegistry layouts_;
     FakeClock clock_;
@@ -142,6 +173,67 @@ TEST_F(DrawerCount, DamagedFilesAreLeftByteForByte) {
     }
 }
 
+// A sound dBase file of other fields is another table's, or holds fields a count would drop
+// in writing the file anew: it is foreign, and left as it is.
+TEST_F(DrawerCount, FilesOfOtherFieldsAreLeftByteForByte) {
+    struct Field {
+        const char* name;
+        DBFFieldType type;
+        int width;
+    };
+    const Field date{"oper_date", FTString, 10}, cashier{"cashier_id", FTString, 32},
+        number{"open_numbe", FTInteger, 10}, other{"other1", FTString, 20};
+    const struct {
+        const char* what;
+        std::vector<Field> fields;
+    } cases[] = {
+        {"another table", {{"dish_name", FTString, 20}, {"price", FTDouble, 12}}},
+        {"one field more", {date, cashier, number, other, {"remark", FTString, 20}}},
+        {"one field less", {date, cashier, number}},
+        {"a count kept as text", {date, cashier, {"open_numbe", FTString, 10}, other}},
+        {"a count with places", {date, cashier, {"open_numbe", FTDouble, 10}, other}},
+        {"ids wider than a count keeps", {date, {"cashier_id", FTString, 40}, number, other}},
+    };
+    for (const auto& c : cases) {
+        DBFHandle dbf = DBFCreate(file_.c_str());
+        ASSERT_NE(dbf, nullptr);
+        for (const Field& f : c.fields) DBFAddField(dbf, f.name, f.type, f.width, f.type == FTDouble ? 2 : 0);
+        for (std::size_t i = 0; i < c.fields.size(); ++i)
+            DBFWriteStringAttribute(dbf, 0, int(i), c.fields[i].type == FTString ? "2026-01-02" : "3");
+        DBFClose(dbf);
+        expect_not_counted(file_, CountResult::Unreadable, c.what, [&] { return count("007"); });
+    }
+}
+
+// The file is dBase whatever its name says: it is read as dBase and written as dBase, and a
+// file of another kind at that name is somebody else's.
+TEST_F(DrawerCount, AnyNameIsADbaseFile) {
+    const fs::path file = temp_ / "counts.dat";
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(count_in(file, "007"), CountResult::Counted);
+    fs::copy_file(file, temp_ / "copy.dbf");  // shapelib opens only names that end so
+    EXPECT_EQ(read_counts(temp_ / "copy.dbf"), (std::vector<CountRow>{{"2026-01-02", "007", 3}}));
+
+    const fs::path text = temp_.write("counts.txt", "2026-01-02\t007\t5\t\r\n");
+    expect_not_counted(text, CountResult::Unreadable, "tab-separated text", [&] { return count_in(text, "007"); });
+}
+
+// A name that leads to a FIFO, a device or a folder is refused before anything is made beside
+// what it leads to.
+TEST_F(DrawerCount, LinksToWhatIsNoFileMakeNothing) {
+    const fs::path elsewhere = temp_ / "elsewhere";
+    fs::create_directory(elsewhere);
+    ASSERT_EQ(::mkfifo((elsewhere / "fifo").c_str(), 0666), 0);
+    fs::create_directory(elsewhere / "folder");
+    for (const char* name : {"fifo", "folder"}) {
+        const fs::path link = temp_ / (std::string(name) + ".dbf");
+        fs::create_symlink(elsewhere / name, link);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(count_in(link, "007"), CountResult::Unreadable) << name;
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find("not a regular file"), std::string::npos) << name;
+        EXPECT_FALSE(fs::exists(elsewhere / (std::string(name) + ".lock"))) << name;
+    }
+}
+
 TEST_F(DrawerCount, EmptyCountStaysEmpty) {
     DBFHandle dbf = DBFCreate(file_.c_str());
     ASSERT_NE(dbf, nullptr);
@@ -173,6 +265,7 @@ TEST_F(DrawerCount, PaddedAndLongIdsKeepOneRowADay) {
         {"a leading blank", {" 007", " 007", " 007"}, "007"},  // shapelib trims both ends
         {"40 bytes", {forty, forty, forty.substr(0, 32)}, forty.substr(0, 32)},
         {"a character at the cut", {wide, wide, wide.substr(0, 31)}, wide.substr(0, 31)},
+        {"a NUL byte", {std::string("007\0a", 5), std::string("007\0b", 5), "007"}, "007"},
     };
     for (const auto& c : cases) {
         const fs::path file = temp_ / (std::string(c.what) + ".dbf");
@@ -239,6 +332,71 @@ TEST_F(DrawerCount, ReplacementKeepsWhatTheFileIs) {
     }
 }
 
+// Accounts for the tests that count as someone other than the superuser.
+constexpr gid_t kCashiers = 4300;
+constexpr uid_t kFirstCashier = 4301, kSecondCashier = 4302;
+
+// Two cashier accounts of one group share a count file (0664) in a folder of that group
+// (2775): each one's opening is counted, whichever of them counted first.
+TEST_F(DrawerCount, EveryAccountOfTheGroupCounts) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to count as other accounts";
+    fs::permissions(temp_.path(), fs::perms(0755));
+    const fs::path shared = temp_ / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chown(shared.c_str(), 0, kCashiers), 0);
+    fs::permissions(shared, fs::perms(02775));
+    const fs::path file = shared / "opendrawer.dbf";
+    for (int round = 0; round < 2; ++round)
+        for (const uid_t cashier : {kFirstCashier, kSecondCashier})
+            EXPECT_EQ(count_in_child(file, "007", Account{cashier, kCashiers}), CountResult::Counted)
+                << "account " << cashier << ", round " << round;
+    EXPECT_EQ(read_counts(file), (std::vector<CountRow>{{"2026-01-02", "007", 4}}));
+}
+
+// The program's own folder, which only the superuser writes, with a count file a cashier may
+// write: the count is written over the file itself, nothing is made beside it, and counts that
+// rename a new file over it (the superuser's) and counts in place lose none of one another.
+// A write that fails in place puts the old bytes back.
+TEST_F(DrawerCount, FileWritableInAFolderThatIsNotCountsInPlace) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to count as another account";
+    fs::permissions(temp_.path(), fs::perms(0755));
+    const fs::path folder = temp_ / "program";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms(0755));
+    const fs::path file = folder / "opendrawer.dbf";
+    ASSERT_EQ(count_in(file, "007"), CountResult::Counted);
+    fs::remove(folder / "opendrawer.dbf.lock");
+    ASSERT_EQ(::chown(file.c_str(), kFirstCashier, kCashiers), 0);
+    const Account cashier{kFirstCashier, kCashiers};
+
+    EXPECT_EQ(count_in_child(file, "007", cashier), CountResult::Counted);
+    EXPECT_EQ(read_counts(file), (std::vector<CountRow>{{"2026-01-02", "007", 2}}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+
+    const rlim_t size = rlim_t(fs::file_size(file));
+    expect_not_counted(file, CountResult::Unwritable, "write in place cut short",
+                       [&] { return count_in_child(file, "012", cashier, size); });
+
+    constexpr int kEach = 10;
+    std::vector<pid_t> children;
+    for (int c = 0; c < 2; ++c) {
+        const pid_t child = fork();
+        if (child == 0) {
+            bool all = true;
+            for (int i = 0; i < kEach; ++i) all = count_in_child(file, "007", cashier) == CountResult::Counted && all;
+            _exit(all ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (int i = 0; i < kEach; ++i) EXPECT_EQ(count_in(file, "007"), CountResult::Counted);
+    for (const pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(read_counts(file), (std::vector<CountRow>{{"2026-01-02", "007", 2 + 3 * kEach}}));
+}
+
 // A disk that fills up under the save: the old file stays whole and readable, and once there
 // is room again the next count goes on from it.
 TEST_F(DrawerCount, FullDiskKeepsTheOldFile) {
@@ -258,18 +416,8 @@ TEST_F(DrawerCount, FullDiskKeepsTheOldFile) {
 TEST_F(DrawerCount, WriteCutShortKeepsTheOldFile) {
     for (int i = 0; i < 5; ++i) ASSERT_EQ(count("K"), CountResult::Counted);
     const rlim_t size = rlim_t(fs::file_size(file_));
-    expect_not_counted(file_, CountResult::Unwritable, "write cut short", [&] {
-        const pid_t child = fork();
-        if (child == 0) {
-            ::signal(SIGXFSZ, SIG_IGN);
-            const struct rlimit limit {size - 1, size - 1};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            _exit(int(count("K")));
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return WIFEXITED(status) ? CountResult(WEXITSTATUS(status)) : CountResult::Counted;
-    });
+    expect_not_counted(file_, CountResult::Unwritable, "write cut short",
+                       [&] { return count_in_child(file_, "K", std::nullopt, size - 1); });
     EXPECT_EQ(count("K"), CountResult::Counted);
     EXPECT_EQ(read_counts(file_), (std::vector<CountRow>{{"2026-01-02", "K", 6}}));
 }

@@ -157,6 +157,37 @@ TEST(DataStoreFind, NegatingTheMostNegativeNumberIsOutOfRange) {
     EXPECT_EQ(ds.find("string(-open_number) <> ''", 1, 1), -1);
 }
 
+// Ids of sixteen digits and more are whole numbers past what an amount holds: they still
+// compare and sort as numbers, against one another, against amounts and against texts.
+TEST(DataStoreFind, WholeNumbersPastAnAmountsRangeCompare) {
+    Layout bills;
+    bills.columns = {{"bill_id", ColumnType::Long}};
+    DataStore ds(bills);
+    const long long ids[] = {2026010212000001, 2026010212000002, std::numeric_limits<long long>::max(),
+                             -std::numeric_limits<long long>::max(), 5};
+    for (const long long id : ids) ds.set_item(ds.insert_row(0), "bill_id", Value(id));
+    const struct {
+        const char* expr;
+        long want;
+    } cases[] = {
+        {"bill_id = 2026010212000002", 2},
+        {"bill_id > 2026010212000001 and bill_id < 2026010212000003", 2},
+        {"bill_id = '2026010212000002'", 2},
+        {"bill_id = 9223372036854775807", 3},
+        {"bill_id < -922337203685477", 4},
+        {"bill_id < 5.5 and bill_id > 4.5", 5},
+        {"bill_id > 922337203685477.5807", 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ds.find(c.expr, 1, ds.row_count()), c.want) << c.expr;
+
+    ASSERT_EQ(ds.set_sort("bill_id D"), 1);
+    ASSERT_EQ(ds.sort(), 1);
+    std::vector<std::string> order;
+    for (long r = 1; r <= ds.row_count(); ++r) order.push_back(ds.get_item_text(r, "bill_id").value());
+    EXPECT_EQ(order, (std::vector<std::string>{"9223372036854775807", "2026010212000002", "2026010212000001", "5",
+                                               "-9223372036854775807"}));
+}
+
 TEST(DataStoreFind, LiteralsFromOutsideStayLiterals) {
     DataStore ds(count_layout());
     // Each value and its quoted literal: "~" escapes a quote or itself, and a GBK trail byte

@@ -201,6 +201,18 @@ TEST(DecimalMoney, NeverWrapsAtItsLimits) {
     };
     for (const Exact& c : exact) EXPECT_EQ(c.op().units(), c.units) << c.what;
 
+    // Every amount has a text at every number of places, the largest rounded up past the range.
+    const struct {
+        Decimal value;
+        int places;
+        const char* text;
+    } texts[] = {
+        {largest, 0, "922337203685478"},   {largest, 3, "922337203685477.581"},
+        {smallest, 2, "-922337203685477.58"}, {smallest, 4, "-922337203685477.5807"},
+        {Decimal::from_units(-4999), 0, "0"},
+    };
+    for (const auto& t : texts) EXPECT_EQ(t.value.fixed(t.places), t.text) << t.text;
+
     // What the entry point shows for it.
     CapturingMessageSink sink;
     EXPECT_FALSE(at_entry_point(sink, "app", [&] { (void)(largest * largest); }));
