@@ -85,6 +85,11 @@ TEST_F(PreBillLimits, AnAmountOutOfRangeFailsTheRoutineBeforeAnythingPrints) {
         {"sum beyond the range",
          "update mesk_u_orderdish set num_price = 5.0e14 where ch_tableno = 'A01' and ch_dishno in ('1001', '3002')"},
         {"infinite price", "update mesk_u_orderdish set num_price = 1e999 where ch_tableno = 'A01' and ch_dishno = '1001'"},
+        // Last: it stays. A minute a block with the lowest tolerance is more blocks than money holds.
+        {"time blocks past the range",
+         "update mesk_bt_table_type set ch_service_mode = '1', int_unit_minute = 1, num_unit_amount = 10, "
+         "int_over = -9223372036854775807 - 1 where ch_typeno = (select ch_typeno from mesk_bt_table where "
+         "ch_tableno = 'A01')"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
