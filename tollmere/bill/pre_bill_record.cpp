@@ -1,7 +1,9 @@
 #include "tollmere/bill/pre_bill_record.h"
 
+#include <iostream>
 #include <string>
 
+#include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/transaction.h"
 
 namespace tollmere {
@@ -84,6 +86,22 @@ Outcome<> put_back_pre_bill(Transaction& sqlca, const RecordWritten& record, con
     }
     if (sqlca.commit() != 0) return Failure{kNotPutBack + sqlca.SQLErrText};
     return Done{};
+}
+
+std::string RecordGuard::put_back() {
+    settled_ = true;
+    return put_back_pre_bill(sqlca_, record_, billno_, tableno_).failure();
+}
+
+RecordGuard::~RecordGuard() {
+    if (settled_) return;
+    try {
+        sqlca_.rollback();  // whatever the print left open
+        const std::string failure = put_back();
+        if (!failure.empty()) std::cerr << "tollmere: " << gbk_to_utf8(failure) << std::endl;
+    } catch (...) {
+        // Already leaving by an exception: the record stays as committed, and that one goes on.
+    }
 }
 
 }  // namespace tollmere
