@@ -32,14 +32,6 @@ protected:
         window.open();
         return window.pre_bill_result();
     }
-    Rows a01() {
-        return ctx.peek.rows("select u.int_print, t.ch_state from mesk_u_table u join mesk_bt_table t "
-                             "using (ch_tableno) where ch_tableno = 'A01'");
-    }
-    void reset_a01() {
-        ctx.sql("update mesk_u_table set int_print = 0 where ch_tableno = 'A01';"
-                "update mesk_bt_table set ch_state = '1' where ch_tableno = 'A01'");
-    }
     bill_test::BillContext ctx{true, GetParam()};
 };
 
@@ -70,7 +62,7 @@ TEST_P(SlipStops, PartWayKeepsTheRecordAndNothingOutPutsItBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        reset_a01();
+        ctx.reset_a01();
         // Every page of the disk taken, then the last one's tail given back: exactly `room` bytes.
         fs::remove(paper);
         disk.fill();
@@ -82,7 +74,7 @@ TEST_P(SlipStops, PartWayKeepsTheRecordAndNothingOutPutsItBack) {
         EXPECT_EQ(pre_bill(), c.result);
         const std::string out = testing_support::TempDir::read(paper).substr(full - c.room);
         EXPECT_EQ(out, whole.substr(0, c.room));
-        EXPECT_EQ(a01(), c.record);
+        EXPECT_EQ(ctx.a01(), c.record);
     }
 }
 
@@ -92,7 +84,7 @@ TEST_P(SlipStops, AnExceptionWhilePrintingTakesTheRecordBack) {
     ctx.sql("update mesk_sys_plane set vch_com_print = '使用Windows驱动打印机' where plane = '3'");
     ctx.gvar().gds_printfile.reset();
     EXPECT_THROW(pre_bill(), tollmere::NullObjectFailure);
-    EXPECT_EQ(a01(), (Rows{{"0", "1"}}));
+    EXPECT_EQ(ctx.a01(), (Rows{{"0", "1"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SlipStops, ::testing::ValuesIn(testing_support::kEngines),

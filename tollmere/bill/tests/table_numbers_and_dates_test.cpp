@@ -61,8 +61,6 @@ INSTANTIATE_TEST_SUITE_P(Engines, TableNumbers, ::testing::ValuesIn(testing_supp
 // NULL time is no time: the table is charged no time and the slip prints.
 TEST(OpeningTimes, ThatAreNoDateAreRefusedWhenWrittenAndEndThePreBillWhenRead) {
     setenv("CUPS_SERVER", "/nonexistent/no-scheduler.sock", 1);
-    const std::string record = "select u.int_print, t.ch_state from mesk_u_table u join mesk_bt_table t "
-                               "using (ch_tableno) where ch_tableno = 'A01'";
     for (const char* when : {"2026/12/15 01:45:09", "2026-12-15 1:45:09", "", "2026-02-30 10:00:00", "yesterday"}) {
         SCOPED_TRACE(when);
         bill_test::BillContext ctx;
@@ -74,7 +72,7 @@ TEST(OpeningTimes, ThatAreNoDateAreRefusedWhenWrittenAndEndThePreBillWhenRead) {
         window.open();
         EXPECT_EQ(window.pre_bill_result(), std::string("计算服务费失败!转换失败: '") + when + "' 不是日期时间");
         EXPECT_EQ(ctx.com1_bytes(), "");
-        EXPECT_EQ(ctx.peek.rows(record), (Rows{{"0", "1"}}));
+        EXPECT_EQ(ctx.a01(), (Rows{{"0", "1"}}));
     }
     for (const char* when : {"NULL", "'2026-12-14 11:00'", "'2026-12-14T11:00:00.5'"}) {
         SCOPED_TRACE(when);
@@ -84,7 +82,7 @@ TEST(OpeningTimes, ThatAreNoDateAreRefusedWhenWrittenAndEndThePreBillWhenRead) {
         tollmere::w_tollmere window(ctx.g);
         window.open();
         EXPECT_EQ(window.pre_bill_result(), "");
-        EXPECT_EQ(ctx.peek.rows(record), (Rows{{"1", "P"}}));
+        EXPECT_EQ(ctx.a01(), (Rows{{"1", "P"}}));
     }
 }
 
