@@ -30,6 +30,8 @@ CREATE TABLE IF NOT EXISTS mesk_sys_company (
 -- SQLite keeps any text in a numeric column that it cannot read as a number, and its
 -- arithmetic then takes the digits in front ('28x' as 28, 'abc' as 0): every numeric column
 -- refuses such a text (the typeof check), as the server's typed columns do. NULL stays allowed.
+-- A date column likewise holds NULL or a date text the library reads back ("yyyy-mm-dd", then
+-- "hh:mm", ":ss" and ".fff" as far as given), never a text datediff() would have to refuse.
 
 -- Which bill printer each ordering terminal uses: print method (1 port, 2 printer driver),
 -- the driver's printer, or the port and receipt-printer model.
@@ -103,7 +105,7 @@ CREATE TABLE IF NOT EXISTS mesk_bt_table (
     ch_billno     varchar(20) COLLATE RTRIM,
     ch_state      char(1)      DEFAULT '0',
     ch_kind       char(1),
-    dt_opertime   datetime
+    dt_opertime   datetime CHECK (dt_opertime IS NULL OR (dt_opertime GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' AND dt_opertime NOT GLOB '*[^0-9 :.T-]*' AND date(dt_opertime, '+0 days') = substr(dt_opertime, 1, 10) AND datetime(dt_opertime) IS NOT NULL))
 );
 
 CREATE TABLE IF NOT EXISTS mesk_bt_class (
@@ -128,7 +130,7 @@ CREATE TABLE IF NOT EXISTS mesk_u_table (
     ch_tableno  varchar(10) COLLATE RTRIM  NOT NULL,
     ch_state    char(1)      DEFAULT '1',
     ch_payno    varchar(20) COLLATE RTRIM,
-    dt_operdate datetime,
+    dt_operdate datetime CHECK (dt_operdate IS NULL OR (dt_operdate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' AND dt_operdate NOT GLOB '*[^0-9 :.T-]*' AND date(dt_operdate, '+0 days') = substr(dt_operdate, 1, 10) AND datetime(dt_operdate) IS NOT NULL)),
     int_person  INTEGER CHECK (typeof(int_person) IN ('integer', 'real', 'null')),
     vch_waiter  varchar(20),
     vch_memo    varchar(255),
@@ -161,7 +163,7 @@ CREATE TABLE IF NOT EXISTS mesk_u_orderdish (
     ch_presentflag char(1)      DEFAULT 'N',
     ch_hungflag    char(1),
     vch_operID     varchar(10) COLLATE RTRIM,
-    dt_operdate    datetime,
+    dt_operdate    datetime CHECK (dt_operdate IS NULL OR (dt_operdate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' AND dt_operdate NOT GLOB '*[^0-9 :.T-]*' AND date(dt_operdate, '+0 days') = substr(dt_operdate, 1, 10) AND datetime(dt_operdate) IS NOT NULL)),
     vch_computer   varchar(40) COLLATE RTRIM,
     ch_payno       varchar(20) COLLATE RTRIM,
     ch_togono      varchar(20) COLLATE RTRIM,

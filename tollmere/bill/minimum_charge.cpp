@@ -18,12 +18,12 @@ using Amount = Nullable<Decimal>;
 const std::string kCounting =
     std::string("Select IsNull ( sum ( ( a.num_num - a.num_back ) * ( a.num_price + a.num_price_add ) * "
                 "a.int_discount * 0.01 ) , 0 ) from mesk_u_orderdish a , mesk_bt_dish b where a.ch_dishno = "
-                "b.ch_dishno and a.ch_billno = ? and a.ch_tableno like ?") +
-    kLikeEscape + " and a.ch_payno is null and a.ch_presentflag = 'N' and b.ch_lowflag = 'Y'";
+                "b.ch_dishno and a.ch_billno = ? and ") +
+    like_column("a.ch_tableno") + " like ?" + kLikeEscape + " and a.ch_payno is null and a.ch_presentflag = 'N' and b.ch_lowflag = 'Y'";
 
 const std::string kTables = std::string("Select ch_tableno , IsNull ( int_person , 0 ) from mesk_u_table where "
-                                        "ch_billno = ? and ch_tableno like ?") +
-                            kLikeEscape + " and ch_state = '1' order by ch_tableno";
+                                        "ch_billno = ? and ") +
+                            like_column("ch_tableno") + " like ?" + kLikeEscape + " and ch_state = '1' order by ch_tableno";
 
 // ch_low_mode: the minimum charge is per table; any other value makes it per person.
 constexpr const char* kPerTable = "1";

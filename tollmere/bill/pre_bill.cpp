@@ -1,5 +1,6 @@
 #include "tollmere/bill/pre_bill.h"
 
+#include <optional>
 #include <string>
 
 #include "tollmere/bill/pre_bill_amounts.h"
@@ -34,6 +35,8 @@ std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno,
     const Outcome<RecordWritten> record =
         record_pre_bill(sqlca, record_mode, figures->whole_bill, as_billno, as_tableno);
     if (!record.ok()) return record.failure();
+    std::optional<RecordGuard> guard;
+    if (own) guard.emplace(sqlca, *record, as_billno, as_tableno);
     number_pre_bill(g, slip, long(record->count));
 
     const SlipSent sent = send_bill_slip(g, slip.slip, as_plane);
@@ -41,10 +44,11 @@ std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno,
     // A read of the dispatch (the driver route's printer) keeps nothing open behind the slip;
     // a connection that cannot even end it fails the put back below.
     sqlca.rollback();
+    // A slip on paper, whole or in part, keeps its record: no slip prints without one.
+    if (sent.failure.empty() || sent.may_still_print) guard->keep();
     if (sent.failure.empty()) return {};
-    // A slip that may still print keeps its record: no slip prints without one.
-    if (sent.may_still_print) return sent.failure + kNotPutBack;
-    return sent.failure + put_back_pre_bill(sqlca, *record, as_billno, as_tableno).failure();
+    if (sent.may_still_print) return sent.failure + kKeptMayBeOnPaper;
+    return sent.failure + guard->put_back();
 }
 
 std::string f_wf_print_bill(Globals& g, const Text& as_tableno, const Text& as_operid, const Text& as_billno,

@@ -5,11 +5,12 @@
 // written or printed. Returns "" when printed, else the text to show.
 // f_wf_print_bill leaves the two updates pending in the caller's transaction (begun as a
 // writer when none is open, so it waits for another writer); the library's own road records
-// them in a short transaction of their own before the slip prints and puts them back when it
-// did not print, so no database lock is held while bytes go to a printer. A slip that may still
-// print (its job made before the print scheduler stopped answering) keeps its record, and so
-// may a record whose COMMIT the server never answered: the text then ends with
-// "预打次数和待结状态未能恢复!".
+// them in a short transaction of their own before the slip prints and puts them back when
+// nothing of the slip went out (on every way out, an exception included), so no database lock
+// is held while bytes go to a printer. A slip that stopped part way (a byte of its lines reached
+// the port) or may still print (the print scheduler holds its job) keeps its record, the text
+// then ending with "结帐单可能未打印完整!预打次数和待结状态已保留!"; a record whose COMMIT the
+// server never answered may stay too, its text ending with "预打次数和待结状态未能恢复!".
 #pragma once
 
 #include <string>

@@ -1,7 +1,9 @@
 #include "tollmere/bill/pre_bill_record.h"
 
+#include <iostream>
 #include <string>
 
+#include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/transaction.h"
 
 namespace tollmere {
@@ -9,6 +11,7 @@ namespace tollmere {
 const char* const kCountFailed = "修改预打次数失败!";
 const char* const kStateFailed = "修改待结状态失败!";
 const char* const kNotPutBack = "预打次数和待结状态未能恢复!";
+const char* const kKeptMayBeOnPaper = "结帐单可能未打印完整!预打次数和待结状态已保留!";
 
 namespace {
 
@@ -89,6 +92,22 @@ Outcome<> put_back_pre_bill(Transaction& sqlca, const RecordWritten& record, con
     }
     if (sqlca.commit() != 0) return Failure{kNotPutBack + sqlca.SQLErrText};
     return Done{};
+}
+
+std::string RecordGuard::put_back() {
+    settled_ = true;
+    return put_back_pre_bill(sqlca_, record_, billno_, tableno_).failure();
+}
+
+RecordGuard::~RecordGuard() {
+    if (settled_) return;
+    try {
+        sqlca_.rollback();  // whatever the print left open
+        const std::string failure = put_back();
+        if (!failure.empty()) std::cerr << "tollmere: " << gbk_to_utf8(failure) << std::endl;
+    } catch (...) {
+        // Already leaving by an exception: the record stays as committed, and that one goes on.
+    }
 }
 
 }  // namespace tollmere

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tollmere/bill/outcome.h"
@@ -19,6 +20,8 @@ extern const char* const kCountFailed;
 extern const char* const kStateFailed;
 // The slip did not print and its count and state could not be taken back.
 extern const char* const kNotPutBack;
+// The slip stopped after some of it went out (or its job may print): its count and state stay.
+extern const char* const kKeptMayBeOnPaper;
 
 // Where the count and state 'P' are written.
 enum class PreBillRecord {
@@ -46,5 +49,28 @@ Outcome<RecordWritten> record_pre_bill(Transaction& sqlca, PreBillRecord mode, b
 // when taken back or left; fails with kNotPutBack and the database's text.
 Outcome<> put_back_pre_bill(Transaction& sqlca, const RecordWritten& record, const Text& as_billno,
                             const Text& as_tableno);
+
+// A committed record while its slip prints. keep() once the slip printed or may be on paper;
+// put_back() once it surely did not. Any other way out (an exception while printing) takes the
+// record back, since no slip is known to be on paper then, and a put-back that fails there is
+// one line on stderr.
+class RecordGuard {
+public:
+    RecordGuard(Transaction& sqlca, const RecordWritten& record, const Text& as_billno, const Text& as_tableno)
+        : sqlca_(sqlca), record_(record), billno_(as_billno), tableno_(as_tableno) {}
+    ~RecordGuard();
+    RecordGuard(const RecordGuard&) = delete;
+    RecordGuard& operator=(const RecordGuard&) = delete;
+
+    void keep() { settled_ = true; }
+    // "" when taken back (or left to a later pre-bill), else the failure's text.
+    std::string put_back();
+
+private:
+    Transaction& sqlca_;
+    const RecordWritten& record_;
+    Text billno_, tableno_;
+    bool settled_ = false;
+};
 
 }  // namespace tollmere

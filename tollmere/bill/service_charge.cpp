@@ -8,6 +8,7 @@
 #include "tollmere/bill/like_pattern.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/runtime/cursor.h"
+#include "tollmere/runtime/failure.h"
 #include "tollmere/runtime/nullable_arithmetic.h"
 
 namespace tollmere {
@@ -21,6 +22,8 @@ constexpr const char* kRateOnServiceDishes = "4";  // a rate on the dishes that 
 
 using Amount = Nullable<Decimal>;
 using Minutes = Nullable<std::int64_t>;
+// Minutes worked out from stored ones: a difference of two 64-bit values always fits.
+using Wide = __int128;
 
 struct ServiceRule {
     Text mode;
@@ -36,8 +39,8 @@ struct ServiceRule {
 
 const std::string kTables =
     std::string("Select ch_tableno , datediff ( mi , dt_operdate , getdate ( ) ) from mesk_u_table "
-                "where ch_billno = ? and ch_tableno like ?") +
-    kLikeEscape + " and ch_state = '1' order by ch_tableno";
+                "where ch_billno = ? and ") +
+    like_column("ch_tableno") + " like ?" + kLikeEscape + " and ch_state = '1' order by ch_tableno";
 
 const char* const kRule =
     "Select top 1 a.ch_service_mode , a.int_begin_time , a.int_start_minute , a.num_start_amount , "
@@ -61,6 +64,26 @@ const char* consumption_sql(bool dishes_only, bool discounted) {
     return "Select IsNull ( sum ( ( a.num_num - a.num_back ) * ( a.num_price + a.num_price_add ) ) , 0 ) "
            "from mesk_u_orderdish a , mesk_bt_dish b where a.ch_dishno = b.ch_dishno and a.ch_billno = ? and "
            "a.ch_tableno = ? and a.ch_payno is null and b.ch_serviceflag = 'Y'";
+}
+
+// The unit amounts of the time-block rule: one for every unit of time that starts while more
+// than `over` minutes remain, counted at once, so that no stored rule can keep a pre-bill busy.
+// A unit of no length would never end the count: such a rule charges no unit; a unit of unknown
+// length ends it after the first.
+Wide unit_blocks(Wide left, Wide over, const Minutes& unit) {
+    if (left <= over) return 0;
+    if (unit.is_null()) return 1;
+    if (*unit <= 0) return 0;
+    return (left - over - 1) / *unit + 1;
+}
+
+// `count` times the amount, refused past the money bound as any other sum of money is.
+Amount times(const Amount& amount, Wide count) {
+    if (amount.is_null() || amount->units() == 0) return amount;
+    if (count > INT64_MAX) throw AmountOutOfRange();
+    const Wide units = Wide(amount->units()) * count;
+    if (units > INT64_MAX || units < -INT64_MAX) throw AmountOutOfRange();
+    return Decimal::from_units(std::int64_t(units));
 }
 
 }  // namespace
@@ -93,16 +116,14 @@ Nullable<Decimal> f_ord_ub_get_service(BillReads& reads, const Text& as_billno, 
                                      is_exactly(rule.mode, kRateOnConsumption) ||
                                      is_exactly(rule.mode, kRateOnServiceDishes);
             if (is_exactly(rule.mode, kTimeBlocks)) {
-                Minutes left = minutes - rule.begin_time;
-                if (greater(left, rule.over)) {
-                    table = rule.start_amount;
-                    left = left - rule.start_minute;
-                    // A unit of no length would be charged without end: such a rule charges the
-                    // first block only.
-                    const bool units = rule.unit_minute.is_null() || rule.unit_minute.value() > 0;
-                    while (units && greater(left, rule.over)) {
-                        total = total + rule.unit_amount;
-                        left = left - rule.unit_minute;
+                if (!minutes.is_null() && !rule.begin_time.is_null() && !rule.over.is_null()) {
+                    const Wide left = Wide(*minutes) - *rule.begin_time;
+                    if (left > *rule.over) {
+                        table = rule.start_amount;
+                        if (!rule.start_minute.is_null()) {
+                            const Wide blocks = unit_blocks(left - *rule.start_minute, *rule.over, rule.unit_minute);
+                            if (blocks > 0) total = total + times(rule.unit_amount, blocks);
+                        }
                     }
                 }
             } else if (is_exactly(rule.mode, kRateOnConsumption) || is_exactly(rule.mode, kRateOnServiceDishes)) {

@@ -46,11 +46,14 @@ SlipSent port_route(Globals& g, const DataStore& ads) {
     ReceiptPrinter printer(g);
     bool delivered = true;
     if (lines.size() > 1) delivered = printer.of_print_header() && delivered;
-    delivered = printer.of_print(lines) && delivered;
+    const PrintOutcome body = printer.print(lines);
     gfunc.of_delay(pause);
-    delivered = printer.of_print_footer(true) && delivered;
-    if (!delivered) return {kSendFailed};
-    return {};
+    const PrintOutcome footer = printer.print_footer(true);
+    if (delivered && body.printed && footer.printed) return {};
+    // Once a byte of the lines reached the port the slip may be on paper, whole or in part; with
+    // the driver's model the lines only print with the footer's job. A header alone is no slip.
+    const PrintOutcome& lines_out = gvar.gs_printertype == kWindowsDriverModel ? footer : body;
+    return {kSendFailed, lines_out.printed || lines_out.may_still_print};
 }
 
 SlipSent driver_route(Globals& g, DataStore& ads, const Text& as_plane) {
@@ -84,8 +87,9 @@ SlipSent driver_route(Globals& g, DataStore& ads, const Text& as_plane) {
     if (selected != 1) return {"指定结帐打印机[" + printer + "]失败,请核实该打印机是否正常!"};
 
     // Drawn through the layout, where the font sizes, rules and logo take effect.
-    if (print_datastore(ads, printing.printer(), "打印", page_settings_of(ads.layout())) > 0) return {};
-    return {kSendFailed, job_may_still_print()};
+    const PrintOutcome job = print_datastore(ads, printing.printer(), "打印", page_settings_of(ads.layout()));
+    if (job.printed) return {};
+    return {kSendFailed, job.may_still_print};
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 // Any other route prints nothing. Returns "" when the slip was handed over, else the text to
 // show; a terminal row that cannot be read on the driver route rolls sqlca back. A print
 // scheduler that stops answering ends the driver route within its bounds (cups_client.h);
-// send_bill_slip also tells whether a slip reported as not printed may print all the same.
+// send_bill_slip also tells whether a slip reported as not printed may be on paper all the same.
 #pragma once
 
 #include <string>
@@ -26,8 +26,9 @@ class Globals;
 std::string f_ord_ub_printbill_send(Globals& g, DataStore& ads, bool ab_bill, const Text& as_plane);
 
 // What became of a slip handed to its printer: the text f_ord_ub_printbill_send gives, and
-// whether a slip reported as not printed may print all the same (its job was made before the
-// print scheduler stopped answering, and the scheduler took no cancel either).
+// whether a slip reported as not printed may be on paper all the same, whole or in part: a byte
+// of its lines reached the port, or the print scheduler holds its job (made, and no cancel
+// taken).
 struct SlipSent {
     std::string failure;
     bool may_still_print = false;

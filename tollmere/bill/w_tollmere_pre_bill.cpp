@@ -1,7 +1,8 @@
 // The pre-bill road of w_tollmere: the start parameter split into table, operator and
 // terminal, the table's bill, then the pre-bill through the hidden grid, which records its
 // count and state in short transactions of its own: committed before the slip prints, put
-// back when it did not print, so a run that printed nothing leaves no trace.
+// back when nothing of it went out (an exception while printing included), so a run that
+// printed nothing leaves no trace.
 #include "tollmere/bill/pre_bill.h"
 #include "tollmere/bill/w_tollmere.h"
 #include "tollmere/frame/globals.h"

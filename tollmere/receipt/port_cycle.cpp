@@ -25,6 +25,8 @@ bool PortCycle::write_byte(char byte) {
     retail_s_overlapped overlapped;
     if (gefunc_.writefile(static_cast<std::uint32_t>(handle_), buffer, 1, written, overlapped) == 0 || written != 1)
         ok_ = false;
+    else
+        any_written_ = true;
     return ok_;
 }
 

@@ -21,6 +21,8 @@ public:
     PortCycle& operator=(const PortCycle&) = delete;
 
     bool ok() const { return ok_; }
+    // Whether any byte reached the port: from then on the device may have put it on paper.
+    bool any_written() const { return any_written_; }
     // The handle, for the port's settings; meaningful only when the open succeeded (ok()
     // before any write).
     std::uint32_t handle() const { return static_cast<std::uint32_t>(handle_); }
@@ -31,6 +33,7 @@ private:
     nvo_external_func& gefunc_;
     std::int32_t handle_;
     bool ok_;
+    bool any_written_ = false;
 };
 
 // True when the upper-cased name starts with "COM" or "LPT": a port the output may open.

@@ -23,6 +23,7 @@ namespace tollmere {
 namespace {
 
 constexpr const char* kPrintColumn = "print_string";
+constexpr const char* kBufferRefused = "打印行缓冲拒绝了一行";
 
 DataStore& line_buffer(n_global& gvar) {
     if (!gvar.gds_printfile) throw NullObjectFailure("gvar.gds_printfile");
@@ -57,19 +58,22 @@ bool ReceiptPrinter::of_print(const Text& outputstr) {
     return cycle.ok();
 }
 
-bool ReceiptPrinter::of_print(const std::vector<Text>& outputstr) {
-    if (outputstr.empty()) return true;
+bool ReceiptPrinter::of_print(const std::vector<Text>& outputstr) { return print(outputstr).printed; }
+
+PrintOutcome ReceiptPrinter::print(const std::vector<Text>& outputstr) {
+    const PrintOutcome kNothingDue = PrintOutcome::done();
+    if (outputstr.empty()) return kNothingDue;
     n_global& gvar = g_.var();
     n_func& gfunc = g_.func();
     if (gvar.gs_printertype == kWindowsDriverModel) {
         DataStore& buffer = line_buffer(gvar);
         bool all = true;
         for (const Text& line : outputstr) all = buffer_line(buffer, line) && all;
-        return all;
+        return all ? kNothingDue : PrintOutcome::failed(kBufferRefused);
     }
-    if (gvar.gs_printertype == "NONE") return true;
+    if (gvar.gs_printertype == "NONE") return kNothingDue;
     const std::string port = upper(gvar.gs_printer);
-    if (!is_port_name(port)) return true;
+    if (!is_port_name(port)) return kNothingDue;
 
     PortCycle cycle(g_.efunc(), port);
     for (const Text& line : outputstr) {
@@ -81,7 +85,8 @@ bool ReceiptPrinter::of_print(const std::vector<Text>& outputstr) {
                 if (!cycle.write_byte(byte)) break;
         gfunc.of_delay(line_pause_setting(gvar));
     }
-    return cycle.ok();
+    if (cycle.ok()) return kNothingDue;
+    return PrintOutcome::failed("端口[" + port + "]" + (cycle.any_written() ? "写入中断" : "无法写入"), cycle.any_written());
 }
 
 Text ReceiptPrinter::of_change_printstr(const Text& as_source) {
@@ -94,7 +99,9 @@ Text ReceiptPrinter::of_xlen_str(const Text& oldstr, const Nullable<std::int16_t
     return pad_to_width(oldstr, xlen, alignment);
 }
 
-bool ReceiptPrinter::of_print_win() {
+bool ReceiptPrinter::of_print_win() { return print_win().printed; }
+
+PrintOutcome ReceiptPrinter::print_win() {
     DataStore& buffer = line_buffer(g_.var());
     PrintJob job = g_.runtime().printing().open();
     for (long row = 1; row <= buffer.row_count(); ++row) {
@@ -102,10 +109,10 @@ bool ReceiptPrinter::of_print_win() {
         if (line.is_null()) continue;
         job.print(trim(line.value()).empty() ? std::string() : line.value());
     }
-    const bool printed = job.close() == kPrintDone;
+    const PrintOutcome sent = job.send();
     // Each receipt is its own job: lines already handed to a job never print again.
     buffer.reset();
-    return printed;
+    return sent;
 }
 
 }  // namespace tollmere

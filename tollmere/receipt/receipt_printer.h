@@ -4,7 +4,8 @@
 // is not written to. The printing routines show no message; their result is false only when
 // output was due and did not get through (a port that failed to open or a write that fell
 // short, a row the line buffer refused, a driver job the scheduler refused), so a caller can
-// tell. The line output paces itself through gfunc's of_delay: without gfunc (or gvar) it, the
+// tell; print, print_footer and print_win say besides whether something of it may be on paper
+// (bytes reached the port, or the scheduler may print the job). The line output paces itself through gfunc's of_delay: without gfunc (or gvar) it, the
 // header and the footer stop with the null-object error before a byte goes out. The object
 // holds nothing but its context: the state is gvar's.
 #pragma once
@@ -14,6 +15,7 @@
 
 #include "tollmere/runtime/datetime.h"
 #include "tollmere/runtime/nullable.h"
+#include "tollmere/runtime/print_outcome.h"
 
 namespace tollmere {
 
@@ -26,12 +28,14 @@ public:
     // Line output (receipt_printer.cpp).
     bool of_print(const Text& outputstr);
     bool of_print(const std::vector<Text>& outputstr);  // each line followed by a line feed
+    PrintOutcome print(const std::vector<Text>& outputstr);
     // The text wrapped in the Chinese-mode commands for the models that need them.
     Text of_change_printstr(const Text& as_source);
     // Padded with blanks to xlen bytes: alignment 3 right, 2 centred, any other left; never cut.
     Text of_xlen_str(const Text& oldstr, const Nullable<std::int16_t>& xlen, const Nullable<std::int16_t>& alignment);
     // Prints the driver line buffer as one job on the current printer, then empties it.
     bool of_print_win();
+    PrintOutcome print_win();
 
     // The slip's header and footer (receipt_printer_slip.cpp).
     bool of_print_header();
@@ -39,6 +43,7 @@ public:
     void of_print_header(const Text& as_cashierno, const Text& as_flowno, const Nullable<DateTime>& adt_operdate,
                          const Text& as_branchno);
     bool of_print_footer(const Nullable<bool>& footer_flag);
+    PrintOutcome print_footer(const Nullable<bool>& footer_flag);
 
     // Serial-port set-up (port_setup.cpp), or a drawer library's initialisation when `port`
     // names a drawer: the upper-cased name when the device is ready, "NONE" when it is not.

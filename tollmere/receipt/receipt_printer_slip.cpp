@@ -29,7 +29,9 @@ bool ReceiptPrinter::of_print_header() {
 
 void ReceiptPrinter::of_print_header(const Text&, const Text&, const Nullable<DateTime>&, const Text&) {}
 
-bool ReceiptPrinter::of_print_footer(const Nullable<bool>& footer_flag) {
+bool ReceiptPrinter::of_print_footer(const Nullable<bool>& footer_flag) { return print_footer(footer_flag).printed; }
+
+PrintOutcome ReceiptPrinter::print_footer(const Nullable<bool>& footer_flag) {
     const n_global& gvar = g_.var();
     FooterSettings settings;
     // The footer reads the key itself, with a default of its own (the settings load's copy
@@ -41,9 +43,12 @@ bool ReceiptPrinter::of_print_footer(const Nullable<bool>& footer_flag) {
     settings.line_width = gvar.gi_prt_len;
     settings.model = gvar.gs_printertype;
     settings.cut = gvar.gs_cut;
-    bool printed = of_print(std::vector<Text>{Text(build_receipt_footer(settings))});
-    if (gvar.gs_printertype == kWindowsDriverModel) printed = of_print_win() && printed;
-    return printed;
+    const PrintOutcome footer = print(std::vector<Text>{Text(build_receipt_footer(settings))});
+    if (gvar.gs_printertype != kWindowsDriverModel) return footer;
+    // The buffered receipt goes out as one job whatever became of the footer's own row.
+    PrintOutcome job = print_win();
+    if (!footer.printed && job.printed) return PrintOutcome::failed(footer.why, true);
+    return job;
 }
 
 }  // namespace tollmere

@@ -40,14 +40,8 @@ bool accepted(ipp_t* request) {
 
 // Whether the last bounded exchange of this thread ran out of time.
 thread_local bool timed_out = false;
-// Whether the last request of this thread was a job that may print although it was reported
-// as not sent.
-thread_local bool unsettled = false;
 
-void new_request() {
-    refusal.reset();
-    unsettled = false;
-}
+void new_request() { refusal.reset(); }
 
 long long now_ms() {
     timespec ts{};
@@ -257,10 +251,10 @@ std::optional<std::vector<JobSummary>> active_jobs(const std::string& gbk_name) 
     return out;
 }
 
-int submit_job(const std::string& gbk_printer, const std::string& gbk_title, const std::string& format,
-               const std::string& document, const std::vector<std::pair<std::string, std::string>>& options) {
+PrintOutcome submit_job(const std::string& gbk_printer, const std::string& gbk_title, const std::string& format,
+                        const std::string& document, const std::vector<std::pair<std::string, std::string>>& options) {
     new_request();
-    if (!valid_printer_name(gbk_printer)) return 0;
+    if (!valid_printer_name(gbk_printer)) return PrintOutcome::failed("打印机名称无效: " + gbk_printer);
     const std::string printer = gbk_to_utf8(gbk_printer);
     const std::string server = cupsServer();
     auto silence = [&](const std::string& outcome) {
@@ -268,10 +262,11 @@ int submit_job(const std::string& gbk_printer, const std::string& gbk_title, con
                      kJobWaitMs / 1000, outcome.c_str());
         std::fflush(stderr);
     };
+    const auto why = [] { return last_message(); };
     BoundedConnection scheduler(kJobWaitMs);
     if (!scheduler.http) {
         if (timed_out) silence("no job was made");
-        return 0;
+        return PrintOutcome::failed(why());
     }
     // The job is made by a request of our own on this connection: the library's cupsCreateJob
     // first asks about the printer on connections of its own that wait a minute a time.
@@ -293,27 +288,25 @@ int submit_job(const std::string& gbk_printer, const std::string& gbk_title, con
     if (job <= 0) {
         // A job the scheduler makes after all gets no document, so it prints nothing.
         if (timed_out) silence("no job was made");
-        return 0;
+        return PrintOutcome::failed(why());
     }
     // A wait that ran out leaves the last answer's status behind: the time tells, not the status.
     if (cupsStartDocument(scheduler.http, printer.c_str(), job, nullptr, format.c_str(), 1) == HTTP_STATUS_CONTINUE &&
         cupsWriteRequestData(scheduler.http, document.data(), document.size()) == HTTP_STATUS_CONTINUE &&
         ok(cupsFinishDocument(scheduler.http, printer.c_str())) && !timed_out)
-        return job;
+        return PrintOutcome::done(job);
     // Keep the scheduler's reason for the caller while the half-made job goes away.
     refusal = {int(cupsLastError()), cupsLastErrorString() ? cupsLastErrorString() : ""};
+    const std::string reason = why();
     const bool silent = timed_out;
     BoundedConnection canceller;
     const bool cancelled = canceller.http && ok(cupsCancelJob2(canceller.http, printer.c_str(), job, 0));
-    if (!silent) return 0;
-    // The document may have reached the scheduler whole: only a cancel it took keeps it from
-    // printing.
-    unsettled = !cancelled;
-    silence("job " + std::to_string(job) + (cancelled ? " was cancelled" : " could not be cancelled and may still print"));
-    return 0;
+    // The scheduler may hold some of the document, or all of it: only a cancel it took keeps
+    // the job from printing.
+    if (silent)
+        silence("job " + std::to_string(job) + (cancelled ? " was cancelled" : " could not be cancelled and may still print"));
+    return PrintOutcome::failed(reason, !cancelled);
 }
-
-bool last_job_unsettled() { return unsettled; }
 
 int last_status() { return refusal ? refusal->first : int(cupsLastError()); }
 

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "tollmere/runtime/print_outcome.h"
+
 namespace tollmere::cups {
 
 // How long a question about printers waits for the scheduler, connecting and answering.
@@ -56,14 +58,10 @@ struct JobSummary {
 // The jobs of a queue that are not finished yet, oldest first; nothing when it cannot be asked.
 std::optional<std::vector<JobSummary>> active_jobs(const std::string& gbk_name);
 
-// Submits one document as one job; the job's number, or 0 when the scheduler refused it or did
-// not answer within kJobWaitMs.
-int submit_job(const std::string& gbk_printer, const std::string& gbk_title, const std::string& format,
-               const std::string& document, const std::vector<std::pair<std::string, std::string>>& options);
-// Whether the last request of this thread was a job, reported as not sent, that may print all
-// the same: the scheduler stopped answering after it had made the job, and did not take its
-// cancel either.
-bool last_job_unsettled();
+// Submits one document as one job: printed with the job's number, or not, with the reason. A job
+// the scheduler had made and took part of, whose cancel it did not take either, may still print.
+PrintOutcome submit_job(const std::string& gbk_printer, const std::string& gbk_title, const std::string& format,
+                        const std::string& document, const std::vector<std::pair<std::string, std::string>>& options);
 
 // The scheduler's answer to the last request of this thread: its status code and its text.
 int last_status();

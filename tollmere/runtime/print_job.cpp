@@ -29,14 +29,16 @@ std::optional<PageSize> media_page(const std::string& media) {
 }
 
 // Sends what the renderer drew, or says on stderr why nothing goes.
-int submit(const Rendering& drawn, const std::string& printer, const std::string& title, const PageSettings& settings) {
+PrintOutcome submit(const Rendering& drawn, const std::string& printer, const std::string& title, const PageSettings& settings) {
     for (const std::string& note : drawn.notes) std::cerr << kProgram << gbk_to_utf8(note) << std::endl;
     if (!drawn.ok()) {
         std::cerr << kProgram << gbk_to_utf8(drawn.failure) << std::endl;
-        return 0;
+        return PrintOutcome::failed(drawn.failure);
     }
     return cups::submit_job(printer, title, "application/pdf", drawn.document, job_options(settings));
 }
+
+PrintOutcome not_installed(const std::string& printer) { return PrintOutcome::failed("打印机[" + printer + "]未安装"); }
 
 }  // namespace
 
@@ -61,9 +63,10 @@ PageSize page_size_for(const PageSettings& settings, const std::string& printer)
     return PageSize{};
 }
 
-int print_lines(const std::string& printer, const std::string& title, const std::vector<std::string>& lines,
-                const PageSettings& settings) {
-    if (lines.empty() || !cups::printer_exists(printer)) return 0;
+PrintOutcome print_lines(const std::string& printer, const std::string& title, const std::vector<std::string>& lines,
+                         const PageSettings& settings) {
+    if (lines.empty()) return PrintOutcome::failed("");
+    if (!cups::printer_exists(printer)) return not_installed(printer);
     return submit(render_lines(lines, page_size_for(settings, printer), settings.zoom), printer, title, settings);
 }
 
@@ -81,13 +84,11 @@ PageSettings page_settings_of(const Layout& layout) {
     return settings;
 }
 
-int print_datastore(const DataStore& rows, const std::string& printer, const std::string& title,
-                    const PageSettings& settings) {
-    if (!cups::printer_exists(printer)) return 0;
+PrintOutcome print_datastore(const DataStore& rows, const std::string& printer, const std::string& title,
+                             const PageSettings& settings) {
+    if (!cups::printer_exists(printer)) return not_installed(printer);
     return submit(render_datastore(rows, page_size_for(settings, printer), settings.zoom), printer, title, settings);
 }
-
-bool job_may_still_print() { return cups::last_job_unsettled(); }
 
 PrintJob::PrintJob(std::string printer, std::string name, PageSettings settings)
     : printer_(std::move(printer)), name_(std::move(name)), settings_(settings) {}
@@ -98,12 +99,15 @@ int PrintJob::print(const std::string& line) {
     return kPrintDone;
 }
 
-int PrintJob::close() {
-    if (closed_) return kPrintFailed;
+int PrintJob::close() { return send().printed ? kPrintDone : kPrintFailed; }
+
+PrintOutcome PrintJob::send() {
+    if (closed_) return PrintOutcome::failed("打印任务已关闭");
     closed_ = true;
-    if (lines_.empty()) return kPrintDone;
-    job_id_ = print_lines(printer_, name_, lines_, settings_);
-    return job_id_ > 0 ? kPrintDone : kPrintFailed;
+    if (lines_.empty()) return PrintOutcome::done();
+    const PrintOutcome outcome = print_lines(printer_, name_, lines_, settings_);
+    job_id_ = outcome.job;
+    return outcome;
 }
 
 std::string Printing::printer() const { return selected_.empty() ? default_printer_name() : selected_; }

@@ -4,7 +4,7 @@
 // page renderer (zoom scales the drawing; paper size, copies and orientation travel as job
 // options). A job that cannot be drawn is not sent: its reason, and a picture left out, are
 // each one line on stderr. Sending a job waits for the scheduler within the bounds of
-// cups_client.h, and a job that might still print after a failure says so.
+// cups_client.h; what became of it is the PrintOutcome the call returns.
 #pragma once
 
 #include <string>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tollmere/runtime/page_renderer.h"
+#include "tollmere/runtime/print_outcome.h"
 
 namespace tollmere {
 
@@ -38,10 +39,10 @@ std::string default_printer_name();
 // else A4.
 PageSize page_size_for(const PageSettings& settings, const std::string& printer);
 
-// One job of the lines on the named printer, in a CJK monospace face. The job's number, or 0
-// when the printer is not installed, a line cannot be drawn or the scheduler refused the job.
-// No lines, no job: 0.
-int print_lines(const std::string& printer, const std::string& title, const std::vector<std::string>& lines,
+// One job of the lines on the named printer, in a CJK monospace face. Not printed when the
+// printer is not installed, a line cannot be drawn or the scheduler refused the job. No lines,
+// no job.
+PrintOutcome print_lines(const std::string& printer, const std::string& title, const std::vector<std::string>& lines,
                 const PageSettings& settings = {});
 
 // The page settings a layout asks for through its print attributes (names without regard to
@@ -50,15 +51,9 @@ int print_lines(const std::string& printer, const std::string& title, const std:
 // layouts count it). Missing or unreadable attributes keep the defaults.
 PageSettings page_settings_of(const Layout& layout);
 
-// A DataStore drawn through its layout (render_datastore) as one job. The job's number, or 0
-// as print_lines gives it.
-int print_datastore(const DataStore& rows, const std::string& printer, const std::string& title,
+// A DataStore drawn through its layout (render_datastore) as one job, as print_lines sends it.
+PrintOutcome print_datastore(const DataStore& rows, const std::string& printer, const std::string& title,
                     const PageSettings& settings);
-
-// Whether the job that print_lines or print_datastore just reported as not printed (0) may print
-// all the same: the scheduler stopped answering after it had made the job and did not take the
-// cancel either. Whoever took back a record of that print keeps it then.
-bool job_may_still_print();
 
 // A plain print job's results.
 inline constexpr int kPrintDone = 1;
@@ -78,6 +73,8 @@ public:
     // Sends the lines. 1 when they went (or there were none), -1 when the printer is not
     // installed, the scheduler refused them, or the job was closed before.
     int close();
+    // close, with what became of the lines.
+    PrintOutcome send();
     // The scheduler's number of the job sent by close; 0 before or when nothing went.
     int job_id() const { return job_id_; }
 

@@ -14,10 +14,19 @@ namespace {
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-// Reads a date argument: a date text, or NULL for anything else.
-std::optional<DateTime> date_arg(sqlite3_value* v) {
-    if (sqlite3_value_type(v) != SQLITE_TEXT) return std::nullopt;
-    return DateTime::parse(reinterpret_cast<const char*>(sqlite3_value_text(v)));
+// A date argument: NULL (nothing), a date text, or a failure saying which value is none.
+struct DateArg {
+    std::optional<DateTime> date;
+    std::string refusal;  // UTF-8, as SQLite keeps its texts
+};
+
+DateArg date_arg(sqlite3_value* v) {
+    if (sqlite3_value_type(v) == SQLITE_NULL) return {};
+    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const std::string text(p ? p : "", std::size_t(sqlite3_value_bytes(v)));
+    if (sqlite3_value_type(v) == SQLITE_TEXT)
+        if (auto date = DateTime::parse(text)) return {date, {}};
+    return {std::nullopt, gbk_to_utf8("转换失败: '") + text + gbk_to_utf8("' 不是日期时间")};
 }
 
 void getdate_fn(sqlite3_context* ctx, int, sqlite3_value**) {
@@ -26,11 +35,19 @@ void getdate_fn(sqlite3_context* ctx, int, sqlite3_value**) {
     sqlite3_result_text(ctx, now.c_str(), int(now.size()), SQLITE_TRANSIENT);
 }
 
-// Counts the unit boundaries crossed between the two times, as the server's datediff does.
+// Counts the unit boundaries crossed between the two times, as the server's datediff does. A
+// NULL time gives NULL; a value that is no date fails the statement, as the server's own date
+// columns refuse one, rather than passing for NULL and dropping what the time would charge.
 void datediff_fn(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    auto a = date_arg(argv[1]);
-    auto b = date_arg(argv[2]);
-    if (!a || !b || sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+    const DateArg a = date_arg(argv[1]);
+    const DateArg b = date_arg(argv[2]);
+    for (const DateArg* arg : {&a, &b}) {
+        if (!arg->refusal.empty()) {
+            sqlite3_result_error(ctx, arg->refusal.c_str(), int(arg->refusal.size()));
+            return;
+        }
+    }
+    if (!a.date || !b.date || sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
         sqlite3_result_null(ctx);
         return;
     }
@@ -40,7 +57,7 @@ void datediff_fn(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_result_error(ctx, "datediff: unknown unit", -1);
         return;
     }
-    sqlite3_result_int64(ctx, floor_div(b->epoch_ms(), size) - floor_div(a->epoch_ms(), size));
+    sqlite3_result_int64(ctx, floor_div(b.date->epoch_ms(), size) - floor_div(a.date->epoch_ms(), size));
 }
 
 class SqliteStatement : public SqlStatement {

@@ -1,10 +1,11 @@
 // The embedded SQLite back end. The database file is opened without create (a missing file
 // is a connection failure carrying SQLite's own text), double-quoted string literals are off
 // so a mistranslated statement fails loudly, getdate() reads the injectable clock, datediff()
-// counts unit boundaries as the server does, and sysobjects is a view of the schema. The file
-// holds UTF-8; GBK is converted on the way in and out. A writer waits kLockTimeoutMs for another
-// writer: begin_write() takes the write lock at once (BEGIN IMMEDIATE), since SQLite does not
-// wait for a transaction that read first and then wants to write.
+// counts unit boundaries as the server does (a value that is no date fails the statement), and
+// sysobjects is a view of the schema. The file holds UTF-8; GBK is converted on the way in and
+// out. A writer waits kLockTimeoutMs for another writer: begin_write() takes the write lock at
+// once (BEGIN IMMEDIATE), since SQLite does not wait for a transaction that read first and then
+// wants to write.
 #pragma once
 
 #include <memory>

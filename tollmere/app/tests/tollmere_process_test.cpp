@@ -358,7 +358,7 @@ TEST_F(TollmereProcessPrinters, AStoppedSchedulerEndsTheDriverRouteWithinItsBoun
 
     const bool printed_late = cups_->next_job(std::chrono::seconds(5)).has_value();
     EXPECT_FALSE(cups_->next_job(std::chrono::seconds(1)));  // never twice
-    const bool kept = run.err.find(u8("预打次数和待结状态未能恢复!")) != std::string::npos;
+    const bool kept = run.err.find(u8("结帐单可能未打印完整!预打次数和待结状态已保留!")) != std::string::npos;
     EXPECT_EQ(inst.peek("select u.int_print, t.ch_state from mesk_u_table u join mesk_bt_table t using (ch_tableno) "
                         "where ch_tableno = 'A01'"),
               kept ? "1|P|" : "0|1|")
@@ -397,7 +397,8 @@ TEST_F(TollmereProcessPrinters, AJobWhoseDocumentGetsNoAnswerIsCancelledOrKeepsI
                   std::string::npos)
             << run.err;
         EXPECT_NE(run.err.find(c.outcome), std::string::npos) << run.err;
-        const std::string text = u8("向指定打印机发送打印任务失败!") + (c.kept ? u8("预打次数和待结状态未能恢复!") : "") + "\n";
+        const std::string text =
+            u8("向指定打印机发送打印任务失败!") + (c.kept ? u8("结帐单可能未打印完整!预打次数和待结状态已保留!") : "") + "\n";
         EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
         // From the start: the job's bound and a question's for the cancel, with slack for start-up.
         EXPECT_LT(run.elapsed_ms, tollmere::cups::kJobWaitMs + tollmere::cups::kSchedulerWaitMs + 8000);

@@ -60,6 +60,15 @@ public:
         g.sqlca.rollback();
         peek.exec(gbk_sql);
     }
+    // A01's pre-print count and state as committed, and both set back to a table not yet pre-billed.
+    std::vector<std::vector<std::string>> a01() {
+        return peek.rows("select u.int_print, t.ch_state from mesk_u_table u join mesk_bt_table t "
+                         "using (ch_tableno) where ch_tableno = 'A01'");
+    }
+    void reset_a01() {
+        sql("update mesk_u_table set int_print = 0 where ch_tableno = 'A01';"
+            "update mesk_bt_table set ch_state = '1' where ch_tableno = 'A01'");
+    }
     std::string com2() const { return testing_support::TempDir::read(dir / "com2.prn"); }
     // Everything the printer on COM1 has received so far.
     std::string com1_bytes() const { return com1.read_all(150); }

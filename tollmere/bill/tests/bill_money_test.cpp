@@ -4,6 +4,7 @@
 
 #include "tollmere/bill/bill_money.h"
 #include "tollmere/bill/tests/bill_fixture.h"
+#include "tollmere/runtime/failure.h"
 
 namespace {
 
@@ -90,6 +91,56 @@ TEST_F(ServiceCharge, TimeBlocksChargeWholeBlocksWhileMoreThanTheToleranceRemain
         open_table("T1", "1", c.minutes);
         EXPECT_EQ(service(), c.result);
     }
+}
+
+// The time blocks as the rule reads, one unit amount a turn while more than the tolerance
+// remains: what the charge must come to for every ordinary rule.
+long long blocks_by_turns(long long minutes, long long begin, long long start_minute, long long unit_minute,
+                          long long over) {
+    const long long start_amount = 20, unit_amount = 10;
+    long long left = minutes - begin;
+    if (left <= over) return 0;
+    long long total = start_amount;
+    left -= start_minute;
+    while (unit_minute > 0 && left > over) {
+        total += unit_amount;
+        left -= unit_minute;
+    }
+    return total;
+}
+
+TEST_F(ServiceCharge, TimeBlocksCountedAtOnceComeToWhatTurnByTurnGives) {
+    table_type("ch_service_mode, num_start_amount, num_unit_amount) values ('1', '1', 20, 10");
+    open_table("T1", "1", 0);
+    for (long long minutes : {0, 1, 59, 60, 61, 66, 100, 125, 1440})
+        for (long long begin : {0, 15})
+            for (long long start_minute : {0, 60})
+                for (long long unit_minute : {-1, 0, 1, 7, 30})
+                    for (long long over : {-20, 0, 5}) {
+                        SCOPED_TRACE(std::to_string(minutes) + " minutes, begin " + std::to_string(begin) + ", start " +
+                                     std::to_string(start_minute) + ", unit " + std::to_string(unit_minute) +
+                                     ", over " + std::to_string(over));
+                        ctx.sql("update mesk_bt_table_type set int_begin_time = " + std::to_string(begin) +
+                                ", int_start_minute = " + std::to_string(start_minute) + ", int_unit_minute = " +
+                                std::to_string(unit_minute) + ", int_over = " + std::to_string(over) +
+                                "; update mesk_u_table set dt_operdate = '" +
+                                ctx.clock.now().plus_ms(-60000 * minutes).text() + "'");
+                        EXPECT_EQ(service(), std::to_string(blocks_by_turns(minutes, begin, start_minute, unit_minute, over)));
+                    }
+}
+
+// A tolerance anywhere in 64 bits ends the charge at once: a sum money can hold is charged, one
+// past it fails the routine as any other amount out of range does.
+TEST_F(ServiceCharge, TimeBlocksWithAnyToleranceEndAtOnce) {
+    table_type("ch_service_mode, int_start_minute, num_start_amount, int_unit_minute, num_unit_amount) values "
+               "('1', '1', 60, 20, 1, 10");
+    open_table("T1", "1", 100);
+    ctx.sql("update mesk_bt_table_type set int_over = -1000000000000");
+    EXPECT_EQ(service(), "10000000000420");  // 20, then 10 for each of 40 + 10^12 minutes
+    ctx.sql("update mesk_bt_table_type set int_over = -9223372036854775807 - 1");
+    EXPECT_THROW(service(), tollmere::AmountOutOfRange);
+    ctx.sql("update mesk_bt_table_type set int_over = 9223372036854775807");
+    EXPECT_EQ(service(), "0");
 }
 
 TEST_F(ServiceCharge, RatesFixedAmountsAndTheirCaps) {

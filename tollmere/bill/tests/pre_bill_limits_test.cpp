@@ -24,13 +24,6 @@ protected:
         window.open();
         return window.pre_bill_result();
     }
-    // A01's count of pre-prints and state, as committed.
-    Rows a01() {
-        return ctx.peek.rows("select u.int_print, t.ch_state from mesk_u_table u join mesk_bt_table t "
-                             "using (ch_tableno) where ch_tableno = 'A01'");
-    }
-    void reset_a01() { ctx.sql("update mesk_u_table set int_print = 0 where ch_tableno = 'A01';"
-                               "update mesk_bt_table set ch_state = '1' where ch_tableno = 'A01'"); }
     bill_test::BillContext ctx;
 };
 
@@ -53,21 +46,21 @@ TEST_F(PreBillLimits, TerminalPortsAsStored) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vch_com);
-        reset_a01();
+        ctx.reset_a01();
         ctx.dir.write("com2.prn", "");
         ctx.sql(std::string("update mesk_sys_plane set vch_com = ") + c.vch_com + " where plane = '3'");
         EXPECT_EQ(open("A01,001,3"), c.result);
         EXPECT_EQ(!ctx.com2().empty(), c.printed_on_com2);
-        EXPECT_EQ(a01(), c.committed ? (Rows{{"1", "P"}}) : (Rows{{"0", "1"}}));
+        EXPECT_EQ(ctx.a01(), c.committed ? (Rows{{"1", "P"}}) : (Rows{{"0", "1"}}));
     }
 }
 
 TEST_F(PreBillLimits, KeysIgnoreTrailingBlanks) {
     for (const char* parameter : {"A01,001,1 ", "A01 ,001,1", "A01  ,001,1  "}) {
         SCOPED_TRACE(parameter);
-        reset_a01();
+        ctx.reset_a01();
         EXPECT_EQ(open(parameter), "");
-        EXPECT_EQ(a01(), (Rows{{"1", "P"}}));
+        EXPECT_EQ(ctx.a01(), (Rows{{"1", "P"}}));
     }
     // A leading blank is part of the key.
     EXPECT_EQ(open("A01, 001, 1").substr(0, 18), "修改待结状态失败!");
@@ -85,6 +78,11 @@ TEST_F(PreBillLimits, AnAmountOutOfRangeFailsTheRoutineBeforeAnythingPrints) {
         {"sum beyond the range",
          "update mesk_u_orderdish set num_price = 5.0e14 where ch_tableno = 'A01' and ch_dishno in ('1001', '3002')"},
         {"infinite price", "update mesk_u_orderdish set num_price = 1e999 where ch_tableno = 'A01' and ch_dishno = '1001'"},
+        // Last: it stays. A minute a block with the lowest tolerance is more blocks than money holds.
+        {"time blocks past the range",
+         "update mesk_bt_table_type set ch_service_mode = '1', int_unit_minute = 1, num_unit_amount = 10, "
+         "int_over = -9223372036854775807 - 1 where ch_typeno = (select ch_typeno from mesk_bt_table where "
+         "ch_tableno = 'A01')"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -93,7 +91,7 @@ TEST_F(PreBillLimits, AnAmountOutOfRangeFailsTheRoutineBeforeAnythingPrints) {
         ctx.sql(c.sql);
         EXPECT_EQ(open("A01,001,1"), "金额超出可计算的范围!");
         EXPECT_EQ(ctx.com1_bytes(), "");
-        EXPECT_EQ(a01(), (Rows{{"0", "1"}}));
+        EXPECT_EQ(ctx.a01(), (Rows{{"0", "1"}}));
     }
 }
 

@@ -68,8 +68,9 @@ TEST_F(PrintJobTest, SettingsTravelWithTheJob) {
     settings.zoom = 80;
     settings.copies = 2;
     settings.orientation = 2;
-    int job = print_lines("sink", "打印", {"a", "b"}, settings);
-    ASSERT_GT(job, 0) << cups::last_message();
+    const PrintOutcome sent = print_lines("sink", "打印", {"a", "b"}, settings);
+    ASSERT_TRUE(sent.printed) << sent.why;
+    const int job = sent.job;
     ASSERT_EQ(cups_->wait_job_done(job), "completed");
 
     auto attrs = cups_->job_attributes(job);
@@ -80,7 +81,10 @@ TEST_F(PrintJobTest, SettingsTravelWithTheJob) {
 }
 
 TEST_F(PrintJobTest, NothingGoesToAPrinterThatIsNotInstalled) {
-    EXPECT_EQ(print_lines("missing", "x", {"a"}), 0);
+    const PrintOutcome missing = print_lines("missing", "x", {"a"});
+    EXPECT_FALSE(missing.printed);
+    EXPECT_FALSE(missing.may_still_print);
+    EXPECT_EQ(missing.job, 0);
     PrintJob job("missing", "");
     job.print("a");
     EXPECT_EQ(job.close(), -1);
@@ -109,13 +113,14 @@ TEST_F(PrintJobTest, ADataStoreWithoutObjectsPrintsItsRowsAsLinesWithTheLayoutsP
         rows.set_item(row, "fsize", 9);
         rows.set_item(row, "flag", 1);
     }
-    int job = print_datastore(rows, "前台", "打印", page_settings_of(rows.layout()));
-    ASSERT_GT(job, 0) << cups::last_message();
+    const PrintOutcome sent = print_datastore(rows, "前台", "打印", page_settings_of(rows.layout()));
+    ASSERT_TRUE(sent.printed) << sent.why;
+    ASSERT_GT(sent.job, 0);
     auto bytes = cups_->next_job();
     ASSERT_TRUE(bytes);
     EXPECT_EQ(testing_support::pdf_lines(*bytes), (std::vector<std::string>{utf8(u8"结帐单"), utf8(u8"合计 12.50")}));
-    cups_->wait_job_done(job);
-    auto attrs = cups_->job_attributes(job);
+    cups_->wait_job_done(sent.job);
+    auto attrs = cups_->job_attributes(sent.job);
     EXPECT_EQ(attrs["media"], "iso_a4_210x297mm");
 }
 

@@ -215,7 +215,7 @@ TEST_F(PrinterControlTest, TheSchedulersRefusalIsTheExtendedError) {
 }
 
 TEST_F(PrinterControlTest, JobsOfAPrinterAreListedIntoTheCallersRecords) {
-    int held = cups::submit_job("sink", "账单", "text/plain", "x\n", {{"job-hold-until", "indefinite"}});
+    const int held = cups::submit_job("sink", "账单", "text/plain", "x\n", {{"job-hold-until", "indefinite"}}).job;
     ASSERT_GT(held, 0) << cups::last_message();
     std::vector<job_info_1> jobs(3);
     for (auto& j : jobs) j.pdocument = j.pstatus = j.pprintername = std::string(200, '\0');

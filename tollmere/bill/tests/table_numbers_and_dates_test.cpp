@@ -1,0 +1,89 @@
+// The keys and dates a pre-bill's money is worked out from, as a front desk meets them: a table
+// number asked with a blank after it, stored padded, or holding a LIKE class bracket gets the
+// same money as the plain one on both engines; an opening time that is no date is refused where
+// it is written and, in a database made before that, ends the pre-bill where it is read.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tollmere/bill/pre_bill.h"
+#include "tollmere/bill/tests/bill_fixture.h"
+#include "tollmere/bill/w_tollmere.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+using tollmere::Text;
+
+// The slip's lines that carry money worked out from the table number.
+std::vector<std::string> money_lines(const std::string& bytes) {
+    std::vector<std::string> money;
+    for (const std::string& line : bill_test::lines_of(bytes))
+        for (const char* label : {"服务费", "低消", "应收"})
+            if (line.find(label) != std::string::npos) money.push_back(line);
+    return money;
+}
+
+class TableNumbers : public ::testing::TestWithParam<testing_support::Engine> {};
+
+TEST_P(TableNumbers, MatchAsEqualsDoesForTheServiceAndMinimumCharges) {
+    struct Case {
+        const char* stored;  // A01 renamed to this on every table of the bill
+        const char* asked;
+    };
+    const Case cases[] = {{"A01", "A01"}, {"A01", "A01 "}, {"A01 ", "A01"}, {"A[0]1", "A[0]1"}, {"A_1%", "A_1%"}};
+    std::vector<std::string> plain;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("stored '") + c.stored + "', asked '" + c.asked + "'");
+        bill_test::BillContext ctx(true, GetParam());
+        for (const char* table : {"mesk_bt_table", "mesk_u_table", "mesk_u_orderdish", "mesk_u_checkout_temp"})
+            ctx.sql(std::string("update ") + table + " set ch_tableno = '" + c.stored + "' where ch_tableno = 'A01'");
+        EXPECT_EQ(tollmere::f_wf_print_bill(ctx.g, Text(c.asked), Text("001"), Text("B001"), Text("1")), "");
+        const std::vector<std::string> money = money_lines(ctx.com1_bytes());
+        if (plain.empty()) {
+            plain = money;
+            ASSERT_EQ(plain.size(), 3u) << ctx.com1_bytes();
+            EXPECT_NE(plain[2].find("应收:37.00"), std::string::npos) << plain[2];
+        }
+        EXPECT_EQ(money, plain);
+        ctx.g.sqlca.rollback();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TableNumbers, ::testing::ValuesIn(testing_support::kEngines),
+                         [](const auto& info) { return testing_support::engine_name(info.param); });
+
+// An opening time the library cannot read as a date and time: the schema refuses to write it;
+// in a database made before that (written here past the check), the pre-bill ends with the
+// service charge's read failing and the value named, nothing printed and nothing recorded. A
+// NULL time is no time: the table is charged no time and the slip prints.
+TEST(OpeningTimes, ThatAreNoDateAreRefusedWhenWrittenAndEndThePreBillWhenRead) {
+    setenv("CUPS_SERVER", "/nonexistent/no-scheduler.sock", 1);
+    for (const char* when : {"2026/12/15 01:45:09", "2026-12-15 1:45:09", "", "2026-02-30 10:00:00", "yesterday"}) {
+        SCOPED_TRACE(when);
+        bill_test::BillContext ctx;
+        const std::string write = std::string("update mesk_u_table set dt_operdate = '") + when + "' where ch_tableno = 'A01'";
+        EXPECT_THROW(ctx.sql(write), std::runtime_error);
+        ctx.sql("PRAGMA ignore_check_constraints = ON;" + write);
+        ctx.g.gs_appparm = "A01,001,1";
+        tollmere::w_tollmere window(ctx.g);
+        window.open();
+        EXPECT_EQ(window.pre_bill_result(), std::string("计算服务费失败!转换失败: '") + when + "' 不是日期时间");
+        EXPECT_EQ(ctx.com1_bytes(), "");
+        EXPECT_EQ(ctx.a01(), (Rows{{"0", "1"}}));
+    }
+    for (const char* when : {"NULL", "'2026-12-14 11:00'", "'2026-12-14T11:00:00.5'"}) {
+        SCOPED_TRACE(when);
+        bill_test::BillContext ctx;
+        ctx.sql(std::string("update mesk_u_table set dt_operdate = ") + when + " where ch_tableno = 'A01'");
+        ctx.g.gs_appparm = "A01,001,1";
+        tollmere::w_tollmere window(ctx.g);
+        window.open();
+        EXPECT_EQ(window.pre_bill_result(), "");
+        EXPECT_EQ(ctx.a01(), (Rows{{"1", "P"}}));
+    }
+}
+
+}  // namespace
