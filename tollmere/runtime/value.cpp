@@ -53,7 +53,7 @@ bool holds_number(const Value& v) {
     return !text || is_number(*text);
 }
 
-std::string not_a_number(const std::string& text) { return "conversion failed: '" + text + "' is not a number"; }
+std::string not_a_number(const std::string& text) { return "转换失败:'" + text + "'不是数字"; }
 
 int compare(const Value& a, const Value& b) {
     if (a.is_null() || b.is_null()) return int(!a.is_null()) - int(!b.is_null());

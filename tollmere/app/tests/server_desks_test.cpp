@@ -67,7 +67,7 @@ TEST_F(ServerDesks, PreBillsOfDifferentTablesAtOnceAllPrint) {
     ProcessRun a = wait_tollmere(first), b = wait_tollmere(second);
     EXPECT_EQ(a.status, 0) << a.err;
     EXPECT_EQ(b.status, 0) << b.err;
-    EXPECT_EQ(a.err + b.err, "");
+    EXPECT_EQ(without_scheduler_line(a.err + b.err), "");
     EXPECT_NE(hall.com1().find("单号:B001"), std::string::npos) << u8(hall.com1());
     EXPECT_NE(bar.com1().find("单号:B003"), std::string::npos) << u8(bar.com1());
     EXPECT_EQ(db.rows("select u.ch_tableno, u.int_print, t.ch_state from mesk_u_table u join mesk_bt_table t on "
@@ -218,8 +218,8 @@ TEST(StalledServer, APreBillEndsWithinTheBoundAndLeavesNoRecord) {
     server.signal(SIGCONT);
 
     EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(run.err, u8("修改预打次数失败!") + "the database server " + socket + ":5432 did not answer within " +
-                           std::to_string(tollmere::PostgresBackend::kAnswerWaitSeconds) + " s\n");
+    EXPECT_EQ(without_scheduler_line(run.err), u8("修改预打次数失败!数据库服务器") + socket + ":5432" + u8("在") +
+                           std::to_string(tollmere::PostgresBackend::kAnswerWaitSeconds) + u8("秒内未应答") + "\n");
     // The bound and a second for the cancel; the rest is slack for a loaded machine.
     EXPECT_LT(waited, (tollmere::PostgresBackend::kAnswerWaitSeconds + 1) * 1000 + 4000);
     EXPECT_EQ(desk.com1(), "");
