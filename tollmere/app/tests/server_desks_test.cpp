@@ -132,11 +132,18 @@ TEST_F(ServerDesks, AnEditorSaveOverARowTheOtherDeskChangedFailsAndKeepsTheEdits
     ASSERT_TRUE(there.save());
 
     here.set_item(1, "vch_com", "COM6");
+    here.set_item(2, "vch_com", "COM8");  // an edit beside it, which the conflict must not cost
     EXPECT_FALSE(here.save());
     ASSERT_EQ(hall.boxes.boxes().size(), 1u);
-    EXPECT_EQ(hall.boxes.boxes()[0].text, "数据出现异常，保存失败!");
-    EXPECT_EQ(here.grid().get_item_text(1, "vch_com").value_or("NULL"), "COM6");
+    EXPECT_EQ(hall.boxes.boxes()[0].text, std::string("数据出现异常，保存失败!") + tollmere::DataStore::kChangedUnderneath);
     EXPECT_EQ(db.rows("select vch_com from mesk_sys_plane where plane = '1'"), (Rows{{"COM5"}}));
+    // The row is read again, so the user sees the other desk's change and can save over it.
+    EXPECT_EQ(here.grid().get_item_text(1, "vch_com").value_or("NULL"), "COM5");
+    EXPECT_EQ(here.grid().get_item_text(2, "vch_com").value_or("NULL"), "COM8");
+    here.set_item(1, "vch_com", "COM6");
+    EXPECT_TRUE(here.save()) << hall.boxes.boxes().back().text;
+    EXPECT_EQ(db.rows("select vch_com from mesk_sys_plane where plane in ('1', '2') order by plane"),
+              (Rows{{"COM6"}, {"COM8"}}));
 }
 
 // of_set_sysvar adds a missing variable after finding no row to update. A desk that runs the
