@@ -326,7 +326,7 @@ bool PostgresBackend::exec(const char* sql, std::string& error, std::string* tag
     while (PGresult* r = next_result(deadline, silent)) {
         if (ok && !command_ok(r)) {
             ok = false;
-            error = failure(result_error(r, conn_.get()));
+            error = result_error(r, conn_.get());
         }
         if (tag) *tag = PQcmdStatus(r);
         PQclear(r);
@@ -335,6 +335,8 @@ bool PostgresBackend::exec(const char* sql, std::string& error, std::string* tag
         give_up(error);
         return false;
     }
+    // The server's last word on a session it ends comes before the connection reads as closed.
+    if (!ok) error = failure(error);
     return ok;
 }
 

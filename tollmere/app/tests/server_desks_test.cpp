@@ -146,6 +146,33 @@ TEST_F(ServerDesks, AnEditorSaveOverARowTheOtherDeskChangedFailsAndKeepsTheEdits
               (Rows{{"COM6"}, {"COM8"}}));
 }
 
+// A desk stops inside its transaction with the writer lock (its process frozen, or its link
+// silent: the server sees the same idle session). The server ends that session within its
+// bound, so another desk's pre-bill gets through well inside 90 s; the silent desk's COMMIT
+// then says the connection was lost, and its next call connects again and works.
+TEST_F(ServerDesks, ADeskSilentInsideItsTransactionHoldsTheOthersOnlyForABound) {
+    DeskContext hall(db);
+    ASSERT_EQ(hall.g.sqlca.begin_write(), 0);
+    ASSERT_EQ(hall.g.sqlca.execute("update mesk_u_table set int_print = int_print where ch_tableno = 'A01'"), 0)
+        << hall.g.sqlca.SQLErrText;
+
+    Desk bar(db.server_name, db.database, PostgresCluster::kCashierPassword);
+    const long long silent_since = testing_support::monotonic_ms();
+    ProcessRun run;
+    do run = run_tollmere(bar.run_dir, bar.env(), {"V01,003,1"});
+    while (run.status != 0 && testing_support::monotonic_ms() - silent_since < 90000);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(bar.com1().find("单号:B003"), std::string::npos) << u8(bar.com1());
+
+    EXPECT_EQ(hall.g.sqlca.commit(), -1);
+    EXPECT_EQ(hall.g.sqlca.SQLErrText.rfind("与数据库服务器", 0), 0u) << u8(hall.g.sqlca.SQLErrText);
+    EXPECT_NE(hall.g.sqlca.SQLErrText.find("的连接已断开,事务已回滚"), std::string::npos) << u8(hall.g.sqlca.SQLErrText);
+    long prints = -1;
+    EXPECT_EQ(hall.g.sqlca.select_into("select int_print from mesk_u_table where ch_tableno = 'V01'", {}, {prints}), 0)
+        << u8(hall.g.sqlca.SQLErrText);
+    EXPECT_EQ(prints, 1);
+}
+
 // of_set_sysvar adds a missing variable after finding no row to update. A desk that runs the
 // same two steps while another desk's call is under way must not leave a second row.
 TEST_F(ServerDesks, SettingOneNewVariableFromBothDesksLeavesOneRow) {
@@ -201,6 +228,29 @@ public:
 private:
     PGconn* conn_;
 };
+
+// The server ends a desk's session between two calls (a restart looks the same to the desk):
+// the next call connects again and works, for a read as for the write a host's pre-bill begins.
+TEST_F(ServerDesks, ASessionTheServerEndedBetweenCallsIsMadeAgain) {
+    DeskContext hall(db);
+    Session admin(PostgresCluster::shared().conninfo(db.database));
+    for (const char* call : {"read", "begin a write"}) {
+        SCOPED_TRACE(call);
+        ASSERT_EQ(admin.value("select count(pg_terminate_backend(pid)) from pg_stat_activity where datname = '" +
+                              db.database + "' and usename = '" + PostgresCluster::kCashier + "'"),
+                  "1");
+        if (std::string(call) == "read") {
+            long prints = -1;
+            EXPECT_EQ(hall.g.sqlca.select_into("select int_print from mesk_u_table where ch_tableno = 'A01'", {}, {prints}),
+                      0)
+                << u8(hall.g.sqlca.SQLErrText);
+            EXPECT_EQ(hall.g.sqlca.commit(), 0);
+        } else {  // how a host's pre-bill begins its transaction
+            EXPECT_EQ(hall.g.sqlca.begin_write(), 0) << u8(hall.g.sqlca.SQLErrText);
+            EXPECT_EQ(hall.g.sqlca.rollback(), 0);
+        }
+    }
+}
 
 // The server of its own is stopped while the pre-bill's first write waits at it for a row
 // another desk holds: the pre-bill gives the server up after the bound (and a second for the
