@@ -5,6 +5,7 @@
 
 #include "tollmere/bill/pre_bill_amounts.h"
 #include "tollmere/bill/slip_dispatch.h"
+#include "tollmere/bill/slip_printing_bound.h"
 #include "tollmere/bill/slip_rows.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/layouts/d_ord_ub_bill.h"
@@ -39,6 +40,9 @@ std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno,
     if (own) guard.emplace(sqlca, *record, as_billno, as_tableno);
     number_pre_bill(g, slip, long(record->count));
 
+    // The caller's transaction stays open while the slip prints: the server must not take
+    // the printing for a desk gone silent and end the session under it.
+    if (!own && sqlca.hold_open(slip_printing_bound(g, slip.slip)) != 0) return sqlca.SQLErrText;
     const SlipSent sent = send_bill_slip(g, slip.slip, as_plane);
     if (!own) return sent.failure;
     // A read of the dispatch (the driver route's printer) keeps nothing open behind the slip;

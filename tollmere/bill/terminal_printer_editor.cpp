@@ -86,8 +86,15 @@ bool TerminalPrinterEditor::save() {
         rows.reset_update();
         return true;
     }
+    const std::string reason = sqlca.SQLErrText;
     sqlca.rollback();
-    g_.runtime().message_box("警告", "数据出现异常，保存失败!");
+    // Rows another desk changed since they were read are read again (the others keep their
+    // edits), so the user sees what the database holds and the next save can succeed.
+    if (reason == DataStore::kChangedUnderneath) {
+        rows.reread_conflicts();
+        sqlca.commit();
+    }
+    g_.runtime().message_box("警告", "数据出现异常，保存失败!" + reason);
     return false;
 }
 

@@ -1,7 +1,9 @@
 // The terminal-to-printer settings editor without a screen: the grid dw_plane over
 // mesk_sys_plane with its current row and column, the printer drop-down, and the add, delete
 // and save buttons. A save writes every change in one update and one COMMIT; on any failure
-// it rolls back, says so in a message box and keeps the edits, so the user can save again.
+// it rolls back, says so and why in a message box and keeps the edits, so the user can save
+// again; rows another desk changed meanwhile are read again first (the other rows keep
+// their edits).
 #pragma once
 
 #include <string>

@@ -13,6 +13,7 @@
 #include "tollmere/runtime/file_path.h"
 #include "tollmere/runtime/whole_file.h"
 #include "tollmere/system/device_map.h"
+#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 
@@ -23,6 +24,13 @@ const char* const kLogId = "LogId";
 const char* const kLogPass = "LogPass";
 // Under the installation's key itself: the library put first on the search list.
 const char* const kOverrideLibrary = "OverrideLibrary";
+
+// The database a failed connection was meant for, as the profile names it (never the login).
+std::string where(const Transaction& sqlca) {
+    const std::string dbms = lower(trim(sqlca.DBMS));
+    if (dbms == "postgresql") return "数据库服务器" + sqlca.ServerName + "上的数据库" + sqlca.Database;
+    return "数据库文件" + sqlca.Database;
+}
 
 }  // namespace
 
@@ -106,11 +114,16 @@ bool Application::open(const std::string&) {
     sqlca.Lock = "RU";
     sqlca.DBParm = connection_parameters(gvar.gs_computer);
 
+    // The engine an empty DBMS stands for is said once, where an operator looks.
+    if (trim(sqlca.DBMS).empty())
+        std::cerr << "tollmere: " << gbk_to_utf8(registry_.path() + "未指定DBMS,使用内嵌数据库SQLite") << std::endl;
+
     if (built) g.func().of_delay(2000);
 
     sqlca.connect();
     if (sqlca.SQLCode != 0) {
-        runtime_.message_box(gvar.gs_appname, "连接数据库出现异常:" + sqlca.SQLErrText);
+        runtime_.message_box(gvar.gs_appname, "连接数据库出现异常:" + sqlca.SQLErrText + "(" + where(sqlca) +
+                                                  ",注册表文件" + registry_.path() + ")");
         return false;
     }
 

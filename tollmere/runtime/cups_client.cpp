@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "tollmere/runtime/charset.h"
+#include "tollmere/runtime/cups_password.h"
 
 namespace tollmere::cups {
 
@@ -35,13 +36,17 @@ bool ok(ipp_status_t status) { return status <= IPP_STATUS_OK_CONFLICTING; }
 // Sends the request (freed here) and keeps only whether the scheduler accepted it.
 bool accepted(ipp_t* request) {
     ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
+    report_password_asked();
     return ok(cupsLastError());
 }
 
 // Whether the last bounded exchange of this thread ran out of time.
 thread_local bool timed_out = false;
 
-void new_request() { refusal.reset(); }
+void new_request() {
+    refusal.reset();
+    decline_passwords();
+}
 
 long long now_ms() {
     timespec ts{};
@@ -82,15 +87,24 @@ struct BoundedConnection {
             ippDelete(request);
             return nullptr;
         }
-        return cupsDoRequest(http, request, resource);
+        ipp_t* answer = cupsDoRequest(http, request, resource);
+        report_password_asked();
+        return answer;
     }
     long long deadline;
     http_t* http = nullptr;
 };
 
 void report_silence() {
-    std::fprintf(stderr, "tollmere: the print scheduler %s did not answer within %d s; no printers listed\n",
-                 cupsServer(), kSchedulerWaitMs / 1000);
+    std::fprintf(stderr, "tollmere: %s%s%s%d%s\n", gbk_to_utf8("打印服务").c_str(), cupsServer(),
+                 gbk_to_utf8("在").c_str(), kSchedulerWaitMs / 1000, gbk_to_utf8("秒内未应答,没有列出打印机").c_str());
+    std::fflush(stderr);
+}
+
+// A scheduler that cannot be reached at all (not running, a wrong CUPS_SERVER) is one line too.
+void report_unreachable() {
+    std::fprintf(stderr, "tollmere: %s%s%s%s\n", gbk_to_utf8("无法连接打印服务").c_str(), cupsServer(),
+                 gbk_to_utf8(",没有列出打印机:").c_str(), cupsLastErrorString() ? cupsLastErrorString() : "");
     std::fflush(stderr);
 }
 
@@ -117,6 +131,10 @@ std::optional<std::vector<std::string>> printer_names() {
     ipp_t* response = scheduler.ask(request, "/");
     if (!response && timed_out) {
         report_silence();
+        return std::nullopt;
+    }
+    if (!scheduler.http) {
+        report_unreachable();
         return std::nullopt;
     }
     // A scheduler without queues answers "not found"; that is an empty list, not a failure.
@@ -258,14 +276,15 @@ PrintOutcome submit_job(const std::string& gbk_printer, const std::string& gbk_t
     const std::string printer = gbk_to_utf8(gbk_printer);
     const std::string server = cupsServer();
     auto silence = [&](const std::string& outcome) {
-        std::fprintf(stderr, "tollmere: the print scheduler %s did not answer within %d s; %s\n", server.c_str(),
-                     kJobWaitMs / 1000, outcome.c_str());
+        std::fprintf(stderr, "tollmere: %s%s%s%d%s%s\n", gbk_to_utf8("打印服务").c_str(), server.c_str(),
+                     gbk_to_utf8("在").c_str(), kJobWaitMs / 1000, gbk_to_utf8("秒内未应答,").c_str(),
+                     gbk_to_utf8(outcome).c_str());
         std::fflush(stderr);
     };
     const auto why = [] { return last_message(); };
     BoundedConnection scheduler(kJobWaitMs);
     if (!scheduler.http) {
-        if (timed_out) silence("no job was made");
+        if (timed_out) silence("未建立打印任务");
         return PrintOutcome::failed(why());
     }
     // The job is made by a request of our own on this connection: the library's cupsCreateJob
@@ -287,7 +306,7 @@ PrintOutcome submit_job(const std::string& gbk_printer, const std::string& gbk_t
     }
     if (job <= 0) {
         // A job the scheduler makes after all gets no document, so it prints nothing.
-        if (timed_out) silence("no job was made");
+        if (timed_out) silence("未建立打印任务");
         return PrintOutcome::failed(why());
     }
     // A wait that ran out leaves the last answer's status behind: the time tells, not the status.
@@ -304,7 +323,7 @@ PrintOutcome submit_job(const std::string& gbk_printer, const std::string& gbk_t
     // The scheduler may hold some of the document, or all of it: only a cancel it took keeps
     // the job from printing.
     if (silent)
-        silence("job " + std::to_string(job) + (cancelled ? " was cancelled" : " could not be cancelled and may still print"));
+        silence("打印任务" + std::to_string(job) + (cancelled ? "已取消" : "未能取消,可能仍会打印"));
     return PrintOutcome::failed(reason, !cancelled);
 }
 

@@ -96,6 +96,7 @@ Value DataStore::typed(const Value& v, ColumnType type) const {
 
 long DataStore::retrieve(const std::vector<Value>& args) {
     if (!has_layout_ || !transaction_ || layout_.select.empty()) return -1;
+    retrieve_args_ = args;
     std::vector<std::vector<Value>> result;
     if (transaction_->query(layout_.select, args, result) < 0) return -1;
     // A numeric column takes no text that holds no number: the retrieve fails as the server's
@@ -390,8 +391,12 @@ DataStore::RowStatement DataStore::insert_statement(Row& row, const UpdateColumn
 // takes the numbers the database gave its identity columns, also when a later statement
 // fails: they are not written, so a second save inserts the row again.
 bool DataStore::run(const RowStatement& statement) {
-    if (!statement.inserted)
-        return transaction_->execute(statement.sql, statement.params) == 0 && transaction_->SQLNRows > 0;
+    if (!statement.inserted) {
+        if (transaction_->execute(statement.sql, statement.params) != 0) return false;
+        if (transaction_->SQLNRows > 0) return true;
+        transaction_->note_failure(kChangedUnderneath);
+        return false;
+    }
     if (transaction_->execute(statement.sql, statement.params) != 0) return false;
     for (std::size_t c = 0; c < layout_.columns.size(); ++c) {
         if (!layout_.columns[c].identity) continue;
@@ -401,6 +406,47 @@ bool DataStore::run(const RowStatement& statement) {
     }
     return true;
 }
+long DataStore::reread_conflicts() {
+    const UpdateColumns columns = update_columns();
+    if (!has_layout_ || !transaction_ || columns.keys.empty()) return -1;
+    DataStore fresh(layout_);
+    fresh.set_transaction(*transaction_);
+    if (fresh.retrieve(retrieve_args_) < 0) return -1;
+    auto same_key = [&](const std::vector<Value>& a, const std::vector<Value>& b) {
+        return std::all_of(columns.keys.begin(), columns.keys.end(), [&](std::size_t c) { return compare(a[c], b[c]) == 0; });
+    };
+    auto now = [&](const Row& row) -> const Row* {
+        for (const Row& f : fresh.rows_)
+            if (same_key(f.values, row.original)) return &f;
+        return nullptr;
+    };
+    long reread = 0;
+    for (auto it = rows_.begin(); it != rows_.end();) {
+        const bool retrieved = it->state == RowState::NotModified || it->state == RowState::DataModified;
+        const Row* current = retrieved ? now(*it) : nullptr;
+        if (retrieved && !current) {
+            it = rows_.erase(it);  // deleted underneath: nothing is left to edit
+            ++reread;
+            continue;
+        }
+        if (current && current->values != it->original) {
+            *it = *current;
+            ++reread;
+        }
+        ++it;
+    }
+    for (auto it = deleted_.begin(); it != deleted_.end();) {
+        const Row* current = now(*it);
+        if (!current) {
+            it = deleted_.erase(it);
+            continue;
+        }
+        if (current->values != it->original) it->original = current->values, ++reread;
+        ++it;
+    }
+    return reread;
+}
+
 int DataStore::reset_update() {
     deleted_.clear();
     for (Row& r : rows_) {

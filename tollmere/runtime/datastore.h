@@ -85,6 +85,14 @@ public:
     // changes so that the save can be tried again. With reset_flags false the rows keep them
     // after a success too, until reset_update(): for a caller whose COMMIT may still fail.
     int update(bool reset_flags = true);
+    // The transaction's text when an update met a row changed or deleted underneath.
+    static constexpr const char* kChangedUnderneath = "数据已被其他前台修改或删除";
+    // After an update that met rows another desk changed or deleted underneath: each retrieved
+    // or deleted row whose original values the database no longer holds takes the database's
+    // row as it stands now (a deleted one stays deleted), one the database no longer holds
+    // leaves, and every other row keeps its edits, so the next update can succeed. The rows
+    // re-read, or -1 when the read failed or the layout has no key.
+    long reread_conflicts();
     // Marks every row as just retrieved and forgets the deleted ones. 1.
     int reset_update();
 
@@ -128,6 +136,7 @@ private:
     std::string file_error_;
     std::vector<Row> rows_;
     std::vector<Row> deleted_;
+    std::vector<Value> retrieve_args_;
     std::string sort_;
 };
 

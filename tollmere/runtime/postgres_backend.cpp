@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <thread>
@@ -20,7 +21,7 @@ namespace {
 
 // Type numbers of the server's catalogue (pg_type), as far as results need telling apart.
 constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700;
-constexpr int kConnectTimeoutSeconds = 10;
+constexpr int kConnectTimeoutSeconds = PostgresBackend::kConnectWaitSeconds;
 // How long giving up waits for the server to take the cancel request; a stopped server gets it
 // when it runs again (the request waits for it on a connection of its own).
 constexpr auto kCancelWait = std::chrono::seconds(1);
@@ -35,6 +36,17 @@ std::string server_text(const char* text) {
     std::string s = text ? text : "";
     while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
     return utf8_to_gbk(s);
+}
+
+// The server's notices (a warning, a session it is about to end) become one line of ours on
+// stderr, where libpq would write them as they come.
+void report_notice(void*, const char* message) {
+    std::string text = message ? message : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    std::fprintf(stderr, "tollmere: %s%s\n", gbk_to_utf8("数据库服务器提示:").c_str(), text.c_str());
+    std::fflush(stderr);
 }
 
 std::string result_error(const PGresult* r, PGconn* conn) {
@@ -176,6 +188,11 @@ PostgresParameters postgres_parameters(const ConnectionProfile& profile) {
     p.keywords.push_back({"application_name", gbk_to_utf8(name)});
     p.keywords.push_back({"client_encoding", "UTF8"});
     p.keywords.push_back({"connect_timeout", std::to_string(kConnectTimeoutSeconds)});
+    // A server that vanished with the link is noticed by the kernel, not only by our wait.
+    p.keywords.push_back({"keepalives", "1"});
+    p.keywords.push_back({"keepalives_idle", std::to_string(PostgresBackend::kKeepAliveIdleSeconds)});
+    p.keywords.push_back({"keepalives_interval", std::to_string(PostgresBackend::kKeepAliveIntervalSeconds)});
+    p.keywords.push_back({"keepalives_count", std::to_string(PostgresBackend::kKeepAliveCount)});
     std::string lock = lower(trim(profile.lock));
     p.isolation = lock == "rr" ? "repeatable read" : (lock == "ts" || lock == "ss") ? "serializable" : "read committed";
     return p;
@@ -184,8 +201,9 @@ PostgresParameters postgres_parameters(const ConnectionProfile& profile) {
 PostgresBackend::PostgresBackend(const Clock& clock) : clock_(clock) {}
 PostgresBackend::~PostgresBackend() { disconnect(); }
 
-bool PostgresBackend::connect(const ConnectionProfile& profile, std::string& error) {
-    disconnect();
+// libpq's connect_timeout bounds each address of a host list (and each address of a name)
+// alone; the wait here is one bound for all of them together.
+pg_conn* PostgresBackend::start_connection(const ConnectionProfile& profile, std::string& error) {
     PostgresParameters p = postgres_parameters(profile);
     std::vector<const char*> keys, values;
     for (const auto& [k, v] : p.keywords) {
@@ -199,28 +217,74 @@ bool PostgresBackend::connect(const ConnectionProfile& profile, std::string& err
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    PGconn* raw = PQconnectdbParams(keys.data(), values.data(), 0);
+    PGconn* raw = PQconnectStartParams(keys.data(), values.data(), 0);
     std::string().swap(password);
-    if (!raw || PQstatus(raw) != CONNECTION_OK) {
-        error = raw ? server_text(PQerrorMessage(raw)) : std::string("out of memory");
-        PQfinish(raw);
-        return false;
+    if (!raw) {
+        error = "内存不足";
+        return nullptr;
     }
+    PQsetNoticeProcessor(raw, report_notice, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kConnectWaitSeconds);
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (PQstatus(raw) != CONNECTION_BAD && state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd w{PQsocket(raw), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int rc = left.count() > 0 ? poll(&w, 1, int(left.count())) : 0;
+        if (rc < 0 && errno == EINTR) continue;
+        if (rc == 0) {
+            error = "数据库服务器" + utf8_to_gbk(trim(profile.server_name)) + "在" + std::to_string(kConnectWaitSeconds) +
+                    "秒内未应答连接";
+            PQfinish(raw);
+            return nullptr;
+        }
+        state = PQconnectPoll(raw);
+    }
+    if (PQstatus(raw) != CONNECTION_OK) {
+        error = server_text(PQerrorMessage(raw));
+        PQfinish(raw);
+        return nullptr;
+    }
+    return raw;
+}
+
+bool PostgresBackend::connect(const ConnectionProfile& profile, std::string& error) {
+    disconnect();
+    PGconn* raw = start_connection(profile, error);
+    if (!raw) return false;
     conn_.reset(raw, [](PGconn* c) { PQfinish(c); });
     server_ = utf8_to_gbk(std::string(PQhost(raw)) + ":" + PQport(raw));
     // Every wait for the server's answer is our own, bounded one: nothing inside libpq blocks.
     PQsetnonblocking(raw, 1);
     // A write that meets another desk's lock waits this long, then fails with the server's text.
-    std::string settings = "SET lock_timeout = '" + std::to_string(kLockWaitSeconds) +
-                           "s'; SET default_transaction_isolation = '" + p.isolation + "'";
+    // A desk that stops inside a transaction (frozen, or its link gone silent) holds the others
+    // only until the server ends its session: idle past kIdleInTransactionSeconds, or its link
+    // dead to the keep-alives. The library's own transactions never stand idle that long.
+    const std::string settings =
+        "SET lock_timeout = '" + std::to_string(kLockWaitSeconds) + "s'; SET default_transaction_isolation = '" +
+        postgres_parameters(profile).isolation + "'; SET idle_in_transaction_session_timeout = '" +
+        std::to_string(kIdleInTransactionSeconds) + "s'; SET tcp_keepalives_idle = " +
+        std::to_string(kKeepAliveIdleSeconds) + "; SET tcp_keepalives_interval = " +
+        std::to_string(kKeepAliveIntervalSeconds) + "; SET tcp_keepalives_count = " + std::to_string(kKeepAliveCount);
     if (!exec(settings.c_str(), error)) {
         conn_.reset();
         return false;
     }
+    open_ = false;
     return true;
 }
 
-void PostgresBackend::disconnect() { conn_.reset(); }
+bool PostgresBackend::hold_open(std::chrono::seconds idle, std::string& error) {
+    if (!in_transaction()) return true;
+    const std::string set =
+        "SET LOCAL idle_in_transaction_session_timeout = '" + std::to_string(idle.count() + kIdleInTransactionSeconds) + "s'";
+    return exec(set.c_str(), error);
+}
+
+void PostgresBackend::disconnect() {
+    conn_.reset();
+    open_ = false;
+}
 bool PostgresBackend::connected() const { return conn_ && PQstatus(conn_.get()) == CONNECTION_OK; }
 
 PGresult* PostgresBackend::next_result(std::chrono::steady_clock::time_point deadline, bool& silent) {
@@ -232,19 +296,29 @@ PGresult* PostgresBackend::next_result(std::chrono::steady_clock::time_point dea
 }
 
 void PostgresBackend::give_up(std::string& error) {
-    error = "the database server " + server_ + " did not answer within " + std::to_string(kAnswerWaitSeconds) + " s";
+    error = "数据库服务器" + server_ + "在" + std::to_string(kAnswerWaitSeconds) + "秒内未应答";
     cancel_running(conn_.get());
     // The server rolls back what this connection left open once it sees the connection gone.
     conn_.reset();
 }
 
+std::string PostgresBackend::lost(const std::string& why) const {
+    std::string text = "与数据库服务器" + server_ + "的连接已断开" + (open_ ? ",事务已回滚" : "");
+    return why.empty() ? text : text + ":" + why;
+}
+
+// A failure on a connection the server has closed says so first, whatever the statement was.
+std::string PostgresBackend::failure(const std::string& why) const {
+    return connected() ? why : lost(why);
+}
+
 bool PostgresBackend::exec(const char* sql, std::string& error, std::string* tag) {
-    if (!conn_) {
-        error = "not connected";
+    if (!connected()) {
+        error = lost("");
         return false;
     }
     if (PQsendQuery(conn_.get(), sql) != 1) {
-        error = server_text(PQerrorMessage(conn_.get()));
+        error = failure(server_text(PQerrorMessage(conn_.get())));
         return false;
     }
     const auto deadline = answer_deadline();
@@ -261,13 +335,15 @@ bool PostgresBackend::exec(const char* sql, std::string& error, std::string* tag
         give_up(error);
         return false;
     }
+    // The server's last word on a session it ends comes before the connection reads as closed.
+    if (!ok) error = failure(error);
     return ok;
 }
 
 std::unique_ptr<SqlStatement> PostgresBackend::prepare(const std::string& sql, const std::vector<Value>& params,
                                                        std::string& error) {
-    if (!conn_) {
-        error = "not connected";
+    if (!connected()) {
+        error = lost("");
         return nullptr;
     }
     Translation translated =
@@ -290,7 +366,7 @@ std::unique_ptr<SqlStatement> PostgresBackend::prepare(const std::string& sql, c
     if (!in_transaction()) {
         if (PQsendQueryParams(conn, translated.sql.c_str(), int(bound.size()), types.data(), values.data(), nullptr,
                               nullptr, 0) != 1) {
-            error = server_text(PQerrorMessage(conn));
+            error = failure(server_text(PQerrorMessage(conn)));
             return nullptr;
         }
         PGresult* r = next_result(deadline, silent);
@@ -302,7 +378,7 @@ std::unique_ptr<SqlStatement> PostgresBackend::prepare(const std::string& sql, c
             return nullptr;
         }
         if (!command_ok(r)) {
-            error = result_error(r, conn);
+            error = failure(result_error(r, conn));
             PQclear(r);
             return nullptr;
         }
@@ -349,7 +425,7 @@ std::unique_ptr<SqlStatement> PostgresBackend::prepare(const std::string& sql, c
     for (std::size_t i = 0; i < results.size() && failed == results.size(); ++i)
         if (!command_ok(results[i]) && PQresultStatus(results[i]) != PGRES_PIPELINE_ABORTED) failed = i;
     if (!sent || failed < results.size()) {
-        error = result_error(sent ? results[failed] : nullptr, conn);
+        error = failure(result_error(sent ? results[failed] : nullptr, conn));
         for (PGresult* r : results) PQclear(r);
         std::string ignored;
         const std::string undo = std::string("ROLLBACK TO SAVEPOINT ") + kStatementSavepoint +
@@ -364,24 +440,36 @@ std::unique_ptr<SqlStatement> PostgresBackend::prepare(const std::string& sql, c
     return std::make_unique<PostgresStatement>(conn_, rows);
 }
 
-bool PostgresBackend::begin(std::string& error) { return exec("BEGIN", error); }
+bool PostgresBackend::begin(std::string& error) {
+    open_ = exec("BEGIN", error);
+    return open_;
+}
 
 // The server answers a COMMIT of a transaction it had to abort with ROLLBACK, not an error:
 // that is a failure too. Either way nothing stays pending.
+// A transaction whose connection was lost is rolled back by the server: its COMMIT fails.
 bool PostgresBackend::commit(std::string& error) {
     if (!in_transaction()) return true;
     std::string tag;
     bool ok = exec("COMMIT", error, &tag);
-    if (ok && tag == "ROLLBACK") error = "the transaction was rolled back", ok = false;
+    if (ok && tag == "ROLLBACK") error = "事务已被数据库服务器回滚", ok = false;
     std::string ignored;
-    if (in_transaction()) exec("ROLLBACK", ignored);
+    if (connected() && in_transaction()) exec("ROLLBACK", ignored);
+    open_ = false;
     return ok;
 }
 
-bool PostgresBackend::rollback(std::string& error) { return !in_transaction() || exec("ROLLBACK", error); }
+// What a lost connection held is rolled back already: its ROLLBACK only ends it here.
+bool PostgresBackend::rollback(std::string& error) {
+    const bool ok = !in_transaction() || !connected() || exec("ROLLBACK", error);
+    open_ = false;
+    return ok;
+}
 
+// A transaction stays open for its owner after the connection went: its statements and its
+// COMMIT fail, so its writes can never be taken for done, until COMMIT or ROLLBACK ends it.
 bool PostgresBackend::in_transaction() const {
-    if (!conn_) return false;
+    if (!connected()) return open_;
     PGTransactionStatusType s = PQtransactionStatus(conn_.get());
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR;
 }

@@ -12,7 +12,13 @@
 // UTF-8, GBK on our side.
 // Every statement (BEGIN, COMMIT and ROLLBACK too) waits at most kAnswerWaitSeconds for the
 // server's answer; past that the statement is cancelled, the connection given up (the server
-// rolls back what it held) and the text names the server that did not answer.
+// rolls back what it held) and the text names the server that did not answer. Connecting waits
+// kConnectWaitSeconds for all the server's addresses together. A session idle inside a
+// transaction for kIdleInTransactionSeconds, or whose link the keep-alives find dead, is ended
+// by the server, so a desk that froze or was cut off holds the others' writes no longer.
+// A connection lost inside a transaction fails its statements and its COMMIT with a text that
+// says so; outside one the transaction object makes it again. The server's notices become one
+// stderr line of ours.
 #pragma once
 
 #include <chrono>
@@ -30,6 +36,14 @@ public:
     static constexpr int kLockWaitSeconds = 5;
     // Twice the lock wait: a statement may wait for the writer lock and then for a row's.
     static constexpr int kAnswerWaitSeconds = 2 * kLockWaitSeconds;
+    static constexpr int kConnectWaitSeconds = 10;
+    // Far beyond what the library's own transactions stand idle (they end within their
+    // statements' bounds); a host road that prints inside one asks for the printing on top.
+    static constexpr int kIdleInTransactionSeconds = 30;
+    // A link that stops carrying anything is found dead after 10 + 3 * 5 s.
+    static constexpr int kKeepAliveIdleSeconds = 10;
+    static constexpr int kKeepAliveIntervalSeconds = 5;
+    static constexpr int kKeepAliveCount = 3;
 
     explicit PostgresBackend(const Clock& clock);
     ~PostgresBackend() override;
@@ -43,8 +57,13 @@ public:
     bool commit(std::string& error) override;
     bool rollback(std::string& error) override;
     bool in_transaction() const override;
+    bool hold_open(std::chrono::seconds idle, std::string& error) override;
 
 private:
+    pg_conn* start_connection(const ConnectionProfile& profile, std::string& error);
+    // The text of a connection the server closed, with its reason when there is one.
+    std::string lost(const std::string& why) const;
+    std::string failure(const std::string& why) const;
     // Runs statements without parameters; `tag` gets the last one's command tag.
     bool exec(const char* sql, std::string& error, std::string* tag = nullptr);
     // The next result of what was sent, or nullptr when there is none or the deadline passed
@@ -55,6 +74,7 @@ private:
     const Clock& clock_;
     std::shared_ptr<pg_conn> conn_;
     std::string server_;  // host (or socket folder) and port, for the text that names it
+    bool open_ = false;    // a transaction we began and did not end, whether or not the link holds
 };
 
 // The session settings a ConnectionProfile asks for, as libpq connection keywords and values

@@ -4,6 +4,7 @@
 // server one for sites with several front desks.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,9 @@ public:
     virtual bool commit(std::string& error) = 0;
     virtual bool rollback(std::string& error) = 0;
     virtual bool in_transaction() const = 0;
+    // The open transaction may stand idle `idle` longer than the back end's own bound, for a
+    // host road that prints inside it. A file back end has no such bound.
+    virtual bool hold_open(std::chrono::seconds /*idle*/, std::string& /*error*/) { return true; }
 };
 
 // The back end a DBMS name stands for ("SQLite" or "PostgreSQL", compared without regard to

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/text.h"
 #include "tollmere/runtime/value.h"
 
@@ -70,7 +71,7 @@ void plus_fn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     Number a, b;
     for (int k = 0; k < 2; ++k) {
         if (!number_of(argv[k], k == 0 ? a : b)) {
-            const std::string msg = not_a_number(text_of(argv[k]));
+            const std::string msg = gbk_to_utf8(not_a_number(utf8_to_gbk(text_of(argv[k]))));
             sqlite3_result_error(ctx, msg.c_str(), -1);
             return;
         }
@@ -99,7 +100,7 @@ void number_fn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
     Number n;
     if (!number_of(v, n)) {
-        const std::string msg = not_a_number(text_of(v));
+        const std::string msg = gbk_to_utf8(not_a_number(utf8_to_gbk(text_of(v))));
         sqlite3_result_error(ctx, msg.c_str(), -1);
         return;
     }

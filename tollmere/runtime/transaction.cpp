@@ -12,6 +12,9 @@ bool commit_on_disconnect(const std::string& dbparm) {
     return lower(dbparm_value(dbparm, "CommitOnDisconnect")) == "yes";
 }
 
+constexpr const char* kNotConnected = "数据库尚未连接";
+constexpr const char* kAlreadyConnected = "数据库已经连接";
+
 }  // namespace
 
 Transaction::Transaction(const Clock& clock) : clock_(clock) {}
@@ -22,23 +25,47 @@ Transaction::~Transaction() {
 
 bool Transaction::connected() const { return backend_ && backend_->connected(); }
 
-bool Transaction::in_transaction() const { return connected() && backend_->in_transaction(); }
+// A connection the server closed while no transaction was open (a restart, a session it ended)
+// is made again once, so the next call of a long-running host works; nothing was pending on it.
+// One lost inside a transaction stays lost until that transaction ends: its statements and its
+// COMMIT fail, and nothing done after the loss could be taken for part of it.
+bool Transaction::reachable() {
+    if (!backend_) {
+        note_failure(kNotConnected);
+        return false;
+    }
+    if (backend_->connected() || backend_->in_transaction()) return true;
+    return reconnect();
+}
+
+bool Transaction::reconnect() {
+    std::string error;
+    if (backend_->connect(profile(), error)) return true;
+    note_failure(error);
+    return false;
+}
+
+ConnectionProfile Transaction::profile() const { return {DBMS, Database, ServerName, LogId, LogPass, Lock, DBParm}; }
+
+bool Transaction::in_transaction() const { return backend_ && backend_->in_transaction(); }
 
 long Transaction::begin_write() {
-    if (!connected()) {
-        note_failure("Transaction not connected");
-        return SQLCode;
-    }
+    if (!reachable()) return SQLCode;
     if (AutoCommit || backend_->in_transaction()) {
         note_success(0);
         return SQLCode;
     }
-    std::string error;
-    if (backend_->begin_write(error))
-        note_success(0);
-    else
-        note_failure(error);
+    if (begin(&SqlBackend::begin_write)) note_success(0);
     return SQLCode;
+}
+
+// A connection that turns out closed at BEGIN had nothing pending: it is made again once.
+bool Transaction::begin(bool (SqlBackend::*start)(std::string&)) {
+    std::string error;
+    bool begun = (backend_.get()->*start)(error);
+    if (!begun && !backend_->connected() && backend_->connect(profile(), error)) begun = (backend_.get()->*start)(error);
+    if (!begun) note_failure(error);
+    return begun;
 }
 
 // The password never goes into a text of ours, and the back end gets it only as a field of
@@ -69,12 +96,12 @@ void Transaction::note_success(long rows) {
 
 long Transaction::connect() {
     if (connected()) {
-        note_failure("Transaction already connected");
+        note_failure(kAlreadyConnected);
         return SQLCode;
     }
     auto backend = make_sql_backend(DBMS, clock_);
     if (!backend) {
-        note_failure("DBMS " + DBMS + " is not supported in your current installation");
+        note_failure("不支持数据库类型DBMS=" + DBMS + ",可用SQLite或PostgreSQL");
         return SQLCode;
     }
     return connect(std::move(backend));
@@ -82,14 +109,13 @@ long Transaction::connect() {
 
 long Transaction::connect(std::unique_ptr<SqlBackend> backend) {
     if (connected()) {
-        note_failure("Transaction already connected");
+        note_failure(kAlreadyConnected);
         return SQLCode;
     }
     backend_ = std::move(backend);
-    ConnectionProfile profile{DBMS, Database, ServerName, LogId, LogPass, Lock, DBParm};
     statements_ = 0;
     std::string error;
-    if (!backend_->connect(profile, error)) {
+    if (!backend_->connect(profile(), error)) {
         backend_.reset();
         note_failure(error);
         return SQLCode;
@@ -99,8 +125,8 @@ long Transaction::connect(std::unique_ptr<SqlBackend> backend) {
 }
 
 long Transaction::disconnect() {
-    if (!connected()) {
-        note_failure("Transaction not connected");
+    if (!backend_) {
+        note_failure(kNotConnected);
         return SQLCode;
     }
     std::string error;
@@ -121,8 +147,8 @@ long Transaction::commit() { return end_transaction(&SqlBackend::commit); }
 long Transaction::rollback() { return end_transaction(&SqlBackend::rollback); }
 
 long Transaction::end_transaction(bool (SqlBackend::*end)(std::string&)) {
-    if (!connected()) {
-        note_failure("Transaction not connected");
+    if (!backend_) {
+        note_failure(kNotConnected);
         return SQLCode;
     }
     std::string error;
@@ -134,18 +160,8 @@ long Transaction::end_transaction(bool (SqlBackend::*end)(std::string&)) {
 }
 
 bool Transaction::ready() {
-    if (!connected()) {
-        note_failure("Transaction not connected");
-        return false;
-    }
-    if (!AutoCommit && !backend_->in_transaction()) {
-        std::string error;
-        if (!backend_->begin(error)) {
-            note_failure(error);
-            return false;
-        }
-    }
-    return true;
+    if (!reachable()) return false;
+    return AutoCommit || backend_->in_transaction() || begin(&SqlBackend::begin);
 }
 
 std::unique_ptr<SqlStatement> Transaction::open_statement(const std::string& sql, const std::vector<Value>& params) {
@@ -206,6 +222,19 @@ long Transaction::select_into(const std::string& sql, const std::vector<Value>& 
         return SQLCode;
     }
     note_success(1);
+    return SQLCode;
+}
+
+long Transaction::hold_open(std::chrono::seconds idle) {
+    if (!backend_) {
+        note_failure(kNotConnected);
+        return SQLCode;
+    }
+    std::string error;
+    if (backend_->hold_open(idle, error))
+        note_success(0);
+    else
+        note_failure(error);
     return SQLCode;
 }
 

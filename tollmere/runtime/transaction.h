@@ -10,8 +10,11 @@
 // it replaced by "***".
 // begin_write() starts a transaction that writes, waiting for another writer up to the lock
 // timeout instead of failing at the first write.
+// A connection found closed before a transaction begins is made again once; one that closes
+// inside a transaction fails that transaction, with a text that says the connection was lost.
 #pragma once
 
+#include <chrono>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -63,6 +66,9 @@ public:
     // up to the lock timeout for another writer, then fails (SQLCode -1, the lock text). An
     // open transaction belongs to whoever began it and is left as it is (SQLCode 0).
     long begin_write();
+    // The open transaction may stand idle `idle` longer than the server otherwise lets a
+    // session stand idle inside one (a host road that prints before it commits).
+    long hold_open(std::chrono::seconds idle);
 
     // INSERT, UPDATE, DELETE or any statement without a result: SQLNRows = rows changed (0 for
     // any other statement). An UPDATE or DELETE that meets no row succeeds: SQLCode 0.
@@ -85,6 +91,10 @@ public:
 
 private:
     bool ready();  // connected, and a transaction begun when AutoCommit is off
+    bool reachable();  // a backend whose lost connection, if no transaction was open, is made again
+    bool reconnect();
+    bool begin(bool (SqlBackend::*start)(std::string&));
+    ConnectionProfile profile() const;
     long end_transaction(bool (SqlBackend::*end)(std::string&));  // commit or rollback
     std::string scrub(const std::string& text) const;
 

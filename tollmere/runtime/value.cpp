@@ -53,7 +53,7 @@ bool holds_number(const Value& v) {
     return !text || is_number(*text);
 }
 
-std::string not_a_number(const std::string& text) { return "conversion failed: '" + text + "' is not a number"; }
+std::string not_a_number(const std::string& text) { return "转换失败:'" + text + "'不是数字"; }
 
 namespace {
 

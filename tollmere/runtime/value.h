@@ -65,7 +65,7 @@ public:
 // converts to 0), or a text that holds one (is_number). A text that holds none is refused where
 // it enters, as the server refuses it, instead of counting as 0.
 bool holds_number(const Value& v);
-// The one text that refuses it: "conversion failed: '<text>' is not a number".
+// The one text that refuses it: "转换失败:'<text>'不是数字" (GBK).
 std::string not_a_number(const std::string& text);
 
 }  // namespace tollmere

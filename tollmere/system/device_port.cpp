@@ -50,7 +50,12 @@ DevicePort::DevicePort(int fd, bool serial, int write_timeout_ms)
 
 DevicePort::~DevicePort() {
     if (fd_ < 0) return;
-    if (serial_) ioctl(fd_, TIOCNXCL);
+    if (serial_) {
+        // Bytes a stalled printer did not take are dropped, so the close does not wait the
+        // line's closing time for them.
+        if (failed_) tcflush(fd_, TCOFLUSH);
+        ioctl(fd_, TIOCNXCL);
+    }
     close(fd_);  // also drops the exclusive lock
 }
 
@@ -124,12 +129,13 @@ bool DevicePort::write(const void* bytes, std::size_t count, std::size_t& writte
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            failed_ = true;
             SetLastError(kErrorWriteFault);
             return false;
         }
         const long long left = deadline - now_ms();
         if (left <= 0) {
-            dead_ = true;
+            dead_ = failed_ = true;
             SetLastError(kErrorTimeout);
             return false;
         }

@@ -1,7 +1,8 @@
 // One open device behind a mapped port name: opened exclusively (a second open anywhere fails
 // while this one lives; a terminal is also put in exclusive mode against other programs), without becoming anyone's controlling terminal, with a serial line in
 // raw mode (no output post-processing: 0x0A leaves as 0x0A), and written with a deadline so a
-// dead device cannot hang the caller. A file named in the device map is appended to (and made
+// dead device cannot hang the caller; what a failed write left queued is discarded at the
+// close. A file named in the device map is appended to (and made
 // when missing, outside /dev only), which is how a printer captured to disk keeps every port
 // cycle of a slip.
 #pragma once
@@ -51,6 +52,7 @@ private:
     bool serial_;
     int write_timeout_ms_;
     bool dead_ = false;
+    bool failed_ = false;  // a write failed: what it left queued is dropped at the close
 };
 
 }  // namespace tollmere

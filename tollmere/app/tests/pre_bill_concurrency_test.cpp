@@ -214,7 +214,7 @@ TEST(PreBillWaits, ThenFailsWithTheLockTextAndPrintsNothing) {
     }
     EXPECT_EQ(run.status, 3);
     EXPECT_GE(run.elapsed_ms, tollmere::SqliteBackend::kLockTimeoutMs);
-    EXPECT_EQ(run.err, u8("修改预打次数失败!") + "database is locked\n");
+    EXPECT_EQ(tollmere_run::without_scheduler_line(run.err), u8("修改预打次数失败!") + "database is locked\n");
     EXPECT_EQ(restaurant.printer(1), "");
     EXPECT_EQ(restaurant.record("A01"), "0|1|");
 }
@@ -224,7 +224,7 @@ TEST(PreBillPort, ThatCannotBeOpenedLeavesCountAndStateAsBefore) {
     sql(restaurant.db, "update mesk_sys_plane set vch_com = 'COM3' where plane = '1'");
     const ProcessResult run = restaurant.run("A01,001,1");
     EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(run.err, u8("向指定打印机发送打印任务失败!") + "\n");
+    EXPECT_EQ(tollmere_run::without_scheduler_line(run.err), u8("向指定打印机发送打印任务失败!") + "\n");
     EXPECT_EQ(restaurant.record("A01"), "0|1|");
     EXPECT_EQ(peek(restaurant.db, "select ch_kind, ifnull(dt_opertime, '-') from mesk_bt_table where ch_tableno = 'A01'"),
               "1|-|");
@@ -237,7 +237,7 @@ TEST(PreBillPort, HeldByAnotherProgramFailsAfterTheWait) {
     const ProcessResult run = restaurant.run("A01,001,1");
     close(fd);
     EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(run.err, u8("向指定打印机发送打印任务失败!") + "\n");
+    EXPECT_EQ(tollmere_run::without_scheduler_line(run.err), u8("向指定打印机发送打印任务失败!") + "\n");
     EXPECT_GE(run.elapsed_ms, tollmere::PortReservation::kPortWaitMs);
     EXPECT_EQ(restaurant.printer(1), "");
     EXPECT_EQ(restaurant.record("A01"), "0|1|");
@@ -251,8 +251,8 @@ TEST(PreBillScheduler, ThatNeverAnswersCountsAsNoPrintersAndThePortRoutePrints) 
     EXPECT_NE(restaurant.printer(1).find("预打结账单(1)"), std::string::npos);
     // One line says why there are no printers; the wait is bounded (generous margin for a
     // loaded machine, far below the scheduler's own minute).
-    EXPECT_EQ(run.err.find("did not answer"), run.err.rfind("did not answer")) << run.err;
-    EXPECT_NE(run.err.find("did not answer"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(u8("未应答")), run.err.rfind(u8("未应答"))) << run.err;
+    EXPECT_NE(run.err.find(u8("未应答")), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_LT(run.elapsed_ms, tollmere::cups::kSchedulerWaitMs + 20000);
 }

@@ -67,7 +67,7 @@ TEST_F(ServerDesks, PreBillsOfDifferentTablesAtOnceAllPrint) {
     ProcessRun a = wait_tollmere(first), b = wait_tollmere(second);
     EXPECT_EQ(a.status, 0) << a.err;
     EXPECT_EQ(b.status, 0) << b.err;
-    EXPECT_EQ(a.err + b.err, "");
+    EXPECT_EQ(without_scheduler_line(a.err + b.err), "");
     EXPECT_NE(hall.com1().find("单号:B001"), std::string::npos) << u8(hall.com1());
     EXPECT_NE(bar.com1().find("单号:B003"), std::string::npos) << u8(bar.com1());
     EXPECT_EQ(db.rows("select u.ch_tableno, u.int_print, t.ch_state from mesk_u_table u join mesk_bt_table t on "
@@ -132,11 +132,45 @@ TEST_F(ServerDesks, AnEditorSaveOverARowTheOtherDeskChangedFailsAndKeepsTheEdits
     ASSERT_TRUE(there.save());
 
     here.set_item(1, "vch_com", "COM6");
+    here.set_item(2, "vch_com", "COM8");  // an edit beside it, which the conflict must not cost
     EXPECT_FALSE(here.save());
     ASSERT_EQ(hall.boxes.boxes().size(), 1u);
-    EXPECT_EQ(hall.boxes.boxes()[0].text, "数据出现异常，保存失败!");
-    EXPECT_EQ(here.grid().get_item_text(1, "vch_com").value_or("NULL"), "COM6");
+    EXPECT_EQ(hall.boxes.boxes()[0].text, std::string("数据出现异常，保存失败!") + tollmere::DataStore::kChangedUnderneath);
     EXPECT_EQ(db.rows("select vch_com from mesk_sys_plane where plane = '1'"), (Rows{{"COM5"}}));
+    // The row is read again, so the user sees the other desk's change and can save over it.
+    EXPECT_EQ(here.grid().get_item_text(1, "vch_com").value_or("NULL"), "COM5");
+    EXPECT_EQ(here.grid().get_item_text(2, "vch_com").value_or("NULL"), "COM8");
+    here.set_item(1, "vch_com", "COM6");
+    EXPECT_TRUE(here.save()) << hall.boxes.boxes().back().text;
+    EXPECT_EQ(db.rows("select vch_com from mesk_sys_plane where plane in ('1', '2') order by plane"),
+              (Rows{{"COM6"}, {"COM8"}}));
+}
+
+// A desk stops inside its transaction with the writer lock (its process frozen, or its link
+// silent: the server sees the same idle session). The server ends that session within its
+// bound, so another desk's pre-bill gets through well inside 90 s; the silent desk's COMMIT
+// then says the connection was lost, and its next call connects again and works.
+TEST_F(ServerDesks, ADeskSilentInsideItsTransactionHoldsTheOthersOnlyForABound) {
+    DeskContext hall(db);
+    ASSERT_EQ(hall.g.sqlca.begin_write(), 0);
+    ASSERT_EQ(hall.g.sqlca.execute("update mesk_u_table set int_print = int_print where ch_tableno = 'A01'"), 0)
+        << hall.g.sqlca.SQLErrText;
+
+    Desk bar(db.server_name, db.database, PostgresCluster::kCashierPassword);
+    const long long silent_since = testing_support::monotonic_ms();
+    ProcessRun run;
+    do run = run_tollmere(bar.run_dir, bar.env(), {"V01,003,1"});
+    while (run.status != 0 && testing_support::monotonic_ms() - silent_since < 90000);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(bar.com1().find("单号:B003"), std::string::npos) << u8(bar.com1());
+
+    EXPECT_EQ(hall.g.sqlca.commit(), -1);
+    EXPECT_EQ(hall.g.sqlca.SQLErrText.rfind("与数据库服务器", 0), 0u) << u8(hall.g.sqlca.SQLErrText);
+    EXPECT_NE(hall.g.sqlca.SQLErrText.find("的连接已断开,事务已回滚"), std::string::npos) << u8(hall.g.sqlca.SQLErrText);
+    long prints = -1;
+    EXPECT_EQ(hall.g.sqlca.select_into("select int_print from mesk_u_table where ch_tableno = 'V01'", {}, {prints}), 0)
+        << u8(hall.g.sqlca.SQLErrText);
+    EXPECT_EQ(prints, 1);
 }
 
 // of_set_sysvar adds a missing variable after finding no row to update. A desk that runs the
@@ -195,6 +229,29 @@ private:
     PGconn* conn_;
 };
 
+// The server ends a desk's session between two calls (a restart looks the same to the desk):
+// the next call connects again and works, for a read as for the write a host's pre-bill begins.
+TEST_F(ServerDesks, ASessionTheServerEndedBetweenCallsIsMadeAgain) {
+    DeskContext hall(db);
+    Session admin(PostgresCluster::shared().conninfo(db.database));
+    for (const char* call : {"read", "begin a write"}) {
+        SCOPED_TRACE(call);
+        ASSERT_EQ(admin.value("select count(pg_terminate_backend(pid)) from pg_stat_activity where datname = '" +
+                              db.database + "' and usename = '" + PostgresCluster::kCashier + "'"),
+                  "1");
+        if (std::string(call) == "read") {
+            long prints = -1;
+            EXPECT_EQ(hall.g.sqlca.select_into("select int_print from mesk_u_table where ch_tableno = 'A01'", {}, {prints}),
+                      0)
+                << u8(hall.g.sqlca.SQLErrText);
+            EXPECT_EQ(hall.g.sqlca.commit(), 0);
+        } else {  // how a host's pre-bill begins its transaction
+            EXPECT_EQ(hall.g.sqlca.begin_write(), 0) << u8(hall.g.sqlca.SQLErrText);
+            EXPECT_EQ(hall.g.sqlca.rollback(), 0);
+        }
+    }
+}
+
 // The server of its own is stopped while the pre-bill's first write waits at it for a row
 // another desk holds: the pre-bill gives the server up after the bound (and a second for the
 // cancel), says which server did not answer, exits 3 and prints nothing. Once the server runs
@@ -218,8 +275,8 @@ TEST(StalledServer, APreBillEndsWithinTheBoundAndLeavesNoRecord) {
     server.signal(SIGCONT);
 
     EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(run.err, u8("修改预打次数失败!") + "the database server " + socket + ":5432 did not answer within " +
-                           std::to_string(tollmere::PostgresBackend::kAnswerWaitSeconds) + " s\n");
+    EXPECT_EQ(without_scheduler_line(run.err), u8("修改预打次数失败!数据库服务器") + socket + ":5432" + u8("在") +
+                           std::to_string(tollmere::PostgresBackend::kAnswerWaitSeconds) + u8("秒内未应答") + "\n");
     // The bound and a second for the cancel; the rest is slack for a loaded machine.
     EXPECT_LT(waited, (tollmere::PostgresBackend::kAnswerWaitSeconds + 1) * 1000 + 4000);
     EXPECT_EQ(desk.com1(), "");

@@ -155,11 +155,11 @@ TEST(TollmereProcess, UnreachableDisplayGivesTheTextAndOneLine) {
     const ProcessRun run = run_tollmere(inst.run_dir, env);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("terminal-to-printer settings"), std::string::npos) << run.out;
-    EXPECT_EQ(run.err, "tollmere: cannot reach the display \":9137\"; the settings are shown as text\n");
+    EXPECT_EQ(without_scheduler_line(run.err), "tollmere: cannot reach the display \":9137\"; the settings are shown as text\n");
 
     const ProcessRun pre_bill = run_tollmere(inst.run_dir, env, {"A01,001,1"});
     EXPECT_EQ(pre_bill.status, 0) << pre_bill.err;
-    EXPECT_EQ(pre_bill.err, "") << "a pre-bill needs no screen";
+    EXPECT_EQ(without_scheduler_line(pre_bill.err), "") << "a pre-bill needs no screen";
 }
 
 // Qt would end the program over a platform plug-in that is not installed; the editor shows its
@@ -199,7 +199,7 @@ TEST(TollmereProcess, SettingsReportThatCannotBeWrittenFailsTheRun) {
         Installation inst;
         const ProcessRun run = run_tollmere(inst.run_dir, inst.env(), {}, c.to);
         EXPECT_EQ(run.status, 2) << run.err;
-        EXPECT_EQ(run.err, std::string("tollmere: cannot write the report to standard output: ") + c.reason + "\n");
+        EXPECT_EQ(without_scheduler_line(run.err), std::string("tollmere: cannot write the report to standard output: ") + c.reason + "\n");
         // Nothing of the report went into a file that took the closed descriptor's place.
         EXPECT_EQ(TempDir::read(inst.db).find("terminal-to-printer"), std::string::npos);
     }
@@ -220,7 +220,7 @@ TEST(TollmereProcess, PreBillOfTheDemoTable) {
     Installation inst;
     const ProcessRun run = run_tollmere(inst.run_dir, inst.env(), {"A01,001,1"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(without_scheduler_line(run.err), "");
     const std::string first = inst.com1();
     for (const std::string& line :
          {std::string(15, ' ') + "预打结账单(1)", "单号:B001" + std::string(11, ' ') + "餐桌:A01",
@@ -265,7 +265,7 @@ TEST(TollmereProcess, PreBillThatPrintsNothingExitsWithItsText) {
         SCOPED_TRACE(c.parameter);
         const ProcessRun run = run_tollmere(inst.run_dir, inst.env(), {c.parameter});
         EXPECT_EQ(run.status, 3);
-        EXPECT_EQ(run.err, u8(c.text) + "\n");
+        EXPECT_EQ(without_scheduler_line(run.err), u8(c.text) + "\n");
     }
     EXPECT_EQ(inst.com1(), "");
     EXPECT_EQ(inst.peek("select int_print from mesk_u_table where ch_tableno in ('A01', 'A02') order by 1"), "0|0|");
@@ -349,7 +349,7 @@ TEST_F(TollmereProcessPrinters, AStoppedSchedulerEndsTheDriverRouteWithinItsBoun
     cups_->signal(SIGCONT);
 
     EXPECT_EQ(run.status, 3) << run.err;
-    EXPECT_NE(run.err.find("tollmere: the print scheduler " + cups_->socket_path() + " did not answer within"),
+    EXPECT_NE(run.err.find("tollmere: " + u8("打印服务") + cups_->socket_path() + u8("在")),
               std::string::npos)
         << run.err;
     // A job's bound, then a question's for its cancel; the rest is slack for a loaded machine.
@@ -379,9 +379,8 @@ TEST_F(TollmereProcessPrinters, AJobWhoseDocumentGetsNoAnswerIsCancelledOrKeepsI
         bool kept;               // the text ends saying the record was not put back
     };
     const Case cases[] = {
-        {testing_support::SchedulerProxy::Hold::Documents, " was cancelled\n", "0|1|", false},
-        {testing_support::SchedulerProxy::Hold::DocumentsThenEverything,
-         " could not be cancelled and may still print\n", "1|P|", true},
+        {testing_support::SchedulerProxy::Hold::Documents, "已取消\n", "0|1|", false},
+        {testing_support::SchedulerProxy::Hold::DocumentsThenEverything, "未能取消,可能仍会打印\n", "1|P|", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.outcome);
@@ -392,11 +391,11 @@ TEST_F(TollmereProcessPrinters, AJobWhoseDocumentGetsNoAnswerIsCancelledOrKeepsI
         env["CUPS_SERVER"] = proxy.socket_path();
         const ProcessRun run = run_tollmere(inst.run_dir, env, {"A01,001,2"});
         EXPECT_EQ(run.status, 3) << run.err;
-        EXPECT_NE(run.err.find("tollmere: the print scheduler " + proxy.socket_path() + " did not answer within " +
-                               std::to_string(tollmere::cups::kJobWaitMs / 1000) + " s; job "),
+        EXPECT_NE(run.err.find("tollmere: " + u8("打印服务") + proxy.socket_path() + u8("在") +
+                               std::to_string(tollmere::cups::kJobWaitMs / 1000) + u8("秒内未应答,打印任务")),
                   std::string::npos)
             << run.err;
-        EXPECT_NE(run.err.find(c.outcome), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(u8(c.outcome)), std::string::npos) << run.err;
         const std::string text =
             u8("向指定打印机发送打印任务失败!") + (c.kept ? u8("结帐单可能未打印完整!预打次数和待结状态已保留!") : "") + "\n";
         EXPECT_NE(run.err.find(text), std::string::npos) << run.err;

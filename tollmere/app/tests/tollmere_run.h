@@ -56,6 +56,20 @@ inline ProcessRun wait_tollmere_waking(StartedRun& started, std::chrono::seconds
     return run;
 }
 
+// stderr without the one line that says the print scheduler cannot be reached (the desks of
+// these tests have none), for the cases that look at everything else the run wrote.
+inline std::string without_scheduler_line(const std::string& err) {
+    const std::string unreachable = "tollmere: \xE6\x97\xA0\xE6\xB3\x95\xE8\xBF\x9E\xE6\x8E\xA5";  // 无法连接
+    std::string kept;
+    for (std::size_t at = 0; at < err.size();) {
+        std::size_t end = err.find('\n', at);
+        end = end == std::string::npos ? err.size() : end + 1;
+        if (err.compare(at, unreachable.size(), unreachable) != 0) kept += err.substr(at, end - at);
+        at = end;
+    }
+    return kept;
+}
+
 // Runs bin/tollmere in `cwd` with the variables in `env` added to (or replacing) this
 // process's environment. It sees no display unless `env` names one, so the settings editor
 // does not wait for a person.

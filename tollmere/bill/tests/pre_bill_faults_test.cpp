@@ -190,7 +190,7 @@ TEST(EditorSaveFaults, EveryFailedOperationSavesAllOrNothingAndTheEditsStay) {
         EXPECT_EQ(stored(), before);
         EXPECT_EQ(run.ctx.boxes.boxes().size(), 1u);
         if (!run.ctx.boxes.boxes().empty()) {
-            EXPECT_EQ(run.ctx.boxes.boxes()[0].text, "数据出现异常，保存失败!");
+            EXPECT_EQ(run.ctx.boxes.boxes()[0].text, std::string("数据出现异常，保存失败!") + runtime_test::kInjectedFault);
         }
         // The edits are still there: the next save writes them all.
         run.plan->fail_at = 0;

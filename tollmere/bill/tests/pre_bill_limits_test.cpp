@@ -104,31 +104,31 @@ TEST(PreBillNonNumbers, AreRefusedWhenWrittenAndEndTheRoadWhenRead) {
         const char* sql;
         std::string result;
     };
-    const std::string no_number = "conversion failed: '";
+    const std::string no_number = "转换失败:'";
     const Case cases[] = {
         {"discount", "update mesk_u_orderdish set int_discount = '90x' where ch_tableno = 'A01' and ch_dishno = '2001'",
-         "无点菜记录!" + no_number + "90x' is not a number"},
+         "无点菜记录!" + no_number + "90x'不是数字"},
         {"quantity returned",
          "update mesk_u_orderdish set num_back = '1x' where ch_tableno = 'A01' and ch_dishno = '3001'",
-         "无点菜记录!" + no_number + "1x' is not a number"},
+         "无点菜记录!" + no_number + "1x'不是数字"},
         {"price", "update mesk_u_orderdish set num_price = '28x' where ch_tableno = 'A01' and ch_dishno = '1001'",
-         "无点菜记录!" + no_number + "28x' is not a number"},
+         "无点菜记录!" + no_number + "28x'不是数字"},
         {"bill deposit", "update mesk_u_master set num_deposit = 'abc' where ch_billno = 'B001'",
-         "读取押金失败!" + no_number + "abc' is not a number"},
+         "读取押金失败!" + no_number + "abc'不是数字"},
         {"table deposit", "update mesk_u_table set num_deposit = 'abc' where ch_tableno = 'A01'",
-         "读取押金失败!" + no_number + "abc' is not a number"},
+         "读取押金失败!" + no_number + "abc'不是数字"},
         {"payment", "update mesk_u_checkout_temp set num_realamount = '30元' where ch_paymodeno = '03'",
-         "读取已收款失败!" + no_number + "30元' is not a number"},
+         "读取已收款失败!" + no_number + "30元'不是数字"},
         {"voucher rate", "update mesk_bt_dish_type set num_giftamount = 'one' where ch_typeno = '1'",
-         "计算礼券失败!" + no_number + "one' is not a number"},
+         "计算礼券失败!" + no_number + "one'不是数字"},
         {"service rate", "update mesk_bt_table_type set int_rate = '10%' where ch_typeno = '1'",
-         "计算服务费失败!" + no_number + "10%' is not a number"},
+         "计算服务费失败!" + no_number + "10%'不是数字"},
         {"minimum charge", "update mesk_bt_table_type set num_lowcost = 'x' where ch_typeno = '1'",
-         "计算低消失败!" + no_number + "x' is not a number"},
+         "计算低消失败!" + no_number + "x'不是数字"},
         {"persons", "update mesk_u_table set int_person = 'four' where ch_tableno = 'A01'",
-         "计算低消失败!" + no_number + "four' is not a number"},
+         "计算低消失败!" + no_number + "four'不是数字"},
         {"pre-print count", "update mesk_u_table set int_print = 'x' where ch_tableno = 'A01'",
-         "修改预打次数失败!" + no_number + "x' is not a number"},
+         "修改预打次数失败!" + no_number + "x'不是数字"},
     };
     setenv("CUPS_SERVER", "/nonexistent/no-scheduler.sock", 1);
     for (const Case& c : cases) {

@@ -140,14 +140,16 @@ TEST_P(Editor, FailedSaveRollsBackAndKeepsTheEdits) {
         long row;                // the row edited here: plane, or vch_com on an existing row
         const char* column;
         const char* value;
-        const char* repair;  // the plane that makes the second save succeed; nullptr: none will
+        const char* repair;  // the plane that makes the second save succeed; nullptr: the row is read again
+        std::vector<std::string> reread;  // the rows the next save then leaves, the edits beside kept
     };
     const Case cases[] = {
-        {"duplicate terminal", "", 3, "plane", "1", "3"},
-        {"failed commit", "", 3, "plane", "X", "3"},
+        {"duplicate terminal", "", 3, "plane", "1", "3", {}},
+        {"failed commit", "", 3, "plane", "X", "3", {}},
         {"row changed underneath", "update mesk_sys_plane set vch_com = 'COM7' where int_id = 1", 1, "vch_com",
-         "COM2", nullptr},
-        {"row deleted underneath", "delete from mesk_sys_plane where int_id = 2", 2, "vch_com", "COM2", nullptr},
+         "COM2", nullptr, {"1 1 COM7 Y", "2 2 - N"}},
+        {"row deleted underneath", "delete from mesk_sys_plane where int_id = 2", 2, "vch_com", "COM2", nullptr,
+         {"1 1 COM1 N"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,10 +166,12 @@ TEST_P(Editor, FailedSaveRollsBackAndKeepsTheEdits) {
         EXPECT_FALSE(editor.save());
         ASSERT_EQ(boxes.boxes().size(), 1u);
         EXPECT_EQ(boxes.boxes()[0].title, "警告");
-        EXPECT_EQ(boxes.boxes()[0].text, "数据出现异常，保存失败!");
+        EXPECT_EQ(boxes.boxes()[0].text.rfind("数据出现异常，保存失败!", 0), 0u) << boxes.boxes()[0].text;
         EXPECT_EQ(stored(), meanwhile);  // rolled back as a whole
-        EXPECT_EQ(cell(c.row, c.column), c.value);
-        EXPECT_EQ(cell(1, "foreman"), "N");
+        if (c.repair) {
+            EXPECT_EQ(cell(c.row, c.column), c.value);
+            EXPECT_EQ(cell(1, "foreman"), "N");
+        }
 
         if (c.repair) {  // the user corrects the row and saves again: everything is written
             editor.set_item(c.row, c.column, c.repair);
@@ -178,7 +182,11 @@ TEST_P(Editor, FailedSaveRollsBackAndKeepsTheEdits) {
             EXPECT_EQ(number, GetParam() == testing_support::Engine::SQLite ? "3" : "4");
             EXPECT_EQ(stored(), (std::vector<std::string>{"1 1 COM1 N", "2 2 - N", number + " 3 - N"}));
         } else {
-            EXPECT_FALSE(editor.save());  // the other front desk's change is not written over
+            // The row the other desk changed shows what it holds now, nothing of it is written
+            // over, and the next save goes through with every other edit.
+            EXPECT_EQ(boxes.boxes()[0].text, std::string("数据出现异常，保存失败!") + DataStore::kChangedUnderneath);
+            ASSERT_TRUE(editor.save()) << (boxes.boxes().size() > 1 ? boxes.boxes()[1].text : "");
+            EXPECT_EQ(stored(), c.reread);
         }
     }
 }

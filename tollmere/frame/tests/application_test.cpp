@@ -99,7 +99,10 @@ TEST_F(ApplicationStart, ConnectionFailureShowsDatabaseErrorAndHalts) {
     EXPECT_EQ(box.title, "");  // gvar.gs_appname, which no one set
     const std::string prefix = "连接数据库出现异常:";
     ASSERT_EQ(box.text.rfind(prefix, 0), 0u);
-    EXPECT_EQ(box.text.substr(prefix.size()), app.globals().sqlca.SQLErrText);
+    // The database's text, then the database and the registry file it came from.
+    EXPECT_EQ(box.text.substr(prefix.size()), app.globals().sqlca.SQLErrText + "(数据库文件" +
+                                                  app.globals().sqlca.Database + ",注册表文件" +
+                                                  (ctx.dir.path() / "registry.ini").string() + ")");
     EXPECT_FALSE(app.globals().sqlca.SQLErrText.empty());
     EXPECT_EQ(windows_opened, 0);
     EXPECT_EQ(app.globals().gvar->gds_printfile, nullptr);  // settings never loaded

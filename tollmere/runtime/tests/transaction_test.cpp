@@ -84,7 +84,7 @@ TEST_F(SqlcaTest, ConnectFailuresCarryTheDatabaseText) {
     t.DBMS = "ODBC";
     t.Database = path;
     EXPECT_EQ(t.connect(), -1);
-    EXPECT_EQ(t.SQLErrText, "DBMS ODBC is not supported in your current installation");
+    EXPECT_EQ(t.SQLErrText, "不支持数据库类型DBMS=ODBC,可用SQLite或PostgreSQL");
 
     const auto junk = dir.write("junk.db", std::string(4096, 'x'));
     t.DBMS = "sqlite";
@@ -95,7 +95,7 @@ TEST_F(SqlcaTest, ConnectFailuresCarryTheDatabaseText) {
 
     for (long (Transaction::*end)() : {&Transaction::commit, &Transaction::rollback, &Transaction::disconnect}) {
         EXPECT_EQ((t.*end)(), -1);
-        EXPECT_EQ(t.SQLErrText, "Transaction not connected");
+        EXPECT_EQ(t.SQLErrText, "数据库尚未连接");
     }
 }
 
