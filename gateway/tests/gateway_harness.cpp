@@ -116,6 +116,7 @@ GatewayProcess::GatewayProcess() {
     namespace fs = std::filesystem;
     fs::create_directories(dir_.path() / "TXT");
     fs::create_directories(dir_.path() / "link");
+    fs::permissions(dir_.path() / "link", fs::perms::owner_all, fs::perm_options::replace);  // the gateway's rule
     fs::create_directories(dir_.path() / "cfg");
     fs::copy_file(fs::path(TEST_BINARY_DIR) / "bin" / "Zentor", dir_.path() / "Zentor");
     port_ = testing_support::free_loopback_port();
@@ -167,8 +168,14 @@ int GatewayProcess::Spawn(std::vector<std::string> args) {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     const std::string err = (dir_.path() / "stderr.txt").string();
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    if (stderr_pipe_[1] >= 0) posix_spawn_file_actions_adddup2(&fa, stderr_pipe_[1], 2);
+    auto closed = [&](int fd) {
+        return std::find(closed_at_start_.begin(), closed_at_start_.end(), fd) != closed_at_start_.end();
+    };
+    if (closed(0)) posix_spawn_file_actions_addclose(&fa, 0);
+    if (closed(1)) posix_spawn_file_actions_addclose(&fa, 1);
+    else posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    if (closed(2)) posix_spawn_file_actions_addclose(&fa, 2);
+    else if (stderr_pipe_[1] >= 0) posix_spawn_file_actions_adddup2(&fa, stderr_pipe_[1], 2);
     else posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     pid_t pid = -1;
     if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) pid = -1;
