@@ -160,9 +160,9 @@ std::vector<std::string> RemoveLeftoverTemporaries(const std::filesystem::path& 
         // Only what the writer makes: a regular file (not followed when it is a link).
         struct stat st {};
         if (lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (unlink(it->path().c_str()) != 0 && errno != ENOENT)
-            failures.push_back("上次运行留下的临时文件" + Utf8ToGbk(it->path().string()) + "无法删除：" +
-                               FileErrorText(errno));
+        if (unlink(it->path().c_str()) == 0 || errno == ENOENT) continue;
+        const std::string why = FileErrorText(errno);
+        failures.push_back("上次运行留下的临时文件" + Utf8ToGbk(it->path().string()) + "无法删除：" + why);
     }
     return failures;
 }
