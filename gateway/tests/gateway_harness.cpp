@@ -227,7 +227,9 @@ void GatewayProcess::Start(std::vector<std::string> args, bool wait_ready) {
             // Probing by connecting would take a slot: the kernel's table of listeners tells.
             ready = WaitUntil([&] { return ListensOn(pid_, port_) || Wait(0); }) && !Wait(0);
         } else {
-            auto m = NextMessage(10000);
+            // A gateway whose port was taken meanwhile ends at once: no announcement to wait for.
+            std::optional<LinkMessage> m;
+            WaitUntil([&] { return (m = NextMessage(50)) || Wait(0); }, 10000);
             if (m) {
                 EXPECT_EQ(m->message, WM_HOSTLINK);
                 EXPECT_EQ(m->wparam, 0u);
