@@ -1,4 +1,5 @@
 // Zentor: started by its host as `Zentor <host window handle>` or `Zentor DEBUG`.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -9,7 +10,9 @@
 #include <limits>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "gateway/files/exchange_files.h"
 #include "gateway/host/host_link.h"
 #include "gateway/host/host_poster.h"
 #include "gateway/host/instance_lock.h"
@@ -18,6 +21,7 @@
 #include "gateway/log/daily_log.h"
 #include "gateway/log/show_message.h"
 #include "gateway/server/gateway.h"
+#include "gateway/server/slot_table.h"
 #include "gateway/text/gbk.h"
 #include "gateway/text/text_util.h"
 
@@ -28,6 +32,27 @@ int g_wake_fd = -1;
 void OnTerminate(int) {
     uint64_t one = 1;
     [[maybe_unused]] ssize_t n = write(g_wake_fd, &one, sizeof one);
+}
+
+// A standard descriptor that whoever started us left closed would be taken by the first file
+// or socket opened, and every stderr line would land there (the lock file, the host's socket).
+bool HoldStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        // The lowest free descriptor is this one: the ones below it are open by now.
+        if (open("/dev/null", O_RDWR) != fd) return false;
+    }
+    return true;
+}
+
+// The files the gateway writes in TXT/: only their temporary files are its own to remove.
+std::vector<std::string> OwnFiles() {
+    std::vector<std::string> files = {"CONN.txt", "DC_CONN.txt", "join"};
+    for (int slot = 1; slot <= zentor::SlotTable::kSlots; ++slot) {
+        files.push_back("T" + std::to_string(slot) + ".txt");
+        files.push_back("C_CONN" + std::to_string(slot) + ".txt");
+    }
+    return files;
 }
 
 std::filesystem::path ExeDir() {
@@ -41,8 +66,16 @@ int Serve(int argc, char** argv) {
     OpenConverters();
 
     const auto link_dir = LinkDir();
+    if (const std::string why = PrepareLinkDir(link_dir); !why.empty()) {
+        ShowMessage(why);
+        return 1;
+    }
     InstanceLock lock(link_dir);
-    if (!lock.acquired()) return 0;  // another gateway serves this link: leave silently
+    switch (lock.outcome()) {
+        case InstanceLock::Outcome::kHeld: break;
+        case InstanceLock::Outcome::kTaken: return 0;  // another gateway serves this link: leave silently
+        case InstanceLock::Outcome::kFailed: ShowMessage(lock.why()); return 1;
+    }
 
     if (argc < 2) {
         ShowMessage("没有参数");
@@ -58,6 +91,12 @@ int Serve(int argc, char** argv) {
             return 2;
         }
     }
+    std::string refused;
+    const auto settings = GatewaySettings::FromEnvironment(refused);
+    if (!settings) {
+        ShowMessage(refused);
+        return 2;
+    }
 
     const int64_t own = 0x10000 + static_cast<int64_t>(getpid());
     HostLinkWindow window(link_dir, own);
@@ -65,7 +104,10 @@ int Serve(int argc, char** argv) {
 
     GatewayContext ctx;
     ctx.txt_dir = ExeDir() / "TXT";
-    ctx.settings = GatewaySettings::FromEnvironment();
+    ctx.settings = *settings;
+    // Under the lock, so no running gateway's file is taken; before serving, so no write of this
+    // run has begun.
+    for (const auto& line : RemoveLeftoverTemporaries(ctx.txt_dir, OwnFiles())) ShowMessage(line);
     HostPoster poster(WindowPath(link_dir, host_wnd));
     ctx.post_host = [&poster](int64_t code) { poster.Post(code); };
     StatusReporter status(ctx.txt_dir, ctx.post_host);
@@ -93,6 +135,7 @@ int Serve(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!HoldStandardDescriptors()) return 1;  // nowhere to say it
     signal(SIGPIPE, SIG_IGN);
     // Whatever escapes the work of a thread or an event (which each catch their own) ends the
     // gateway with a line for a person and a status, never with an abort.

@@ -317,6 +317,7 @@ int main(int argc, char** argv) {
     g_dir = dir;
     fs::create_directories(txt);
     fs::create_directories(link);
+    fs::permissions(link, fs::perms::owner_all, fs::perm_options::replace);  // the gateway refuses an open one
     fs::copy_file(zentor, dir / "Zentor");
 
     Host host(link);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,26 @@ bool Replace(const std::string& tmp, const std::filesystem::path& file, std::str
     }
     // No file to exchange with yet, or a file system without the exchange.
     return std::rename(tmp.c_str(), file.c_str()) == 0;
+}
+
+constexpr char kTemporaryEnd[] = ".tmp";
+
+// The name of the temporary file that `file`'s write on thread `tid` uses, in the same folder.
+std::string TemporaryName(const std::string& file, const std::string& tid) {
+    return "." + file + "." + tid + kTemporaryEnd;
+}
+
+// The file whose temporary `entry` is, or "" when `entry` is no temporary name.
+std::string TemporaryOf(const std::string& entry) {
+    const size_t end = sizeof kTemporaryEnd - 1;
+    if (entry.size() <= end + 1 || entry[0] != '.' || entry.compare(entry.size() - end, end, kTemporaryEnd) != 0)
+        return "";
+    const std::string inner = entry.substr(1, entry.size() - end - 1);
+    const size_t dot = inner.rfind('.');
+    if (dot == std::string::npos || dot + 1 == inner.size()) return "";
+    for (size_t i = dot + 1; i < inner.size(); ++i)
+        if (inner[i] < '0' || inner[i] > '9') return "";
+    return inner.substr(0, dot);
 }
 
 }  // namespace
@@ -100,7 +121,7 @@ bool WriteTextFile(const std::filesystem::path& file, const std::vector<std::str
     // the new file always gets its own mode. Owner only: request files carry passwords, and
     // the host runs as the same user anyway (the host-link folder is private to it).
     const std::string tmpl =
-        (file.parent_path() / ("." + file.filename().string() + "." + std::to_string(gettid()) + ".tmp")).string();
+        (file.parent_path() / TemporaryName(file.filename().string(), std::to_string(gettid()))).string();
     int fd = open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST && unlink(tmpl.c_str()) == 0)
         fd = open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -125,6 +146,25 @@ bool WriteTextFile(const std::filesystem::path& file, const std::vector<std::str
     unlink(tmpl.c_str());
     if (error) *error = why;
     return false;
+}
+
+std::vector<std::string> RemoveLeftoverTemporaries(const std::filesystem::path& dir,
+                                                   const std::vector<std::string>& files) {
+    std::vector<std::string> failures;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        const std::string of = TemporaryOf(entry);
+        if (of.empty() || std::find(files.begin(), files.end(), of) == files.end()) continue;
+        // Only what the writer makes: a regular file (not followed when it is a link).
+        struct stat st {};
+        if (lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (unlink(it->path().c_str()) == 0 || errno == ENOENT) continue;
+        const std::string why = FileErrorText(errno);
+        failures.push_back("上次运行留下的临时文件" + Utf8ToGbk(it->path().string()) + "无法删除：" + why);
+    }
+    return failures;
 }
 
 std::string FileErrorText(int error, size_t max_bytes) {

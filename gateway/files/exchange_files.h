@@ -24,6 +24,13 @@ bool WriteTextFile(const std::filesystem::path& file, const std::vector<std::str
                    std::string* old_content = nullptr, int* error = nullptr);
 bool FileExists(const std::filesystem::path& file);
 
+// Removes from `dir` the temporary files that WriteTextFile left for any of `files` in a run
+// that ended between writing and renaming (killed), as they may hold a whole request with its
+// password. Names of that form for other files are left alone: they may be a host's. Returns
+// one line (GBK) for each that could not be removed.
+std::vector<std::string> RemoveLeftoverTemporaries(const std::filesystem::path& dir,
+                                                   const std::vector<std::string>& files);
+
 // Why a file could not be read or written, for a person (GBK): the errno of the calls above,
 // with `max_bytes` the bound of the read that refused it.
 std::string FileErrorText(int error, size_t max_bytes = 0);

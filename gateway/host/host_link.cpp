@@ -5,9 +5,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+
+#include "gateway/files/exchange_files.h"
+#include "gateway/text/gbk.h"
 
 namespace zentor {
 
@@ -29,8 +34,29 @@ std::filesystem::path LinkDir() {
     } else {
         dir = "/tmp/zentor-" + std::to_string(getuid());
     }
-    mkdir(dir.c_str(), 0700);
     return dir;
+}
+
+std::string PrepareLinkDir(const std::filesystem::path& dir) {
+    const std::string name = "主机链接文件夹" + Utf8ToGbk(dir.string());
+    if (mkdir(dir.c_str(), 0700) == 0) {
+        // The umask may have taken more than the others' bits; the owner needs all three.
+        if (chmod(dir.c_str(), 0700) != 0) return name + "无法设置权限：" + FileErrorText(errno);
+    } else if (errno != EEXIST) {
+        return name + "无法创建：" + FileErrorText(errno);
+    }
+    // Not followed: a link in a shared folder such as /tmp can be turned elsewhere by its owner.
+    struct stat st {};
+    if (lstat(dir.c_str(), &st) != 0) return name + "无法使用：" + FileErrorText(errno);
+    if (S_ISLNK(st.st_mode)) return name + "是符号链接";
+    if (!S_ISDIR(st.st_mode)) return name + "不是文件夹";
+    if (st.st_uid != geteuid()) return name + "属于另一个用户（" + std::to_string(st.st_uid) + "）";
+    if (st.st_mode & 077) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        return name + "允许其他用户访问（权限" + mode + "，应为0700）";
+    }
+    return "";
 }
 
 std::filesystem::path WindowPath(const std::filesystem::path& link_dir, int64_t handle) {

@@ -27,8 +27,12 @@ constexpr int64_t HOST_DOWNLOAD = 11;
 constexpr int64_t HOST_LOGSET = 12;
 constexpr int64_t HOST_KEY = 13;
 
-// $ZENTOR_LINK_DIR, else $XDG_RUNTIME_DIR/zentor, else /tmp/zentor-<uid>; created mode 0700.
+// $ZENTOR_LINK_DIR, else $XDG_RUNTIME_DIR/zentor, else /tmp/zentor-<uid>.
 std::filesystem::path LinkDir();
+// Makes the link folder (mode 0700) when it is missing. "" when it is a folder of this user
+// that nobody else can enter, else the line that says why not (GBK): anyone who can reach
+// into the folder could bind a window of the host's or the gateway's name there.
+std::string PrepareLinkDir(const std::filesystem::path& dir);
 
 std::filesystem::path WindowPath(const std::filesystem::path& link_dir, int64_t handle);
 // The socket address of the window socket at `path`; false when the path is too long for one.

@@ -1,29 +1,61 @@
 #include "gateway/host/settings.h"
 
 #include <cstdlib>
-#include <string>
 
+#include "gateway/text/gbk.h"
 #include "gateway/text/text_util.h"
 
 namespace zentor {
 namespace {
 
-bool EnvNumber(const char* name, long long lo, long long hi, long long& out) {
-    const char* v = std::getenv(name);
-    long long n = 0;
-    if (!v || !ParseDecimal(v, n) || n < lo || n > hi) return false;
-    out = n;
-    return true;
+constexpr long long kMaxDelayMs = 3600000;
+// A value is shown in the refusal only this far, so that the line stays one short line.
+constexpr size_t kShownValueBytes = 40;
+
+struct EnvSetting {
+    const char* name;
+    long long lo, hi;
+    void (*apply)(GatewaySettings&, long long);
+};
+
+constexpr EnvSetting kEnvSettings[] = {
+    {"ZENTOR_PORT", 1, 65535, [](GatewaySettings& s, long long n) { s.port = static_cast<uint16_t>(n); }},
+    {"ZENTOR_PACKET_DELAY_MS", 0, kMaxDelayMs,
+     [](GatewaySettings& s, long long n) { s.packet_delay = std::chrono::milliseconds(n); }},
+    {"ZENTOR_ERASE_DELAY_MS", 0, kMaxDelayMs,
+     [](GatewaySettings& s, long long n) { s.erase_delay = std::chrono::milliseconds(n); }},
+};
+
+bool AllDigits(const std::string& text) {
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return !text.empty();
+}
+
+// The value as the refusal shows it: on one line, whatever bytes the variable holds.
+std::string Shown(std::string value) {
+    if (value.size() > kShownValueBytes) value = value.substr(0, kShownValueBytes) + "...";
+    for (char& c : value)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return Utf8ToGbk(value);
 }
 
 }  // namespace
 
-GatewaySettings GatewaySettings::FromEnvironment() {
+std::optional<GatewaySettings> GatewaySettings::FromEnvironment(std::string& why) {
     GatewaySettings s;
-    long long n = 0;
-    if (EnvNumber("ZENTOR_PORT", 1, 65535, n)) s.port = static_cast<uint16_t>(n);
-    if (EnvNumber("ZENTOR_PACKET_DELAY_MS", 0, 3600000, n)) s.packet_delay = std::chrono::milliseconds(n);
-    if (EnvNumber("ZENTOR_ERASE_DELAY_MS", 0, 3600000, n)) s.erase_delay = std::chrono::milliseconds(n);
+    for (const auto& e : kEnvSettings) {
+        const char* v = std::getenv(e.name);
+        if (!v || !*v) continue;
+        long long n = 0;
+        // Digits only: a sign, a blank or a fraction is as much a typing error as a letter.
+        if (!AllDigits(v) || !ParseDecimal(v, n) || n < e.lo || n > e.hi) {
+            why = std::string("环境变量") + e.name + "的值\"" + Shown(v) + "\"不可用，应为" + std::to_string(e.lo) +
+                  "至" + std::to_string(e.hi) + "的整数";
+            return std::nullopt;
+        }
+        e.apply(s, n);
+    }
     return s;
 }
 

@@ -188,8 +188,11 @@ void Gateway::OnConnect() {
         SlotTable::Pair& pair = slots_.at(slot);
         if (!pair.snd) {
             // Once per slot and run: later connections of the address reuse the two threads.
-            pair.snd = std::make_shared<SendThread>(slot, ctx_);
-            pair.rcv = std::make_shared<ReceiveThread>(slot, conn->address(), pair.snd, ctx_);
+            // Both or neither: when the second cannot be made, the first ends with this event,
+            // and the next connection of the address makes the pair again.
+            auto snd = std::make_shared<SendThread>(slot, ctx_);
+            pair.rcv = std::make_shared<ReceiveThread>(slot, conn->address(), snd, ctx_);
+            pair.snd = std::move(snd);
         }
         // The old connection is shut down, so a write blocked on it ends at once; the main
         // loop then sees it close.

@@ -21,6 +21,7 @@
 #include "gateway/server/receive_thread.h"
 #include "gateway/server/send_thread.h"
 #include "gateway_harness.h"
+#include "thread_start_fault.h"
 #include "testing/plain/host_window.h"
 #include "testing/plain/terminal_frame.h"
 #include "testing/plain/temp_dir.h"
@@ -166,6 +167,23 @@ TEST(FailureIsolation, AThrowingConnectOrHostCodeEndsOnlyItselfOnTheMainLoop) {
     auto f = t.Next();
     ASSERT_TRUE(f);
     EXPECT_EQ(f->payload, "LINK");
+}
+
+TEST(FailureIsolation, AConnectWhoseThreadsCannotStartLeavesTheSlotToTheNextOne) {
+    // The slot's first thread fails to start, or its second after the first has started.
+    for (int nth : {1, 2}) {
+        SCOPED_TRACE(nth);
+        InProcessGateway gw;
+        ASSERT_TRUE(gw.Start());
+        FailThreadStart(nth);
+        auto first = gw.Connect(2);
+        EXPECT_TRUE(first.ClosedByPeer());
+        auto again = gw.Connect(2);
+        ASSERT_TRUE(again.Send("LINK"));
+        auto f = again.Next();
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->payload, "LINK");
+    }
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "gateway/frame/frame_codec.h"
@@ -24,15 +26,29 @@ extern char** environ;
 namespace zentor::e2e {
 namespace {
 
-bool PortTaken(uint16_t port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
-    a.sin_port = htons(port);
-    const bool taken = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0;
-    close(fd);
-    return taken;
+// True when process `pid` itself listens on `port`: a port merely taken (by another test's
+// client, say) is no sign that the gateway got it.
+bool ListensOn(int pid, uint16_t port) {
+    std::ifstream tcp("/proc/" + std::to_string(pid) + "/net/tcp");
+    std::string line, inode;
+    char want[16];
+    std::snprintf(want, sizeof want, ":%04X", port);
+    std::getline(tcp, line);  // the heading
+    while (std::getline(tcp, line)) {
+        std::istringstream in(line);
+        std::string slot, local, remote, state, queues, timer, retr, uid, timeout;
+        in >> slot >> local >> remote >> state >> queues >> timer >> retr >> uid >> timeout >> inode;
+        if (state == "0A" && local.size() > 5 && local.substr(local.size() - 5) == want) break;
+        inode.clear();
+    }
+    if (inode.empty()) return false;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        std::error_code lec;
+        if (std::filesystem::read_symlink(it->path(), lec).string() == "socket:[" + inode + "]") return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -116,6 +132,7 @@ GatewayProcess::GatewayProcess() {
     namespace fs = std::filesystem;
     fs::create_directories(dir_.path() / "TXT");
     fs::create_directories(dir_.path() / "link");
+    fs::permissions(dir_.path() / "link", fs::perms::owner_all, fs::perm_options::replace);  // the gateway's rule
     fs::create_directories(dir_.path() / "cfg");
     fs::copy_file(fs::path(TEST_BINARY_DIR) / "bin" / "Zentor", dir_.path() / "Zentor");
     port_ = testing_support::free_loopback_port();
@@ -167,8 +184,14 @@ int GatewayProcess::Spawn(std::vector<std::string> args) {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     const std::string err = (dir_.path() / "stderr.txt").string();
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    if (stderr_pipe_[1] >= 0) posix_spawn_file_actions_adddup2(&fa, stderr_pipe_[1], 2);
+    auto closed = [&](int fd) {
+        return std::find(closed_at_start_.begin(), closed_at_start_.end(), fd) != closed_at_start_.end();
+    };
+    if (closed(0)) posix_spawn_file_actions_addclose(&fa, 0);
+    if (closed(1)) posix_spawn_file_actions_addclose(&fa, 1);
+    else posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    if (closed(2)) posix_spawn_file_actions_addclose(&fa, 2);
+    else if (stderr_pipe_[1] >= 0) posix_spawn_file_actions_adddup2(&fa, stderr_pipe_[1], 2);
     else posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     pid_t pid = -1;
     if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) pid = -1;
@@ -201,10 +224,12 @@ void GatewayProcess::Start(std::vector<std::string> args, bool wait_ready) {
         if (!wait_ready) return;
         bool ready = false;
         if (args[0] == "DEBUG") {
-            // Probing by connecting would take a slot; a failing bind shows the port is taken.
-            ready = WaitUntil([&] { return PortTaken(port_) || Wait(0); }) && !Wait(0);
+            // Probing by connecting would take a slot: the kernel's table of listeners tells.
+            ready = WaitUntil([&] { return ListensOn(pid_, port_) || Wait(0); }) && !Wait(0);
         } else {
-            auto m = NextMessage(10000);
+            // A gateway whose port was taken meanwhile ends at once: no announcement to wait for.
+            std::optional<LinkMessage> m;
+            WaitUntil([&] { return (m = NextMessage(50)) || Wait(0); }, 10000);
             if (m) {
                 EXPECT_EQ(m->message, WM_HOSTLINK);
                 EXPECT_EQ(m->wparam, 0u);

@@ -66,6 +66,8 @@ public:
     std::string DrainStderr();
     // Before Start: one more NAME=VALUE in the gateway's environment.
     void AddEnv(std::string name_value) { extra_env_.push_back(std::move(name_value)); }
+    // Before Start: these of descriptors 0 to 2 are closed when the gateway starts.
+    void CloseAtStart(std::vector<int> fds) { closed_at_start_ = std::move(fds); }
 
     // Starts Zentor with `args` (default: the host handle); waits for the announcement
     // (or, with DEBUG, for the port to open) when `wait_ready`.
@@ -108,6 +110,7 @@ private:
     std::optional<int> status_;
     int stderr_pipe_[2] = {-1, -1};
     std::vector<std::string> extra_env_;
+    std::vector<int> closed_at_start_;
 };
 
 // Reads frames until one carries `payload`; false when none does in time.
