@@ -20,8 +20,10 @@ run)
   mkdir -p "$corpus"
   # A harness may ask for options of its own in a line "// fuzz-options: <options> (why)".
   options=$(sed -n 's|^// fuzz-options: \([^(]*\).*|\1|p' "$src/$harness.cpp")
-  # The first folder takes what the run finds; the seeds are only read.
-  exec "$build/$harness" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 $options \
+  # The first folder takes what the run finds; the seeds are only read. A finding exits 1: the
+  # fuzzer's own code for it, 77, would read as "skipped" to ctest.
+  exec "$build/$harness" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -error_exitcode=1 \
+    -timeout_exitcode=1 $options \
     -artifact_prefix="$build/$harness-" "$corpus" "$src/seeds/$harness"
   ;;
 *)

@@ -1,8 +1,9 @@
 // The host's four table files, from arbitrary bytes, through the download packer. A package
 // that packs goes out as the send thread sends it (the header with SEQ 1, packet i with its
-// own SEQ), and a terminal's decoder must read that stream as one message holding every
-// byte: no packet too long for its frame, no FF 15 in a header or a payload, and records of
-// GBK characters only. A package that does not pack holds no packet and says why.
+// own SEQ): every packet fits its frame, holds GBK characters only, and the stream holds FF 15
+// only where a frame begins, so a terminal's decoder never starts again inside one; while the
+// SEQ has not wrapped (254 packets) that decoder reads the stream as one message holding every
+// byte. A package that does not pack holds no packet and says why.
 // fuzz-options: -max_len=70000 (user and password lines as long as one frame)
 #include <unistd.h>
 
@@ -59,12 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(p.packets.empty() && !p.why.empty() && !p.failed_file.empty());
         return 0;
     }
-    std::vector<std::string> messages;
-    zentor::FrameDecoder decoder([&](const std::string& m) { messages.push_back(m); });
     const auto header = zentor::EncodeFrame(1, 1, p.Header());
     Check(header.has_value());
-    decoder.Feed(header->data(), header->size());
-    std::string joined = p.Header();
+    std::string stream = *header, joined = p.Header();
+    std::vector<size_t> starts = {0};
     for (size_t i = 0; i < p.packets.size(); ++i) {
         const std::string& packet = p.packets[i];
         Check(packet.size() >= 4 && zentor::ReplaceNonGbk(packet) == packet);
@@ -72,9 +71,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (code == "CLB " || code == "YCL ") Check((packet.size() - 4) % 14 == 0);
         const auto frame = zentor::EncodeFrame(zentor::PacketSeq(i), i + 1 < p.packets.size() ? 1 : 0, packet);
         Check(frame.has_value());
-        decoder.Feed(frame->data(), frame->size());
+        starts.push_back(stream.size());
+        stream += *frame;
         joined += packet;
     }
+    std::vector<size_t> heads;
+    for (size_t at = stream.find("\xFF\x15"); at != std::string::npos; at = stream.find("\xFF\x15", at + 1))
+        heads.push_back(at);
+    Check(heads == starts);
+    constexpr size_t kPacketsBeforeTheSeqWraps = 254;
+    if (p.packets.size() > kPacketsBeforeTheSeqWraps) return 0;
+    std::vector<std::string> messages;
+    zentor::FrameDecoder decoder([&](const std::string& m) { messages.push_back(m); });
+    decoder.Feed(stream.data(), stream.size());
     Check(messages.size() == 1 && messages[0] == joined);
     return 0;
 }

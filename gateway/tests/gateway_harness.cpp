@@ -210,10 +210,13 @@ void GatewayProcess::Start(std::vector<std::string> args, bool wait_ready) {
         if (!wait_ready) return;
         bool ready = false;
         if (args[0] == "DEBUG") {
-            // Probing by connecting would take a slot; a failing bind shows the port is taken.
-            ready = WaitUntil([&] { return PortTaken(port_) || Wait(0); }) && !Wait(0);
+            // Probing by connecting would take a slot; a failing bind shows the port is taken,
+            // by this gateway unless it ends at once for want of the port.
+            ready = WaitUntil([&] { return PortTaken(port_) || Wait(0); }) && !Wait(300);
         } else {
-            auto m = NextMessage(10000);
+            // A gateway that could not open its port ends at once: no need to wait it out.
+            std::optional<LinkMessage> m;
+            WaitUntil([&] { return (m = NextMessage(50)) || Wait(0); }, 10000);
             if (m) {
                 EXPECT_EQ(m->message, WM_HOSTLINK);
                 EXPECT_EQ(m->wparam, 0u);
