@@ -1,5 +1,6 @@
 #include "gateway/download/table_packager.h"
 
+#include <cstring>
 #include <functional>
 
 #include "gateway/files/exchange_files.h"
@@ -55,28 +56,54 @@ public:
         return lines;
     }
 
-    // The packet of `code` with the records of lines `first` to `last` (1-based). A packet that
-    // one frame cannot carry ends the packaging: the terminal is not to get half a download.
-    void Add(const Table& t, const char* code, const std::string& records, size_t first, size_t last) {
-        std::string packet = code + records;
-        if (packet.size() > kMaxPayload) {
+    // One record of a packet and its line in the table file (1-based), for the statuses.
+    struct Record {
+        size_t line;
+        std::string text;
+    };
+
+    // The packet of `code` with `records` (lines `first` to `last`). A packet that one frame
+    // cannot carry ends the packaging: the terminal is not to get half a download. A packet
+    // whose frame header would hold FF 15 (its length with its sequence number) would leave the
+    // terminal's decoder restarting inside it: it goes one record shorter, and the record cut
+    // off starts the next packet; a single record that cannot go ends the packaging too.
+    void Add(const Table& t, const char* code, const std::vector<Record>& records, size_t first, size_t last) {
+        size_t size = std::strlen(code);
+        for (const auto& r : records) size += r.text.size();
+        if (size > kMaxPayload) {
             const std::string lines = "第" + std::to_string(first) +
                                       (first == last ? "" : "至" + std::to_string(last)) + "行";
             throw Stop{std::string(t.name) + lines + "超出一个下载包的长度,下载停止！", t.file(),
-                       lines + "组成的下载包有" + std::to_string(packet.size()) + "字节，一帧最多" +
+                       lines + "组成的下载包有" + std::to_string(size) + "字节，一帧最多" +
                            std::to_string(kMaxPayload) + "字节"};
         }
-        out_.packets.push_back(std::move(packet));
+        size_t from = 0;
+        do {
+            const size_t index = out_.packets.size();
+            size_t n = records.size() - from;
+            std::string packet = code;
+            for (size_t i = from; i < records.size(); ++i) packet += records[i].text;
+            while (n > 1 && HeaderHoldsHead(PacketSeq(index), 1, packet.size()))
+                packet.resize(packet.size() - records[from + --n].text.size());
+            if (HeaderHoldsHead(PacketSeq(index), 1, packet.size())) {
+                const std::string line = "第" + std::to_string(records[from].line) + "行";
+                throw Stop{std::string(t.name) + line + "无法组成终端可读的下载包,下载停止！", t.file(),
+                           line + "组成的第" + std::to_string(index + 1) + "个下载包有" +
+                               std::to_string(packet.size()) + "字节，其帧头会含帧头标记FF 15"};
+            }
+            out_.packets.push_back(std::move(packet));
+            from += n;
+        } while (from < records.size());
     }
 
     // Every line a record; packets of ten records by line number.
     void Every(const Table& t, const char* code, const std::vector<std::string>& lines,
                const std::function<std::string(size_t, const std::string&)>& record) {
-        std::string buf;
+        std::vector<Record> buf;
         for (size_t i = 0; i < lines.size(); ++i) {
-            buf += ReplaceNonGbk(record(i, lines[i]));
+            buf.push_back({i + 1, ReplaceNonGbk(record(i, lines[i]))});
             if ((i + 1) % kRecordsPerPacket == 0 || i + 1 == lines.size()) {
-                Add(t, code, buf, i / kRecordsPerPacket * kRecordsPerPacket + 1, i + 1);
+                Add(t, code, buf, buf.front().line, i + 1);
                 buf.clear();
             }
         }
@@ -85,20 +112,19 @@ public:
     // Only the lines flagged "1" at `flag` (0-based); the last line closes the table even when
     // it is not flagged, which may leave a packet without records.
     void Flagged(const Table& t, const char* code, const std::vector<std::string>& lines, size_t flag, size_t cut) {
-        std::string buf;
-        size_t flagged = 0, first = 0;
+        std::vector<Record> buf;
+        size_t flagged = 0;
         for (size_t i = 0; i < lines.size(); ++i) {
             const bool last = i + 1 == lines.size();
             if (flag < lines[i].size() && lines[i][flag] == '1') {
                 ++flagged;
-                if (buf.empty()) first = i + 1;
-                buf += ReplaceNonGbk(lines[i].substr(0, cut));
+                buf.push_back({i + 1, ReplaceNonGbk(lines[i].substr(0, cut))});
                 if (flagged % kRecordsPerPacket == 0 || last) {
-                    Add(t, code, buf, first, i + 1);
+                    Add(t, code, buf, buf.front().line, i + 1);
                     buf.clear();
                 }
             } else if (last) {
-                Add(t, code, buf, buf.empty() ? i + 1 : first, i + 1);
+                Add(t, code, buf, buf.empty() ? i + 1 : buf.front().line, i + 1);
                 buf.clear();
             }
         }
@@ -168,7 +194,7 @@ public:
         if (sw.passwords) {
             auto lines = Read(passwords, kMaxPasswordFileBytes, "管理员密码文件不存在,下载停止！");
             Queue("XGMM");
-            for (size_t i = 0; i < lines.size(); ++i) Add(passwords, "XGMM", ReplaceNonGbk(lines[i]), i + 1, i + 1);
+            for (size_t i = 0; i < lines.size(); ++i) Add(passwords, "XGMM", {{i + 1, ReplaceNonGbk(lines[i])}}, i + 1, i + 1);
         }
     }
 

@@ -1,10 +1,12 @@
 // Packs the host's menu tables (TXT/ text files of fixed-width records) into download
 // packets: a four-byte table code followed by up to ten records. The result carries
 // everything the send thread needs, so a later download can never change an earlier one.
-// Every packet of a finished package fits one frame and holds only GBK characters (any other
-// byte of a record is '?', widths kept): nothing of a download is sent unless all of it can be.
+// Every packet of a finished package fits one frame whose header, at the packet's sequence
+// number, holds no FF 15, and holds only GBK characters (any other byte of a record is '?',
+// widths kept): nothing of a download is sent unless all of it can be.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,6 +31,9 @@ struct DownloadPackage {
 
     std::string Header() const;  // "QBKS" + the queued codes
 };
+
+// The SEQ of packet `index` (from 0); the header frame goes with SEQ 1.
+inline uint8_t PacketSeq(size_t index) { return static_cast<uint8_t>((index + 2) % 256); }
 
 DownloadPackage PackageTables(const std::filesystem::path& txt_dir, const DownloadSwitches& sw);
 

@@ -17,6 +17,7 @@ std::string JsonEscapeGbk(const std::string& gbk) {
         // could otherwise take as a backslash of its own.
         switch (GbkUnitAt(gbk, i)) {
             case GbkUnit::kAscii: break;
+            case GbkUnit::kEuro: out.push_back(static_cast<char>(c)); continue;
             case GbkUnit::kChar:
                 out.append(gbk, i, 2);
                 ++i;

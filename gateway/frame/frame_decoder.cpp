@@ -64,7 +64,10 @@ void FrameDecoder::FeedByte(uint8_t b) {
                 if (header_[5] == 1) {
                     state_ = kWaitSync;  // the next frame's payload is appended
                 } else {
-                    if (!seq_error_ && !overflow_) on_message_(content_);
+                    if (!seq_error_ && !overflow_) {
+                        handed_ = true;
+                        on_message_(content_);
+                    }
                     ResetContent();
                     state_ = kWaitSync;
                 }

@@ -22,6 +22,14 @@ public:
     void Feed(const char* data, size_t n) {
         for (size_t i = 0; i < n; ++i) FeedByte(static_cast<uint8_t>(data[i]));
     }
+    // Feeds bytes up to the end of the first message handed on, or all of them; returns how
+    // many it took, so a reader can stop between messages.
+    size_t FeedToMessage(const char* data, size_t n) {
+        handed_ = false;
+        size_t i = 0;
+        while (i < n && !handed_) FeedByte(static_cast<uint8_t>(data[i++]));
+        return i;
+    }
     void FeedByte(uint8_t b);
 
     State state() const { return state_; }
@@ -50,6 +58,7 @@ private:
     uint8_t xor_ = 0;
     std::string content_;
     bool overflow_ = false;
+    bool handed_ = false;  // a message went to on_message_
 };
 
 }  // namespace zentor

@@ -1,6 +1,7 @@
 // Terminal bytes through the frame decoder into the dispatch, as the receive thread does it.
 // Every request file built from them must be valid GBK and one JSON object whose values come
 // back as the payload's fields; every reply text must build a payload or fail cleanly.
+// fuzz-options: -max_len=110000 (above the 102401-byte message bound, where messages are dropped)
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -28,11 +29,12 @@ struct Checker : zentor::MessageHandler {
     }
     void ForwardRequest(int code, const std::string& text) override {
         const auto lines = zentor::BuildRequestFile(code, text, "127.0.0.1");
-        // Valid GBK throughout: every byte above 0x7F is half of a character GBK maps.
+        // Valid GBK throughout: every byte above 0x7F is the euro sign or half of a character
+        // GBK maps.
         for (const auto& l : lines) {
             for (size_t i = 0; i < l.size(); ++i) {
                 const auto c = static_cast<unsigned char>(l[i]);
-                if (c < 0x80) continue;
+                if (c < 0x80 || c == zentor::kGbkEuro) continue;
                 if (i + 1 >= l.size() || !zentor::IsGbkChar(c, static_cast<unsigned char>(l[i + 1]))) std::abort();
                 ++i;
             }

@@ -8,6 +8,9 @@
 namespace zentor {
 
 // "<whose>的<what>未送出（TXT/<file>）：<why>"; `whose` may be empty when nobody is named.
+std::string DroppedText(const std::string& whose, const std::string& what, const std::string& file,
+                        const std::string& why);
+// That text as one stderr line.
 void ShowDropped(const std::string& whose, const std::string& what, const std::string& file, const std::string& why);
 
 inline std::string SlotName(int slot) { return "槽" + std::to_string(slot); }

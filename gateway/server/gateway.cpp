@@ -21,13 +21,15 @@ namespace zentor {
 Gateway::Gateway(const GatewayContext& ctx, HostLinkWindow& window) : ctx_(ctx), window_(window) {}
 
 Gateway::~Gateway() {
-    // Shut down first, so a send thread waiting on a terminal that does not read ends at once.
-    for (auto& o : open_) o.conn->Shutdown();
+    // Told to stop before their connections are shut down, so what a thread then fails to write
+    // is put down to the gateway's end, not to its terminal.
     for (int s = 1; s <= SlotTable::kSlots; ++s) {
         auto& p = slots_.at(s);
         if (p.rcv) p.rcv->Stop();
         if (p.snd) p.snd->Stop();
     }
+    // Then shut down, so a send thread waiting on a terminal that does not read ends at once.
+    for (auto& o : open_) o.conn->Shutdown();
     for (int s = 1; s <= SlotTable::kSlots; ++s) {
         auto& p = slots_.at(s);
         if (p.rcv) p.rcv->Join();
@@ -165,11 +167,13 @@ void Gateway::OnConnect() {
     bool served = slot != 0;
     if (slot) {
         const std::string name = "C_CONN" + std::to_string(slot) + ".txt";
-        if (WriteTextFile(ctx_.txt_dir / name, {"connect" + conn->address()})) {
+        int error = 0;
+        if (WriteTextFile(ctx_.txt_dir / name, {"connect" + conn->address()}, nullptr, &error)) {
             if (ctx_.post_host) ctx_.post_host(GW_CONNECTED_BASE + slot);
         } else {
             // The connection stays unserved until its terminal connects again: say why.
-            const std::string why = "无法写入TXT/" + name + "，终端" + conn->address() + "重新连接前不予服务";
+            const std::string why = DroppedText("终端“" + conn->address() + "”", "连接通知", name,
+                                                "无法写入：" + FileErrorText(error) + "，重新连接前不予服务");
             ShowMessage(why);
             if (ctx_.log) ctx_.log->Note(why, slot);
             served = false;

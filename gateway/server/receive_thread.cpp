@@ -89,7 +89,10 @@ void ReceiveThread::Run() {
                 if (fresh_) decoder_.Reset();
                 fresh_ = false;
             }
-            decoder_.Feed(work_.data(), work_.size());
+            // A stop is looked at between messages: a taken chunk may hold thousands of
+            // requests, each a file and a host code, and the gateway must end within a second.
+            for (size_t at = 0; at < work_.size() && !stop_.load(std::memory_order_relaxed);)
+                at += decoder_.FeedToMessage(work_.data() + at, work_.size() - at);
         } catch (...) {
             ShowCaught("接收线程失败");  // only the decoder's own buffer: the bytes taken are dropped
         }

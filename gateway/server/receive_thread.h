@@ -7,6 +7,7 @@
 // full the main thread simply stops reading that terminal, and never waits.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -63,7 +64,8 @@ private:
     std::string work_;     // being decoded by this thread
     std::shared_ptr<Connection> work_conn_;  // where work_ came from
     std::atomic<size_t> pending_size_{0};
-    bool stop_ = false;
+    // Set under mutex_, read without it between messages: a stop is seen within one message.
+    std::atomic<bool> stop_{false};
     std::thread thread_;
 };
 

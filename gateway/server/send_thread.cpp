@@ -25,6 +25,9 @@ SendThread::~SendThread() {
 
 namespace {
 
+// Why whatever is left is not sent when the gateway ends.
+constexpr const char* kEnding = "网关退出";
+
 // Terminals have always been sent the two frames of a sent message this far apart, and the
 // first this long after the command; nothing posts that command now, and the pace is kept.
 constexpr std::chrono::milliseconds kSmsFramePause{230};
@@ -164,6 +167,11 @@ void SendThread::Join() {
     if (thread_.joinable()) thread_.join();
 }
 
+bool SendThread::Stopping() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stop_;
+}
+
 bool SendThread::Pause(std::chrono::milliseconds d) {
     std::unique_lock<std::mutex> lock(mutex_);
     return !cv_.wait_for(lock, d, [this] { return stop_; });
@@ -206,6 +214,32 @@ void SendThread::Run() {
             ShowCaught("发送线程失败");  // only the lock itself could fail; the next round tries again
         }
     }
+    TellUnsent();
+}
+
+void SendThread::TellUnsent() {
+    // The gateway is ending: what still waits is counted in one line, kind by kind.
+    size_t replies = 0, keys = 0, downloads = 0, answers = 0, dropped_later = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& cmd : queue_) {
+            switch (cmd.number) {
+                case CMD_REPLY: ++replies; break;
+                case CMD_KEY: ++keys; break;
+                case CMD_DOWNLOAD: ++downloads; break;
+                default: answers += IsAnswer(cmd.number); break;
+            }
+        }
+        if (dropped_host_ > 1) dropped_later = dropped_host_ - 1;
+    }
+    if (dropped_later)
+        ShowMessage(SlotName(slot_) + "另有" + std::to_string(dropped_later) + "条主机命令因等待过多未送出");
+    const std::pair<size_t, const char*> kinds[] = {
+        {replies, "条应答"}, {keys, "个密钥"}, {downloads, "个下载"}, {answers, "条本机回答"}};
+    std::string counts;
+    for (const auto& [n, what] : kinds)
+        if (n) counts += (counts.empty() ? "" : "、") + std::to_string(n) + what;
+    if (!counts.empty()) ShowMessage(SlotName(slot_) + "有" + counts + "因网关退出未送出");
 }
 
 bool SendThread::SendPacket(uint8_t seq, uint8_t more, const std::string& payload) {
@@ -238,8 +272,11 @@ void SendThread::Dropped(const char* what, const std::string& file, const std::s
     ShowDropped(SlotName(slot_), what, file, why);
 }
 
-std::string SendThread::WhyNotSent(const std::string& payload) const {
+std::string SendThread::WhyNotSent(const std::string& payload, uint8_t seq) {
     if (payload.size() > kMaxPayload) return "超过一帧可载的" + std::to_string(kMaxPayload) + "字节";
+    if (HeaderHoldsHead(seq, 0, payload.size()))
+        return "有" + std::to_string(payload.size()) + "字节，其帧头会含帧头标记FF 15，终端无法读取";
+    if (Stopping()) return kEnding;
     return current_ ? "终端连接已断开或写入超时" : "终端未连接";
 }
 
@@ -294,15 +331,26 @@ void SendThread::SendDownload(const DownloadSwitches& tables) {
         return Dropped("下载", "join", "无法写入：" + FileErrorText(error));
     const std::string header = pkg.Header();
     if (!SendPacket(1, 1, header)) return Dropped("下载", "join", WhyNotSent(header));
-    if (!Pause(ctx_.settings.erase_delay)) return;  // the gateway is ending
+    // From here the terminal has erased its tables: a download the gateway's end cuts short is
+    // told to the host as the other stopped downloads are.
+    const auto ended = [&](size_t packet) {
+        Dropped("下载", "join", "第" + std::to_string(packet) + "包起" + kEnding);
+        if (ctx_.status) ctx_.status->Report("网关退出,下载停止！");
+    };
+    if (!Pause(ctx_.settings.erase_delay)) return ended(1);
     for (size_t i = 0; i < pkg.packets.size(); ++i) {
-        const uint8_t more = i + 1 < pkg.packets.size() ? 1 : 0;
-        if (!SendPacket(static_cast<uint8_t>((i + 2) % 256), more, pkg.packets[i]))
-            return Dropped("下载", "join", "第" + std::to_string(i + 1) + "包起" + WhyNotSent(pkg.packets[i]));
-        if (!Pause(ctx_.settings.packet_delay)) return;
+        const bool last = i + 1 == pkg.packets.size();
+        if (!SendPacket(PacketSeq(i), last ? 0 : 1, pkg.packets[i])) {
+            if (Stopping()) return ended(i + 1);
+            return Dropped("下载", "join",
+                           "第" + std::to_string(i + 1) + "包起" + WhyNotSent(pkg.packets[i], PacketSeq(i)));
+        }
+        if (!Pause(ctx_.settings.packet_delay) && !last) return ended(i + 2);
     }
-    // Only a download that reached a live terminal is reported as done.
-    if (!current_ || !current_->usable()) return Dropped("下载", "join", "下载结束前" + WhyNotSent(""));
+    // Only a download that reached a live terminal is reported as done; at the gateway's end
+    // every packet has been written by now.
+    if (!Stopping() && (!current_ || !current_->usable()))
+        return Dropped("下载", "join", "下载结束前" + WhyNotSent(""));
     if (ctx_.status) ctx_.status->Report("下载完成");
 }
 

@@ -4,7 +4,9 @@
 // wait in order, and the key and the tables are read here, never on the main thread; past
 // kMaxHostCommands waiting the newest is dropped, with a line. The gateway's own answers (time,
 // link, echo) are bounded in count and bytes; their poster (the slot's receive thread) waits
-// for room, which only slows its own terminal. Whatever is not delivered says so on stderr.
+// for room, which only slows its own terminal. Whatever is not delivered says so on stderr, and
+// what still waits when the thread is stopped is counted in one line; a download cut short
+// after its header also gets its status.
 // An answer or a reply posted while nothing is queued or running is run by its poster, with
 // reads that never wait (a regular file of at most one frame) and writes that never wait (what
 // the socket does not take at once is left to the thread), so one connection's writes never
@@ -97,10 +99,13 @@ private:
     void SendSmsDone();
     // One stderr line for a `what` of this slot that is not sent; the file it concerns, and why.
     void Dropped(const char* what, const std::string& file, const std::string& why) const;
-    // Why the frame operation for `payload` sent nothing.
-    std::string WhyNotSent(const std::string& payload) const;
+    // Why the frame operation for `payload` (with `seq`) sent nothing.
+    std::string WhyNotSent(const std::string& payload, uint8_t seq = 1);
+    bool Stopping();
     // Sleeps unless told to stop; false when stopping.
     bool Pause(std::chrono::milliseconds d);
+    // At the end of the run: one line counting what still waits, by kind.
+    void TellUnsent();
 
     const int slot_;
     const GatewayContext& ctx_;

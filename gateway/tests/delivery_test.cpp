@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -146,6 +147,75 @@ TEST(GatewayDownloadWhole, APacketOneFrameCannotCarryStopsTheDownloadBeforeItsHe
     EXPECT_TRUE(AwaitPayload(t, "LINK"));
 }
 
+TEST(GatewayDownloadWhole, NoFrameHeaderHoldsTheHeadPair) {
+    GatewayProcess gw;
+    auto t = StartWithSlotOne(gw);
+    // 20 categories and 178 dishes of 65 bytes: packet 19 (SEQ 15) of the last eight dishes
+    // would have LEN 01 FF, a header FF 15 01 FF 15 01.
+    std::vector<std::string> categories, dishes;
+    for (int i = 0; i < 20; ++i) categories.push_back("CAT" + std::string(11, static_cast<char>('a' + i)));
+    for (int i = 0; i < 178; ++i) dishes.push_back(std::to_string(1000 + i) + std::string(59, 'd') + "00");
+    WriteTables(gw);
+    WriteLines(CategoryFile(gw.txt()), categories);
+    WriteLines(DishFile(gw.txt()), dishes);
+    gw.WriteTxt("CONN.txt", R"({"IPAddr":"127.0.0.2"})");
+    ASSERT_TRUE(gw.PostCode(11));
+    const auto frames = WholeDownload(t);
+    ASSERT_EQ(frames.size(), 1u + 2 + 19 + 2 + 1 + 1) << "one packet more than by tens";
+    std::string joined;
+    for (const auto& f : frames) joined += f.payload;
+    EXPECT_EQ(Decoded(frames), std::vector<std::string>{joined}) << "a terminal's decoder reads it whole";
+    EXPECT_EQ(frames[20].seq, 0x15);
+    EXPECT_EQ(frames[20].payload.size(), 4u + 7 * 63);
+    EXPECT_EQ(frames[21].payload, "CPB " + dishes[177].substr(0, 63));
+    ASSERT_TRUE(gw.ExpectCode(97));
+    EXPECT_EQ(ReadFile(gw.txt() / "CONN.txt"), "下载完成\r\n");
+
+    // One password line of 65,294 bytes: its packet's LEN would be FF 15, and it cannot be cut.
+    StderrTail err(gw);
+    err.Skip();
+    WriteTables(gw, {"shop", "tel", "x", "addr"}, {std::string(65294, 'p')});
+    gw.WriteTxt("CONN.txt", R"({"IPAddr":"127.0.0.2"})");  // the last status stands there
+    ASSERT_TRUE(gw.PostCode(11));
+    ASSERT_TRUE(gw.ExpectCode(97));
+    EXPECT_EQ(ReadFile(gw.txt() / "CONN.txt"), "管理员密码第1行无法组成终端可读的下载包,下载停止！\r\n");
+    const std::string line = Line("槽1的下载未送出（TXT/管理员密码.txt）：第1行组成的第4个下载包有65298字节，其帧头会含帧头标记FF 15");
+    EXPECT_EQ(err.Await(line), line);
+    EXPECT_FALSE(t.Next(300)) << "no header, no packet";
+}
+
+// The gateway's end while slot 1's download waits out the erase pause with 300 replies and two
+// keys behind it.
+TEST(GatewayDrops, TheGatewaysEndTellsTheRunningDownloadAndCountsWhatWaits) {
+    GatewayProcess gw;
+    gw.AddEnv("ZENTOR_ERASE_DELAY_MS=60000");
+    gw.Start();
+    std::vector<Terminal> terms = ConnectSlots(gw, 2);
+    ASSERT_EQ(terms.size(), 2u);
+    WriteTables(gw);
+    gw.WriteTxt("CONN.txt", R"({"IPAddr":"127.0.0.2"})");
+    gw.WriteTxt("Key_CONN.txt", R"({"IPAddr":"127.0.0.2"})");
+    gw.WriteTxt("R1.txt", R"({"LXM":"DC","IP":"127.0.0.2","Content":"one"})");
+    gw.WriteTxt("R2.txt", R"({"LXM":"DC","IP":"127.0.0.3","Content":"two"})");
+    ASSERT_TRUE(gw.PostCode(11));
+    auto header = terms[0].Next();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->payload.substr(0, 4), "QBKS") << "the terminal now erases its tables";
+    for (int i = 0; i < 300; ++i) ASSERT_TRUE(gw.PostCode(1));
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(gw.PostCode(13));
+    // Host codes are handled in order: slot 2's reply shows that all of slot 1's are queued.
+    ASSERT_TRUE(gw.PostCode(2));
+    ASSERT_TRUE(AwaitPayload(terms[1], "DC  two"));
+    kill(gw.pid(), SIGTERM);
+    EXPECT_EQ(gw.Wait(5000), 0);
+    ASSERT_TRUE(gw.ExpectCode(97));
+    EXPECT_EQ(ReadFile(gw.txt() / "CONN.txt"), "网关退出,下载停止！\r\n");
+    const std::string err = gw.stderr_text();
+    EXPECT_NE(err.find(Line("槽1的下载未送出（TXT/join）：第1包起网关退出")), std::string::npos) << err;
+    EXPECT_NE(err.find(Line("槽1有300条应答、2个密钥因网关退出未送出")), std::string::npos) << err;
+    EXPECT_EQ(err.find(GbkToUtf8("槽2有")), std::string::npos) << "nothing waited for slot 2";
+}
+
 struct DropCase {
     const char* name;
     std::function<void(GatewayProcess&, Terminal&)> act;  // sets the scene and sends or posts
@@ -172,6 +242,10 @@ TEST(GatewayDrops, EveryDroppedRequestReplyTableOrKeySaysWhy) {
          },
          "槽1的请求未送出（TXT/T1.txt）：无法写入：是文件夹", 1},
         {"a reply of 65,533 bytes", reply(big), "槽1的应答未送出（TXT/R1.txt）：超过65532字节"},
+        // Its LEN would be FF 15: a terminal's decoder would restart inside the header.
+        {"a reply payload of 65,298 bytes",
+         reply(R"({"LXM":"DC","IP":"x","Content":")" + std::string(65294, 'c') + "\"}"),
+         "槽1的应答未送出（TXT/R1.txt）：有65298字节，其帧头会含帧头标记FF 15，终端无法读取"},
         {"a reply with a byte-order mark", reply("\xEF\xBB\xBF" + json),
          "槽1的应答未送出（TXT/R1.txt）：以UTF-8字节顺序标记开头，应为GBK文本"},
         {"a reply with text after its JSON", reply(json + " ok"),
@@ -358,7 +432,7 @@ TEST(GatewayHostCommands, AFloodOfCodesForABusySlotStaysBoundedAndEveryCodeIsAcc
     EXPECT_LT(peak_kb, 64u * 1024);
 }
 
-TEST(GatewayHostBytes, DownloadAndKeyBytesThatAreNotGbkBecomeQuestionMarks) {
+TEST(GatewayHostBytes, DownloadAndKeyBytesThatAreNotGbkBecomeQuestionMarksAndTheEuroSignStays) {
     GatewayProcess gw;
     auto t = StartWithSlotOne(gw);
     // A user row that holds a whole LINK frame, and a dish with 0x80 and the unmapped pair A1 5C.
@@ -371,7 +445,7 @@ TEST(GatewayHostBytes, DownloadAndKeyBytesThatAreNotGbkBecomeQuestionMarks) {
     const auto frames = WholeDownload(t);
     ASSERT_EQ(frames.size(), 5u);
     const std::string cleaned_row("?\x15\x00\x07\x01\x00LINK\x06?\x0F", 13);
-    EXPECT_EQ(frames[2].payload, "CPB D???表" + std::string(44, 'd'));
+    EXPECT_EQ(frames[2].payload, "CPB D\x80??表" + std::string(44, 'd'));
     EXPECT_EQ(frames[3].payload, "YHXXshop" + std::string(16, ' ') + "tel" + std::string(8, ' ') + "x" +
                                      std::string(10, ' ') + "addr" + std::string(96, ' ') + cleaned_row);
     std::string joined;
@@ -385,7 +459,7 @@ TEST(GatewayHostBytes, DownloadAndKeyBytesThatAreNotGbkBecomeQuestionMarks) {
     ASSERT_TRUE(gw.PostCode(13));
     auto key = t.Next();
     ASSERT_TRUE(key);
-    EXPECT_EQ(key->payload, std::string("KEY ?\x15" "AB?CDEFGHIJKx?", 20));
+    EXPECT_EQ(key->payload, std::string("KEY ?\x15" "AB\x80" "CDEFGHIJKx?", 20));
     EXPECT_EQ(Decoded({*key}), std::vector<std::string>{key->payload});
 }
 

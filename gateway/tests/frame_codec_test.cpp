@@ -49,6 +49,37 @@ TEST(FrameCodec, LengthBytesAndLimit) {
     EXPECT_FALSE(EncodeFrame(1, 0, std::string(kMaxPayload + 1, 'a')));
 }
 
+TEST(FrameCodec, NoFrameWhoseHeaderHoldsTheHeadPair) {
+    struct Case {
+        uint8_t seq;
+        size_t size;
+        bool refused;
+    } const cases[] = {
+        {1, 0xFF12, true},    // LEN FF 15
+        {1, 0xFF11, false},   // LEN FF 14
+        {0x15, 0x1FC, true},  // LEN 01 FF, SEQ 15
+        {0x14, 0x1FC, false},
+        {0x15, 0x1FB, false},
+        {0x15, 0xFC, true},  // LEN 00 FF
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        EXPECT_EQ(HeaderHoldsHead(c.seq, 1, c.size), c.refused);
+        const std::string payload(c.size, 'a');
+        const auto f = EncodeFrame(c.seq, 1, payload);
+        EXPECT_EQ(!f, c.refused);
+        if (!f) continue;
+        // As the packet of a multi-frame message, between empty frames of the sequence.
+        std::string bytes;
+        for (uint8_t seq = 1; seq < c.seq; ++seq) bytes += *EncodeFrame(seq, 1, "");
+        bytes += *f + *EncodeFrame(static_cast<uint8_t>(c.seq + 1), 0, "");
+        std::vector<std::string> got;
+        FrameDecoder d([&](const std::string& m) { got.push_back(m); });
+        d.Feed(bytes.data(), bytes.size());
+        EXPECT_EQ(got, std::vector<std::string>{payload}) << "a frame that is made is read back";
+    }
+}
+
 TEST(FrameCodec, EncodedFramesDecodeBack) {
     std::vector<std::string> got;
     FrameDecoder d([&](const std::string& m) { got.push_back(m); });

@@ -54,7 +54,16 @@ bool ListensOn(int pid, uint16_t port) {
 }  // namespace
 
 std::string FrameBytes(const std::string& payload, uint8_t seq, uint8_t more) {
-    return *EncodeFrame(seq, more, payload);
+    // Also the frames the gateway refuses to make (a header holding FF 15): a test terminal
+    // sends what it is told, and a frame received is compared with these bytes.
+    if (auto f = EncodeFrame(seq, more, payload)) return *f;
+    const unsigned len = static_cast<unsigned>(payload.size()) + 3;
+    const auto hi = static_cast<uint8_t>(len >> 8), lo = static_cast<uint8_t>(len & 0xFF);
+    uint8_t x = hi ^ lo ^ seq ^ more;
+    for (unsigned char c : payload) x ^= c;
+    return std::string{'\xFF', '\x15', static_cast<char>(hi), static_cast<char>(lo), static_cast<char>(seq),
+                       static_cast<char>(more)} +
+           payload + std::string{static_cast<char>(x), '\xF0', '\x0F'};
 }
 
 bool WaitUntil(const std::function<bool()>& done, int timeout_ms) {

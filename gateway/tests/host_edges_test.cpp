@@ -343,7 +343,7 @@ testing_support::ProcessResult Python(const std::string& code, const std::string
     return testing_support::Process("/usr/bin/python3", {"-c", code, arg}, dir.path(), {}, "python", {}).wait();
 }
 
-TEST(GatewayRequests, BytesThatAreNotGbkBecomeQuestionMarks) {
+TEST(GatewayRequests, BytesThatAreNotGbkBecomeQuestionMarksAndTheEuroSignStays) {
     GatewayProcess gw;
     gw.Start();
     auto t = gw.Connect(2);
@@ -353,9 +353,11 @@ TEST(GatewayRequests, BytesThatAreNotGbkBecomeQuestionMarks) {
     ASSERT_TRUE(t.Send("DL  " + serial + "0002pass1234"));
     ASSERT_TRUE(gw.ExpectCode(1));
     const std::string file = ReadFile(gw.txt() / "T1.txt");
-    EXPECT_NE(file.find("\"SNNum\":\"1?2?3?表9\""), std::string::npos) << file;
-    const auto check = Python("import json,sys; d=json.loads(open(sys.argv[1],'rb').read().decode('gbk')); "
-                              "sys.exit(0 if d['USER']=='0002' and d['SNNum']=='1?2?3?\\u88689' else 3)",
+    EXPECT_NE(file.find("\"SNNum\":\"1\x80" "2?3?表9\""), std::string::npos) << file;
+    // Python's GBK lacks the one-byte euro sign that the system's has, so it is given here.
+    const auto check = Python("import json,sys; b=open(sys.argv[1],'rb').read().replace(b'\\x80',b'E'); "
+                              "d=json.loads(b.decode('gbk')); "
+                              "sys.exit(0 if d['USER']=='0002' and d['SNNum']=='1E2?3?\\u88689' else 3)",
                               (gw.txt() / "T1.txt").string());
     EXPECT_EQ(check.status, 0) << check.err;
 }

@@ -25,7 +25,7 @@ TEST(JsonEscape, Cases) {
         {"\x81", "?"},                         // a lone lead byte at the end
         {"\x81\"", "?\\\""},                   // a lead byte before a quote is no character
         {"\xA1\x5C\"", "?\\\""},               // an unmapped pair: one "?", no backslash
-        {std::string("a\x80" "b\xFF" "c", 5), "a?b?c"},  // bytes that start no GBK character
+        {"a\xFF" "b\x80" "\x81", "a?b\x80?"},  // 0xFF is no character, 0x80 is the euro sign
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(JsonEscapeGbk(in), out) << in;
 }

@@ -1,11 +1,13 @@
 // Untrusted bytes on the terminal port: random and malformed streams, oversized messages, a
 // terminal that never reads, more addresses than slots, connection churn; and load: a busy
 // host, terminals that stream without reading, an unread stderr, a connect storm. Bounded in
-// count and time; loopback only; nothing here asserts a time.
+// count and time; loopback only; nothing here asserts a time but the generous bound within
+// which the gateway must end when told to.
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <signal.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -274,6 +276,34 @@ TEST(GatewayUnderLoad, StreamingTerminalsThatNeverReadKeepMemoryBounded) {
     EXPECT_TRUE(AwaitPayload(fresh, "LINK"));
 }
 
+TEST(GatewayUnderLoad, SigtermEndsItWhileEightTerminalsStreamRequests) {
+    GatewayProcess gw;
+    gw.Start();
+    std::vector<Terminal> terms = ConnectSlots(gw);
+    ASSERT_EQ(terms.size(), 8u);
+    // Logging on: every request then costs its file, a log entry and a host code.
+    gw.WriteTxt("CONN.txt", R"({"Mark":"1","SaveDay":"7"})");
+    ASSERT_TRUE(gw.PostCode(12));
+    ASSERT_TRUE(WaitUntil([&] { return gw.stderr_text().find(GbkToUtf8("日志设置信息保存成功！")) != std::string::npos; }));
+    std::string burst;
+    for (int i = 0; i < 120000; ++i) burst += FrameBytes("DC  0002");
+    std::vector<std::thread> senders;
+    for (auto& t : terms) senders.emplace_back([&t, &burst] { t.SendRaw(burst); });
+    // Every slot's receive thread is deep in a taken chunk of thousands of requests.
+    EXPECT_TRUE(WaitUntil([&] {
+        for (int slot = 1; slot <= 8; ++slot)
+            if (!std::filesystem::exists(gw.txt() / ("T" + std::to_string(slot) + ".txt"))) return false;
+        return true;
+    }, 10000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(gw.pid(), SIGTERM);
+    // The gateway ends within a second; the bound leaves room for a busy machine.
+    const auto status = gw.Wait(2000);
+    for (auto& t : terms) shutdown(t.fd(), SHUT_RDWR);  // a sender still blocked ends too
+    for (auto& s : senders) s.join();
+    EXPECT_EQ(status, 0) << "still running 2 s after SIGTERM";
+}
+
 TEST(GatewayUnderLoad, AnUnreadStderrStopsNothing) {
     GatewayProcess gw;
     gw.StderrToUnreadPipe();
@@ -317,10 +347,10 @@ TEST(GatewayUnderLoad, AnUnwritableConnectNoticeIsSaidOnceOnStderrAndInTheDailyL
     std::filesystem::create_directories(gw.txt() / "C_CONN1.txt");
     std::filesystem::create_directories(gw.txt() / "LOG");
     auto t = gw.Connect(2);
-    const std::string line = GbkToUtf8("无法写入TXT/C_CONN1.txt，终端127.0.0.2重新连接前不予服务");
+    const std::string gbk_line = "终端“127.0.0.2”的连接通知未送出（TXT/C_CONN1.txt）：无法写入：是文件夹，重新连接前不予服务\r\n";
+    const std::string line = GbkToUtf8(gbk_line.substr(0, gbk_line.size() - 2));
     ASSERT_TRUE(WaitUntil([&] { return gw.stderr_text().find(line) != std::string::npos; }));
     EXPECT_EQ(gw.stderr_text(), "Zentor: " + line + "\n");
-    const std::string gbk_line = "无法写入TXT/C_CONN1.txt，终端127.0.0.2重新连接前不予服务\r\n";
     std::string log;
     ASSERT_TRUE(WaitUntil([&] {
         log.clear();

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "gateway/download/table_packager.h"
+#include "gateway/frame/frame_codec.h"
 #include "testing/plain/temp_dir.h"
 
 namespace zentor {
@@ -154,6 +155,9 @@ TEST_F(TablePackager, APacketThatOneFrameCannotCarryStopsThePackaging) {
         {"a password of exactly one frame", users, {"pw", std::string(65528, 'p')}, std::nullopt, ""},
         {"a password one byte longer", users, {"pw", std::string(65529, 'p')},
          "管理员密码第2行超出一个下载包的长度,下载停止！", "第2行组成的下载包有65533字节，一帧最多65532字节"},
+        // Its LEN would be FF 15, and one record cannot be cut.
+        {"a password of 65,294 bytes", users, {std::string(65294, 'p')},
+         "管理员密码第1行无法组成终端可读的下载包,下载停止！", "第1行组成的第4个下载包有65298字节，其帧头会含帧头标记FF 15"},
     };
     Write(CategoryFile(dir.path()), Table(1, 14));
     Write(DishFile(dir.path()), Table(1, 50));
@@ -167,7 +171,7 @@ TEST_F(TablePackager, APacketThatOneFrameCannotCarryStopsThePackaging) {
         EXPECT_EQ(p.why, c.why);
         if (c.error) {
             EXPECT_TRUE(p.packets.empty());
-            EXPECT_EQ(p.failed_file, c.passwords.size() > 1 ? "管理员密码.txt" : "用户信息.txt");
+            EXPECT_EQ(p.failed_file, c.error->rfind("管理员密码", 0) == 0 ? "管理员密码.txt" : "用户信息.txt");
         }
         for (const auto& packet : p.packets) EXPECT_LE(packet.size(), 65532u);
     }
@@ -192,6 +196,36 @@ TEST_F(TablePackager, ElevenCategoriesGiveTwoPackets) {
     ASSERT_EQ(p.packets.size(), 2u);
     EXPECT_EQ(p.packets[0].size(), 4u + 140u);
     EXPECT_EQ(p.packets[1].size(), 4u + 14u);
+}
+
+TEST_F(TablePackager, APacketWhoseHeaderWouldHoldTheHeadPairGoesOneRecordShorter) {
+    // Packet 19 goes with SEQ 15: eight dish records of 63 bytes would make its LEN 01 FF.
+    const Lines dishes = Table(178, 65, Lines(178, "00"));
+    Write(CategoryFile(dir.path()), Table(20, 14));
+    Write(DishFile(dir.path()), dishes);
+    // The first user packet would be 65,298 bytes: LEN FF 15.
+    Write(UserFile(dir.path()), {"shop", "tel", "x", "addr", std::string(10000, 'a'), std::string(10000, 'b'),
+                                 std::string(10000, 'c'), std::string(10000, 'd'), std::string(10000, 'e'),
+                                 std::string(15152, 'f')});
+    Write(PasswordFile(dir.path()), {"pw"});
+    auto p = Run();
+    ASSERT_TRUE(p.ok) << p.why;
+    for (size_t i = 0; i < p.packets.size(); ++i) EXPECT_FALSE(HeaderHoldsHead(PacketSeq(i), 1, p.packets[i].size())) << i;
+    // 2 category packets, then dishes: packet 19 holds seven records, the eighth goes alone.
+    ASSERT_EQ(p.packets.size(), 2u + 19 + 2 + 2 + 1);
+    const auto records = [&](size_t first, size_t n) {
+        std::string r;
+        for (size_t i = first; i < first + n; ++i) r += dishes[i].substr(0, 63);
+        return r;
+    };
+    EXPECT_EQ(p.packets[18], "CPB " + records(160, 10));
+    EXPECT_EQ(p.packets[19], "CPB " + records(170, 7));
+    EXPECT_EQ(p.packets[20], "CPB " + records(177, 1));
+    EXPECT_EQ(p.packets[21], "KJCP");
+    EXPECT_EQ(p.packets[22], "YCP ");
+    EXPECT_EQ(p.packets[23].size(), 65298u - 15152);
+    EXPECT_EQ(p.packets[24], "YHXX" + std::string(15152, 'f'));
+    EXPECT_EQ(p.packets[25], "XGMMpw");
 }
 
 }  // namespace

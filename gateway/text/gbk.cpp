@@ -104,6 +104,7 @@ bool IsGbkChar(unsigned char lead, unsigned char trail) {
 GbkUnit GbkUnitAt(const std::string& bytes, size_t at) {
     const unsigned char c = static_cast<unsigned char>(bytes[at]);
     if (c < 0x80) return GbkUnit::kAscii;
+    if (c == kGbkEuro) return GbkUnit::kEuro;
     if (!IsGbkLead(c) || at + 1 >= bytes.size()) return GbkUnit::kStray;
     const unsigned char trail = static_cast<unsigned char>(bytes[at + 1]);
     if (!IsGbkTrail(trail)) return GbkUnit::kStray;
@@ -114,7 +115,7 @@ std::string ReplaceNonGbk(const std::string& bytes) {
     std::string out = bytes;
     for (size_t i = 0; i < out.size(); ++i) {
         switch (GbkUnitAt(out, i)) {
-            case GbkUnit::kAscii: break;
+            case GbkUnit::kAscii: case GbkUnit::kEuro: break;
             case GbkUnit::kChar: ++i; break;
             case GbkUnit::kUnmappedPair: out[i] = '?'; out[++i] = '?'; break;
             case GbkUnit::kStray: out[i] = '?'; break;

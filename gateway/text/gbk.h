@@ -22,15 +22,19 @@ inline bool IsGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 
 // accepts); an unmapped pair such as A1 5C is false.
 bool IsGbkChar(unsigned char lead, unsigned char trail);
 
-// What the bytes at `at` hold: an ASCII byte, a character GBK maps (two bytes), a lead and a
-// trail byte that GBK does not map (two bytes, to be replaced whole: the trail alone could read
-// as a character of its own, a backslash or a quote), or a byte that begins none of these.
-enum class GbkUnit { kAscii, kChar, kUnmappedPair, kStray };
+// The one byte above ASCII that is a character by itself: "€" in GBK as this system reads it.
+constexpr unsigned char kGbkEuro = 0x80;
+
+// What the bytes at `at` hold: an ASCII byte, the one-byte "€", a character GBK maps (two
+// bytes), a lead and a trail byte that GBK does not map (two bytes, to be replaced whole: the
+// trail alone could read as a character of its own, a backslash or a quote), or a byte that
+// begins none of these.
+enum class GbkUnit { kAscii, kEuro, kChar, kUnmappedPair, kStray };
 GbkUnit GbkUnitAt(const std::string& bytes, size_t at);
 
-// The same bytes with every byte that is not part of a character GBK maps replaced by '?',
-// one for one, so fixed-width records keep their widths. 0xFF is never part of a character,
-// so the result never holds a frame head FF 15.
+// The same bytes with every byte that is not part of a character GBK maps ("€" is one)
+// replaced by '?', one for one, so fixed-width records keep their widths. 0xFF is never part
+// of a character, so the result never holds a frame head FF 15.
 std::string ReplaceNonGbk(const std::string& bytes);
 
 }  // namespace zentor
