@@ -93,14 +93,11 @@ void payments(BillReads& reads, SlipRows& rows, const Text& as_payno) {
                   "num_realamount , num_face , vch_voucherno , num_card_remain , num_card_point , num_point , ch_hqflag "
                   "from mesk_u_checkout_detail where ch_payno = ? and not ( ch_paymodeno = 'XX' or ch_paymodeno = "
                   "'YY' ) order by int_flowID");
-    reads.check(cursor.open({Value(as_payno)}));
     Text mode, voucher, hqflag;
     Amount rate, pay, change, change_rmb, diff, real, face, remain, points, point;
-    auto fetch = [&] {
-        return reads.check(
-            cursor.fetch({mode, rate, pay, change, change_rmb, diff, real, face, voucher, remain, points, point, hqflag}));
-    };
-    while (fetch() == 0) {
+    const std::initializer_list<Into> row{mode, rate, pay, change, change_rmb, diff, real,
+                                          face, voucher, remain, points, point, hqflag};
+    reads.for_each_row(cursor, {Value(as_payno)}, row, [&] {
         Text name;
         if (is_exactly(mode, kRunOutMode)) {
             name = Text("跑单");
@@ -117,7 +114,7 @@ void payments(BillReads& reads, SlipRows& rows, const Text& as_payno) {
         }
         rows.add(Text(text));
 
-        if (voucher.is_null() || trim(voucher.value()).empty()) continue;
+        if (voucher.is_null() || trim(voucher.value()).empty()) return;
         if (is_exactly(mode, kMemberCreditMode) || is_exactly(mode, kMemberCardMode)) {
             const bool head_office = is_exactly(hqflag, kHeadOfficeMember);
             std::string member;
@@ -133,8 +130,7 @@ void payments(BillReads& reads, SlipRows& rows, const Text& as_payno) {
         } else {
             rows.add(Text("编号:" + voucher.value()));
         }
-    }
-    if (cursor.is_open()) reads.check(cursor.close());
+    });
 }
 
 // The amounts of the bill, each in its cell, and the amount due: the consumption with its
