@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "testing/cups_scheduler.h"
+#include "testing/plain/scoped_env.h"
 #include "testing/plain/temp_dir.h"
 #include "tollmere/bill/w_tollmere.h"
 #include "tollmere/frame/globals.h"
@@ -45,10 +46,11 @@ TEST_F(SchedulerPrinters, TheDropDownOffersEachPrinterOfTheList) {
 class WindowOpen : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("CUPS_SERVER", (dir / "no-scheduler.sock").c_str(), 1);
+        no_scheduler.set((dir / "no-scheduler.sock").string());
         g.create_gvar();
     }
     testing_support::TempDir dir;
+    testing_support::ScopedEnv no_scheduler{"CUPS_SERVER"};
     tollmere::Globals g;
 };
 

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "testing/pty.h"
+#include "testing/plain/scoped_env.h"
 #include "testing/plain/temp_dir.h"
 
 namespace tollmere {
@@ -53,11 +54,11 @@ TEST(DeviceMap, FileOverridesNameByNameAndCannotAddPortNames) {
 TEST(DeviceMap, EnvironmentNamesTheFile) {
     testing_support::TempDir dir;
     const auto file = testing_support::write_device_map(dir, {{"COM4", "/dev/pts/77"}});
-    setenv("TOLLMERE_DEVICES", file.c_str(), 1);
+    const testing_support::ScopedEnv devices("TOLLMERE_DEVICES", file.string());
     EXPECT_EQ(DeviceMap::from_environment().port_path("COM4").value_or(""), "/dev/pts/77");
-    setenv("TOLLMERE_DEVICES", (dir / "missing.ini").c_str(), 1);
+    devices.set((dir / "missing.ini").string());
     EXPECT_EQ(DeviceMap::from_environment().port_path("COM4").value_or(""), "/dev/ttyS3");
-    unsetenv("TOLLMERE_DEVICES");
+    devices.unset();
     EXPECT_EQ(DeviceMap::from_environment().port_path("COM4").value_or(""), "/dev/ttyS3");
 }
 
