@@ -32,8 +32,10 @@ endfunction()
 #                [EXCLUDE <regex>...])
 # The folder's sources compiled once as the object library <target>_objects, archived as the
 # static library <target>. USES names the project's folder libraries this one calls, LIBS the
-# outside ones: a library links exactly what it uses, so a missing edge fails the link. A shared
-# library takes the objects straight from <target>_objects.
+# outside ones. Uses are linked PUBLIC, so a folder left out of USES is usually still linked
+# through another folder's uses and the link does not notice: what holds the edges is the
+# include check (Includes.FollowDeclaredUses), which refuses an include of a folder that is not
+# declared. A shared library takes the objects straight from <target>_objects.
 function(folder_library target dir)
   cmake_parse_arguments(A "" "" "USES;LIBS;EXCLUDE" ${ARGN})
   folder_sources(srcs ${dir})

@@ -148,8 +148,7 @@ CupsScheduler::CupsScheduler(const fs::path& dir) : root_(dir / "cups") {
         std::this_thread::sleep_for(20ms);
     }
 
-    if (const char* old = getenv("CUPS_SERVER")) old_server_ = old;
-    setenv("CUPS_SERVER", socket_.c_str(), 1);
+    server_env_.emplace("CUPS_SERVER", socket_);
     cupsSetServer(socket_.c_str());
     start_listener();
 }
@@ -177,8 +176,7 @@ CupsScheduler::~CupsScheduler() {
             std::this_thread::sleep_for(20ms);
         }
     }
-    if (old_server_) setenv("CUPS_SERVER", old_server_->c_str(), 1);
-    else unsetenv("CUPS_SERVER");
+    server_env_.reset();
     cupsSetServer(nullptr);
 }
 

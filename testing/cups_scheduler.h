@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include "testing/plain/scoped_env.h"
 #include "testing/plain/temp_dir.h"
 
 namespace testing_support {
@@ -68,7 +69,7 @@ private:
     std::filesystem::path root_;
     std::string socket_;
     pid_t pid_ = -1;
-    std::optional<std::string> old_server_;
+    std::optional<ScopedEnv> server_env_;  // CUPS_SERVER on this scheduler while it runs
 
     int listen_fd_ = -1;
     int stop_pipe_[2] = {-1, -1};

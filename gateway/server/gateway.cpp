@@ -17,6 +17,12 @@
 #include "gateway/log/show_message.h"
 
 namespace zentor {
+namespace {
+
+// Every event of the loop comes through a descriptor; it still looks around once a second.
+constexpr int kLongestPollMs = 1000;
+
+}  // namespace
 
 Gateway::Gateway(const GatewayContext& ctx, HostLinkWindow& window) : ctx_(ctx), window_(window) {}
 
@@ -54,7 +60,6 @@ bool Gateway::Listen() {
 }
 
 void Gateway::Run(int wake_fd) {
-    auto next_tick = Clock::now() + std::chrono::seconds(1);
     while (!closing_) {
         const bool resting = Clock::now() < accept_rest_until_;
         std::vector<pollfd> fds = {{wake_fd, POLLIN, 0},
@@ -74,8 +79,7 @@ void Gateway::Run(int wake_fd) {
             }
             fds.push_back({o.conn->fd(), ev, 0});
         }
-        auto until_tick = std::chrono::duration_cast<std::chrono::milliseconds>(next_tick - Clock::now()).count();
-        int timeout = static_cast<int>(std::clamp<long long>(until_tick, 0, 1000));
+        int timeout = kLongestPollMs;
         if (paused) timeout = std::min(timeout, 10);
         if (resting) {
             const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(accept_rest_until_ - Clock::now());
@@ -105,10 +109,6 @@ void Gateway::Run(int wake_fd) {
             else if (re & POLLRDHUP) Guarded("连接事件处理失败", [&] { CloseConnection(i); });
         }
         if (fds[1].revents & POLLIN) Accept();
-        if (Clock::now() >= next_tick) {
-            RefreshTick();
-            next_tick = Clock::now() + std::chrono::seconds(1);
-        }
     }
 }
 
@@ -250,13 +250,6 @@ void Gateway::ReadFrom(size_t index) {
     // fault of ours, and the bytes read are then lost, so it says so.
     if (!rcv->Enqueue(read_buf_.get(), read.size))
         ShowMessage("终端" + conn.address() + "的" + std::to_string(read.size) + "字节未能收下");
-}
-
-void Gateway::RefreshTick() {
-    if (refresh_flag_ != 1) return;
-    refresh_flag_ = 0;
-    for (int s = 1; s <= SlotTable::kSlots; ++s)
-        if (auto& snd = slots_.at(s).snd) snd->Post({CMD_REFRESH, "", nullptr, {}});
 }
 
 std::shared_ptr<SendThread> Gateway::SenderOf(const std::string& address) {

@@ -1,5 +1,5 @@
 // The gateway's main thread: one poll() loop over the terminal server, the connections, the
-// host-link window, a wake-up descriptor and the refresh timer. It owns the slot table and
+// host-link window and a wake-up descriptor. It owns the slot table and
 // never waits on a slot thread, never reads a file a host may have put in place of its own,
 // and never makes or ends a thread on a reconnect: a terminal whose queue is full is simply not
 // read until there is room, and commands go to the slots' long-lived send threads.
@@ -60,7 +60,6 @@ private:
     void CloseConnection(size_t index);
     void ReadFrom(size_t index);
     bool Served(const Connection& conn, std::shared_ptr<ReceiveThread>* rcv);
-    void RefreshTick();
     std::shared_ptr<SendThread> SenderOf(const std::string& address);
 
     const GatewayContext& ctx_;
@@ -71,7 +70,6 @@ private:
     Clock::time_point accept_rest_until_{};
     bool out_of_descriptors_ = false;
     std::unique_ptr<char[]> read_buf_;  // every read of every terminal lands here first
-    int refresh_flag_ = 0;  // nothing sets it in this build
     bool closing_ = false;
 };
 

@@ -1,7 +1,9 @@
 // The host's codes on the main thread: replies, table downloads, log settings, key downloads.
 // Only the small notice files that name a terminal are read here (bounded, never waiting);
-// the reply, the key and the tables are read by the slot's send thread. A reply, download or
-// key that goes nowhere says why in one stderr line.
+// the key and the tables are read by the slot's send thread, and so is a reply that finds the
+// thread busy. A reply to an idle send thread runs here, on the main thread: one bounded read
+// of a regular file and a write that never waits (send_thread.h). A reply, download or key
+// that goes nowhere says why in one stderr line.
 #include "gateway/files/exchange_files.h"
 #include "gateway/files/file_bounds.h"
 #include "gateway/log/drop_notice.h"

@@ -101,13 +101,16 @@ TEST(GatewayHostCommands, AReplyWaitsBehindSeventyLinkChecksDuringADownload) {
     auto header = t.Next();
     ASSERT_TRUE(header);
     EXPECT_EQ(header->payload.substr(0, 4), "QBKS");
-    // The send thread pauses for the erase: 70 link checks fill the answer queue behind it.
-    std::string links;
-    for (int i = 0; i < 70; ++i) links += FrameBytes("LINK");
-    ASSERT_TRUE(t.SendRaw(links));
-    // Kept as a pause: the gateway shows nothing when it has queued them, and they are already in
-    // its socket, so 200 ms is ample for the reply posted next to queue behind them.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The send thread pauses for the erase: 70 link checks fill the answer queue behind it. A
+    // request after the 64th reaches the host only once the receive thread has queued the 64
+    // answers before it, so the reply posted when the host hears of it queues behind them; the
+    // last six link checks wait for room.
+    std::string frames;
+    for (int i = 0; i < 64; ++i) frames += FrameBytes("LINK");
+    frames += FrameBytes("DC  0002");
+    for (int i = 0; i < 6; ++i) frames += FrameBytes("LINK");
+    ASSERT_TRUE(t.SendRaw(frames));
+    ASSERT_TRUE(gw.ExpectCode(1)) << "the request behind the first 64 link checks";
     gw.WriteTxt("R1.txt", R"({"LXM":"DL","IP":"x","MARK":"0","Content":""})");
     ASSERT_TRUE(gw.PostCode(1));
     int link_answers = 0, links_before_reply = -1;

@@ -2,6 +2,7 @@
 
 #include "tollmere/bill/bill_parameters.h"
 #include "tollmere/frame/globals.h"
+#include "tollmere/runtime/cursor.h"
 
 namespace tollmere {
 
@@ -26,6 +27,13 @@ long BillReads::query(const std::string& sql, const std::vector<Value>& params,
 long BillReads::check(long result) {
     if (result < 0 && !first_failure_) first_failure_ = sqlca.SQLCode < 0 ? sqlca.SQLErrText : std::string();
     return result;
+}
+
+void BillReads::for_each_row(Cursor& cursor, const std::vector<Value>& params, std::initializer_list<Into> into,
+                             const std::function<void()>& each) {
+    check(cursor.open(params));
+    while (check(cursor.fetch(into)) == 0) each();
+    if (cursor.is_open()) check(cursor.close());
 }
 
 Failure BillReads::failure(const std::string& text) const { return {text + first_failure_.value_or("")}; }

@@ -4,6 +4,7 @@
 // failure, with the database's text, for its caller to look at before the next step.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 
 namespace tollmere {
 
+class Cursor;
 class Globals;
 class Transaction;
 
@@ -34,6 +36,10 @@ public:
     // The result of any other read on sqlca (a cursor's open, fetch or close, a DataStore's
     // retrieve): below 0 it failed, with sqlca's text when sqlca was what failed. Returns it.
     long check(long result);
+    // Opens the cursor, runs `each` after every row it fetches into `into` and closes it, every
+    // result looked at: the rows end at the last one or at a failed fetch.
+    void for_each_row(Cursor& cursor, const std::vector<Value>& params, std::initializer_list<Into> into,
+                      const std::function<void()>& each);
 
     bool failed() const { return first_failure_.has_value(); }
     // `text` followed by the first failure's text.

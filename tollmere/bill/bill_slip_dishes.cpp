@@ -38,10 +38,10 @@ LineSwitches read_switches(BillReads& reads, SlipSettings& settings) {
     switches.price_picture = picture(reads.parameter("bp_price_dec", "2"));
     switches.amount = switched_on(reads.parameter("bp_amount", "1"));
     switches.amount_picture = picture(settings.amount_decimals(reads));
-    switches.disdetail = switched_on(reads.parameter("bp_disdetail", "0"));
+    switches.disdetail = settings.discount_detail(reads);
     switches.rowid = switched_on(reads.parameter("bp_rowid", "1"));
-    switches.present = switched_on(reads.parameter("bp_presentflag", "1"));
-    switches.special = switched_on(reads.parameter("bp_specialflag", "1"));
+    switches.present = settings.present(reads);
+    switches.special = settings.special(reads);
     switches.dishname = switched_on(reads.parameter("bp_dishname", "1"));
     switches.variant = switched_on(reads.parameter("bp_spec", "0"));
     switches.unit = switched_on(reads.parameter("bp_unit", "0"));
@@ -125,13 +125,12 @@ std::vector<DishLine> fetch_dish_lines(BillReads& reads, SlipSettings& settings,
                            is_pre_bill(ai_type) ? Text(std::string()) : as_payno);
     reads.check(g.sqlsa.prepare(reads.sqlca, sql));
     Cursor cursor(reads.sqlca, g.sqlsa);
-    reads.check(cursor.open());
     std::vector<DishLine> lines;
     DishLine line;
-    while (reads.check(cursor.fetch({line.series, line.dish, line.variant, line.quantity, line.price, line.amount,
-                                     line.present, line.special, line.discount, line.memo, line.flow})) == 0)
-        lines.push_back(line);
-    if (cursor.is_open()) reads.check(cursor.close());
+    reads.for_each_row(cursor, {},
+                       {line.series, line.dish, line.variant, line.quantity, line.price, line.amount, line.present,
+                        line.special, line.discount, line.memo, line.flow},
+                       [&] { lines.push_back(line); });
     return lines;
 }
 

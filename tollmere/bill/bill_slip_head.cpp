@@ -69,7 +69,8 @@ Outcome<SlipRoute> choose_slip_route(Globals& g, bool pre_bill, const Text& as_p
     Text port_name, model;
     sqlca.select_into("Select IsNull ( vch_cdtflag , '' ) , vch_com , vch_com_print from mesk_sys_plane where plane = ?",
                       {Value(as_plane)}, {method, port_name, model});
-    if (sqlca.SQLCode != 0) return Failure{"修改待结状态失败!" + sqlca.SQLErrText};
+    if (sqlca.SQLCode != 0)
+        return Failure{(sqlca.SQLCode < 0 ? kTerminalRowUnread : kNoTerminalRow) + sqlca.SQLErrText};
     SlipRoute route;
     if (method == kPortMethod) {
         // Port names are matched trimmed: " COM1" is the printer on COM1, not "no port".

@@ -93,14 +93,11 @@ void payments(BillReads& reads, SlipRows& rows, const Text& as_payno) {
                   "num_realamount , num_face , vch_voucherno , num_card_remain , num_card_point , num_point , ch_hqflag "
                   "from mesk_u_checkout_detail where ch_payno = ? and not ( ch_paymodeno = 'XX' or ch_paymodeno = "
                   "'YY' ) order by int_flowID");
-    reads.check(cursor.open({Value(as_payno)}));
     Text mode, voucher, hqflag;
     Amount rate, pay, change, change_rmb, diff, real, face, remain, points, point;
-    auto fetch = [&] {
-        return reads.check(
-            cursor.fetch({mode, rate, pay, change, change_rmb, diff, real, face, voucher, remain, points, point, hqflag}));
-    };
-    while (fetch() == 0) {
+    const std::initializer_list<Into> row{mode, rate, pay, change, change_rmb, diff, real,
+                                          face, voucher, remain, points, point, hqflag};
+    reads.for_each_row(cursor, {Value(as_payno)}, row, [&] {
         Text name;
         if (is_exactly(mode, kRunOutMode)) {
             name = Text("跑单");
@@ -117,7 +114,7 @@ void payments(BillReads& reads, SlipRows& rows, const Text& as_payno) {
         }
         rows.add(Text(text));
 
-        if (voucher.is_null() || trim(voucher.value()).empty()) continue;
+        if (voucher.is_null() || trim(voucher.value()).empty()) return;
         if (is_exactly(mode, kMemberCreditMode) || is_exactly(mode, kMemberCardMode)) {
             const bool head_office = is_exactly(hqflag, kHeadOfficeMember);
             std::string member;
@@ -133,19 +130,12 @@ void payments(BillReads& reads, SlipRows& rows, const Text& as_payno) {
         } else {
             rows.add(Text("编号:" + voucher.value()));
         }
-    }
-    if (cursor.is_open()) reads.check(cursor.close());
+    });
 }
 
-}  // namespace
-
-Outcome<> compose_totals(Globals& g, SlipRows& rows, const SlipRoute& route, int ai_type,
-                         const st_ord_ub_printbill& bill, const Text& as_payno) {
-    const n_global& gvar = g.var();
-    BillReads reads(g);
-    const Text columns_text = reads.parameter("bp_offcols", "2");
-    TotalsLines totals(columns_text.is_null() ? Nullable<long>() : Nullable<long>(to_long(columns_text.value())));
-
+// The amounts of the bill, each in its cell, and the amount due: the consumption with its
+// charges, less what was given or taken off (a waived charge adds nothing).
+Amount place_amounts(BillReads& reads, TotalsLines& totals, const st_ord_ub_printbill& bill) {
     Amount due = bill.cost;
     auto less = [&](const Amount& amount) {
         if (!due.is_null()) due = due.value() - amount.value();
@@ -178,6 +168,15 @@ Outcome<> compose_totals(Globals& g, SlipRows& rows, const SlipRoute& route, int
         totals.place(money_cell(label, *amount));
         less(*amount);
     }
+    return due;
+}
+
+// The totals cells: the amounts, the amount due ending its line, the average per person and
+// the gift vouchers when switched on; a rule below them.
+void totals_block(BillReads& reads, SlipRows& rows, const st_ord_ub_printbill& bill) {
+    const Text columns_text = reads.parameter("bp_offcols", "2");
+    TotalsLines totals(columns_text.is_null() ? Nullable<long>() : Nullable<long>(to_long(columns_text.value())));
+    const Amount due = place_amounts(reads, totals, bill);
     totals.place_last_of_line(money_cell("应收:", due));
     if (switched_on(reads.parameter("bp_avg", "0"))) {
         const long divisor = rows.persons == 0 ? 1 : rows.persons;
@@ -187,24 +186,33 @@ Outcome<> compose_totals(Globals& g, SlipRows& rows, const SlipRoute& route, int
     for (const std::string& line : totals.lines())
         if (!line.empty()) rows.add(Text(line));
     rows.rule_below_last();
+}
 
+// The footer of the settings, a line per "|n" piece, after a blank line. On the port route the
+// receipt printer's footer prints it instead.
+void footer(const n_global& gvar, SlipRows& rows, const SlipRoute& route) {
+    if (route.flag == kPortRoute || trim(gvar.gs_footer).empty()) return;
+    rows.add(Text());
+    std::string rest = gvar.gs_footer;
+    for (auto at = piece_end(rest); at != std::string::npos; at = piece_end(rest)) {
+        rows.add(Text(rest.substr(0, at)));
+        rest.erase(0, at + 2);
+    }
+    rows.add(Text(rest));
+}
+
+}  // namespace
+
+Outcome<> compose_totals(Globals& g, SlipRows& rows, const SlipRoute& route, int ai_type,
+                         const st_ord_ub_printbill& bill, const Text& as_payno) {
+    BillReads reads(g);
+    totals_block(reads, rows, bill);
     if (!is_pre_bill(ai_type)) payments(reads, rows, as_payno);
-
     if (switched_on(reads.parameter("bp_underwrite", "1"))) {
         rows.add(Text());
         rows.add(Text("签名:"));
     }
-
-    // On the port route the receipt printer's footer prints it instead.
-    if (route.flag != kPortRoute && !trim(gvar.gs_footer).empty()) {
-        rows.add(Text());
-        std::string rest = gvar.gs_footer;
-        for (auto at = piece_end(rest); at != std::string::npos; at = piece_end(rest)) {
-            rows.add(Text(rest.substr(0, at)));
-            rest.erase(0, at + 2);
-        }
-        rows.add(Text(rest));
-    }
+    footer(g.var(), rows, route);
     return reads.outcome("读取账单合计失败!");
 }
 

@@ -62,9 +62,9 @@ std::string f_ord_get_bill_sql(BillReads& reads, SlipSettings& settings, const T
                scope_a + "group by b.ch_seriesno order by b.ch_seriesno ";
 
     Switches switches;
-    switches.present = switched_on(reads.parameter("bp_presentflag", "1"));
-    switches.special = switched_on(reads.parameter("bp_specialflag", "1"));
-    switches.discount = switched_on(reads.parameter("bp_disdetail", "0"));
+    switches.present = settings.present(reads);
+    switches.special = settings.special(reads);
+    switches.discount = settings.discount_detail(reads);
     switches.memo = switched_on(reads.parameter("bp_printmemo", "0"));
     const std::string value = "sum((a.num_num - a.num_back) * (a.num_price + a.num_price_add))";
 

@@ -49,21 +49,18 @@ Nullable<Decimal> f_ord_ub_lowcost(BillReads& reads, const Text& as_billno, cons
 
     Amount minimum = Decimal();
     Cursor tables(sqlca, kTables);
-    reads.check(tables.open({Value(as_billno), Value(pattern)}));
     Text tableno;
     Nullable<std::int64_t> persons;
-    auto next = [&] { return reads.check(tables.fetch({tableno, persons})); };
-    for (long rc = next(); rc == 0; rc = next()) {
+    reads.for_each_row(tables, {Value(as_billno), Value(pattern)}, {tableno, persons}, [&] {
         Text low_mode;
         Amount lowcost;
         reads.select_into(kRule, {Value(tableno)}, {low_mode, lowcost});
-        if (sqlca.SQLNRows <= 0) continue;
+        if (sqlca.SQLNRows <= 0) return;
         if (is_exactly(low_mode, kPerTable))
             minimum = minimum + lowcost;
         else
             minimum = minimum + lowcost * (persons.is_null() ? Amount() : Amount(Decimal(static_cast<long long>(*persons))));
-    }
-    if (tables.is_open()) reads.check(tables.close());
+    });
 
     if (greater(minimum, counting)) return minimum - counting;
     return Decimal();

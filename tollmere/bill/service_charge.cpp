@@ -101,11 +101,9 @@ Nullable<Decimal> f_ord_ub_get_service(BillReads& reads, const Text& as_billno, 
     Amount total = Decimal();
 
     Cursor tables(sqlca, kTables);
-    reads.check(tables.open({Value(as_billno), Value(pattern)}));
     Text tableno;
     Minutes minutes;
-    auto next = [&] { return reads.check(tables.fetch({tableno, minutes})); };
-    for (long rc = next(); rc == 0; rc = next()) {
+    reads.for_each_row(tables, {Value(as_billno), Value(pattern)}, {tableno, minutes}, [&] {
         Amount table = Decimal();
         ServiceRule rule;
         reads.select_into(kRule, {Value(tableno)},
@@ -142,8 +140,7 @@ Nullable<Decimal> f_ord_ub_get_service(BillReads& reads, const Text& as_billno, 
                 table = rule.max_service;
         }
         total = total + table;
-    }
-    if (tables.is_open()) reads.check(tables.close());
+    });
     return total;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "tollmere/bill/slip_layout_edit.h"
+#include "tollmere/bill/slip_rows.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
@@ -63,11 +64,12 @@ SlipSent driver_route(Globals& g, DataStore& ads, const Text& as_plane) {
     const std::string installed = printing.printers();
 
     std::string printer;
-    if (sqlca.select_into("Select IsNull ( vch_print , '' ) from mesk_sys_plane where plane = ?", {Value(as_plane)},
-                          {printer}) != 0) {
+    if (const long read = sqlca.select_into("Select IsNull ( vch_print , '' ) from mesk_sys_plane where plane = ?",
+                                            {Value(as_plane)}, {printer});
+        read != 0) {
         const std::string error = sqlca.SQLErrText;
         sqlca.rollback();
-        return {"修改待结状态失败!" + error};
+        return {(read < 0 ? kTerminalRowUnread : kNoTerminalRow) + error};
     }
     if (printer.empty()) printer = profile_string(gvar.initfile, "pos", "driver_printer", "");
     if (printer.empty()) return {"请使用前台营业在Vesmar服务端设置有效的结帐打印机!"};

@@ -19,6 +19,13 @@ public:
     bool series_only(BillReads& reads);
     // bp_amount_dec: the decimal places of a dish line's amount.
     const Text& amount_decimals(BillReads& reads);
+    // The dish lines' switches, which shape both their query and their texts.
+    // bp_presentflag: a dish given away is marked so, and kept apart from the same dish sold.
+    bool present(BillReads& reads);
+    // bp_specialflag: likewise for a dish of a special price.
+    bool special(BillReads& reads);
+    // bp_disdetail: a discounted dish shows its discount, kept apart from the same dish in full.
+    bool discount_detail(BillReads& reads);
 
 private:
     struct Setting {
@@ -31,6 +38,9 @@ private:
     Setting table_{"bp_table", "1"};
     Setting series_only_{"bp_group_only", "0"};
     Setting amount_decimals_{"bp_amount_dec", "2"};
+    Setting present_{"bp_presentflag", "1"};
+    Setting special_{"bp_specialflag", "1"};
+    Setting discount_detail_{"bp_disdetail", "0"};
 };
 
 }  // namespace tollmere

@@ -33,7 +33,7 @@ enum class GreetingCall : std::uint8_t {
     kMbiClear,              // pos_f_mbi_custdisp_init
     kMbiCursor,             // pos_f_custdisp_line(number, number2)
     kMbiAppName,            // pos_f_mbi_custdisp(gvar.appname)
-    kMbiWait,               // about half a second, in tenths of the processor clock
+    kMbiWait,               // about half a second, in tenths of the elapsed time
     kGlky,                  // pos_f_glky_custdisp(text)
     kLk822,                 // pos_f_glky_lk822_custdisp with the four DSP-LK822 lines
     kIbmSureOne,            // pos_f_custdisp(text, "", "")

@@ -53,12 +53,12 @@ void set_up_port(Globals& g, CustomerDisplay& self, PortSetup setup) {
     }
 }
 
-// The MBI greeting's wait: until the processor clock, counted in tenths of a second, has moved
+// The MBI greeting's wait: until the elapsed time, counted in tenths of a second, has moved
 // on by more than 5 (0.5 to 0.6 seconds). It sleeps to that tenth rather than spinning.
 void mbi_wait(Clock& clock) {
-    const std::int64_t start = clock.cpu_ms() / 100;
+    const std::int64_t start = clock.elapsed_ms() / 100;
     const std::int64_t deadline = (start + 6) * 100;
-    while (clock.cpu_ms() / 100 - start <= 5) clock.sleep_ms(deadline - clock.cpu_ms());
+    while (clock.elapsed_ms() / 100 - start <= 5) clock.sleep_ms(deadline - clock.elapsed_ms());
 }
 
 void greet(Globals& g, CustomerDisplay& self, const GreetingStep& s) {

@@ -51,7 +51,7 @@ public:
                                const Text& as_name, const Text& as_moreselect, const Text& as_filter);
     // Field n (from 1) of s, fields separated by the byte c.
     Text pub_f_xsubs(const Text& s, const Nullable<char>& c, const Nullable<std::int16_t>& n);
-    // Blocks the caller for at least al_milliseconds of the runtime's processor clock.
+    // Blocks the caller for at least al_milliseconds of the runtime's elapsed time.
     void of_delay(const Nullable<std::int32_t>& al_milliseconds);
     // true: announce this instance (true when another had announced itself); false or NULL:
     // withdraw the announcement (true when one was withdrawn).

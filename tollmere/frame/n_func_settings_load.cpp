@@ -34,13 +34,8 @@ const char* role_refusal(Text& gs_chain, const std::string& role) {
     return nullptr;
 }
 
-}  // namespace
-
-bool n_func::of_default_global_var() {
-    n_global& gvar = g_.var();
-    Transaction& sqlca = g_.sqlca;
-    Runtime& runtime = g_.runtime();
-
+// Section "pos" of the INI file, each key with its default, and the settings that have none.
+void read_pos_settings(n_global& gvar) {
     gvar.gs_printflag = pos_key(gvar, "printflag", "9");
     gvar.gs_printertype = pos_key(gvar, "printertype", "IBM 4614(SureOne)系列");
     gvar.gs_printer = pos_key(gvar, "printer", "COM1");
@@ -65,47 +60,74 @@ bool n_func::of_default_global_var() {
     gvar.gi_prt_len = line_width_setting(gvar);
     gvar.gs_cut = pos_key(gvar, "cutpaper", "1");
     gvar.gs_hz = pos_key(gvar, "HZ", "1");
+}
 
-    // A host that links the library has registered no installation of its own: the layouts the
-    // library names join the end of the search list once, behind anything the host put there.
+// The print file's DataStore over its layout. A host that links the library has registered no
+// installation of its own: the layouts the library names join the end of the search list
+// once, behind anything the host put there.
+void open_print_file(n_global& gvar, Runtime& runtime) {
     const auto& libraries = runtime.layouts().libraries();
     if (std::find(libraries.begin(), libraries.end(), kInstallationLibrary) == libraries.end())
         add_installation_layouts(runtime.layouts());
     gvar.gds_printfile = std::make_unique<DataStore>();
     gvar.gds_printfile->set_dataobject(runtime.layouts(), kPrintStringLayout);
-    runtime.get_environment(gvar.sysenv);
-    of_getcomputername();
+}
 
+// The role check: false, after its message, when the running system may not use this database.
+bool database_role_allowed(Globals& g) {
     Text role = Text(std::string());
-    sqlca.select_into("select sys_var_value from t_sys_system where sys_var_id ='Is_Distributed' ", {}, {Into(role)});
+    g.sqlca.select_into("select sys_var_value from t_sys_system where sys_var_id ='Is_Distributed' ", {}, {Into(role)});
     if (role.is_null()) role = std::string("0");
-    if (const char* refusal = role_refusal(g_.gs_chain, role.value())) {
-        runtime.message_box(gvar.appname, refusal, Icon::StopSign);
+    if (const char* refusal = role_refusal(g.gs_chain, role.value())) {
+        g.runtime().message_box(g.var().appname, refusal, Icon::StopSign);
         return false;
     }
+    return true;
+}
 
+// The branch code of the company row; false, after its message, when there is none to use.
+bool read_branch_code(Globals& g) {
+    n_global& gvar = g.var();
+    Transaction& sqlca = g.sqlca;
+    Runtime& runtime = g.runtime();
     sqlca.select_into("Select ch_branchno from mesk_sys_company ", {}, {Into(gvar.gs_branchno)});
     if (sqlca.SQLCode < 0) {
         runtime.message_box(gvar.appname, "获取分店编码失败！\n" + sqlca.SQLErrText, Icon::StopSign);
         return false;
     }
     if (sqlca.SQLNRows == 0) {
-        if (is_true(g_.gb_hq)) {
+        if (is_true(g.gb_hq)) {
             gvar.gs_branchno = std::string("0000");
-        } else if (equals(g_.gs_chain, Text(std::string("0")))) {
+        } else if (equals(g.gs_chain, Text(std::string("0")))) {
             gvar.gs_branchno = std::string("NONE");
         } else {
             runtime.message_box(gvar.appname, "获取分店编码失败！", Icon::StopSign);
             return false;
         }
     }
+    return true;
+}
 
-    gvar.gi_business_mode = to_integer(f_get_sysparm("sys_business_mode", "1"));
-    gvar.gi_business_type = to_integer(f_get_sysparm("sys_business_type", "1"));
-    gvar.gb_store_manage = equals(f_get_sysparm("sys_store_manage", "1"), Text(std::string("1")));
+void read_business_parameters(n_func& gfunc, n_global& gvar) {
+    gvar.gi_business_mode = to_integer(gfunc.f_get_sysparm("sys_business_mode", "1"));
+    gvar.gi_business_type = to_integer(gfunc.f_get_sysparm("sys_business_type", "1"));
+    gvar.gb_store_manage = equals(gfunc.f_get_sysparm("sys_store_manage", "1"), Text(std::string("1")));
     gvar.gb_store_salesunit = false;
-    if (gvar.gb_store_manage && equals(f_get_sysparm("sys_store_salesunit", "0"), Text(std::string("1"))))
+    if (gvar.gb_store_manage && equals(gfunc.f_get_sysparm("sys_store_salesunit", "0"), Text(std::string("1"))))
         gvar.gb_store_salesunit = true;
+}
+
+}  // namespace
+
+bool n_func::of_default_global_var() {
+    n_global& gvar = g_.var();
+    Runtime& runtime = g_.runtime();
+    read_pos_settings(gvar);
+    open_print_file(gvar, runtime);
+    runtime.get_environment(gvar.sysenv);
+    of_getcomputername();
+    if (!database_role_allowed(g_) || !read_branch_code(g_)) return false;
+    read_business_parameters(*this, gvar);
     return true;
 }
 

@@ -15,13 +15,13 @@ const char* const kInstanceMarker = "*Velkaro.exe*";
 
 void n_func::of_delay(const Nullable<std::int32_t>& al_milliseconds) {
     if (al_milliseconds.is_null() || al_milliseconds.value() < 1) return;
-    // Sleeps to the deadline on the runtime's processor clock rather than spinning on it: the
+    // Sleeps to the deadline on the runtime's elapsed time rather than spinning on it: the
     // caller is still blocked for at least the whole wait, but the processor is not.
     Clock& clock = g_.runtime().clock();
-    const std::int64_t start = clock.cpu_ms();
+    const std::int64_t start = clock.elapsed_ms();
     const std::int64_t wait = al_milliseconds.value();
     for (;;) {
-        const std::int64_t elapsed = clock.cpu_ms() - start;
+        const std::int64_t elapsed = clock.elapsed_ms() - start;
         if (elapsed >= wait) return;
         clock.sleep_ms(wait - elapsed);
     }

@@ -26,13 +26,13 @@ DateTime SystemClock::now() const {
                                 tm.tm_sec > 59 ? 59 : tm.tm_sec, int(ts.tv_nsec / 1000000));
 }
 
-std::int64_t SystemClock::cpu_ms() const { return (monotonic_ns() - start_ns_) / 1000000; }
+std::int64_t SystemClock::elapsed_ms() const { return (monotonic_ns() - start_ns_) / 1000000; }
 
 void SystemClock::sleep_ms(std::int64_t ms) {
     if (ms < 1) return;
-    // Sleep to a deadline on the same clock cpu_ms() reads, so an early wake-up sleeps again.
-    const std::int64_t deadline = cpu_ms() + ms;
-    for (std::int64_t left = ms; left > 0; left = deadline - cpu_ms())
+    // Sleep to a deadline on the same clock elapsed_ms() reads, so an early wake-up sleeps again.
+    const std::int64_t deadline = elapsed_ms() + ms;
+    for (std::int64_t left = ms; left > 0; left = deadline - elapsed_ms())
         std::this_thread::sleep_for(std::chrono::milliseconds(left));
 }
 
@@ -43,10 +43,10 @@ DateTime FakeClock::now() const {
     return DateTime::from_epoch_ms(wall_ms_);
 }
 
-std::int64_t FakeClock::cpu_ms() const {
+std::int64_t FakeClock::elapsed_ms() const {
     std::lock_guard lock(mu_);
-    std::int64_t value = cpu_;
-    cpu_ += step_;
+    std::int64_t value = elapsed_;
+    elapsed_ += step_;
     wall_ms_ += step_;
     return value;
 }
@@ -54,7 +54,7 @@ std::int64_t FakeClock::cpu_ms() const {
 void FakeClock::sleep_ms(std::int64_t ms) {
     if (ms < 1) return;
     std::lock_guard lock(mu_);
-    cpu_ += ms;
+    elapsed_ += ms;
     wall_ms_ += ms;
     slept_ += ms;
 }
@@ -66,7 +66,7 @@ void FakeClock::set_now(DateTime t) {
 
 void FakeClock::advance_ms(std::int64_t ms) {
     std::lock_guard lock(mu_);
-    cpu_ += ms;
+    elapsed_ += ms;
     wall_ms_ += ms;
 }
 

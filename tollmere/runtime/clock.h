@@ -1,5 +1,5 @@
 // The one clock every read of the time goes through: wall time (local, for dates on slips,
-// files and getdate()) and the processor clock (milliseconds since start, for pauses).
+// files and getdate()) and the elapsed time (milliseconds since start, for pauses).
 // Tests inject FakeClock, so nothing depends on the real time of day.
 #pragma once
 
@@ -16,17 +16,17 @@ public:
     // The machine's local date and time.
     virtual DateTime now() const = 0;
     // Milliseconds since the application started; never goes back.
-    virtual std::int64_t cpu_ms() const = 0;
-    // Blocks the caller until cpu_ms() has moved by at least `ms` (nothing for ms < 1).
+    virtual std::int64_t elapsed_ms() const = 0;
+    // Blocks the caller until elapsed_ms() has moved by at least `ms` (nothing for ms < 1).
     virtual void sleep_ms(std::int64_t ms) = 0;
 };
 
-// The real clock. The processor clock starts when the object is made.
+// The real clock. The elapsed time counts from when the object is made.
 class SystemClock : public Clock {
 public:
     SystemClock();
     DateTime now() const override;
-    std::int64_t cpu_ms() const override;
+    std::int64_t elapsed_ms() const override;
     void sleep_ms(std::int64_t ms) override;
 
 private:
@@ -34,12 +34,12 @@ private:
 };
 
 // A clock that moves only when told to. sleep_ms() moves both times at once, so a pause under
-// test takes no real time; set_step_per_read() lets a loop that polls cpu_ms() end.
+// test takes no real time; set_step_per_read() lets a loop that polls elapsed_ms() end.
 class FakeClock : public Clock {
 public:
     explicit FakeClock(DateTime start = DateTime::from_parts(2026, 1, 2, 12, 0, 0));
     DateTime now() const override;
-    std::int64_t cpu_ms() const override;
+    std::int64_t elapsed_ms() const override;
     void sleep_ms(std::int64_t ms) override;
 
     void set_now(DateTime t);
@@ -51,7 +51,7 @@ public:
 private:
     mutable std::mutex mu_;
     mutable std::int64_t wall_ms_;
-    mutable std::int64_t cpu_ = 0;
+    mutable std::int64_t elapsed_ = 0;
     std::int64_t step_ = 0;
     std::int64_t slept_ = 0;
 };

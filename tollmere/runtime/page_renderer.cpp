@@ -402,67 +402,89 @@ private:
 
 double zoom_factor(int zoom) { return zoom >= 1 ? zoom / 100.0 : 1.0; }
 
+// A layout without objects to draw prints its visible columns, a line per row.
+std::vector<std::string> column_lines(const DataStore& rows, const LayoutView& view) {
+    std::vector<std::string> shown, lines;
+    for (const Column& c : view.layout().columns) {
+        const LayoutObject column{"column", c.name, {}};
+        if (view.attribute(&column, "visible") != "0") shown.push_back(c.name);
+    }
+    for (long row = 1; row <= rows.row_count(); ++row) {
+        std::string line;
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            line += (i ? " " : "") + rows.get_item_text(row, shown[i]).value_or("");
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The bands laid out down the pages: every page opens with the header at its top and the
+// footer at its bottom, and the bands placed between them, a page break before a band that
+// does not fit.
+class BandPages {
+public:
+    BandPages(Document& doc, BandPainter& bands, const LayoutView& view, int zoom, double header, double footer)
+        : doc_(doc), bands_(bands), header_(header), footer_(footer) {
+        const PageSize page = doc.page();
+        z_ = zoom_factor(zoom);
+        auto margin = [&](const char* name, long fallback) {
+            return points(to_long(view.attribute(nullptr, std::string("print.margin.") + name), fallback));
+        };
+        left_ = margin("left", kMarginSideUnits);
+        top_ = margin("top", kMarginEndUnits);
+        const double bottom = margin("bottom", kMarginEndUnits);
+        // The content space is zoomed as a whole; its height is what the page holds at that zoom.
+        room_ = (page.height - top_ - bottom) / z_;
+    }
+
+    bool start_page() {
+        cairo_t* cr = doc_.cr();
+        doc_.new_page();
+        cairo_identity_matrix(cr);
+        cairo_translate(cr, left_, top_);
+        cairo_scale(cr, z_, z_);
+        y_ = 0;
+        if (!bands_.draw("header", 0, 0)) return false;
+        if (!bands_.draw("footer", 0, room_ - footer_)) return false;
+        y_ = header_;
+        return true;
+    }
+
+    bool place(const std::string& band, long row) {
+        auto h = bands_.height(band, row);
+        if (!h) return false;
+        // A band that does not fit goes to the next page, unless the page is still empty.
+        if (y_ + *h > room_ - footer_ && y_ > header_ && !start_page()) return false;
+        if (!bands_.draw(band, row, y_)) return false;
+        y_ += *h;
+        return true;
+    }
+
+private:
+    Document& doc_;
+    BandPainter& bands_;
+    double header_, footer_;
+    double z_ = 1, left_ = 0, top_ = 0, room_ = 0;
+    double y_ = 0;
+};
+
 }  // namespace
 
 Rendering render_datastore(const DataStore& rows, PageSize page, int zoom) {
     LayoutView view(rows);
-    if (view.layout().objects.empty()) {
-        std::vector<std::string> shown, lines;
-        for (const Column& c : view.layout().columns) {
-            const LayoutObject column{"column", c.name, {}};
-            if (view.attribute(&column, "visible") != "0") shown.push_back(c.name);
-        }
-        for (long row = 1; row <= rows.row_count(); ++row) {
-            std::string line;
-            for (std::size_t i = 0; i < shown.size(); ++i)
-                line += (i ? " " : "") + rows.get_item_text(row, shown[i]).value_or("");
-            lines.push_back(line);
-        }
-        return render_lines(lines, page, zoom);
-    }
+    if (view.layout().objects.empty()) return render_lines(column_lines(rows, view), page, zoom);
 
     Rendering result;
     Document doc(page);
     BandPainter bands(doc, view, result);
-    const double z = zoom_factor(zoom);
-    auto margin = [&](const char* name, long fallback) {
-        return points(to_long(view.attribute(nullptr, std::string("print.margin.") + name), fallback));
-    };
-    const double left = margin("left", kMarginSideUnits), top = margin("top", kMarginEndUnits),
-                 bottom = margin("bottom", kMarginEndUnits);
-    // The content space is zoomed as a whole; its height is what the page holds at that zoom.
-    const double room = (page.height - top - bottom) / z;
-    cairo_t* cr = doc.cr();
-
-    auto header = bands.height("header", 0);
-    auto footer = bands.height("footer", 0);
+    const auto header = bands.height("header", 0);
+    const auto footer = bands.height("footer", 0);
     if (!header || !footer) return result;
-    double y = 0;
-    auto start_page = [&]() -> bool {
-        doc.new_page();
-        cairo_identity_matrix(cr);
-        cairo_translate(cr, left, top);
-        cairo_scale(cr, z, z);
-        y = 0;
-        if (!bands.draw("header", 0, 0)) return false;
-        if (!bands.draw("footer", 0, room - *footer)) return false;
-        y = *header;
-        return true;
-    };
-    auto place = [&](const std::string& band, long row) -> bool {
-        auto h = bands.height(band, row);
-        if (!h) return false;
-        // A band that does not fit goes to the next page, unless the page is still empty.
-        if (y + *h > room - *footer && y > *header && !start_page()) return false;
-        if (!bands.draw(band, row, y)) return false;
-        y += *h;
-        return true;
-    };
-
-    if (!start_page()) return result;
+    BandPages pages(doc, bands, view, zoom, *header, *footer);
+    if (!pages.start_page()) return result;
     for (long row = 1; row <= rows.row_count(); ++row)
-        if (!place("detail", row)) return result;
-    if (!place("summary", 0)) return result;
+        if (!pages.place("detail", row)) return result;
+    if (!pages.place("summary", 0)) return result;
 
     Rendering done = doc.finish();
     done.notes = std::move(result.notes);

@@ -340,6 +340,52 @@ bool PostgresBackend::exec(const char* sql, std::string& error, std::string* tag
     return ok;
 }
 
+// A statement's host variables as libpq takes them: the pointers point into `bound`, which
+// this object keeps for as long as they are used.
+struct PostgresBackend::Bound {
+    explicit Bound(const std::vector<Value>& params) {
+        for (const Value& v : params) bound.push_back(parameter(v));
+        for (const Parameter& b : bound) {
+            types.push_back(b.type);
+            values.push_back(b.null ? nullptr : b.text.c_str());
+        }
+    }
+    Bound(const Bound&) = delete;
+    Bound& operator=(const Bound&) = delete;
+    int count() const { return int(bound.size()); }
+
+    std::vector<Parameter> bound;
+    std::vector<Oid> types;
+    std::vector<const char*> values;
+};
+
+namespace {
+
+// The steps of a statement inside a transaction: a savepoint, the writer lock when it writes,
+// the statement (its index in `statement`) and the savepoint's release.
+std::vector<std::string> guarded_steps(const Translation& translated, std::size_t& statement) {
+    std::vector<std::string> steps{std::string("SAVEPOINT ") + kStatementSavepoint};
+    if (translated.writes) steps.push_back("SELECT pg_advisory_xact_lock(" + std::to_string(kWriterLock) + ")");
+    statement = steps.size();
+    steps.push_back(translated.sql);
+    steps.push_back(std::string("RELEASE SAVEPOINT ") + kStatementSavepoint);
+    return steps;
+}
+
+// The first step that failed says why; the steps after it were skipped, not failed. The
+// count of results when none failed.
+std::size_t first_failed(const std::vector<PGresult*>& results) {
+    for (std::size_t i = 0; i < results.size(); ++i)
+        if (!command_ok(results[i]) && PQresultStatus(results[i]) != PGRES_PIPELINE_ABORTED) return i;
+    return results.size();
+}
+
+void clear_all(const std::vector<PGresult*>& results) {
+    for (PGresult* r : results) PQclear(r);
+}
+
+}  // namespace
+
 std::unique_ptr<SqlStatement> PostgresBackend::prepare(const std::string& sql, const std::vector<Value>& params,
                                                        std::string& error) {
     if (!connected()) {
@@ -352,81 +398,58 @@ std::unique_ptr<SqlStatement> PostgresBackend::prepare(const std::string& sql, c
         error = utf8_to_gbk(translated.error);
         return nullptr;
     }
-    std::vector<Parameter> bound;
-    for (const Value& v : params) bound.push_back(parameter(v));
-    std::vector<Oid> types;
-    std::vector<const char*> values;
-    for (const Parameter& b : bound) {
-        types.push_back(b.type);
-        values.push_back(b.null ? nullptr : b.text.c_str());
-    }
+    const Bound bound(params);
+    if (!in_transaction()) return run_alone(translated.sql, bound, error);
+    return run_guarded(translated, bound, error);
+}
+
+std::unique_ptr<SqlStatement> PostgresBackend::run_alone(const std::string& sql, const Bound& bound,
+                                                         std::string& error) {
     PGconn* conn = conn_.get();
     const auto deadline = answer_deadline();
     bool silent = false;
-    if (!in_transaction()) {
-        if (PQsendQueryParams(conn, translated.sql.c_str(), int(bound.size()), types.data(), values.data(), nullptr,
-                              nullptr, 0) != 1) {
-            error = failure(server_text(PQerrorMessage(conn)));
-            return nullptr;
-        }
-        PGresult* r = next_result(deadline, silent);
-        // One statement gives one result; what follows it (nothing, normally) is read off.
-        while (PGresult* more = silent ? nullptr : next_result(deadline, silent)) PQclear(more);
-        if (silent) {
-            PQclear(r);
-            give_up(error);
-            return nullptr;
-        }
-        if (!command_ok(r)) {
-            error = failure(result_error(r, conn));
-            PQclear(r);
-            return nullptr;
-        }
-        return std::make_unique<PostgresStatement>(conn_, r);
+    if (PQsendQueryParams(conn, sql.c_str(), bound.count(), bound.types.data(), bound.values.data(), nullptr, nullptr,
+                          0) != 1) {
+        error = failure(server_text(PQerrorMessage(conn)));
+        return nullptr;
     }
-    // Inside a transaction a failed statement must not take the transaction with it: it runs
-    // under a savepoint (after the writer lock when it writes), all sent at once, so the guard
-    // costs no extra trip to the server.
-    std::vector<std::string> steps{std::string("SAVEPOINT ") + kStatementSavepoint};
-    if (translated.writes) steps.push_back("SELECT pg_advisory_xact_lock(" + std::to_string(kWriterLock) + ")");
-    const std::size_t statement = steps.size();
-    steps.push_back(translated.sql);
-    steps.push_back(std::string("RELEASE SAVEPOINT ") + kStatementSavepoint);
-
-    std::vector<PGresult*> results(steps.size(), nullptr);
-    bool sent = PQenterPipelineMode(conn) == 1;
-    for (std::size_t i = 0; sent && i < steps.size(); ++i) {
-        const bool own = i == statement;
-        sent = PQsendQueryParams(conn, steps[i].c_str(), own ? int(bound.size()) : 0, own ? types.data() : nullptr,
-                                 own ? values.data() : nullptr, nullptr, nullptr, 0) == 1;
-    }
-    sent = sent && PQpipelineSync(conn) == 1;
-    if (sent) {
-        for (PGresult*& first : results) {
-            while (PGresult* r = next_result(deadline, silent)) {
-                if (!first)
-                    first = r;
-                else
-                    PQclear(r);
-            }
-            if (silent) break;
-        }
-        if (!silent) PQclear(next_result(deadline, silent));  // the sync point
-    }
+    PGresult* r = next_result(deadline, silent);
+    // One statement gives one result; what follows it (nothing, normally) is read off.
+    while (PGresult* more = silent ? nullptr : next_result(deadline, silent)) PQclear(more);
     if (silent) {
-        for (PGresult* r : results) PQclear(r);
+        PQclear(r);
         give_up(error);
         return nullptr;
     }
-    PQexitPipelineMode(conn);
+    if (!command_ok(r)) {
+        error = failure(result_error(r, conn));
+        PQclear(r);
+        return nullptr;
+    }
+    return std::make_unique<PostgresStatement>(conn_, r);
+}
 
-    // The first step that failed says why; the steps after it were skipped, not failed.
-    std::size_t failed = results.size();
-    for (std::size_t i = 0; i < results.size() && failed == results.size(); ++i)
-        if (!command_ok(results[i]) && PQresultStatus(results[i]) != PGRES_PIPELINE_ABORTED) failed = i;
+// Inside a transaction a failed statement must not take the transaction with it: it runs
+// under a savepoint (after the writer lock when it writes), all sent at once, so the guard
+// costs no extra trip to the server.
+std::unique_ptr<SqlStatement> PostgresBackend::run_guarded(const Translation& translated, const Bound& bound,
+                                                           std::string& error) {
+    std::size_t statement = 0;
+    const std::vector<std::string> steps = guarded_steps(translated, statement);
+    std::vector<PGresult*> results(steps.size(), nullptr);
+    bool silent = false;
+    const bool sent = send_pipeline(steps, statement, bound, results, silent);
+    if (silent) {
+        clear_all(results);
+        give_up(error);
+        return nullptr;
+    }
+    PQexitPipelineMode(conn_.get());
+
+    const std::size_t failed = first_failed(results);
     if (!sent || failed < results.size()) {
-        error = failure(result_error(sent ? results[failed] : nullptr, conn));
-        for (PGresult* r : results) PQclear(r);
+        error = failure(result_error(sent ? results[failed] : nullptr, conn_.get()));
+        clear_all(results);
         std::string ignored;
         const std::string undo = std::string("ROLLBACK TO SAVEPOINT ") + kStatementSavepoint +
                                  "; RELEASE SAVEPOINT " + kStatementSavepoint;
@@ -436,8 +459,33 @@ std::unique_ptr<SqlStatement> PostgresBackend::prepare(const std::string& sql, c
     }
     PGresult* rows = results[statement];
     results[statement] = nullptr;
-    for (PGresult* r : results) PQclear(r);
+    clear_all(results);
     return std::make_unique<PostgresStatement>(conn_, rows);
+}
+
+bool PostgresBackend::send_pipeline(const std::vector<std::string>& steps, std::size_t statement, const Bound& bound,
+                                    std::vector<PGresult*>& results, bool& silent) {
+    PGconn* conn = conn_.get();
+    const auto deadline = answer_deadline();
+    bool sent = PQenterPipelineMode(conn) == 1;
+    for (std::size_t i = 0; sent && i < steps.size(); ++i) {
+        const bool own = i == statement;
+        sent = PQsendQueryParams(conn, steps[i].c_str(), own ? bound.count() : 0, own ? bound.types.data() : nullptr,
+                                 own ? bound.values.data() : nullptr, nullptr, nullptr, 0) == 1;
+    }
+    sent = sent && PQpipelineSync(conn) == 1;
+    if (!sent) return false;
+    for (PGresult*& first : results) {
+        while (PGresult* r = next_result(deadline, silent)) {
+            if (!first)
+                first = r;
+            else
+                PQclear(r);
+        }
+        if (silent) break;
+    }
+    if (!silent) PQclear(next_result(deadline, silent));  // the sync point
+    return true;
 }
 
 bool PostgresBackend::begin(std::string& error) {

@@ -31,6 +31,8 @@ struct pg_result;
 
 namespace tollmere {
 
+struct Translation;
+
 class PostgresBackend : public SqlBackend {
 public:
     static constexpr int kLockWaitSeconds = 5;
@@ -71,6 +73,15 @@ private:
     pg_result* next_result(std::chrono::steady_clock::time_point deadline, bool& silent);
     // The server did not answer: the statement is cancelled and the connection dropped.
     void give_up(std::string& error);
+    // The steps of prepare: a statement outside a transaction runs alone; inside one it runs
+    // guarded by a savepoint, its steps sent as one pipeline. send_pipeline puts each step's
+    // first result into `results`; false when a step could not be sent, `silent` when the
+    // server stopped answering.
+    struct Bound;
+    std::unique_ptr<SqlStatement> run_alone(const std::string& sql, const Bound& bound, std::string& error);
+    std::unique_ptr<SqlStatement> run_guarded(const Translation& translated, const Bound& bound, std::string& error);
+    bool send_pipeline(const std::vector<std::string>& steps, std::size_t statement, const Bound& bound,
+                       std::vector<pg_result*>& results, bool& silent);
     const Clock& clock_;
     std::shared_ptr<pg_conn> conn_;
     std::string server_;  // host (or socket folder) and port, for the text that names it

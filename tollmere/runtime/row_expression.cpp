@@ -137,6 +137,154 @@ Eval run_of(std::vector<Eval> operands, std::string ops, Value (*combine)(const 
     };
 }
 
+// A function call as its builder sees it: the arguments, already parsed and counted, and what
+// the expression is shown in.
+struct Call {
+    std::vector<Eval> args;
+    const Layout& layout;
+    const ExpressionContext* context;
+};
+
+// The text functions: NULL stays NULL, any other value is taken as its text.
+template <std::string (*F)(const std::string&)>
+Eval text_function(const Call& call) {
+    Eval a = call.args[0];
+    return [a](const Row& row) {
+        Text s = a(row).as_text();
+        return s.is_null() ? Value() : Value(F(s.value()));
+    };
+}
+std::string same_text(const std::string& s) { return s; }
+
+Eval is_null_call(const Call& call) {
+    Eval a = call.args[0];
+    return [a](const Row& row) { return truth(a(row).is_null()); };
+}
+Eval len_call(const Call& call) {
+    Eval a = call.args[0];
+    return [a](const Row& row) {
+        Text s = a(row).as_text();
+        return s.is_null() ? Value() : Value(len(s.value()));
+    };
+}
+template <bool Left>
+Eval end_call(const Call& call) {
+    Eval a = call.args[0], b = call.args[1];
+    return [a, b](const Row& row) {
+        Text s = a(row).as_text();
+        auto n = b(row).as_long();
+        if (s.is_null() || n.is_null()) return Value();
+        return Value(Left ? left(s.value(), long(n.value())) : right(s.value(), long(n.value())));
+    };
+}
+Eval mid_call(const Call& call) {
+    auto a = call.args;
+    return [a](const Row& row) {
+        Text s = a[0](row).as_text();
+        auto start = a[1](row).as_long();
+        Nullable<long long> count = a.size() > 2 ? a[2](row).as_long() : Nullable<long long>(-1);
+        if (s.is_null() || start.is_null() || count.is_null()) return Value();
+        return Value(mid(s.value(), long(start.value()), long(count.value())));
+    };
+}
+Eval pos_call(const Call& call) {
+    auto a = call.args;
+    return [a](const Row& row) {
+        Text s = a[0](row).as_text(), w = a[1](row).as_text();
+        Nullable<long long> start = a.size() > 2 ? a[2](row).as_long() : Nullable<long long>(1);
+        if (s.is_null() || w.is_null() || start.is_null()) return Value();
+        return Value(pos(s.value(), w.value(), long(start.value())));
+    };
+}
+template <bool Integer>
+Eval whole_number_call(const Call& call) {
+    Eval a = call.args[0];
+    return [a](const Row& row) {
+        Text s = a(row).as_text();
+        if (s.is_null()) return Value();
+        return Integer ? Value(long(to_integer(s.value()))) : Value(long(to_long(s.value())));
+    };
+}
+Eval decimal_call(const Call& call) {
+    Eval a = call.args[0];
+    return [a](const Row& row) {
+        Text s = a(row).as_text();
+        return s.is_null() ? Value() : Value(to_decimal(s.value()));
+    };
+}
+Eval describe_call(const Call& call) {
+    Eval a = call.args[0];
+    const ExpressionContext* context = call.context;
+    return [a, context](const Row& row) {
+        Text s = a(row).as_text();
+        return s.is_null() ? Value() : Value(context->describe(s.value()));
+    };
+}
+Eval getrow_call(const Call& call) {
+    const std::size_t at = call.layout.columns.size();
+    return [at](const Row& row) { return row.size() > at ? row[at] : Value(); };
+}
+Eval sum_call(const Call& call) {
+    Eval a = call.args[0];
+    const ExpressionContext* context = call.context;
+    return [a, context](const Row&) {
+        Decimal total;
+        for (long r = 1; r <= context->row_count(); ++r) {
+            const Nullable<Decimal> v = a(context->row_values(r)).as_decimal();
+            if (!v.is_null()) total += v.value();
+        }
+        return Value(total);
+    };
+}
+Eval if_call(const Call& call) {
+    auto a = call.args;
+    return [a](const Row& row) { return is_true(as_bool(a[0](row))) ? a[1](row) : a[2](row); };
+}
+
+// The functions an expression may call. case() is parsed apart: its arguments are no list.
+struct Function {
+    const char* name;
+    std::size_t min_args, max_args;
+    bool needs_window;  // answered by the data window the expression is shown in
+    Eval (*build)(const Call&);
+};
+constexpr Function kFunctions[] = {
+    {"isnull", 1, 1, false, is_null_call},
+    {"trim", 1, 1, false, text_function<trim>},
+    {"lefttrim", 1, 1, false, text_function<left_trim>},
+    {"righttrim", 1, 1, false, text_function<right_trim>},
+    {"upper", 1, 1, false, text_function<upper>},
+    {"lower", 1, 1, false, text_function<lower>},
+    {"string", 1, 1, false, text_function<same_text>},
+    {"len", 1, 1, false, len_call},
+    {"left", 2, 2, false, end_call<true>},
+    {"right", 2, 2, false, end_call<false>},
+    {"mid", 2, 3, false, mid_call},
+    {"pos", 2, 3, false, pos_call},
+    {"integer", 1, 1, false, whole_number_call<true>},
+    {"long", 1, 1, false, whole_number_call<false>},
+    {"dec", 1, 1, false, decimal_call},
+    {"number", 1, 1, false, decimal_call},
+    {"real", 1, 1, false, decimal_call},
+    {"double", 1, 1, false, decimal_call},
+    {"describe", 1, 1, true, describe_call},
+    {"getrow", 0, 0, true, getrow_call},
+    {"sum", 1, 1, true, sum_call},
+    {"if", 3, 3, false, if_call},
+};
+
+// The call of `fn` (lower case) on its parsed arguments.
+Eval build_call(const std::string& fn, std::vector<Eval> args, const Layout& layout, const ExpressionContext* context) {
+    for (const Function& f : kFunctions) {
+        if (fn != f.name) continue;
+        if (args.size() < f.min_args || args.size() > f.max_args)
+            throw std::runtime_error("wrong argument count for " + fn);
+        if (f.needs_window && !context) throw std::runtime_error(fn + " needs a data window");
+        return f.build(Call{std::move(args), layout, context});
+    }
+    throw std::runtime_error("unknown function " + fn);
+}
+
 class Parser {
 public:
     Parser(std::vector<Token> toks, const Layout& layout, const ExpressionContext* context)
@@ -346,122 +494,7 @@ private:
             }
         }
         expect(T::RParen, "')'");
-        auto need = [&](std::size_t lo, std::size_t hi) {
-            if (args.size() < lo || args.size() > hi) throw std::runtime_error("wrong argument count for " + fn);
-        };
-        auto text_fn = [&](std::function<std::string(const std::string&)> f) -> Eval {
-            need(1, 1);
-            Eval a = args[0];
-            return [a, f](const Row& row) {
-                Text s = a(row).as_text();
-                return s.is_null() ? Value() : Value(f(s.value()));
-            };
-        };
-        if (fn == "isnull") {
-            need(1, 1);
-            Eval a = args[0];
-            return [a](const Row& row) { return truth(a(row).is_null()); };
-        }
-        if (fn == "trim") return text_fn([](const std::string& s) { return trim(s); });
-        if (fn == "lefttrim") return text_fn([](const std::string& s) { return left_trim(s); });
-        if (fn == "righttrim") return text_fn([](const std::string& s) { return right_trim(s); });
-        if (fn == "upper") return text_fn([](const std::string& s) { return upper(s); });
-        if (fn == "lower") return text_fn([](const std::string& s) { return lower(s); });
-        if (fn == "string") return text_fn([](const std::string& s) { return s; });
-        if (fn == "len") {
-            need(1, 1);
-            Eval a = args[0];
-            return [a](const Row& row) {
-                Text s = a(row).as_text();
-                return s.is_null() ? Value() : Value(len(s.value()));
-            };
-        }
-        if (fn == "left" || fn == "right") {
-            need(2, 2);
-            Eval a = args[0], b = args[1];
-            bool is_left = fn == "left";
-            return [a, b, is_left](const Row& row) {
-                Text s = a(row).as_text();
-                auto n = b(row).as_long();
-                if (s.is_null() || n.is_null()) return Value();
-                return Value(is_left ? left(s.value(), long(n.value())) : right(s.value(), long(n.value())));
-            };
-        }
-        if (fn == "mid") {
-            need(2, 3);
-            auto a = args;
-            return [a](const Row& row) {
-                Text s = a[0](row).as_text();
-                auto start = a[1](row).as_long();
-                Nullable<long long> count = a.size() > 2 ? a[2](row).as_long() : Nullable<long long>(-1);
-                if (s.is_null() || start.is_null() || count.is_null()) return Value();
-                return Value(mid(s.value(), long(start.value()), long(count.value())));
-            };
-        }
-        if (fn == "pos") {
-            need(2, 3);
-            auto a = args;
-            return [a](const Row& row) {
-                Text s = a[0](row).as_text(), w = a[1](row).as_text();
-                Nullable<long long> start = a.size() > 2 ? a[2](row).as_long() : Nullable<long long>(1);
-                if (s.is_null() || w.is_null() || start.is_null()) return Value();
-                return Value(pos(s.value(), w.value(), long(start.value())));
-            };
-        }
-        if (fn == "integer" || fn == "long") {
-            need(1, 1);
-            Eval a = args[0];
-            bool is_int = fn == "integer";
-            return [a, is_int](const Row& row) {
-                Text s = a(row).as_text();
-                if (s.is_null()) return Value();
-                return is_int ? Value(long(to_integer(s.value()))) : Value(long(to_long(s.value())));
-            };
-        }
-        if (fn == "dec" || fn == "number" || fn == "real" || fn == "double") {
-            need(1, 1);
-            Eval a = args[0];
-            return [a](const Row& row) {
-                Text s = a(row).as_text();
-                return s.is_null() ? Value() : Value(to_decimal(s.value()));
-            };
-        }
-        if (fn == "describe") {
-            need(1, 1);
-            if (!context_) throw std::runtime_error("describe needs a data window");
-            Eval a = args[0];
-            const ExpressionContext* context = context_;
-            return [a, context](const Row& row) {
-                Text s = a(row).as_text();
-                return s.is_null() ? Value() : Value(context->describe(s.value()));
-            };
-        }
-        if (fn == "getrow") {
-            need(0, 0);
-            if (!context_) throw std::runtime_error("getrow needs a data window");
-            const std::size_t at = layout_.columns.size();
-            return [at](const Row& row) { return row.size() > at ? row[at] : Value(); };
-        }
-        if (fn == "sum") {
-            need(1, 1);
-            if (!context_) throw std::runtime_error("sum needs a data window");
-            Eval a = args[0];
-            const ExpressionContext* context = context_;
-            return [a, context](const Row&) {
-                Decimal total;
-                for (long r = 1; r <= context->row_count(); ++r) {
-                    const Nullable<Decimal> v = a(context->row_values(r)).as_decimal();
-                    if (!v.is_null()) total += v.value();
-                }
-                return Value(total);
-            };
-        }
-        if (fn == "if") {
-            need(3, 3);
-            auto a = args;
-            return [a](const Row& row) { return is_true(as_bool(a[0](row))) ? a[1](row) : a[2](row); };
-        }
-        throw std::runtime_error("unknown function " + fn);
+        return build_call(fn, std::move(args), layout_, context_);
     }
 
     std::vector<Token> t_;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "testing/plain/scoped_env.h"
 #include "tollmere/bill/pre_bill.h"
 #include "tollmere/bill/tests/bill_fixture.h"
 #include "tollmere/bill/w_tollmere.h"
@@ -76,7 +77,7 @@ TEST_F(ControlBytes, OutsideTextsPrintWithBlanksInPlaceOfControlBytes) {
 }
 
 TEST_F(ControlBytes, TheStartParameterCannotKickTheDrawer) {
-    setenv("CUPS_SERVER", (ctx.dir / "no-scheduler.sock").c_str(), 1);
+    const testing_support::ScopedEnv no_scheduler("CUPS_SERVER", (ctx.dir / "no-scheduler.sock").string());
     ctx.dir.write("com2.prn", "");
     // The window's own split of "table,operator,terminal".
     ctx.g.gs_appparm = std::string("A01,\x1bp\x01\x19\xfa,3");

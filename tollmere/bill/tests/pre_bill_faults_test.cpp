@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/plain/scoped_env.h"
 #include "testing/tollmere/runtime/faulty_sql_backend.h"
 #include "tollmere/bill/bill_slip.h"
 #include "tollmere/bill/tests/bill_fixture.h"
@@ -73,7 +74,7 @@ Outcome pre_bill(FaultyRun& run, const char* parameter, long fail_at) {
 
 class PreBillFaults : public ::testing::TestWithParam<const char*> {
 protected:
-    void SetUp() override { setenv("CUPS_SERVER", "/nonexistent/no-scheduler.sock", 1); }
+    const testing_support::ScopedEnv no_scheduler{"CUPS_SERVER", "/nonexistent/no-scheduler.sock"};
 };
 
 TEST_P(PreBillFaults, EveryFailedOperationPrintsTheRightSlipOrNothing) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/plain/scoped_env.h"
 #include "tollmere/bill/tests/bill_fixture.h"
 #include "tollmere/bill/w_tollmere.h"
 
@@ -17,7 +18,7 @@ using Rows = std::vector<std::vector<std::string>>;
 
 class PreBillLimits : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("CUPS_SERVER", (ctx.dir / "no-scheduler.sock").c_str(), 1); }
+    void SetUp() override { no_scheduler.set((ctx.dir / "no-scheduler.sock").string()); }
     std::string open(const std::string& parameter) {
         ctx.g.gs_appparm = parameter;
         tollmere::w_tollmere window(ctx.g);
@@ -25,6 +26,7 @@ protected:
         return window.pre_bill_result();
     }
     bill_test::BillContext ctx;
+    testing_support::ScopedEnv no_scheduler{"CUPS_SERVER"};
 };
 
 TEST_F(PreBillLimits, TerminalPortsAsStored) {
@@ -130,7 +132,7 @@ TEST(PreBillNonNumbers, AreRefusedWhenWrittenAndEndTheRoadWhenRead) {
         {"pre-print count", "update mesk_u_table set int_print = 'x' where ch_tableno = 'A01'",
          "修改预打次数失败!" + no_number + "x'不是数字"},
     };
-    setenv("CUPS_SERVER", "/nonexistent/no-scheduler.sock", 1);
+    const testing_support::ScopedEnv no_scheduler("CUPS_SERVER", "/nonexistent/no-scheduler.sock");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         bill_test::BillContext ctx;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/plain/scoped_env.h"
 #include "tollmere/bill/pre_bill.h"
 #include "tollmere/bill/pre_bill_record.h"
 #include "tollmere/bill/tests/bill_fixture.h"
@@ -107,7 +108,7 @@ TEST_P(PreBill, ServiceChargeTowardTheMinimum) {
 // what printed.
 class PreBillWindow : public ::testing::TestWithParam<testing_support::Engine> {
 protected:
-    void SetUp() override { setenv("CUPS_SERVER", (ctx.dir / "no-scheduler.sock").c_str(), 1); }
+    void SetUp() override { no_scheduler.set((ctx.dir / "no-scheduler.sock").string()); }
     std::string open(const char* parameter) {
         ctx.g.gs_appparm = parameter;
         tollmere::w_tollmere window(ctx.g);
@@ -117,6 +118,7 @@ protected:
         return window.pre_bill_result();
     }
     bill_test::BillContext ctx{true, GetParam()};
+    testing_support::ScopedEnv no_scheduler{"CUPS_SERVER"};
 };
 
 TEST_P(PreBillWindow, CommitsWhatPrintedAndRollsBackWhatDidNot) {

@@ -2,11 +2,15 @@
 
 #include <cstdlib>
 
+#include "testing/cups_scheduler.h"
+#include "testing/plain/scoped_env.h"
 #include "testing/plain/temp_dir.h"
 #include "tollmere/bill/w_tollmere.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
+#include "tollmere/frame/n_powerprinter.h"
 #include "tollmere/runtime/failure.h"
+#include "tollmere/runtime/runtime.h"
 
 namespace {
 
@@ -21,19 +25,32 @@ TEST(PrinterDropDown, EachTextBeforeASemicolonIsOnePrinter) {
         {tollmere::Text(""), {}},
         {tollmere::Text(";"), {""}},
         {tollmere::Text("厨房打印机;Bar 2;"), {"厨房打印机", "Bar 2"}},
+        {tollmere::Text("A;"), {"A"}},
         {tollmere::Text(), {}},
     };
     for (const Case& c : cases) EXPECT_EQ(tollmere::printer_names(c.list), c.names);
+}
+
+// The settings window's drop-down over the printer list a private scheduler gives.
+class SchedulerPrinters : public testing_support::FrontDeskSchedulerTest {
+protected:
+    tollmere::Runtime runtime;
+};
+
+TEST_F(SchedulerPrinters, TheDropDownOffersEachPrinterOfTheList) {
+    tollmere::n_powerprinter printers(runtime);
+    EXPECT_EQ(tollmere::printer_names(printers.of_getprinterlist()), (std::vector<std::string>{"前台", "sink"}));
 }
 
 // The window on a print scheduler that is not there: the printer list is empty.
 class WindowOpen : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("CUPS_SERVER", (dir / "no-scheduler.sock").c_str(), 1);
+        no_scheduler.set((dir / "no-scheduler.sock").string());
         g.create_gvar();
     }
     testing_support::TempDir dir;
+    testing_support::ScopedEnv no_scheduler{"CUPS_SERVER"};
     tollmere::Globals g;
 };
 

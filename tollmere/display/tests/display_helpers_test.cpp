@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "testing/plain/scoped_env.h"
 #include "tollmere/display/tests/display_fixture.h"
 
 namespace tollmere {
@@ -61,11 +62,12 @@ TEST_F(Ba63Program, StartsTheProgramOfTheApplicationFolderByItsPath) {
     std::filesystem::create_directories(c.dir / "bin");
     script(c.dir / "bin" / "BA63.pif", c.dir / "decoy.txt");
     script(c.dir / "bin" / "BA63.PIF", c.dir / "decoy.txt");
-    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", ((c.dir / "bin").string() + ":" + old_path).c_str(), 1);
-    c.gvar().gs_apppath = c.dir.path().string() + "/";  // a folder written with its separator
-    c.gfunc().pos_f_custdisp_wincor(T("  WELCOME  "));
-    setenv("PATH", old_path.c_str(), 1);
+    {
+        const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        const testing_support::ScopedEnv path("PATH", (c.dir / "bin").string() + ":" + old_path);
+        c.gvar().gs_apppath = c.dir.path().string() + "/";  // a folder written with its separator
+        c.gfunc().pos_f_custdisp_wincor(T("  WELCOME  "));
+    }
     const std::string argv = wait_for(c.dir / "argv.txt");
     const auto first = argv.find('\n');
     ASSERT_NE(first, std::string::npos) << "the program did not run";

@@ -152,16 +152,6 @@ protected:
     RecordingLibrary lib;
 };
 
-// How the settings window reads the list: each text before a ";" is one printer.
-std::vector<std::string> window_printers(std::string list) {
-    std::vector<std::string> names;
-    for (size_t at = list.find(';'); at != std::string::npos; at = list.find(';')) {
-        names.push_back(list.substr(0, at));
-        list.erase(0, at + 1);
-    }
-    return names;
-}
-
 TEST_F(PowerPrinterTest, EachInstanceHoldsItsOwnHandle) {
     auto first = std::make_unique<n_powerprinter>(runtime, &lib);
     n_powerprinter second(runtime, &lib);
@@ -182,15 +172,14 @@ TEST_F(PowerPrinterTest, APrinterListIsNamesEachFollowedBySemicolonTrimmed) {
         long ret;
         std::optional<std::string> written;
         std::string list;
-        std::vector<std::string> offered;
     } cases[] = {
-        {1, "A;B;", "A;B;", {"A", "B"}},
-        {1, "A;B", "A;B", {"A"}},
-        {1, "", "", {}},
-        {1, std::nullopt, "", {}},
-        {-101, std::nullopt, "", {}},
-        {-3, "A;", "A;", {"A"}},
-        {1, "  Front Desk;厨房 2;  ", "Front Desk;厨房 2;", {"Front Desk", "厨房 2"}},
+        {1, "A;B;", "A;B;"},
+        {1, "A;B", "A;B"},
+        {1, "", ""},
+        {1, std::nullopt, ""},
+        {-101, std::nullopt, ""},
+        {-3, "A;", "A;"},
+        {1, "  Front Desk;厨房 2;  ", "Front Desk;厨房 2;"},
     };
     n_powerprinter p(runtime, &lib);
     for (const auto& c : cases) {
@@ -199,7 +188,6 @@ TEST_F(PowerPrinterTest, APrinterListIsNamesEachFollowedBySemicolonTrimmed) {
         EXPECT_EQ(lib.last().buffer, 1050u);
         ASSERT_FALSE(list.is_null());
         EXPECT_EQ(list.value(), c.list);
-        EXPECT_EQ(window_printers(list.value()), c.offered);
     }
 }
 
@@ -508,7 +496,6 @@ TEST_F(PowerPrinterCupsTest, ListsTheSchedulersPrintersForTheSettingsWindow) {
     n_powerprinter p(runtime);
     Text list = p.of_getprinterlist();
     EXPECT_EQ(list.value(), "前台;sink;");
-    EXPECT_EQ(window_printers(list.value()), (std::vector<std::string>{"前台", "sink"}));
     EXPECT_EQ(p.of_getdefaultprintername().value(), "sink");
     EXPECT_EQ(p.of_getdefaultprinterport().value(), "file:/dev/null");
     EXPECT_EQ(p.of_getdefaultprinterdriver().value(), "Local Raw Printer");

@@ -98,13 +98,13 @@ TEST_F(Utilities, DelayWaitsAtLeastTheTimeAndNothingForNonPositive) {
     };
     const Case cases[] = {{0, 0}, {-5, 0}, {Nullable<std::int32_t>(), 0}, {1, 1}, {2000, 2000}};
     for (const Case& c : cases) {
-        const std::int64_t before = ctx.clock.cpu_ms();
+        const std::int64_t before = ctx.clock.elapsed_ms();
         const std::int64_t slept = ctx.clock.slept_ms();
         gfunc().of_delay(c.ms);
         if (c.at_least == 0) {
             EXPECT_EQ(ctx.clock.slept_ms(), slept);
         } else {
-            EXPECT_GE(ctx.clock.cpu_ms() - before, c.at_least);
+            EXPECT_GE(ctx.clock.elapsed_ms() - before, c.at_least);
             EXPECT_GE(ctx.clock.slept_ms() - slept, c.at_least);
         }
     }

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "testing/test_database.h"
+#include "testing/plain/scoped_env.h"
 #include "testing/plain/temp_dir.h"
 #include "testing/tollmere/frame/frame_fixture.h"
 #include "tollmere/bill/w_tollmere.h"
@@ -37,7 +38,7 @@ protected:
     static void SetUpTestSuite() { testing_support::qt_application(); }
     void SetUp() override {
         database.exec("insert into mesk_sys_plane (group_no, plane, foreman) values ('1', '1', 'Y');");
-        setenv("CUPS_SERVER", (dir / "no-scheduler.sock").c_str(), 1);
+        no_scheduler.set((dir / "no-scheduler.sock").string());
         g.create_gvar();
         frame_test::use_database(g.sqlca, database);
         ASSERT_EQ(g.sqlca.connect(), 0);
@@ -77,6 +78,7 @@ protected:
     }
 
     testing_support::TempDir dir;
+    testing_support::ScopedEnv no_scheduler{"CUPS_SERVER"};
     testing_support::TestDatabase database{testing_support::Engine::SQLite, dir.path(),
                                            testing_support::Contents::Schema};
     FakeClock clock;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "testing/plain/scoped_env.h"
 #include "testing/plain/temp_dir.h"
 #include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/ini_file.h"
@@ -124,16 +125,11 @@ TEST(Registry, AFileWithTheMarkIsUtf8AndOneWithoutIsGbk) {
 }
 
 TEST(Registry, FileComesFromTheEnvironment) {
-    const char* saved = std::getenv("TOLLMERE_REGISTRY");
-    std::string keep = saved ? saved : "";
-    unsetenv("TOLLMERE_REGISTRY");
+    const testing_support::ScopedEnv registry("TOLLMERE_REGISTRY");
+    registry.unset();
     EXPECT_EQ(Registry::from_environment().path(), "/etc/tollmere/registry.ini");
-    setenv("TOLLMERE_REGISTRY", "/tmp/x/registry.ini", 1);
+    registry.set("/tmp/x/registry.ini");
     EXPECT_EQ(Registry::from_environment().path(), "/tmp/x/registry.ini");
-    if (saved)
-        setenv("TOLLMERE_REGISTRY", keep.c_str(), 1);
-    else
-        unsetenv("TOLLMERE_REGISTRY");
 }
 
 }  // namespace

@@ -264,18 +264,18 @@ TEST(Clock, TodayAndFakeTime) {
     clock.advance_ms(100);
     EXPECT_EQ(today_text(clock), "2026-03-01");
     EXPECT_EQ(clock.now().text_millis(), "2026-03-01 00:00:00.000");
-    std::int64_t before = clock.cpu_ms();
+    std::int64_t before = clock.elapsed_ms();
     clock.sleep_ms(250);
-    EXPECT_GE(clock.cpu_ms() - before, 250);
+    EXPECT_GE(clock.elapsed_ms() - before, 250);
     EXPECT_EQ(clock.slept_ms(), 250);
     clock.set_step_per_read(5);
-    std::int64_t a = clock.cpu_ms();
-    EXPECT_GE(clock.cpu_ms() - a, 5);  // a polling loop always gets somewhere
+    std::int64_t a = clock.elapsed_ms();
+    EXPECT_GE(clock.elapsed_ms() - a, 5);  // a polling loop always gets somewhere
 
     SystemClock real;
-    std::int64_t start = real.cpu_ms();
+    std::int64_t start = real.elapsed_ms();
     real.sleep_ms(20);
-    EXPECT_GE(real.cpu_ms() - start, 20);
+    EXPECT_GE(real.elapsed_ms() - start, 20);
 }
 
 TEST(DateTimeText, ParseForms) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "testing/plain/scoped_env.h"
 #include "testing/plain/temp_dir.h"
 
 namespace tollmere {
@@ -84,9 +85,9 @@ TEST(AtomTable, EmptyNamesAndForeignFoldersAreRefused) {
 }
 
 TEST(AtomTable, DefaultFolderFollowsTheRuntimeDirectory) {
-    setenv("XDG_RUNTIME_DIR", "/run/user/4242", 1);
+    const testing_support::ScopedEnv runtime_dir("XDG_RUNTIME_DIR", "/run/user/4242");
     EXPECT_EQ(AtomTable::default_folder(), "/run/user/4242/tollmere");
-    unsetenv("XDG_RUNTIME_DIR");
+    runtime_dir.unset();
     EXPECT_EQ(AtomTable::default_folder(), "/tmp/tollmere-" + std::to_string(getuid()));
 }
 

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "testing/pty.h"
+#include "testing/plain/scoped_env.h"
 #include "testing/plain/temp_dir.h"
 
 namespace tollmere {
@@ -53,9 +54,9 @@ TEST(DeviceMap, FileOverridesNameByNameAndCannotAddPortNames) {
 TEST(DeviceMap, EnvironmentNamesTheFile) {
     testing_support::TempDir dir;
     const auto file = testing_support::write_device_map(dir, {{"COM4", "/dev/pts/77"}});
-    setenv("TOLLMERE_DEVICES", file.c_str(), 1);
+    const testing_support::ScopedEnv devices("TOLLMERE_DEVICES", file.string());
     EXPECT_EQ(DeviceMap::from_environment().port_path("COM4").value_or(""), "/dev/pts/77");
-    unsetenv("TOLLMERE_DEVICES");
+    devices.unset();
     EXPECT_EQ(DeviceMap::from_environment().port_path("COM4").value_or(""), "/dev/ttyS3");
     EXPECT_EQ(DeviceMap::from_environment().read_error(), "");
 }
@@ -70,13 +71,13 @@ TEST(DeviceMap, ANamedFileThatCannotBeReadMapsNothing) {
         {(dir / "missing.ini").string(), "No such file or directory"},
         {(dir / "folder.ini").string(), "Is a directory"},
     };
+    const testing_support::ScopedEnv devices("TOLLMERE_DEVICES");
     for (const auto& c : cases) {
-        setenv("TOLLMERE_DEVICES", c.file.c_str(), 1);
+        devices.set(c.file);
         const DeviceMap map = DeviceMap::from_environment();
         for (const char* name : {"COM1", "COM4", "LPT1"}) EXPECT_FALSE(map.port_path(name).has_value()) << c.file << " " << name;
         EXPECT_EQ(map.read_error(), "设备映射文件 " + c.file + " 无法读取: " + c.reason);
     }
-    unsetenv("TOLLMERE_DEVICES");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "testing/cups_scheduler.h"
+#include "testing/plain/scoped_env.h"
 #include "tollmere/runtime/cups_client.h"
 
 namespace tollmere {
@@ -155,7 +156,7 @@ TEST_F(PrinterControlTest, WithoutADefaultPrinterTheDefaultEntriesSaySo) {
 TEST(PrinterControlWithoutScheduler, ListsNothingAndReportsTheFailure) {
     testing_support::TempDir temp;
     const std::string nowhere = (temp / "no.sock").string();
-    setenv("CUPS_SERVER", nowhere.c_str(), 1);
+    const testing_support::ScopedEnv no_scheduler("CUPS_SERVER", nowhere);
     cupsSetServer(nowhere.c_str());
     CupsPrinterControl lib;
     std::uint32_t hdl = lib.CWin32Prn_CPP_CONSTRUCTOR();
@@ -165,7 +166,6 @@ TEST(PrinterControlWithoutScheduler, ListsNothingAndReportsTheFailure) {
     std::string name(255, ' ');
     EXPECT_EQ(lib.dwGetDefaultPrinterName(hdl, name), err_no_def_prn);
     EXPECT_NE(lib.dwGetExtendedErrorCode(hdl), 0);
-    unsetenv("CUPS_SERVER");
     cupsSetServer(nullptr);
 }
 
