@@ -76,7 +76,7 @@ int run(int argc, char** argv) {
             return;
         }
         if (screen && window.mode() == tollmere::w_tollmere::Mode::SettingsEditor) return;
-        if (!no_screen.empty()) std::cerr << "tollmere: " << no_screen << "; the settings are shown as text" << std::endl;
+        if (!no_screen.empty()) std::cerr << "tollmere: " << tollmere::gbk_to_utf8(no_screen + "，设置以文字显示") << std::endl;
         errno = 0;
         std::cout << window.view_text() << std::flush;
         if (stdout_closed) report_error = EBADF;

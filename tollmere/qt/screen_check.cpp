@@ -69,7 +69,7 @@ ScreenCheck check_screen() {
         // Qt ends the program when it finds none of the plug-ins named: say so and go on.
         platform = chosen_platform(platforms);
         if (platform.empty()) {
-            check.problem = "the Qt platform plug-in \"" + platforms + "\" is not installed";
+            check.problem = "Qt平台插件\"" + platforms + "\"未安装";
             return check;
         }
     }
@@ -86,7 +86,7 @@ ScreenCheck check_screen() {
     xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
     check.available = xcb_connection_has_error(connection) == 0;
     xcb_disconnect(connection);
-    if (!check.available) check.problem = "cannot reach the display \"" + display + "\"";
+    if (!check.available) check.problem = "无法连接显示器\"" + display + "\"";
     return check;
 }
 

@@ -155,7 +155,7 @@ TEST(TollmereProcess, UnreachableDisplayGivesTheTextAndOneLine) {
     const ProcessRun run = run_tollmere(inst.run_dir, env);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("terminal-to-printer settings"), std::string::npos) << run.out;
-    EXPECT_EQ(without_scheduler_line(run.err), "tollmere: cannot reach the display \":9137\"; the settings are shown as text\n");
+    EXPECT_EQ(without_scheduler_line(run.err), "tollmere: " + u8("无法连接显示器\":9137\"，设置以文字显示") + "\n");
 
     const ProcessRun pre_bill = run_tollmere(inst.run_dir, env, {"A01,001,1"});
     EXPECT_EQ(pre_bill.status, 0) << pre_bill.err;
@@ -169,8 +169,7 @@ TEST(TollmereProcess, AQtPlatformThatIsNotInstalledGivesTheTextAndOneLine) {
         const char* platform;
         std::string err;
     } cases[] = {
-        {"nosuchplatform", "tollmere: the Qt platform plug-in \"nosuchplatform\" is not installed; the settings are "
-                           "shown as text\n"},
+        {"nosuchplatform", "tollmere: " + u8("Qt平台插件\"nosuchplatform\"未安装，设置以文字显示") + "\n"},
         {"nosuchplatform;offscreen", ""},  // Qt falls back along the list as well
     };
     for (const auto& c : cases) {
@@ -180,7 +179,7 @@ TEST(TollmereProcess, AQtPlatformThatIsNotInstalledGivesTheTextAndOneLine) {
         const ProcessRun run = run_tollmere(inst.run_dir, env);
         EXPECT_EQ(run.status, 0) << c.platform << ": " << run.err;
         EXPECT_NE(run.out.find("terminal-to-printer settings"), std::string::npos) << c.platform << ": " << run.out;
-        EXPECT_EQ(run.err, c.err) << c.platform;
+        EXPECT_EQ(without_scheduler_line(run.err), c.err) << c.platform;
     }
 }
 

@@ -59,7 +59,8 @@ inline ProcessRun wait_tollmere_waking(StartedRun& started, std::chrono::seconds
 // stderr without the one line that says the print scheduler cannot be reached (the desks of
 // these tests have none), for the cases that look at everything else the run wrote.
 inline std::string without_scheduler_line(const std::string& err) {
-    const std::string unreachable = "tollmere: \xE6\x97\xA0\xE6\xB3\x95\xE8\xBF\x9E\xE6\x8E\xA5";  // 无法连接
+    const std::string unreachable =
+        "tollmere: \xE6\x97\xA0\xE6\xB3\x95\xE8\xBF\x9E\xE6\x8E\xA5\xE6\x89\x93\xE5\x8D\xB0\xE6\x9C\x8D\xE5\x8A\xA1";  // 无法连接打印服务
     std::string kept;
     for (std::size_t at = 0; at < err.size();) {
         std::size_t end = err.find('\n', at);
