@@ -171,7 +171,7 @@ TEST_F(SqlcaTest, SelectIntoResults) {
     EXPECT_EQ(sqlca.select_into("select sys_var_value, sys_var_name from t_sys_system where sys_var_id = ?",
                                 {"empty"}, {Into(plain)}),
               -1);
-    EXPECT_EQ(sqlca.SQLErrText, "the select returns 2 columns for 1 host variables");
+    EXPECT_EQ(sqlca.SQLErrText, "查询返回2列,而宿主变量有1个");
 
     EXPECT_EQ(sqlca.execute("select \"double quoted literal\" from t_sys_system"), -1);
     EXPECT_NE(sqlca.SQLErrText.find("no such column"), std::string::npos);
