@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "testing/plain/loopback.h"
+
 namespace testing_support {
 namespace {
 
@@ -31,14 +33,7 @@ struct Client {
 }  // namespace
 
 PasswordScheduler::PasswordScheduler(const std::filesystem::path& dir) : socket_((dir / "asking.sock").string()) {
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (socket_.size() >= sizeof addr.sun_path) throw std::runtime_error("socket path too long: " + socket_);
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socket_.c_str());
-    listen_fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listen_fd_ < 0 || bind(listen_fd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
-        listen(listen_fd_, 16) != 0 || pipe2(stop_pipe_, O_CLOEXEC) != 0)
-        throw std::runtime_error("cannot listen on " + socket_);
+    listen_fd_ = listen_on_unix_socket(socket_, stop_pipe_);
     thread_ = std::thread([this] { run(); });
 }
 

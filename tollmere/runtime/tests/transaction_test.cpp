@@ -207,7 +207,7 @@ TEST_F(SqlcaTest, HostVariablesAreBoundNeverSpliced) {
     EXPECT_EQ(back.value(), hostile);
     EXPECT_EQ(sqlca.execute("select 1; drop table t_sys_system"), -1);  // one statement only
     EXPECT_EQ(sqlca.execute("insert into t_sys_system (sys_var_id) values (?)", {}), -1);
-    EXPECT_NE(sqlca.SQLErrText.find("host variables"), std::string::npos);
+    EXPECT_NE(sqlca.SQLErrText.find("宿主变量"), std::string::npos);
 }
 
 TEST_F(SqlcaTest, TextIsGbkInsideAndUtf8InTheFile) {
