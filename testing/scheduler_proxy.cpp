@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "testing/plain/loopback.h"
+
 namespace testing_support {
 namespace {
 
@@ -44,11 +46,7 @@ constexpr const char* kDocumentAttribute = "last-document";
 
 SchedulerProxy::SchedulerProxy(const std::string& scheduler_socket, const std::filesystem::path& dir)
     : scheduler_(scheduler_socket), socket_((dir / "proxy.sock").string()) {
-    const sockaddr_un addr = unix_address(socket_);
-    listen_fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listen_fd_ < 0 || bind(listen_fd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
-        listen(listen_fd_, 16) != 0 || pipe2(stop_pipe_, O_CLOEXEC) != 0)
-        throw std::runtime_error("cannot listen on " + socket_);
+    listen_fd_ = listen_on_unix_socket(socket_, stop_pipe_);
     thread_ = std::thread([this] { run(); });
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +17,7 @@ namespace testing_support {
 
 Process::Process(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& cwd,
                  const std::map<std::string, std::string>& env, const std::string& name,
-                 const std::vector<std::string>& drop, Stdout stdout_to)
+                 const std::vector<std::string>& drop, Stdout stdout_to, Console console)
     : out_(cwd / (name + ".out")), err_(cwd / (name + ".err")) {
     std::vector<std::string> env_lines;
     for (char** e = environ; *e; ++e) {
@@ -44,14 +45,34 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
         posix_spawn_file_actions_addclose(&actions, 1);
     posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    int input[2] = {-1, -1};
+    if (console == Console::Detached) {
+        if (pipe2(input, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for the stdin of " + program);
+        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    }
     start_ms_ = monotonic_ms();
-    const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int rc = posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::runtime_error("cannot start " + program);
+    posix_spawnattr_destroy(&attributes);
+    if (input[0] >= 0) close(input[0]);
+    input_ = input[1];
+    if (rc != 0) {
+        close_input();
+        throw std::runtime_error("cannot start " + program);
+    }
 }
 
 Process::~Process() {
+    close_input();
     if (pid_ > 0) wait();
+}
+
+void Process::close_input() {
+    if (input_ >= 0) close(input_);
+    input_ = -1;
 }
 
 ProcessResult Process::wait() {

@@ -24,21 +24,30 @@ struct ProcessResult {
 // Where a process's standard output goes: its file, a full device, or nowhere (closed).
 enum class Stdout { File, DevFull, Closed };
 
+// The terminal and standard input a process has: this process's, or none of its own: a
+// session of its own without a controlling terminal and a pipe as stdin that nobody writes to
+// until close_input(), so a program that waits for a person waits there.
+enum class Console { Inherited, Detached };
+
 class Process {
 public:
     // `name` tells the output files apart when several processes share `cwd`. Variables named in
     // `drop` are taken out of the environment.
     Process(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& cwd,
             const std::map<std::string, std::string>& env, const std::string& name = "process",
-            const std::vector<std::string>& drop = {"DISPLAY", "WAYLAND_DISPLAY"}, Stdout stdout_to = Stdout::File);
+            const std::vector<std::string>& drop = {"DISPLAY", "WAYLAND_DISPLAY"}, Stdout stdout_to = Stdout::File,
+            Console console = Console::Inherited);
     ~Process();  // waits for a process not collected yet
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
 
     ProcessResult wait();
+    // A detached process's stdin reaches its end (nothing for an inherited one).
+    void close_input();
 
 private:
     pid_t pid_ = -1;
+    int input_ = -1;  // the writing end of a detached process's stdin
     long long start_ms_ = 0;
     std::filesystem::path out_, err_;
 };

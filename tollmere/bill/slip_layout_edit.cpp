@@ -10,8 +10,7 @@ namespace tollmere {
 void edit_slip_layout(DataStore& slip, const std::string& statement) {
     const std::string error = slip.modify(statement);
     if (error.empty()) return;
-    std::cerr << "tollmere: the slip goes on without the layout edit \"" << gbk_to_utf8(statement)
-              << "\": " << gbk_to_utf8(error) << std::endl;
+    std::cerr << "tollmere: " << gbk_to_utf8("结帐单格式修改\"" + statement + "\"未执行,照常打印:" + error) << std::endl;
 }
 
 }  // namespace tollmere

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tollmere::Layout layout = slip_layout();
     const Window window(layout);
     const std::string answer = tollmere::modify_layout(&layout, text, &window);
-    if (!answer.empty() && answer.rfind("Line 1 Column ", 0) != 0) std::abort();
+    if (!answer.empty() && answer.rfind("第1行第", 0) != 0) std::abort();
 
     const std::vector<Value> row = {Value("Fish"), Value(3)};
     for (const tollmere::LayoutObject& o : layout.objects) {

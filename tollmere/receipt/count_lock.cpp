@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tollmere/runtime/charset.h"
+
 namespace tollmere {
 namespace {
 
@@ -47,15 +49,15 @@ CountLock::CountLock(const std::filesystem::path& count_file) {
     if (lock_file_ >= 0)
         wait_for(lock_file_);
     else
-        why_ = "cannot open " + lock_name + ": " + std::strerror(errno);
+        why_ = "无法打开" + utf8_to_gbk(lock_name) + ":" + std::strerror(errno);
 
     for (int tries = 0; tries < kMaxReplacements; ++tries) {
         // Without blocking on open: a file that became a FIFO meanwhile is refused by the read.
         const int fd = ::open(count_file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             if (lock_file_ < 0)
-                why_ += errno == ENOENT ? ", and a missing count file is made only under it"
-                                        : ", nor " + count_file.string() + ": " + std::strerror(errno);
+                why_ += errno == ENOENT ? std::string(",而缺少的计数文件只在它之下建立")
+                                        : ",也无法打开" + utf8_to_gbk(count_file.string()) + ":" + std::strerror(errno);
             return;
         }
         wait_for(fd);
@@ -66,7 +68,7 @@ CountLock::CountLock(const std::filesystem::path& count_file) {
         }
         ::close(fd);  // replaced while this count waited: the file now at the name is the one to lock
     }
-    if (lock_file_ < 0) why_ += ", and " + count_file.string() + " keeps being replaced";
+    if (lock_file_ < 0) why_ += "," + utf8_to_gbk(count_file.string()) + "不断被替换";
 }
 
 CountLock::~CountLock() {

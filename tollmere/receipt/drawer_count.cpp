@@ -21,8 +21,7 @@ namespace {
 
 // The host hears nothing of a count not made; whoever looks after the machine reads why here.
 CountResult not_counted(CountResult result, const std::string& cashier, const std::string& why) {
-    std::cerr << "tollmere: drawer opening of cashier \"" << gbk_to_utf8(cashier) << "\" not counted: " << why
-              << std::endl;
+    std::cerr << "tollmere: " << gbk_to_utf8("收银员\"" + cashier + "\"的开钱箱次数未记录:" + why) << std::endl;
     return result;
 }
 
@@ -61,15 +60,15 @@ CountResult add_drawer_opening(const LayoutRegistry& layouts, const Clock& clock
     if (::stat(file.c_str(), &status) != 0) {
         if (errno != ENOENT)
             return not_counted(CountResult::Unreadable, cashier,
-                               "cannot look at " + file.string() + ": " + std::strerror(errno));
+                               "无法查看" + utf8_to_gbk(file.string()) + ":" + std::strerror(errno));
     } else if (!S_ISREG(status.st_mode)) {
-        return not_counted(CountResult::Unreadable, cashier, file.string() + " is not a regular file");
+        return not_counted(CountResult::Unreadable, cashier, utf8_to_gbk(file.string()) + "不是普通文件");
     }
 
     const Layout* found = layouts.find(kOpenDrawerLayout);
     const Layout layout = found ? *found : open_drawer_layout();
     const std::optional<CountColumns> columns = count_columns(layout);
-    if (!columns) return not_counted(CountResult::Unwritable, cashier, "the count layout lacks a count column");
+    if (!columns) return not_counted(CountResult::Unwritable, cashier, "开钱箱次数的格式缺少计数列");
 
     CountLock lock(file);
     if (!lock.held()) return not_counted(CountResult::Unwritable, cashier, lock.why());
@@ -85,7 +84,7 @@ CountResult add_drawer_opening(const LayoutRegistry& layouts, const Clock& clock
         if (read_dbase(gbk_path, layout.columns, rows, problem, DbaseFields::Exactly) < 0)
             return not_counted(CountResult::Unreadable, cashier, problem);
     } else if (in_place) {
-        return not_counted(CountResult::Unwritable, cashier, "cannot make " + file.string() + " in its folder");
+        return not_counted(CountResult::Unwritable, cashier, "无法在所在文件夹建立" + utf8_to_gbk(file.string()));
     }
 
     const std::string today = clock.now().date_text();

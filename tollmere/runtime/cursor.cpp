@@ -12,12 +12,12 @@ Cursor::~Cursor() = default;
 
 long Cursor::open(const std::vector<Value>& params) {
     if (statement_) {
-        transaction_.note_failure("Cursor is already open");
+        transaction_.note_failure("游标已经打开");
         return transaction_.SQLCode;
     }
     const std::string& sql = staging_ ? staging_->statement() : sql_;
     if (sql.empty()) {
-        transaction_.note_failure("no statement prepared for the cursor");
+        transaction_.note_failure("游标没有准备好的语句");
         return transaction_.SQLCode;
     }
     statement_ = transaction_.open_statement(sql, params);
@@ -27,7 +27,7 @@ long Cursor::open(const std::vector<Value>& params) {
 
 long Cursor::fetch(std::initializer_list<Into> into) {
     if (!statement_) {
-        transaction_.note_failure("Cursor is not open");
+        transaction_.note_failure("游标没有打开");
         return transaction_.SQLCode;
     }
     const StepResult step = exhausted_ ? StepResult::Done : statement_->step();
@@ -38,8 +38,8 @@ long Cursor::fetch(std::initializer_list<Into> into) {
         transaction_.note_success(0);
         transaction_.SQLCode = 100;
     } else if (int(into.size()) > statement_->column_count()) {
-        transaction_.note_failure("the cursor returns " + std::to_string(statement_->column_count()) +
-                                  " columns for " + std::to_string(into.size()) + " host variables");
+        transaction_.note_failure("游标返回" + std::to_string(statement_->column_count()) + "列,而宿主变量有" +
+                                  std::to_string(into.size()) + "个");
     } else {
         std::vector<Value> row;
         for (int i = 0; i < int(into.size()); ++i) row.push_back(statement_->column(i));
@@ -54,7 +54,7 @@ long Cursor::fetch(std::initializer_list<Into> into) {
 
 long Cursor::close() {
     if (!statement_) {
-        transaction_.note_failure("Cursor is not open");
+        transaction_.note_failure("游标没有打开");
         return transaction_.SQLCode;
     }
     statement_.reset();

@@ -54,17 +54,17 @@ std::string before_nul(const std::string& text) { return text.substr(0, text.fin
 // they pass.
 std::optional<Shape> dbase_shape(std::string_view b, std::string& problem) {
     if (b.size() < kHeaderBytes + 1) {
-        problem = "too short for a dBase file (" + std::to_string(b.size()) + " bytes)";
+        problem = "文件只有" + std::to_string(b.size()) + "字节,不是dBase文件";
         return std::nullopt;
     }
     // The low three bits are the format's level: 3 for dBase III and IV, with or without memos.
     if ((byte_at(b, 0) & 0x07) != 3) {
-        problem = "not a dBase III file";
+        problem = "不是dBase III文件";
         return std::nullopt;
     }
     Shape s{u16(b, 8), u16(b, 10), u32(b, 4), {}};
     if (s.header_length > b.size()) {
-        problem = "a header of " + std::to_string(s.header_length) + " bytes in a file of " + std::to_string(b.size());
+        problem = "文件头" + std::to_string(s.header_length) + "字节,而文件只有" + std::to_string(b.size()) + "字节";
         return std::nullopt;
     }
     std::size_t at = kHeaderBytes, offset = 1;
@@ -74,7 +74,7 @@ std::optional<Shape> dbase_shape(std::string_view b, std::string& problem) {
         // that counts on byte 17 to be wider does not add up to its record and is refused.
         const std::size_t width = byte_at(b, at + 16);
         if (width == 0) {
-            problem = "field " + std::to_string(s.widths.size() + 1) + " has no width";
+            problem = "第" + std::to_string(s.widths.size() + 1) + "个字段没有宽度";
             return std::nullopt;
         }
         offset += width;
@@ -82,17 +82,17 @@ std::optional<Shape> dbase_shape(std::string_view b, std::string& problem) {
         at += kDescriptorBytes;
     }
     if (at >= s.header_length || b[at] != kTerminator || s.widths.empty()) {
-        problem = "field descriptors that do not end inside the header";
+        problem = "字段说明超出文件头";
         return std::nullopt;
     }
     if (offset != s.record_length) {
-        problem = "fields of " + std::to_string(offset) + " bytes in records of " + std::to_string(s.record_length);
+        problem = "字段共" + std::to_string(offset) + "字节,而记录长" + std::to_string(s.record_length) + "字节";
         return std::nullopt;
     }
     const std::uint64_t size = s.header_length + std::uint64_t(s.records) * s.record_length;
     if (b.size() != size && !(b.size() == size + 1 && b.back() == kEndOfFile)) {
-        problem = std::to_string(b.size()) + " bytes where the header gives " + std::to_string(s.records) +
-                  " records of " + std::to_string(s.record_length) + " after " + std::to_string(s.header_length);
+        problem = "文件" + std::to_string(b.size()) + "字节,与文件头所说的" + std::to_string(s.header_length) + "字节加" +
+                  std::to_string(s.records) + "条" + std::to_string(s.record_length) + "字节的记录不符";
         return std::nullopt;
     }
     return s;
@@ -174,15 +174,14 @@ std::optional<std::string> dbase_bytes(const std::vector<Column>& columns, const
     }
     const std::size_t header_length = kHeaderBytes + kDescriptorBytes * columns.size() + 1;
     if (columns.empty() || header_length > 0xFFFF || record_length > 0xFFFF || rows.size() > INT_MAX) {
-        error = "no dBase file holds " + std::to_string(columns.size()) + " columns and " +
-                std::to_string(rows.size()) + " rows";
+        error = "dBase文件容纳不下" + std::to_string(columns.size()) + "列" + std::to_string(rows.size()) + "行";
         return std::nullopt;
     }
     DbfBytes file;
     {
         const DbfHandle dbf = create_dbf(file, kCodePage936);
         if (!dbf) {
-            error = "shapelib made no dBase file";
+            error = "未能建立dBase文件";
             return std::nullopt;
         }
         DBFSetLastModifiedDate(dbf.get(), std::clamp(saved_on.year() - 1900, 0, 255), saved_on.month(), saved_on.day());
@@ -190,7 +189,7 @@ std::optional<std::string> dbase_bytes(const std::vector<Column>& columns, const
             const FieldFormat& format = formats[f];
             if (DBFAddNativeFieldType(dbf.get(), field_name(columns[f].name).c_str(), format.type, int(format.width),
                                       format.decimals) < 0) {
-                error = "shapelib took no field " + columns[f].name;
+                error = "未能建立字段" + columns[f].name;
                 return std::nullopt;
             }
         }
@@ -201,22 +200,22 @@ std::optional<std::string> dbase_bytes(const std::vector<Column>& columns, const
                 if (!v.is_null()) {
                     bytes = field_bytes(columns[f], formats[f], v);
                     if (!bytes) {
-                        error = "row " + std::to_string(r + 1) + ": " + columns[f].name + " does not fit in " +
-                                std::to_string(formats[f].width) + " digits";
+                        error = "第" + std::to_string(r + 1) + "行:" + columns[f].name + "超出" +
+                                std::to_string(formats[f].width) + "位";
                         return std::nullopt;
                     }
                 }
                 const int written = bytes ? DBFWriteAttributeDirectly(dbf.get(), int(r), int(f), bytes->data())
                                           : DBFWriteNULLAttribute(dbf.get(), int(r), int(f));
                 if (!written) {
-                    error = "shapelib did not write row " + std::to_string(r + 1);
+                    error = "未能写入第" + std::to_string(r + 1) + "行";
                     return std::nullopt;
                 }
             }
         }
     }  // closing the file writes its header, with the records' count and the date, last
     if (file.failed) {
-        error = "shapelib could not write the file in memory";
+        error = "未能在内存中写成文件";
         return std::nullopt;
     }
     return std::move(file.bytes);
@@ -260,7 +259,7 @@ std::optional<std::string> dbase_file_bytes(const std::vector<Column>& columns,
     // What is written passes the check every read makes, or it is not written.
     const std::optional<Shape> shape = dbase_shape(*bytes, error);
     if (!shape || shape->records != rows.size()) {
-        error = "the new file would not read back: " + error;
+        error = "新文件无法读回:" + error;
         return std::nullopt;
     }
     return bytes;
@@ -277,7 +276,7 @@ long read_dbase(const std::string& gbk_path, const std::vector<Column>& columns,
     const std::filesystem::path path = native_path(gbk_path);
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        problem = "cannot open " + path.string() + ": " + std::strerror(errno);
+        problem = "无法打开" + gbk_path + ":" + std::strerror(errno);
         return -5;
     }
     struct stat status {};
@@ -296,11 +295,11 @@ long read_dbase(const std::string& gbk_path, const std::vector<Column>& columns,
     }
     ::close(fd);
     if (!ok) {
-        problem = "cannot read " + path.string();
+        problem = "无法读取" + gbk_path;
         return -5;
     }
     const long read = read_dbase_bytes(bytes, columns, rows, problem, fields);
-    if (read < 0) problem = path.string() + ": " + problem;
+    if (read < 0) problem = gbk_path + ":" + problem;
     return read;
 }
 
@@ -315,7 +314,7 @@ long read_dbase_bytes(std::string_view bytes, const std::vector<Column>& columns
     const std::size_t fields = shape->widths.size();
     if (!h || DBFGetRecordCount(h) < 0 || std::size_t(DBFGetRecordCount(h)) != shape->records ||
         std::size_t(DBFGetFieldCount(h)) != fields) {
-        problem = "shapelib reads the header otherwise";
+        problem = "文件头无法读取";
         return -4;
     }
     std::vector<int> field_of(columns.size(), -1);
@@ -327,7 +326,7 @@ long read_dbase_bytes(std::string_view bytes, const std::vector<Column>& columns
         int width = 0, decimals = 0;
         DBFGetFieldInfo(h, int(f), name, &width, &decimals);
         if (std::size_t(width) != shape->widths[f]) {
-            problem = "shapelib reads field " + std::to_string(f + 1) + " otherwise";
+            problem = "第" + std::to_string(f + 1) + "个字段无法读取";
             return -4;
         }
         offsets.push_back(offset);
@@ -341,13 +340,13 @@ long read_dbase_bytes(std::string_view bytes, const std::vector<Column>& columns
             }
         if (match == DbaseFields::Exactly &&
             (claimed == columns.size() || !field_holds(types.back(), shape->widths[f], decimals, columns[claimed]))) {
-            problem = "a field " + right_trim(name) + " (" + std::string(1, types.back()) + " " +
-                      std::to_string(width) + "," + std::to_string(decimals) + ") that is none of this file's columns";
+            problem = "字段" + right_trim(name) + "(" + std::string(1, types.back()) + " " + std::to_string(width) + "," +
+                      std::to_string(decimals) + ")不是本文件的列";
             return -4;
         }
     }
     if (match == DbaseFields::Exactly && fields != columns.size()) {
-        problem = std::to_string(fields) + " fields where this file has " + std::to_string(columns.size()) + " columns";
+        problem = "文件有" + std::to_string(fields) + "个字段,应为" + std::to_string(columns.size()) + "个";
         return -4;
     }
     std::vector<std::vector<Value>> read;
@@ -373,7 +372,7 @@ long read_dbase_bytes(std::string_view bytes, const std::vector<Column>& columns
         if (whole) read.push_back(std::move(row));
     }
     if (!whole || file.failed) {
-        problem = "shapelib could not read every record";
+        problem = "未能读出全部记录";
         return -4;
     }
     rows.insert(rows.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));

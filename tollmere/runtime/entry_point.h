@@ -29,11 +29,11 @@ inline std::string failure_text() {
     } catch (const RoutineFailure& failure) {
         return failure.what();
     } catch (const std::bad_alloc&) {
-        return "out of memory";
+        return "内存不足";
     } catch (const std::exception& e) {
-        return std::string("internal failure: ") + e.what();
+        return std::string("程序内部错误:") + e.what();
     } catch (...) {
-        return "internal failure";
+        return "程序内部错误";
     }
 }
 

@@ -16,13 +16,13 @@ public:
 // Thrown where the original would have hit a null object reference.
 class NullObjectFailure : public RoutineFailure {
 public:
-    explicit NullObjectFailure(const std::string& what) : RoutineFailure("null object reference: " + what) {}
+    explicit NullObjectFailure(const std::string& what) : RoutineFailure("引用了空对象:" + what) {}
 };
 
 // Thrown where the runtime meets a division by zero in an expression or amount.
 class DivisionFailure : public RoutineFailure {
 public:
-    DivisionFailure() : RoutineFailure("division by zero") {}
+    DivisionFailure() : RoutineFailure("除数为零") {}
 };
 
 // Thrown where an amount would leave the range money is held in (about ±9.2e14 with four
@@ -36,7 +36,7 @@ public:
 class BindFailure : public RoutineFailure {
 public:
     BindFailure(const std::string& library, const std::string& entry)
-        : RoutineFailure("cannot bind " + entry + " in " + library) {}
+        : RoutineFailure("无法在" + library + "中找到" + entry) {}
 };
 
 }  // namespace tollmere

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "tollmere/runtime/charset.h"
+
 namespace tollmere {
 namespace {
 
@@ -23,8 +25,9 @@ std::filesystem::path temporary_for(const std::filesystem::path& target) {
     return temp;
 }
 
+// GBK, as every text the library hands on; the path is the file system's UTF-8.
 std::string failed(const std::string& what, const std::filesystem::path& path) {
-    return what + " " + path.string() + ": " + std::strerror(errno);
+    return what + utf8_to_gbk(path.string()) + ":" + std::strerror(errno);
 }
 
 // Every byte written from the file's start, and the file then exactly that long.
@@ -73,11 +76,11 @@ bool writable(const std::filesystem::path& target, const struct stat& status) {
 // Why a file that is there cannot take new content: not a regular file, or not writable.
 bool refused(const std::filesystem::path& target, const struct stat& old, std::string& error) {
     if (!S_ISREG(old.st_mode)) {
-        error = target.string() + " is not a regular file";
+        error = utf8_to_gbk(target.string()) + "不是普通文件";
         return true;
     }
     if (!writable(target, old)) {
-        error = failed("cannot write", target);
+        error = failed("无法写入", target);
         return true;
     }
     return false;
@@ -118,7 +121,7 @@ bool replace_file(const std::filesystem::path& file, std::string_view bytes, std
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (!exists && errno != ENOENT) {
-        error = failed("cannot look at", target);
+        error = failed("无法查看", target);
         return false;
     }
     if (exists && refused(target, old, error)) return false;
@@ -127,17 +130,17 @@ bool replace_file(const std::filesystem::path& file, std::string_view bytes, std
     // A new file gets the mode any new file would; an old file's mode is set once it is ours.
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, exists ? 0600 : 0666);
     if (fd < 0) {
-        error = failed("cannot create", temp);
+        error = failed("无法建立", temp);
         return false;
     }
     bool ok = (!exists || keep_identity(fd, old)) && write_whole(fd, bytes) && ::fsync(fd) == 0;
-    if (!ok) error = failed("cannot write", temp);
+    if (!ok) error = failed("无法写入", temp);
     if (::close(fd) != 0 && ok) {
-        error = failed("cannot write", temp);
+        error = failed("无法写入", temp);
         ok = false;
     }
     if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        error = failed("cannot put in place", target);
+        error = failed("无法替换", target);
         ok = false;
     }
     if (!ok) {
@@ -153,23 +156,23 @@ bool rewrite_in_place(const std::filesystem::path& file, std::string_view bytes,
     const int fd = ::open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     struct stat old {};
     if (fd < 0 || ::fstat(fd, &old) != 0) {
-        error = failed("cannot open", target);
+        error = failed("无法打开", target);
         if (fd >= 0) ::close(fd);
         return false;
     }
     std::string before;
     bool ok = !refused(target, old, error);
     if (ok && !read_whole(fd, before)) {
-        error = failed("cannot read", target);
+        error = failed("无法读取", target);
         ok = false;
     }
     if (ok && !(write_whole(fd, bytes) && ::fsync(fd) == 0)) {
-        error = failed("cannot write", target);
+        error = failed("无法写入", target);
         if (!(write_whole(fd, before) && ::fsync(fd) == 0)) error += "; and its old bytes could not be put back";
         ok = false;
     }
     if (::close(fd) != 0 && ok) {
-        error = failed("cannot write", target);
+        error = failed("无法写入", target);
         ok = false;
     }
     return ok;

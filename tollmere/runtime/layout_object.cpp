@@ -128,19 +128,19 @@ std::string check_attribute_value(AttributeKind kind, const std::string& value) 
         case AttributeKind::Expression:  // checked by the control, which knows the columns
             return "";
         case AttributeKind::ReadOnly:
-            return "attribute cannot be changed";
+            return "该属性不能修改";
         case AttributeKind::Integer: {
             const std::size_t from = !value.empty() && value[0] == '-' ? 1 : 0;
-            if (!is_digits(value, from) || value.size() > 10) return "integer expected";
+            if (!is_digits(value, from) || value.size() > 10) return "此处应为整数";
             const long long v = std::stoll(value);
-            if (v < INT32_MIN || v > INT32_MAX) return "integer expected";
+            if (v < INT32_MIN || v > INT32_MAX) return "此处应为整数";
             return "";
         }
         case AttributeKind::Colour:
-            if (!is_digits(value, 0) || value.size() > 10 || std::stoll(value) > UINT32_MAX) return "colour number expected";
+            if (!is_digits(value, 0) || value.size() > 10 || std::stoll(value) > UINT32_MAX) return "此处应为颜色值";
             return "";
         case AttributeKind::Band:
-            return is_band(value) ? "" : "band expected";
+            return is_band(value) ? "" : "此处应为带区名";
     }
     return "";
 }

@@ -54,7 +54,7 @@ public:
         skip();
         out.clear();
         if (i_ >= s_.size()) {
-            error = "value expected";
+            error = "此处应有值";
             return false;
         }
         const char quote = s_[i_];
@@ -74,14 +74,14 @@ public:
                     out += s_[i_++];
                 }
             }
-            error = "unterminated string";
+            error = "字符串缺少结束引号";
             return false;
         }
         std::size_t start = i_;
         while (i_ < s_.size() && !blank(s_[i_]) && !(in_create && s_[i_] == ')')) ++i_;
         out = s_.substr(start, i_ - start);
         if (out.empty()) {
-            error = "value expected";
+            error = "此处应有值";
             return false;
         }
         return true;
@@ -149,14 +149,14 @@ public:
             const std::string keyword = lower(word);
             if (keyword == "create") {
                 const std::string type = in.word();
-                if (in.peek() != '(') return fail(in.position(), "incorrect syntax");
+                if (in.peek() != '(') return fail(in.position(), "语法错误");
                 in.take();
                 std::vector<std::pair<std::string, std::string>> attributes;
                 while (in.peek() != ')') {
-                    if (in.at_end()) return fail(start, "unterminated create");
+                    if (in.at_end()) return fail(start, "create缺少结束括号");
                     const std::size_t at = in.position();
                     std::string name = in.word(), value;
-                    if (name.empty() || in.peek() != '=') return fail(at, "incorrect syntax");
+                    if (name.empty() || in.peek() != '=') return fail(at, "语法错误");
                     in.take();
                     if (!in.value(true, value, error)) return fail(in.position(), error);
                     attributes.emplace_back(std::move(name), std::move(value));
@@ -165,11 +165,11 @@ public:
                 error = create_object(type, attributes);
             } else if (keyword == "destroy") {
                 const std::string name = in.word();
-                if (name.empty()) return fail(in.position(), "name expected");
+                if (name.empty()) return fail(in.position(), "此处应有名称");
                 error = destroy_named(name);
             } else {
                 std::string value;
-                if (word.empty() || in.peek() != '=') return fail(start, "incorrect syntax");
+                if (word.empty() || in.peek() != '=') return fail(start, "语法错误");
                 in.take();
                 if (!in.value(false, value, error)) return fail(in.position(), error);
                 error = assign(word, value);
@@ -180,33 +180,33 @@ public:
     }
 
     static std::string fail(std::size_t at, const std::string& why) {
-        return "Line 1 Column " + std::to_string(at + 1) + ": " + why + ".";
+        return "第1行第" + std::to_string(at + 1) + "列:" + why;
     }
 
 private:
     std::string check_value(const AttributeSpec& attr, const std::string& value) const {
         if (attr.kind == AttributeKind::Expression) {
             std::string error;
-            return RowExpression::parse(value, layout_, error, context_) ? "" : "bad expression: " + error;
+            return RowExpression::parse(value, layout_, error, context_) ? "" : "表达式错误:" + error;
         }
         return check_attribute_value(attr.kind, value);
     }
 
     std::string assign(const std::string& target, const std::string& value) {
         const std::size_t dot = target.find('.');
-        if (dot == std::string::npos) return "incorrect syntax";
+        if (dot == std::string::npos) return "语法错误";
         const std::string object = lower(target.substr(0, dot)), attribute = lower(target.substr(dot + 1));
         if (object == "datawindow") {
             const AttributeSpec* attr = find_attribute("datawindow", attribute);
-            if (!attr) return "unknown attribute " + attribute;
+            if (!attr) return "未知属性" + attribute;
             if (std::string why = check_value(*attr, value); !why.empty()) return why;
             store(layout_.attributes, "datawindow." + attribute, value);
             return "";
         }
         LayoutObject* o = layout_.find_object(object);
-        if (!o) return "unknown object " + object;
+        if (!o) return "未知对象" + object;
         const AttributeSpec* attr = find_attribute(o->type, attribute);
-        if (!attr) return "unknown attribute " + attribute;
+        if (!attr) return "未知属性" + attribute;
         if (std::string why = check_value(*attr, value); !why.empty()) return why;
         store(o->attributes, attribute, attr->kind == AttributeKind::Band ? lower(value) : value);
         return "";
@@ -215,7 +215,7 @@ private:
     std::string create_object(const std::string& type,
                               const std::vector<std::pair<std::string, std::string>>& attributes) {
         LayoutObject o{lower(type), "", {}};
-        if (o.type != "compute" && o.type != "text") return "cannot create a " + type;
+        if (o.type != "compute" && o.type != "text") return "不能创建" + type + "对象";
         for (const auto& [name, value] : attributes) {
             const std::string attribute = lower(name);
             if (attribute == "name") {
@@ -223,13 +223,13 @@ private:
                 continue;
             }
             const AttributeSpec* attr = find_attribute(o.type, attribute);
-            if (!attr || attr->kind == AttributeKind::ReadOnly) return "unknown attribute " + name;
+            if (!attr || attr->kind == AttributeKind::ReadOnly) return "未知属性" + name;
             if (std::string why = check_value(*attr, value); !why.empty()) return why;
             o.attributes[attribute] = attr->kind == AttributeKind::Band ? lower(value) : value;
         }
-        if (!is_name(o.name)) return "name expected";
-        if (lower(o.name) == "datawindow" || layout_.find_object(o.name)) return "name " + o.name + " is taken";
-        if (o.type == "compute" && !o.attributes.count("expression")) return "expression expected";
+        if (!is_name(o.name)) return "此处应有名称";
+        if (lower(o.name) == "datawindow" || layout_.find_object(o.name)) return "名称" + o.name + "已被使用";
+        if (o.type == "compute" && !o.attributes.count("expression")) return "此处应有表达式";
         layout_.objects.push_back(std::move(o));
         return "";
     }
@@ -242,7 +242,7 @@ private:
                 objects.erase(it);
                 return "";
             }
-        return "unknown object " + name;
+        return "未知对象" + name;
     }
 
     Layout& layout_;
@@ -263,7 +263,7 @@ std::string describe_layout(const Layout* layout, const std::string& sort, const
 }
 
 std::string modify_layout(Layout* layout, const std::string& statements, const ExpressionContext* context) {
-    if (!layout) return Modification::fail(0, "no layout is assigned");
+    if (!layout) return Modification::fail(0, "未指定数据窗口对象");
     return Modification(*layout, context).apply(statements);
 }
 

@@ -2,7 +2,7 @@
 // writing that the DataStore and the data window control both answer through, so they accept
 // and refuse alike and word their errors alike. Describe answers "!" for an unknown object or
 // attribute and for everything without a layout; Modify applies its statements in order up to
-// the first bad one and answers "" or "Line 1 Column <n>: <why>."; neither ever throws.
+// the first bad one and answers "" or "第1行第<n>列:<why>"; neither ever throws.
 #pragma once
 
 #include <map>

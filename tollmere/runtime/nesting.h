@@ -7,6 +7,6 @@
 namespace tollmere {
 
 inline constexpr int kMaxNesting = 256;
-inline constexpr const char* kNestedTooDeeply = "nested too deeply";
+inline constexpr const char* kNestedTooDeeply = "嵌套层数过多";
 
 }  // namespace tollmere

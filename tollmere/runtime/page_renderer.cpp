@@ -124,7 +124,7 @@ public:
         pango_layout_set_text(layout, utf8.c_str(), int(utf8.size()));
         pango_layout_set_single_paragraph_mode(layout, TRUE);
         if (pango_layout_get_unknown_glyphs_count(layout) > 0) {
-            failure = "no installed font can draw \"" + gbk_text + "\"";
+            failure = "没有已安装的字体能显示\"" + gbk_text + "\"";
             g_object_unref(layout);
             return nullptr;
         }
@@ -141,7 +141,7 @@ public:
         if (pages_ == 0) new_page();
         cairo_surface_finish(surface_);
         if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
-            r.failure = std::string("the page could not be drawn: ") + cairo_status_to_string(cairo_surface_status(surface_));
+            r.failure = std::string("页面无法绘制:") + cairo_status_to_string(cairo_surface_status(surface_));
             return r;
         }
         r.document = std::move(bytes_);

@@ -45,7 +45,7 @@ bool lex(const std::string& s, std::vector<Token>& out, std::string& error) {
                 }
             }
             if (!closed) {
-                error = "unterminated string";
+                error = "字符串缺少结束引号";
                 return false;
             }
             out.push_back({T::String, text});
@@ -73,7 +73,7 @@ bool lex(const std::string& s, std::vector<Token>& out, std::string& error) {
                 out.push_back({T::Op, std::string(1, char(c))});
                 ++i;
             } else {
-                error = "unexpected character in expression";
+                error = "表达式中有无法识别的字符";
                 return false;
             }
         }
@@ -278,11 +278,11 @@ Eval build_call(const std::string& fn, std::vector<Eval> args, const Layout& lay
     for (const Function& f : kFunctions) {
         if (fn != f.name) continue;
         if (args.size() < f.min_args || args.size() > f.max_args)
-            throw std::runtime_error("wrong argument count for " + fn);
-        if (f.needs_window && !context) throw std::runtime_error(fn + " needs a data window");
+            throw std::runtime_error("函数" + fn + "的参数个数不对");
+        if (f.needs_window && !context) throw std::runtime_error("函数" + fn + "需要数据窗口");
         return f.build(Call{std::move(args), layout, context});
     }
-    throw std::runtime_error("unknown function " + fn);
+    throw std::runtime_error("未知函数" + fn);
 }
 
 class Parser {
@@ -293,7 +293,7 @@ public:
     Eval parse_all(std::string& error) {
         try {
             Eval e = parse_or();
-            if (t_[p_].kind != T::End) throw std::runtime_error("unexpected '" + t_[p_].text + "'");
+            if (t_[p_].kind != T::End) throw std::runtime_error("此处不应有'" + t_[p_].text + "'");
             return e;
         } catch (const std::exception& ex) {
             error = ex.what();
@@ -305,7 +305,7 @@ private:
     bool word(const char* w) const { return t_[p_].kind == T::Ident && lower(t_[p_].text) == w; }
     bool op(const char* o) const { return t_[p_].kind == T::Op && t_[p_].text == o; }
     void expect(T kind, const char* what) {
-        if (t_[p_].kind != kind) throw std::runtime_error(std::string("expected ") + what);
+        if (t_[p_].kind != kind) throw std::runtime_error(std::string("此处应有") + what);
         ++p_;
     }
 
@@ -441,10 +441,10 @@ private:
             } else {
                 index = layout_.column_index(tok.text);
             }
-            if (index < 0) throw std::runtime_error("unknown column " + tok.text);
+            if (index < 0) throw std::runtime_error("未知列" + tok.text);
             return [index](const Row& row) { return std::size_t(index) < row.size() ? row[std::size_t(index)] : Value(); };
         }
-        throw std::runtime_error("unexpected '" + tok.text + "'");
+        throw std::runtime_error("此处不应有'" + tok.text + "'");
     }
 
     // case(subject when v[, v2] then r ... [else e]): the first value equal to the subject
@@ -459,11 +459,11 @@ private:
                 ++p_;
                 values.push_back(parse_or());
             }
-            if (!word("then")) throw std::runtime_error("expected then");
+            if (!word("then")) throw std::runtime_error("此处应有then");
             ++p_;
             arms.emplace_back(std::move(values), parse_or());
         }
-        if (arms.empty()) throw std::runtime_error("expected when");
+        if (arms.empty()) throw std::runtime_error("此处应有when");
         Eval otherwise = [](const Row&) { return Value(); };
         if (word("else")) {
             ++p_;

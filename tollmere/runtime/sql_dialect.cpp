@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/nesting.h"
 #include "tollmere/runtime/text.h"
 
@@ -189,7 +190,7 @@ std::vector<FromItem> from_items(const Tokens& t, std::size_t from, std::size_t 
                 const std::size_t owner = k;
                 k = next(t, dot + 1);
                 if (k >= j || !name_token(t[k])) {
-                    error = std::string(form) + ": a table name is missing after " + t[owner].text + ".";
+                    error = std::string(form) + gbk_to_utf8(":") + t[owner].text + gbk_to_utf8("之后缺少表名");
                     return {};
                 }
             }
@@ -218,7 +219,7 @@ std::optional<std::size_t> target_item(const Tokens& t, const std::vector<FromIt
         bool hit = it.alias != npos ? bare(t[it.alias]) == name : bare(t[it.table]) == name;
         if (!hit) continue;
         if (found) {
-            error = "the target " + name + " is named twice in FROM";
+            error = gbk_to_utf8("目标表") + name + gbk_to_utf8("在FROM中出现两次");
             return std::nullopt;
         }
         found = i;
@@ -240,7 +241,7 @@ bool strip_set_qualifiers(Tokens& t, std::size_t from, std::size_t to, const std
             std::size_t dot = next(t, j + 1);
             if (name_token(t[j]) && dot < to && is_punct(t[dot], '.')) {
                 if (!names.count(bare(t[j]))) {
-                    error = "UPDATE sets a column of " + t[j].text + ", not of the target";
+                    error = gbk_to_utf8("UPDATE修改了") + t[j].text + gbk_to_utf8("的列,而不是目标表的列");
                     return false;
                 }
                 for (std::size_t k = j; k <= dot; ++k) erase(t[k]);
@@ -279,7 +280,7 @@ std::optional<std::string> rewrite_update(Tokens& t, std::string& error) {
     auto m = target_item(t, items, name, error);
     if (!error.empty()) return std::string();
     if (!m && named_in(t, from + 1, where, name)) {
-        error = "UPDATE ... FROM: the target must stand alone or first in an inner join";
+        error = gbk_to_utf8("UPDATE ... FROM:目标表须单独列出,或在内连接中排第一");
         return std::string();
     }
     if (!m) {  // the target is not in the list: SQLite's UPDATE ... FROM means the same
@@ -304,7 +305,7 @@ std::optional<std::string> rewrite_update(Tokens& t, std::string& error) {
         if (is_word(t[a], "inner")) a = next(t, a + 1);
         std::size_t on = a < item.end && is_word(t[a], "join") ? find_top(t, a + 1, item.end, {"on"}) : item.end;
         if (on >= item.end) {
-            error = "UPDATE ... FROM: the target must stand alone or first in an inner join";
+            error = gbk_to_utf8("UPDATE ... FROM:目标表须单独列出,或在内连接中排第一");
             return std::string();
         }
         std::size_t cond_end = find_top(t, on + 1, item.end, {"join", "inner", "left", "right", "cross", "full"});
@@ -345,7 +346,7 @@ std::optional<std::string> rewrite_delete(Tokens& t, SqlTarget target, std::stri
     auto m = target_item(t, items, bare(t[tgt]), error);
     if (!error.empty()) return std::string();
     if (!m) {
-        error = "DELETE ... FROM: the target " + t[tgt].text + " is not in the FROM list";
+        error = gbk_to_utf8("DELETE ... FROM:目标表") + t[tgt].text + gbk_to_utf8("不在FROM列表中");
         return std::string();
     }
     const FromItem& item = items[*m];
@@ -784,7 +785,7 @@ Translation translate_tsql(const std::string& sql, const DialectOptions& options
     const SqlTarget target = options.target;
     const bool server = target == SqlTarget::PostgreSQL;
     Tokens t = tokenize(sql);
-    if (nested_too_deeply(t)) return {"", kNestedTooDeeply};
+    if (nested_too_deeply(t)) return {"", gbk_to_utf8(kNestedTooDeeply)};
     const bool writes = writes_rows(t);
     std::string error;
     auto rewritten = rewrite_update(t, error);

@@ -54,7 +54,7 @@ void datediff_fn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     std::string unit = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     std::int64_t size = unit == "ss" ? 1000 : unit == "mi" ? 60000 : unit == "hh" ? 3600000 : unit == "dd" ? 86400000 : 0;
     if (size == 0) {
-        sqlite3_result_error(ctx, "datediff: unknown unit", -1);
+        sqlite3_result_error(ctx, gbk_to_utf8("datediff:未知的时间单位").c_str(), -1);
         return;
     }
     sqlite3_result_int64(ctx, floor_div(b.date->epoch_ms(), size) - floor_div(a.date->epoch_ms(), size));
@@ -176,7 +176,7 @@ bool SqliteBackend::connected() const { return db_ != nullptr; }
 std::unique_ptr<SqlStatement> SqliteBackend::prepare(const std::string& sql, const std::vector<Value>& params,
                                                      std::string& error) {
     if (!db_) {
-        error = "not connected";
+        error = "数据库未连接";
         return nullptr;
     }
     Translation translated = translate_tsql(gbk_to_utf8(sql), {SqlTarget::SQLite, ""});
@@ -190,7 +190,7 @@ std::unique_ptr<SqlStatement> SqliteBackend::prepare(const std::string& sql, con
     if (sqlite3_prepare_v2(db_.get(), text.c_str(), int(text.size()), &st, &tail) != SQLITE_OK || !st) {
         error = st ? utf8_to_gbk(sqlite3_errmsg(db_.get())) : (sqlite3_errcode(db_.get()) != SQLITE_OK
                                                                    ? utf8_to_gbk(sqlite3_errmsg(db_.get()))
-                                                                   : std::string("empty statement"));
+                                                                   : std::string("语句为空"));
         sqlite3_finalize(st);
         return nullptr;
     }
@@ -200,13 +200,12 @@ std::unique_ptr<SqlStatement> SqliteBackend::prepare(const std::string& sql, con
     std::size_t semi = rest.find_first_not_of(" \t\r\n");
     if (semi != std::string::npos && rest[semi] == ';') rest = rest.substr(semi + 1);
     if (rest.find_first_not_of(" \t\r\n") != std::string::npos) {
-        error = "more than one statement";
+        error = "一次只能执行一条语句";
         return nullptr;
     }
     int wanted = sqlite3_bind_parameter_count(st);
     if (wanted != int(params.size())) {
-        error = "the statement takes " + std::to_string(wanted) + " host variables, " +
-                std::to_string(params.size()) + " given";
+        error = "语句需要" + std::to_string(wanted) + "个宿主变量,实际给出" + std::to_string(params.size()) + "个";
         return nullptr;
     }
     for (std::size_t i = 0; i < params.size(); ++i) {
@@ -220,7 +219,7 @@ std::unique_ptr<SqlStatement> SqliteBackend::prepare(const std::string& sql, con
 
 bool SqliteBackend::exec(const char* sql, std::string& error) {
     if (!db_) {
-        error = "not connected";
+        error = "数据库未连接";
         return false;
     }
     char* msg = nullptr;

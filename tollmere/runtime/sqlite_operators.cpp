@@ -79,7 +79,7 @@ void plus_fn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (a.whole && b.whole) {
         sqlite3_int64 sum;
         if (__builtin_add_overflow(a.i, b.i, &sum)) {
-            sqlite3_result_error(ctx, "arithmetic overflow", -1);
+            sqlite3_result_error(ctx, gbk_to_utf8("算术运算溢出").c_str(), -1);
             return;
         }
         sqlite3_result_int64(ctx, sum);
@@ -115,7 +115,7 @@ void divisor_fn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(v) != SQLITE_NULL) {
         Number n;
         if (number_of(v, n) ? (n.whole ? n.i == 0 : n.d == 0.0) : false) {
-            sqlite3_result_error(ctx, "division by zero", -1);
+            sqlite3_result_error(ctx, gbk_to_utf8("除数为零").c_str(), -1);
             return;
         }
     }

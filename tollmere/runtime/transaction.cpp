@@ -196,8 +196,8 @@ long Transaction::select_into(const std::string& sql, const std::vector<Value>& 
     if (!st) return SQLCode;
     // A column without a variable (or the reverse) is the caller's mistake, never dropped quietly.
     if (int(into.size()) != st->column_count()) {
-        note_failure("the select returns " + std::to_string(st->column_count()) + " columns for " +
-                     std::to_string(into.size()) + " host variables");
+        note_failure("查询返回" + std::to_string(st->column_count()) + "列,而宿主变量有" + std::to_string(into.size()) +
+                     "个");
         return SQLCode;
     }
     StepResult step = st->step();

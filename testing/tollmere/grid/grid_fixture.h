@@ -65,7 +65,7 @@ inline void expect_calls(const std::vector<ProbeCall>& actual, const std::vector
         EXPECT_EQ(actual[i].operation, expected[i].operation) << i;
         EXPECT_EQ(actual[i].argument, expected[i].argument) << i;
         if (expected[i].result == kRefused)
-            EXPECT_EQ(actual[i].result.rfind("Line 1 Column ", 0), 0u) << i << " " << actual[i].argument;
+            EXPECT_EQ(actual[i].result.rfind("第1行第", 0), 0u) << i << " " << actual[i].argument;
         else
             EXPECT_EQ(actual[i].result, expected[i].result) << i << " " << actual[i].argument;
     }

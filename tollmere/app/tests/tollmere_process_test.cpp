@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "testing/cups_scheduler.h"
+#include "testing/password_scheduler.h"
 #include "testing/pdf_reader.h"
 #include "testing/plain/monotonic_clock.h"
 #include "testing/scheduler_proxy.h"
@@ -58,6 +59,9 @@ struct Installation : FrontDesk {
     std::string peek(const std::string& sql) const { return testing_support::sqlite_cells(db, sql); }
 };
 
+// The lines a printout holds, each ended by a line feed.
+bool holds(const std::string& bytes, const std::string& line) { return bytes.find(line + "\n") != std::string::npos; }
+
 TEST(TollmereProcess, WithoutProfileReportsConnectionFailureAndExits) {
     Installation inst;
     auto env = inst.env();
@@ -70,6 +74,25 @@ TEST(TollmereProcess, WithoutProfileReportsConnectionFailureAndExits) {
     const std::string error_text = run.err.substr(at + prefix.size());
     EXPECT_NE(error_text.find_first_not_of(" \n"), std::string::npos) << "no database error text";
     EXPECT_EQ(run.out, "");  // no window
+}
+
+// An empty DBMS means the embedded engine, said once on stderr where an operator looks; a DBMS
+// the library has no engine for stops the run with its name.
+TEST(TollmereProcess, AnEmptyDbmsIsSqliteAndAnUnknownOneIsRefused) {
+    Installation inst;
+    inst.write_profile("DBMS=\nDatabase=" + inst.db.string() + "\n");
+    const ProcessRun empty = run_tollmere(inst.run_dir, inst.env(), {"A01,001,1"});
+    EXPECT_EQ(empty.status, 0) << empty.err;
+    EXPECT_EQ(without_scheduler_line(empty.err),
+              "tollmere: " + inst.registry.string() + u8("未指定DBMS,使用内嵌数据库SQLite") + "\n");
+    EXPECT_TRUE(holds(inst.com1(), std::string(15, ' ') + "预打结账单(1)")) << u8(inst.com1());
+
+    inst.write_profile("DBMS=Oracle\nDatabase=" + inst.db.string() + "\n");
+    const ProcessRun unknown = run_tollmere(inst.run_dir, inst.env(), {"A01,001,1"});
+    EXPECT_NE(unknown.status, 0);
+    EXPECT_EQ(without_scheduler_line(unknown.err).rfind(u8("连接数据库出现异常:不支持数据库类型DBMS=Oracle,可用SQLite或PostgreSQL"), 0), 0u)
+        << unknown.err;
+    EXPECT_EQ(inst.peek("select int_print from mesk_u_table where ch_tableno = 'A01'"), "1|");
 }
 
 TEST(TollmereProcess, MissingDatabaseFileFailsWithoutShowingThePassword) {
@@ -212,9 +235,6 @@ TEST(TollmereProcess, IniBesideTheDatabaseButNotInCurrentDirectoryIsNotRead) {
     EXPECT_NE(run.out.find(u8("receipt printer: IBM 4614(SureOne)系列 on COM1")), std::string::npos) << run.out;
 }
 
-// The lines a printout holds, each ended by a line feed.
-bool holds(const std::string& bytes, const std::string& line) { return bytes.find(line + "\n") != std::string::npos; }
-
 TEST(TollmereProcess, PreBillOfTheDemoTable) {
     Installation inst;
     const ProcessRun run = run_tollmere(inst.run_dir, inst.env(), {"A01,001,1"});
@@ -278,6 +298,34 @@ TEST(TollmereProcess, BuiltApplicationWaitsBeforeConnecting) {
     EXPECT_GE(run.elapsed_ms, 2000);
 }
 
+// A scheduler that asks for a password gets none: neither the settings' printer list nor a
+// driver-route pre-bill waits for a person (the run has no terminal and a stdin nobody writes
+// to), each ends within its bound and says which scheduler asked.
+TEST(TollmereProcess, ASchedulerThatAsksForAPasswordIsDeclinedAtOnce) {
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {{"printer list", {}, 0}, {"driver-route pre-bill", {"A01,001,2"}, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installation inst;
+        testing_support::PasswordScheduler scheduler(inst.dir.path());
+        auto env = inst.env();
+        env["CUPS_SERVER"] = scheduler.socket_path();
+        StartedRun started = start_tollmere(inst.run_dir, env, c.args, Stdout::File, "tollmere", Console::Detached);
+        // A run that waits for a typed password gets the end of its stdin instead, late.
+        const ProcessRun run =
+            wait_tollmere_waking(started, std::chrono::seconds(60), [&] { started.process->close_input(); });
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_LT(run.elapsed_ms, tollmere::cups::kJobWaitMs + tollmere::cups::kSchedulerWaitMs + 8000) << run.err;
+        const std::string line = "tollmere: " + u8("打印服务") + scheduler.socket_path() +
+                                 u8("要求输入密码,本程序不提供密码,请求未完成") + "\n";
+        EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("Password for"), std::string::npos) << run.err;  // the prompt of libcups' own
+    }
+}
+
 class TollmereProcessPrinters : public testing_support::CupsSchedulerTest {};
 
 TEST_F(TollmereProcessPrinters, WindowListsTheSchedulersPrinters) {
@@ -320,7 +368,7 @@ TEST_F(TollmereProcessPrinters, ChineseWithoutAFaceThatDrawsItIsAFailureAndNoJob
     env["FONTCONFIG_FILE"] = (inst.dir / "fonts.conf").string();
     const ProcessRun run = run_tollmere(inst.run_dir, env, {"A01,001,2"});
     EXPECT_EQ(run.status, 3);
-    EXPECT_NE(run.err.find("no installed font can draw"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(u8("没有已安装的字体能显示")), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(u8("向指定打印机发送打印任务失败!")), std::string::npos) << run.err;
     EXPECT_FALSE(cups_->next_job(std::chrono::milliseconds(500)));
 }

@@ -19,6 +19,7 @@
 namespace tollmere_run {
 
 namespace fs = std::filesystem;
+using testing_support::Console;
 using testing_support::Stdout;
 using testing_support::TempDir;
 using ProcessRun = testing_support::ProcessResult;
@@ -31,12 +32,12 @@ struct StartedRun {
 // `name` tells the output files apart when several runs share `cwd`.
 inline StartedRun start_tollmere(const fs::path& cwd, const std::map<std::string, std::string>& env,
                                  const std::vector<std::string>& args = {}, Stdout stdout_to = Stdout::File,
-                                 const std::string& name = "tollmere") {
+                                 const std::string& name = "tollmere", Console console = Console::Inherited) {
     return {std::make_unique<testing_support::Process>(std::string(TEST_BINARY_DIR) + "/bin/tollmere", args, cwd,
                                                        env, name,
                                                        std::vector<std::string>{"DISPLAY", "WAYLAND_DISPLAY",
                                                                                 "QT_QPA_PLATFORM"},
-                                                       stdout_to)};
+                                                       stdout_to, console)};
 }
 
 inline ProcessRun wait_tollmere(StartedRun& started) { return started.process->wait(); }

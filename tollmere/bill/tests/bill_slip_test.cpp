@@ -287,8 +287,8 @@ TEST(BillSlip, ALogoNameTheLayoutRefusesIsOneLineOnStderr) {
     EXPECT_TRUE(head.ok()) << head.failure();
     EXPECT_EQ(row_texts(rows.slip).front(), "      演示餐厅");
     EXPECT_EQ(rows.slip.describe("datawindow.header.height"), "288");
-    EXPECT_EQ(err, "tollmere: the slip goes on without the layout edit \"" +
-                       tollmere::gbk_to_utf8("p_1.Filename='标志's.bmp'") + "\": Line 1 Column 20: incorrect syntax.\n");
+    EXPECT_EQ(err, "tollmere: " + tollmere::gbk_to_utf8("结帐单格式修改\"p_1.Filename='标志's.bmp'\"未执行,照常打印:第1行第20列:语法错误") +
+                       "\n");
 }
 
 // The table's row gives the waiter, the persons, the time at the table and the memo, and the

@@ -311,8 +311,8 @@ TEST_F(DriverRoute, APaperOrZoomTheLayoutRefusesIsOneLineOnStderrAndTheSlipPrint
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_TRUE(cups_->next_job());
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        EXPECT_EQ(err.rfind(std::string("tollmere: the slip goes on without the layout edit \"") + c.statement +
-                                "\": Line 1 Column ",
+        EXPECT_EQ(err.rfind("tollmere: " + tollmere::gbk_to_utf8(std::string("结帐单格式修改\"") + c.statement +
+                                                               "\"未执行,照常打印:第1行第"),
                             0),
                   0u)
             << err;

@@ -18,6 +18,7 @@
 #include "testing/plain/temp_dir.h"
 #include "testing/small_filesystem.h"
 #include "tollmere/receipt/drawer_count.h"
+#include "tollmere/runtime/charset.h"
 
 namespace tollmere {
 namespace {
@@ -78,7 +79,7 @@ protected:
         const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(testing_support::TempDir::read(file), before) << what;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << what << ": " << said;
-        EXPECT_NE(said.find("not counted"), std::string::npos) << what << ": " << said;
+        EXPECT_NE(said.find(tollmere::gbk_to_utf8("的开钱箱次数未记录:")), std::string::npos) << what << ": " << said;
         EXPECT_EQ(files_ending(file.parent_path(), ".tmp"), 0) << what;
     }
 
@@ -229,7 +230,7 @@ TEST_F(DrawerCount, LinksToWhatIsNoFileMakeNothing) {
         fs::create_symlink(elsewhere / name, link);
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(count_in(link, "007"), CountResult::Unreadable) << name;
-        EXPECT_NE(::testing::internal::GetCapturedStderr().find("not a regular file"), std::string::npos) << name;
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find(tollmere::gbk_to_utf8("不是普通文件")), std::string::npos) << name;
         EXPECT_FALSE(fs::exists(elsewhere / (std::string(name) + ".lock"))) << name;
     }
 }

@@ -61,20 +61,20 @@ TEST(LayoutStatements, DataStoreAndControlAcceptRefuseAndDescribeAlike) {
         const char* described;
     } cases[] = {
         {"amount.width = 999", "", "amount.width", "999"},
-        {"amount.widht = 5", "Line 1 Column 1: unknown attribute widht.", "amount.width", "301"},
+        {"amount.widht = 5", "第1行第1列:未知属性widht", "amount.width", "301"},
         {"Memo.Width = 372 l_1.x2=372", "", "memo.width l_1.X2 amount.width", "372\n372\n301"},
         {"p_1.Filename='c:\\logo 1.bmp' datawindow.header.height = 288", "",
          "p_1.filename datawindow.header.height", "c:\\logo 1.bmp\n288"},
         {"datawindow.print.paper.size = 9 DataWindow.Zoom = 80", "", "datawindow.zoom datawindow.print.paper.size",
          "80\n9"},
-        {"memo.width 372", "Line 1 Column 1: incorrect syntax.", "memo.width", "1097"},
-        {"amount.x='abc'", "Line 1 Column 1: integer expected.", "amount.x", "210"},
-        {"nosuch.x=1", "Line 1 Column 1: unknown object nosuch.", "nosuch.x", "!"},
-        {"l_1.y = 3", "Line 1 Column 1: unknown attribute y.", "l_1.y", "!"},
+        {"memo.width 372", "第1行第1列:语法错误", "memo.width", "1097"},
+        {"amount.x='abc'", "第1行第1列:此处应为整数", "amount.x", "210"},
+        {"nosuch.x=1", "第1行第1列:未知对象nosuch", "nosuch.x", "!"},
+        {"l_1.y = 3", "第1行第1列:未知属性y", "l_1.y", "!"},
         // Statements before the bad one stand, as the runtime applies them in order.
-        {"amount.width = 5 amount.x=", "Line 1 Column 27: value expected.", "amount.width amount.x", "5\n210"},
-        {"t_1.text='open", "Line 1 Column 15: unterminated string.", "t_1.text", "合计"},
-        {"total.expression='amount +'", "Line 1 Column 1: bad expression: unexpected ''.", "total.expression",
+        {"amount.width = 5 amount.x=", "第1行第27列:此处应有值", "amount.width amount.x", "5\n210"},
+        {"t_1.text='open", "第1行第15列:字符串缺少结束引号", "t_1.text", "合计"},
+        {"total.expression='amount +'", "第1行第1列:表达式错误:此处不应有''", "total.expression",
          "amount * 2"},
         {"total.expression='describe(~'amount.width~')'", "", "total.type", "compute"},
         {"destroy l_1", "", "datawindow.objects", "p_1\tt_1\tmemo\tamount\ttotal"},
@@ -100,7 +100,7 @@ TEST(LayoutStatements, DeepExpressionsAreRefused) {
         for (int i = 0; i < times; ++i) out += part;
         return out;
     };
-    const std::string refused = "Line 1 Column 1: bad expression: nested too deeply.";
+    const std::string refused = "第1行第1列:表达式错误:嵌套层数过多";
     const std::string statements[] = {
         "total.expression='" + repeated("(", 100000) + "amount" + repeated(")", 100000) + "'",
         "total.expression='" + repeated("not ", 100000) + "amount'",
@@ -123,7 +123,7 @@ TEST(LayoutStatements, DeepExpressionsAreRefused) {
 TEST(LayoutStatements, WithoutALayoutNothingIsDescribedOrChanged) {
     DataStore none;
     EXPECT_EQ(none.describe("datawindow.objects memo.width"), "!\n!");
-    EXPECT_EQ(none.modify("memo.width = 1"), "Line 1 Column 1: no layout is assigned.");
+    EXPECT_EQ(none.modify("memo.width = 1"), "第1行第1列:未指定数据窗口对象");
     EXPECT_EQ(describe_layout(nullptr, "", ""), "!");
 }
 

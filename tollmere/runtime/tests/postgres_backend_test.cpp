@@ -6,6 +6,7 @@
 
 #include "testing/plain/monotonic_clock.h"
 #include "testing/postgres_cluster.h"
+#include "testing/silent_listener.h"
 #include "testing/plain/temp_dir.h"
 #include "testing/test_database.h"
 #include "tollmere/runtime/clock.h"
@@ -50,6 +51,26 @@ TEST(PostgresProfile, ServerNameDbparmAndLock) {
         EXPECT_EQ(got.count("password"), 0u);
         EXPECT_EQ(p.isolation, c.isolation);
     }
+}
+
+// Every address of the server takes the connection and never speaks: the connect gives up once,
+// after one bound for all of them together, and its text names the server. Three addresses, so
+// waiting the bound at each would show even on a slow machine.
+TEST(PostgresConnect, SilentAddressesShareOneBound) {
+    testing_support::SilentListener silent;
+    const std::string server = "127.0.0.1,127.0.0.1,127.0.0.1:" + std::to_string(silent.port());
+    FakeClock clock{DateTime::from_parts(2026, 12, 14, 12, 30, 0)};
+    Transaction desk{clock};
+    desk.DBMS = "PostgreSQL";
+    desk.ServerName = server;
+    desk.Database = "restaurant";
+    desk.LogId = "cashier";
+    const long long start = monotonic_ms();
+    EXPECT_EQ(desk.connect(), -1);
+    const long long waited = monotonic_ms() - start;
+    EXPECT_EQ(desk.SQLErrText, "数据库服务器" + server + "在" + std::to_string(PostgresBackend::kConnectWaitSeconds) +
+                                   "秒内未应答连接");
+    EXPECT_LT(waited, (PostgresBackend::kConnectWaitSeconds + 8) * 1000);
 }
 
 class ServerTransactions : public ::testing::Test {

@@ -60,13 +60,13 @@ TEST(RowExpression, ACallThatCannotBeBuiltSaysWhy) {
         const char* text;
         const char* error;
     } cases[] = {
-        {"trim(w, w)", "wrong argument count for trim"},
-        {"mid(w)", "wrong argument count for mid"},
-        {"getrow(1)", "wrong argument count for getrow"},
-        {"describe('x')", "describe needs a data window"},
-        {"sum(n)", "sum needs a data window"},
-        {"Frob(n)", "unknown function frob"},
-        {"frob(nowhere)", "unknown column nowhere"},  // the arguments are read first
+        {"trim(w, w)", "函数trim的参数个数不对"},
+        {"mid(w)", "函数mid的参数个数不对"},
+        {"getrow(1)", "函数getrow的参数个数不对"},
+        {"describe('x')", "函数describe需要数据窗口"},
+        {"sum(n)", "函数sum需要数据窗口"},
+        {"Frob(n)", "未知函数frob"},
+        {"frob(nowhere)", "未知列nowhere"},  // the arguments are read first
     };
     for (const auto& c : cases) {
         std::string error;

@@ -121,11 +121,11 @@ TEST(FailureRule, EntryPointCatchesAndReportsOnce) {
     EXPECT_EQ(at_entry_point(sink, "app", routine, -1), -1);
     EXPECT_EQ(closed, 1);  // what the routine opened was closed on the way out
     ASSERT_EQ(sink.boxes().size(), 1u);
-    EXPECT_EQ(sink.boxes()[0].text, "cannot bind openmbdrawer in adrawerdll.dll");
+    EXPECT_EQ(sink.boxes()[0].text, "无法在adrawerdll.dll中找到openmbdrawer");
     EXPECT_TRUE(at_entry_point(sink, "app", [] {}));
     EXPECT_FALSE(at_entry_point(sink, "app", [] { throw NullObjectFailure("gvar"); }));
     EXPECT_FALSE(at_entry_point(sink, "app", [] { (void)(Decimal(1) / Decimal()); }));
-    EXPECT_EQ(sink.boxes().back().text, "division by zero");
+    EXPECT_EQ(sink.boxes().back().text, "除数为零");
     EXPECT_EQ(at_entry_point(sink, "app", [] { return 7; }, -1), 7);
 }
 
@@ -135,10 +135,10 @@ TEST(FailureRule, EveryExceptionEndsOnlyTheRoutine) {
         const char* text;
     };
     const Case cases[] = {
-        {[] { throw std::bad_alloc(); }, "out of memory"},
-        {[] { (void)std::string("ab").at(5); }, "internal failure: basic_string::at"},
-        {[] { (void)std::stol("not a number"); }, "internal failure: stol"},
-        {[] { throw 42; }, "internal failure"},
+        {[] { throw std::bad_alloc(); }, "内存不足"},
+        {[] { (void)std::string("ab").at(5); }, "程序内部错误:basic_string::at"},
+        {[] { (void)std::stol("not a number"); }, "程序内部错误:stol"},
+        {[] { throw 42; }, "程序内部错误"},
     };
     for (const Case& c : cases) {
         CapturingMessageSink sink;

@@ -8,6 +8,7 @@
 
 #include "testing/plain/temp_dir.h"
 #include "testing/test_database.h"
+#include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/clock.h"
 #include "tollmere/runtime/nesting.h"
 #include "tollmere/runtime/sql_dialect.h"
@@ -259,8 +260,8 @@ const RunCase kRunCases[] = {
                 "order by int_flow desc)",
                 "D3", nullptr},
         RunCase{"division_by_zero", "select num_num / num_price from dish, orderdish where dish.ch_dishno = 'D3'",
-                nullptr, "division by zero"},
-        RunCase{"modulo_by_zero", "select 5 % 0", nullptr, "division by zero"},
+                nullptr, "除数为零", "division by zero"},
+        RunCase{"modulo_by_zero", "select 5 % 0", nullptr, "除数为零", "division by zero"},
         RunCase{"division_kept", "select 7 / 2", "3", nullptr},
         RunCase{"update_from_target_repeated",
                 "update bill set num_cost = o.num_num from bill, orderdish o where bill.ch_billno = o.ch_billno "
@@ -276,7 +277,7 @@ const RunCase kRunCases[] = {
                 "1", nullptr},
         RunCase{"update_set_other_table_fails",
                 "update b set o.num_num = 1 from bill b, orderdish o where b.ch_billno = o.ch_billno;select 1",
-                nullptr, "UPDATE sets a column of o"},
+                nullptr, "UPDATE修改了o的列"},
         RunCase{"update_from_left_join_fails",
                 "update b set num_cost = 1 from orderdish o left join bill b on b.ch_billno = o.ch_billno;select 1",
                 nullptr, "UPDATE ... FROM"},
@@ -319,7 +320,7 @@ TEST(DialectNesting, RefusedJustPastTheBound) {
         for (int depth : {kMaxNesting, kMaxNesting + 1}) {
             const std::string sql = "select " + repeated(k.open, depth) + "a/b" + repeated(k.close, depth);
             const Translation t = translate_tsql(sql);
-            EXPECT_EQ(t.error, depth > kMaxNesting ? "nested too deeply" : "") << k.name << " " << depth;
+            EXPECT_EQ(t.error, depth > kMaxNesting ? gbk_to_utf8("嵌套层数过多") : "") << k.name << " " << depth;
             EXPECT_EQ(t.sql.empty(), depth > kMaxNesting) << k.name << " " << depth;
         }
     }
@@ -368,12 +369,12 @@ TEST_P(HostileStatements, FailWithAText) {
         std::string sql;
         const char* error;  // the start of SQLErrText; "" for the engine's own words
     } cases[] = {
-        {"delete b from i.", "DELETE ... FROM: a table name is missing after i."},
-        {"update b set x = 1 from i.", "UPDATE ... FROM: a table name is missing after i."},
-        {"delete b from bill b, i.", "DELETE ... FROM: a table name is missing after i."},
+        {"delete b from i.", "DELETE ... FROM:i之后缺少表名"},
+        {"update b set x = 1 from i.", "UPDATE ... FROM:i之后缺少表名"},
+        {"delete b from bill b, i.", "DELETE ... FROM:i之后缺少表名"},
         {"select " + dangling, ""},
-        {"select " + repeated("(", 100000) + "1" + repeated(")", 100000), "nested too deeply"},
-        {"select " + repeated("case when 1 = 1 then ", 5000) + "1" + repeated(" end", 5000), "nested too deeply"},
+        {"select " + repeated("(", 100000) + "1" + repeated(")", 100000), "嵌套层数过多"},
+        {"select " + repeated("case when 1 = 1 then ", 5000) + "1" + repeated(" end", 5000), "嵌套层数过多"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(sqlca.execute(c.sql), -1) << c.sql.substr(0, 40);

@@ -171,7 +171,7 @@ TEST_F(SqlcaTest, SelectIntoResults) {
     EXPECT_EQ(sqlca.select_into("select sys_var_value, sys_var_name from t_sys_system where sys_var_id = ?",
                                 {"empty"}, {Into(plain)}),
               -1);
-    EXPECT_EQ(sqlca.SQLErrText, "the select returns 2 columns for 1 host variables");
+    EXPECT_EQ(sqlca.SQLErrText, "查询返回2列,而宿主变量有1个");
 
     EXPECT_EQ(sqlca.execute("select \"double quoted literal\" from t_sys_system"), -1);
     EXPECT_NE(sqlca.SQLErrText.find("no such column"), std::string::npos);
@@ -207,7 +207,7 @@ TEST_F(SqlcaTest, HostVariablesAreBoundNeverSpliced) {
     EXPECT_EQ(back.value(), hostile);
     EXPECT_EQ(sqlca.execute("select 1; drop table t_sys_system"), -1);  // one statement only
     EXPECT_EQ(sqlca.execute("insert into t_sys_system (sys_var_id) values (?)", {}), -1);
-    EXPECT_NE(sqlca.SQLErrText.find("host variables"), std::string::npos);
+    EXPECT_NE(sqlca.SQLErrText.find("宿主变量"), std::string::npos);
 }
 
 TEST_F(SqlcaTest, TextIsGbkInsideAndUtf8InTheFile) {
