@@ -90,7 +90,7 @@ int run(int argc, char** argv) {
         status = 3;
     }
     if (status == 0 && report_error != 0) {
-        std::cerr << "tollmere: cannot write the report to standard output: " << std::strerror(report_error)
+        std::cerr << tollmere::gbk_to_utf8("tollmere: 无法把报告写到标准输出: ") << std::strerror(report_error)
                   << std::endl;
         status = 2;
     }

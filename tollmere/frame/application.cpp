@@ -83,9 +83,8 @@ bool Application::open(const std::string&) {
     Transaction& sqlca = g.sqlca;
     // The file holds the password; start-up goes on, but says so where an operator looks.
     if (registry_.readable_by_others())
-        std::cerr << "tollmere: warning: " << gbk_to_utf8(registry_.path())
-                  << " can be read by other users and holds the database password; make it readable by its "
-                     "owner only (chmod 600)"
+        std::cerr << gbk_to_utf8("tollmere: 警告: " + registry_.path() +
+                                 "其他用户可以读取,其中有数据库密码;请设为仅所有者可读(chmod 600)")
                   << std::endl;
     // A device map or settings file that was named but cannot be read would otherwise fall back
     // to the defaults in silence: a slip on this machine's own /dev/ttyS0, another printer model.

@@ -23,8 +23,8 @@ std::string pos_value(const n_global& gvar, const char* key, const char* fallbac
 void warn_setting(n_global& gvar, const std::string& key, const std::string& value, const std::string& taken) {
     if (!gvar.warned_settings.insert(key).second) return;
     const std::string file = native_path(gvar.initfile).filename().string();
-    std::cerr << "tollmere: warning: " << file << " [pos] " << key << "=" << gbk_to_utf8(value)
-              << " is out of bounds; " << taken << " is used" << std::endl;
+    std::cerr << gbk_to_utf8("tollmere: 警告: ") << file
+              << gbk_to_utf8(" [pos] " + key + "=" + value + "超出范围,改用" + taken) << std::endl;
 }
 
 std::int16_t line_width_setting(n_global& gvar) {
@@ -33,7 +33,7 @@ std::int16_t line_width_setting(n_global& gvar) {
     const std::optional<Decimal> number = Decimal::parse(value);
     const std::int64_t width = number ? number->truncated() : 0;
     if (width >= 1 && width <= kLargestLineWidth) return static_cast<std::int16_t>(width);
-    warn_setting(gvar, "prt_len", value, "the line width 40");
+    warn_setting(gvar, "prt_len", value, "行宽40");
     return kDefaultLineWidth;
 }
 
@@ -42,7 +42,7 @@ std::int32_t line_pause_setting(n_global& gvar) {
     if (tenths == "0") return 0;
     const Decimal value = to_decimal(tenths);
     if (value > Decimal(kLargestLinePauseTenths)) {
-        warn_setting(gvar, "print_time_row", tenths, "50 (5 s)");
+        warn_setting(gvar, "print_time_row", tenths, "50(5秒)");
         return kLargestLinePauseTenths * kMsPerTenth;
     }
     const std::int64_t ms = (value * Decimal(kMsPerTenth)).truncated();
@@ -52,7 +52,7 @@ std::int32_t line_pause_setting(n_global& gvar) {
 std::int32_t byte_pause_setting(n_global& gvar) {
     const long ms = profile_int(gvar.initfile, "pos", "print_time", 0);
     if (ms >= 0 && ms <= kLargestBytePauseMs) return static_cast<std::int32_t>(ms);
-    warn_setting(gvar, "print_time", pos_value(gvar, "print_time", "0"), "8 ms");
+    warn_setting(gvar, "print_time", pos_value(gvar, "print_time", "0"), "8毫秒");
     return kOutOfRangeBytePauseMs;
 }
 

@@ -221,7 +221,7 @@ TEST(TollmereProcess, SettingsReportThatCannotBeWrittenFailsTheRun) {
         Installation inst;
         const ProcessRun run = run_tollmere(inst.run_dir, inst.env(), {}, c.to);
         EXPECT_EQ(run.status, 2) << run.err;
-        EXPECT_EQ(without_scheduler_line(run.err), std::string("tollmere: cannot write the report to standard output: ") + c.reason + "\n");
+        EXPECT_EQ(without_scheduler_line(run.err), u8("tollmere: 无法把报告写到标准输出: ") + c.reason + "\n");
         // Nothing of the report went into a file that took the closed descriptor's place.
         EXPECT_EQ(TempDir::read(inst.db).find("terminal-to-printer"), std::string::npos);
     }

@@ -171,9 +171,8 @@ TEST_F(ApplicationStart, RegistryReadableByOthersIsWarnedAboutAndStartUpGoesOn) 
         if ((mode & std::filesystem::perms::others_read) == std::filesystem::perms::none) {
             EXPECT_EQ(err, "");
         } else {
-            EXPECT_EQ(err, "tollmere: warning: " + file.string() +
-                               " can be read by other users and holds the database password; make it readable by "
-                               "its owner only (chmod 600)\n");
+            EXPECT_EQ(err, tollmere::gbk_to_utf8("tollmere: 警告: " + file.string() +
+                                       "其他用户可以读取,其中有数据库密码;请设为仅所有者可读(chmod 600)\n"));
         }
     }
 }

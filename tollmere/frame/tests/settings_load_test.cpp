@@ -6,6 +6,7 @@
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/layouts/installation_layouts.h"
+#include "tollmere/runtime/charset.h"
 
 using tollmere::Icon;
 using tollmere::n_global;
@@ -136,8 +137,8 @@ TEST_F(SettingsLoad, LineWidthOutsideItsLimitsTakesTheDefault) {
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(gvar().gi_prt_len, c.width);
         if (c.width == 40)
-            EXPECT_EQ(err, std::string("tollmere: warning: Ormbelv4.ini [pos] prt_len=") + c.value +
-                                " is out of bounds; the line width 40 is used\n");
+            EXPECT_EQ(err, tollmere::gbk_to_utf8(std::string("tollmere: 警告: Ormbelv4.ini [pos] prt_len=") + c.value +
+                                       "超出范围,改用行宽40\n"));
         else
             EXPECT_EQ(err, "");
     }

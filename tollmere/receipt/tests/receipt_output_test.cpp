@@ -6,6 +6,7 @@
 
 #include "testing/plain/monotonic_clock.h"
 #include "tollmere/receipt/tests/receipt_fixture.h"
+#include "tollmere/runtime/charset.h"
 
 namespace tollmere {
 namespace {
@@ -143,9 +144,8 @@ TEST(ReceiptOutput, PausesOutOfBoundsAreReportedOnce) {
         c.gfunc().of_print(std::vector<Text>{T("x"), T("y")});
     }
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "tollmere: warning: Ormbelv4.ini [pos] print_time=1000 is out of bounds; 8 ms is used\n"
-              "tollmere: warning: Ormbelv4.ini [pos] print_time_row=99999999999 is out of bounds; 50 (5 s) is "
-              "used\n");
+              tollmere::gbk_to_utf8("tollmere: 警告: Ormbelv4.ini [pos] print_time=1000超出范围,改用8毫秒\n"
+                                    "tollmere: 警告: Ormbelv4.ini [pos] print_time_row=99999999999超出范围,改用50(5秒)\n"));
 }
 
 TEST(ReceiptOutput, RealPausesLastAtLeastTheirLength) {
