@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The include check over a small tree of its own: three layers (low < mid < top), each with a
 tests/ folder, a fixtures folder for low's tests, and an executable's main.cpp that belongs to no
-folder. The tree as made passes; each planted include fails with the file, the line and the
-edge that nobody declared."""
+folder; and a program whose sub-folders are layers of their own (gw: text < server) under one
+tests/ folder, as the gateway's are. The tree as made passes; each planted include fails with
+the file, the line and the edge that nobody declared."""
 import pathlib
 import subprocess
 import sys
@@ -26,6 +27,10 @@ TREE = {
     "top/tests/helper.h": "",
     "top/tests/top_test.cpp": '#include "top/tests/helper.h"\n#include "fixtures/low/fixture.h"\n',
     "tools/tool.h": "",
+    "gw/text/gbk.h": "",
+    "gw/server/server.h": '#include "gw/text/gbk.h"\n',
+    "gw/main.cpp": '#include "gw/server/server.h"\n',
+    "gw/tests/gw_test.cpp": '#include "gw/server/server.h"\n#include "gw/text/gbk.h"\n',
 }
 
 # target, folder, uses, excludes: what the build writes for this tree
@@ -36,6 +41,9 @@ MAP = [
     ("mid", "mid", "low", "/tests/"),
     ("top", "top", "mid Threads::Threads", r"/tests/ /main\.cpp$"),
     ("top_tests", "top/tests", "top low_fixtures", ""),
+    ("gw_text", "gw/text", "", ""),
+    ("gw_server", "gw/server", "gw_text", ""),
+    ("gw_tests", "gw/tests", "gw_server", ""),
 ]
 
 # (planted file, its text, the line the check prints)
@@ -50,6 +58,9 @@ PLANTED = [
      'fixtures/low/fixture.h:1: #include "mid/constants.h": low_fixtures does not use mid (mid)'),
     ("mid/mid.cpp", '  #  include "tools/tool.h"\n',
      'mid/mid.cpp:1: #include "tools/tool.h": the file belongs to no folder library'),
+    # a lower sub-folder reaching up to a sibling that comes after it
+    ("gw/text/gbk.h", '#include "gw/server/server.h"\n',
+     'gw/text/gbk.h:1: #include "gw/server/server.h": gw_text does not use gw_server (gw/server)'),
 ]
 
 
