@@ -11,7 +11,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "testing/plain/loopback.h"
 
 namespace testing_support {
 namespace {
@@ -32,24 +31,15 @@ struct Client {
 
 }  // namespace
 
-PasswordScheduler::PasswordScheduler(const std::filesystem::path& dir) : socket_((dir / "asking.sock").string()) {
-    listen_fd_ = listen_on_unix_socket(socket_, stop_pipe_);
-    thread_ = std::thread([this] { run(); });
-}
-
-PasswordScheduler::~PasswordScheduler() {
-    char b = 1;
-    (void)!write(stop_pipe_[1], &b, 1);
-    thread_.join();
-    close(listen_fd_);
-    close(stop_pipe_[0]);
-    close(stop_pipe_[1]);
+PasswordScheduler::PasswordScheduler(const std::filesystem::path& dir)
+    : socket_((dir / "asking.sock").string()), server_(socket_) {
+    server_.start([this] { run(); });
 }
 
 void PasswordScheduler::run() {
     std::vector<Client> clients;
     for (;;) {
-        std::vector<pollfd> fds{{stop_pipe_[0], POLLIN, 0}, {listen_fd_, POLLIN, 0}};
+        std::vector<pollfd> fds{{server_.stop_fd(), POLLIN, 0}, {server_.listen_fd(), POLLIN, 0}};
         for (const Client& c : clients) fds.push_back({c.fd, POLLIN, 0});
         if (poll(fds.data(), fds.size(), -1) < 0) continue;
         if (fds[0].revents) break;
@@ -72,7 +62,7 @@ void PasswordScheduler::run() {
         }
         std::erase_if(clients, [](const Client& c) { return c.fd < 0; });
         if (fds[1].revents) {
-            const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            const int fd = accept4(server_.listen_fd(), nullptr, nullptr, SOCK_CLOEXEC);
             if (fd >= 0) clients.push_back({fd, {}});
         }
     }

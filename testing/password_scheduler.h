@@ -5,7 +5,8 @@
 
 #include <filesystem>
 #include <string>
-#include <thread>
+
+#include "testing/plain/unix_socket_server.h"
 
 namespace testing_support {
 
@@ -13,7 +14,6 @@ class PasswordScheduler {
 public:
     // Listens on `dir`/asking.sock. Throws when it cannot.
     explicit PasswordScheduler(const std::filesystem::path& dir);
-    ~PasswordScheduler();
     PasswordScheduler(const PasswordScheduler&) = delete;
     PasswordScheduler& operator=(const PasswordScheduler&) = delete;
 
@@ -24,9 +24,7 @@ private:
     void run();
 
     std::string socket_;
-    int listen_fd_ = -1;
-    int stop_pipe_[2] = {-1, -1};
-    std::thread thread_;
+    UnixSocketServer server_;
 };
 
 }  // namespace testing_support

@@ -10,7 +10,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "testing/plain/loopback.h"
 
 namespace testing_support {
 namespace {
@@ -45,18 +44,8 @@ constexpr const char* kDocumentAttribute = "last-document";
 }  // namespace
 
 SchedulerProxy::SchedulerProxy(const std::string& scheduler_socket, const std::filesystem::path& dir)
-    : scheduler_(scheduler_socket), socket_((dir / "proxy.sock").string()) {
-    listen_fd_ = listen_on_unix_socket(socket_, stop_pipe_);
-    thread_ = std::thread([this] { run(); });
-}
-
-SchedulerProxy::~SchedulerProxy() {
-    char b = 1;
-    (void)!write(stop_pipe_[1], &b, 1);
-    thread_.join();
-    close(listen_fd_);
-    close(stop_pipe_[0]);
-    close(stop_pipe_[1]);
+    : scheduler_(scheduler_socket), socket_((dir / "proxy.sock").string()), server_(socket_) {
+    server_.start([this] { run(); });
 }
 
 void SchedulerProxy::run() {
@@ -67,7 +56,7 @@ void SchedulerProxy::run() {
         link.scheduler = -1;
     };
     for (;;) {
-        std::vector<pollfd> fds{{stop_pipe_[0], POLLIN, 0}, {listen_fd_, POLLIN, 0}};
+        std::vector<pollfd> fds{{server_.stop_fd(), POLLIN, 0}, {server_.listen_fd(), POLLIN, 0}};
         for (const Link& link : links) {
             fds.push_back({link.client, POLLIN, 0});
             fds.push_back({link.scheduler, POLLIN, 0});  // a held link's -1 is passed over
@@ -75,7 +64,7 @@ void SchedulerProxy::run() {
         if (poll(fds.data(), fds.size(), -1) < 0) continue;
         if (fds[0].revents) break;
         if (fds[1].revents) {
-            const int client = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            const int client = accept4(server_.listen_fd(), nullptr, nullptr, SOCK_CLOEXEC);
             if (client >= 0) {
                 Link link{client, -1};
                 if (!everything) {

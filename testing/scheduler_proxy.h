@@ -9,7 +9,8 @@
 #include <atomic>
 #include <filesystem>
 #include <string>
-#include <thread>
+
+#include "testing/plain/unix_socket_server.h"
 
 namespace testing_support {
 
@@ -23,7 +24,6 @@ public:
 
     // Listens on `dir`/proxy.sock for the scheduler at `scheduler_socket`. Throws when it cannot.
     SchedulerProxy(const std::string& scheduler_socket, const std::filesystem::path& dir);
-    ~SchedulerProxy();
     SchedulerProxy(const SchedulerProxy&) = delete;
     SchedulerProxy& operator=(const SchedulerProxy&) = delete;
 
@@ -36,10 +36,8 @@ private:
 
     std::string scheduler_;
     std::string socket_;
-    int listen_fd_ = -1;
-    int stop_pipe_[2] = {-1, -1};
     std::atomic<Hold> hold_{Hold::Nothing};
-    std::thread thread_;
+    UnixSocketServer server_;  // last: stopped before the rest goes
 };
 
 }  // namespace testing_support
