@@ -27,13 +27,15 @@ struct FaultyRun {
     // Terminal 1 prints on `port`.
     explicit FaultyRun(const char* port = "COM2") {
         ctx.sql(std::string("update mesk_sys_plane set vch_com = '") + port + "' where plane = '1'");
-        ctx.g.sqlca.disconnect();  // the last connection folds the log into the file
+        EXPECT_TRUE(ctx.g.sqlca.disconnect().ok());  // the last connection folds the log into the file
         std::filesystem::copy_file(db_file(), ctx.dir / "template.db");
         reset(0);
     }
     std::filesystem::path db_file() const { return ctx.database.database; }
     void reset(long fail_at) {
-        ctx.g.sqlca.disconnect();
+        if (ctx.g.sqlca.connected()) {
+            EXPECT_TRUE(ctx.g.sqlca.disconnect().ok());
+        }
         for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(db_file().string() + suffix);
         std::filesystem::copy_file(ctx.dir / "template.db", db_file(),
                                    std::filesystem::copy_options::overwrite_existing);
@@ -41,8 +43,10 @@ struct FaultyRun {
         ctx.boxes.clear();
         *plan = FaultPlan{};
         plan->fail_at = fail_at;
-        if (ctx.g.sqlca.connect(std::make_unique<runtime_test::FaultySqlBackend>(ctx.clock, plan)) != 0)
-            throw std::runtime_error("connect: " + ctx.g.sqlca.SQLErrText);
+        if (const tollmere::SqlResult connected =
+                ctx.g.sqlca.connect(std::make_unique<runtime_test::FaultySqlBackend>(ctx.clock, plan));
+            !connected.ok())
+            throw std::runtime_error("connect: " + connected.error);
     }
     Rows record() const {
         return ctx.peek.rows("select t.ch_tableno, t.ch_state, t.ch_kind, ifnull(t.dt_opertime, '-'), "
@@ -173,7 +177,7 @@ TEST(EditorSaveFaults, EveryFailedOperationSavesAllOrNothingAndTheEditsStay) {
     auto save = [&](long fail_at) {
         run.reset(0);
         tollmere::TerminalPrinterEditor editor(run.ctx.g);
-        editor.retrieve();
+        EXPECT_GE(editor.retrieve(), 0);
         editor.set_item(2, "vch_com", tollmere::Value("COM4"));
         editor.remove();  // the current row, the first
         editor.add();

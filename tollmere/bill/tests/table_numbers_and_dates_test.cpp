@@ -48,7 +48,7 @@ TEST_P(TableNumbers, MatchAsEqualsDoesForTheServiceAndMinimumCharges) {
             EXPECT_NE(plain[2].find("应收:37.00"), std::string::npos) << plain[2];
         }
         EXPECT_EQ(money, plain);
-        ctx.g.sqlca.rollback();
+        EXPECT_TRUE(ctx.g.sqlca.rollback().ok());
     }
 }
 

@@ -1,12 +1,14 @@
 // The terminal-to-printer settings editor on a SQLite file and on the server: the buttons, the blank-terminal
 // check, and saves that fail (a duplicate terminal, a row changed underneath by another
 // front desk, a failed COMMIT) without losing the user's edits.
+#include "tollmere/bill/terminal_printer_editor.h"
+
 #include <gtest/gtest.h>
 
-#include "testing/test_database.h"
 #include "testing/plain/temp_dir.h"
+#include "testing/test_database.h"
 #include "testing/tollmere/frame/frame_fixture.h"
-#include "tollmere/bill/terminal_printer_editor.h"
+#include "testing/tollmere/runtime/sql_result_codes.h"
 #include "tollmere/bill/w_tollmere.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"

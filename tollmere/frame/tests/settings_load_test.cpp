@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "testing/tollmere/frame/frame_fixture.h"
+#include "testing/tollmere/runtime/sql_result_codes.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/layouts/installation_layouts.h"
@@ -181,7 +182,9 @@ TEST_F(SettingsLoad, BusinessParameters) {
                           {"2", "1", false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.manage) + "/" + c.salesunit);
-        ctx.g.sqlca.disconnect();
+        if (ctx.g.sqlca.connected()) {
+            EXPECT_TRUE(ctx.g.sqlca.disconnect().ok());
+        }
         ctx.peek.exec(std::string("update mesk_sys_parameter set vch_value = '") + c.manage +
                       "' where vch_parameter = 'sys_store_manage';" +
                       "update mesk_sys_parameter set vch_value = '" + c.salesunit +
@@ -307,7 +310,7 @@ TEST_F(SettingsLoad, BranchCodeNullAndFailedQuery) {
         ctx.boxes.clear();
         EXPECT_FALSE(load());
         EXPECT_EQ(box_texts(), std::vector<std::string>{std::string("获取分店编码失败！\n") + c.text});
-        ctx.g.sqlca.rollback();
+        EXPECT_TRUE(ctx.g.sqlca.rollback().ok());
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/tollmere/frame/frame_fixture.h"
+#include "testing/tollmere/runtime/sql_result_codes.h"
 #include "tollmere/frame/gf_get_sysparm.h"
 #include "tollmere/frame/n_func.h"
 
@@ -46,7 +47,7 @@ TEST_P(SystemParameters, ReadersGiveValueDefaultOrNull) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
-        EXPECT_EQ(tollmere::gf_get_sysparm(ctx.g, c.key, c.fallback), c.parameter);
+        EXPECT_EQ(tollmere::gf_get_sysparm(ctx.g, c.key, c.fallback).value, c.parameter);
         EXPECT_EQ(gfunc().f_get_sysparm(c.key, c.fallback), c.parameter);
         EXPECT_EQ(gfunc().of_get_sysvar(c.key), c.variable);
     }
@@ -62,24 +63,24 @@ TEST_P(SystemParameters, SetSysparmInsertsNewKeyUncommitted) {
     EXPECT_EQ(gfunc().f_set_sysparm("round_mode", "2", "舍入方式"), 1);
     EXPECT_EQ(gfunc().f_get_sysparm("round_mode", "d"), Text("2"));
     EXPECT_TRUE(ctx.peek.rows("select * from mesk_sys_parameter where vch_parameter = 'round_mode'").empty());
-    ctx.g.sqlca.commit();
+    EXPECT_TRUE(ctx.g.sqlca.commit().ok());
     EXPECT_EQ(ctx.peek.rows("select vch_value, vch_explain from mesk_sys_parameter where vch_parameter = 'round_mode'"),
               (std::vector<std::vector<std::string>>{{"2", "舍入方式"}}));
 }
 
 TEST_P(SystemParameters, SetSysparmUpdatesEveryRowOfKeyAndKeepsExplanation) {
-    ctx.g.sqlca.disconnect();
+    EXPECT_TRUE(ctx.g.sqlca.disconnect().ok());
     ctx.peek.exec("insert into mesk_sys_parameter values ('bp_title', 'second', 'y')");
     ctx.connect();
     EXPECT_EQ(gfunc().f_set_sysparm("bp_title", "新标题", "ignored"), 1);
-    ctx.g.sqlca.commit();
+    EXPECT_TRUE(ctx.g.sqlca.commit().ok());
     EXPECT_EQ(ctx.peek.rows("select vch_value, vch_explain from mesk_sys_parameter where vch_parameter = 'bp_title' "
                             "order by vch_explain"),
               (std::vector<std::vector<std::string>>{{"新标题", "x"}, {"新标题", "y"}}));
 }
 
 TEST_P(SystemParameters, SetSysparmReportsFailedStatement) {
-    ctx.g.sqlca.disconnect();
+    EXPECT_TRUE(ctx.g.sqlca.disconnect().ok());
     ctx.peek.exec("drop table mesk_sys_parameter");
     ctx.connect();
     EXPECT_EQ(gfunc().f_set_sysparm("round_mode", "2", "m"), 0);
@@ -100,7 +101,7 @@ TEST_P(SystemParameters, SetSysvarInsertsMissingCodeAndCommits) {
 }
 
 TEST_P(SystemParameters, SetSysvarUpdatesDuplicatesWithoutAddingAnother) {
-    ctx.g.sqlca.disconnect();
+    EXPECT_TRUE(ctx.g.sqlca.disconnect().ok());
     ctx.peek.exec("insert into t_sys_system values ('IS_DISTRIBUTED', 'role', '0')");
     ctx.connect();
     EXPECT_TRUE(gfunc().of_set_sysvar("is_distributed", "3"));
@@ -116,7 +117,7 @@ TEST_P(SystemParameters, SetSysvarFailedInsertRollsBackWholeTransaction) {
 }
 
 TEST_P(SystemParameters, SetSysvarFailedUpdateRollsBack) {
-    ctx.g.sqlca.disconnect();
+    EXPECT_TRUE(ctx.g.sqlca.disconnect().ok());
     ctx.peek.exec("drop table t_sys_system");
     ctx.connect();
     ASSERT_EQ(gfunc().f_set_sysparm("round_mode", "2", "m"), 1);
