@@ -4,6 +4,7 @@
 // here as a wrong slip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -88,13 +89,20 @@ TEST_P(PreBillFaults, EveryFailedOperationPrintsTheRightSlipOrNothing) {
     ASSERT_EQ(clean.result, "");
     ASSERT_NE(clean.printed, "");
     ASSERT_NE(clean.record, before);
+    // The window reads its terminal grid first and ends that read with a COMMIT, which has
+    // nothing to lose; every other operation that fails is said, the grid's read included.
+    const std::vector<std::string> log = run.plan->log;
+    const auto grid_commit = std::find(log.begin(), log.end(), "commit");
+    const auto road = std::find_if(log.begin(), log.end(),
+                                   [](const std::string& what) { return what.find("ch_billno") != std::string::npos; });
+    ASSERT_LT(grid_commit, road);
+    const long harmless = long(grid_commit - log.begin()) + 1;
 
-    long printed = 0;
     for (long n = 1; n <= clean.operations; ++n) {
         const Outcome out = pre_bill(run, GetParam(), n);
         SCOPED_TRACE("operation " + std::to_string(n) + ": " + out.failed_operation);
-        if (out.result.empty()) {
-            ++printed;
+        if (n == harmless) {
+            EXPECT_EQ(out.result, "");
             EXPECT_EQ(out.printed, clean.printed);
             EXPECT_EQ(out.record, clean.record);
         } else {
@@ -103,8 +111,6 @@ TEST_P(PreBillFaults, EveryFailedOperationPrintsTheRightSlipOrNothing) {
             EXPECT_EQ(out.record, before);
         }
     }
-    // Operations before the pre-bill (the editor's grid) may fail without harm; most may not.
-    EXPECT_LT(printed, clean.operations / 4);
 }
 
 TEST_P(PreBillFaults, ASlipThatDidNotPrintIsTakenBackOrSaysItWasNot) {

@@ -314,4 +314,31 @@ TEST_F(SettingsLoad, BranchCodeNullAndFailedQuery) {
     }
 }
 
+// A parameter without a row takes its default in silence; a read of the start-up settings
+// that fails says so once, with the database's text, and start-up reads on no default in its
+// place (the parameters are read last, the role first).
+TEST_F(SettingsLoad, AFailedReadOfTheRoleOrTheParametersIsSaidOnce) {
+    ctx.peek.exec("delete from mesk_sys_parameter where vch_parameter = 'sys_business_mode'");
+    ASSERT_TRUE(load());
+    EXPECT_TRUE(ctx.boxes.boxes().empty());
+    EXPECT_EQ(gvar().gi_business_mode, Nullable<std::int16_t>(std::int16_t(1)));
+    EXPECT_TRUE(ctx.g.sqlca.rollback().ok());
+
+    const struct {
+        const char* change;
+        const char* box;
+    } cases[] = {
+        {"drop table mesk_sys_parameter", "读取系统参数失败！\nsys_business_mode: no such table: mesk_sys_parameter"},
+        {"drop table t_sys_system", "读取数据库类型失败！\nno such table: t_sys_system"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        ctx.peek.exec(c.change);
+        ctx.boxes.clear();
+        EXPECT_FALSE(load());
+        EXPECT_EQ(box_texts(), std::vector<std::string>{c.box});
+        EXPECT_TRUE(ctx.g.sqlca.rollback().ok());
+    }
+}
+
 }  // namespace

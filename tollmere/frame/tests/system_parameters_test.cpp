@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/tollmere/frame/frame_fixture.h"
+#include "testing/tollmere/runtime/faulty_sql_backend.h"
 #include "testing/tollmere/runtime/sql_result_codes.h"
 #include "tollmere/frame/gf_get_sysparm.h"
 #include "tollmere/frame/n_func.h"
@@ -84,6 +85,23 @@ TEST_P(SystemParameters, SetSysparmReportsFailedStatement) {
     ctx.peek.exec("drop table mesk_sys_parameter");
     ctx.connect();
     EXPECT_EQ(gfunc().f_set_sysparm("round_mode", "2", "m"), 0);
+}
+
+// A count that could not be read says nothing about the row: nothing is written, where a
+// count taken for 0 would add a second row for a parameter that has one.
+TEST(SetSysparm, AFailedCountWritesNothing) {
+    frame_test::FrameContext ctx;
+    ctx.peek.exec("insert into mesk_sys_parameter values ('round_mode', '1', 'x')");
+    auto plan = std::make_shared<runtime_test::FaultPlan>();
+    plan->fail_at = 1;
+    frame_test::use_database(ctx.g.sqlca, ctx.database);
+    ASSERT_TRUE(ctx.g.sqlca.connect(std::make_unique<runtime_test::FaultySqlBackend>(ctx.clock, plan)).ok());
+    ctx.g.create_gfunc();
+    EXPECT_EQ(ctx.g.gfunc->f_set_sysparm("round_mode", "2", "m"), 0);
+    EXPECT_EQ(plan->operations, 1);
+    EXPECT_TRUE(ctx.g.sqlca.commit().ok());
+    EXPECT_EQ(ctx.peek.rows("select vch_value from mesk_sys_parameter where vch_parameter = 'round_mode'"),
+              (std::vector<std::vector<std::string>>{{"1"}}));
 }
 
 TEST_P(SystemParameters, SetSysvarUpdatesTrimmedCaseFoldedCodeAndCommits) {

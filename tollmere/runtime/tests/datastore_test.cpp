@@ -227,6 +227,12 @@ TEST(DataStoreSort, OrdersAndNulls) {
     EXPECT_EQ(ds.set_sort("open_number X"), -1);
 }
 
+// The text file's bytes reach the disk only when the stream is closed: a full device shows
+// there, and the save fails.
+TEST(DataStoreText, ASaveThatCannotBeWrittenFails) {
+    EXPECT_EQ(filled().save_as("/dev/full", SaveAsType::Text), -1);
+}
+
 TEST(DataStoreDbase, RoundTripReadableByShapelib) {
     testing_support::TempDir dir;
     DataStore ds = filled();
