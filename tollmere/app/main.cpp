@@ -1,8 +1,8 @@
 // The tollmere executable: the library run as its own application. Exit status 0 after the
 // window has closed (a pre-bill request: the pre-bill printed), 1 when a named start-up file
-// could not be read or the database connection failed, 2 when a routine failed or the settings
-// editor's report could not be written, 3 when a pre-bill request printed nothing; the message
-// of each failure is on stderr.
+// could not be read or the database connection failed, 2 when a routine failed, the settings
+// editor could not read the terminals table or its report could not be written, 3 when a
+// pre-bill request printed nothing; the message of each failure is on stderr.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -65,6 +65,7 @@ int run(int argc, char** argv) {
 #endif
     std::string pre_bill_failure;
     int report_error = 0;
+    bool grid_unread = false;
     tollmere::Application app(runtime, tollmere::Registry::from_environment(), [&](tollmere::Globals& g) {
         tollmere::w_tollmere window(g);
 #ifdef TOLLMERE_WITH_QT
@@ -73,6 +74,11 @@ int run(int argc, char** argv) {
         window.open();
         if (window.mode() == tollmere::w_tollmere::Mode::PreBill) {
             pre_bill_failure = window.pre_bill_result();
+            return;
+        }
+        // The message box has said why the grid could not be read; no report of an empty one.
+        if (!window.grid_read()) {
+            grid_unread = true;
             return;
         }
         if (screen && window.mode() == tollmere::w_tollmere::Mode::SettingsEditor) return;
@@ -89,6 +95,7 @@ int run(int argc, char** argv) {
         std::cerr << tollmere::gbk_to_utf8(pre_bill_failure) << std::endl;
         status = 3;
     }
+    if (status == 0 && grid_unread) status = 2;
     if (status == 0 && report_error != 0) {
         std::cerr << tollmere::gbk_to_utf8("tollmere: 无法把报告写到标准输出: ") << std::strerror(report_error)
                   << std::endl;

@@ -148,8 +148,8 @@ Figures measure(const fs::path& dir, int lines, int runs, const Target& target) 
     g.sqlca.ServerName = target.server;
     g.sqlca.LogId = target.user;
     if (const char* password = std::getenv("PGPASSWORD")) g.sqlca.LogPass = password;
-    if (g.sqlca.connect() != 0) {
-        std::fprintf(stderr, "connect: %s\n", g.sqlca.SQLErrText.c_str());
+    if (const tollmere::SqlResult connected = g.sqlca.connect(); !connected.ok()) {
+        std::fprintf(stderr, "connect: %s\n", connected.error.c_str());
         std::exit(1);
     }
     tollmere::PlatformOptions options;
@@ -174,7 +174,7 @@ Figures measure(const fs::path& dir, int lines, int runs, const Target& target) 
                                                              tollmere::Text(std::string("1")));
         times.push_back(now_ms() - start);
         statements = g.sqlca.statements() - before;
-        g.sqlca.rollback();
+        (void)g.sqlca.rollback();  // the run is over either way; the next one begins afresh
         if (!result.empty()) {
             std::fprintf(stderr, "pre-bill failed\n");
             std::exit(1);

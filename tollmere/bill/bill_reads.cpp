@@ -1,38 +1,46 @@
 #include "tollmere/bill/bill_reads.h"
 
-#include "tollmere/bill/bill_parameters.h"
+#include "tollmere/frame/gf_get_sysparm.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/runtime/cursor.h"
+#include "tollmere/runtime/datastore.h"
 
 namespace tollmere {
 
 BillReads::BillReads(Globals& globals) : g(globals), sqlca(globals.sqlca) {}
 
 Text BillReads::parameter(const char* key, const char* fallback) {
-    Text value = bill_parameter(g, key, fallback);
-    check(sqlca.SQLCode);
-    return value;
+    const SysparmRead got = gf_get_sysparm(g, Text(std::string(key)), Text(std::string(fallback)));
+    check(got.read);
+    return got.value;
 }
 
-long BillReads::select_into(const std::string& sql, const std::vector<Value>& params,
-                            std::initializer_list<Into> into) {
-    return check(sqlca.select_into(sql, params, into));
+const SqlResult& BillReads::select_into(const std::string& sql, const std::vector<Value>& params,
+                                        std::initializer_list<Into> into) {
+    last_ = sqlca.select_into(sql, params, into);
+    return check(last_);
 }
 
-long BillReads::query(const std::string& sql, const std::vector<Value>& params,
-                      std::vector<std::vector<Value>>& rows) {
-    return check(sqlca.query(sql, params, rows));
+const SqlResult& BillReads::query(const std::string& sql, const std::vector<Value>& params,
+                                  std::vector<std::vector<Value>>& rows) {
+    last_ = sqlca.query(sql, params, rows);
+    return check(last_);
 }
 
-long BillReads::check(long result) {
-    if (result < 0 && !first_failure_) first_failure_ = sqlca.SQLCode < 0 ? sqlca.SQLErrText : std::string();
+const SqlResult& BillReads::check(const SqlResult& result) {
+    if (result.failed() && !first_failure_) first_failure_ = result.error;
     return result;
+}
+
+long BillReads::check_retrieve(long rows, const DataStore& store) {
+    if (rows < 0 && !first_failure_) first_failure_ = store.database_error();
+    return rows;
 }
 
 void BillReads::for_each_row(Cursor& cursor, const std::vector<Value>& params, std::initializer_list<Into> into,
                              const std::function<void()>& each) {
     check(cursor.open(params));
-    while (check(cursor.fetch(into)) == 0) each();
+    while (check(cursor.fetch(into)).ok()) each();
     if (cursor.is_open()) check(cursor.close());
 }
 

@@ -13,11 +13,13 @@
 #include "tollmere/bill/outcome.h"
 #include "tollmere/runtime/host_variable.h"
 #include "tollmere/runtime/nullable.h"
+#include "tollmere/runtime/sql_result.h"
 #include "tollmere/runtime/value.h"
 
 namespace tollmere {
 
 class Cursor;
+class DataStore;
 class Globals;
 class Transaction;
 
@@ -28,14 +30,20 @@ public:
     Globals& g;
     Transaction& sqlca;
 
-    // A system parameter, read as bill_parameter reads it.
+    // A system parameter, or the fallback when it has no row (or its read failed, which is
+    // looked at as every read is).
     Text parameter(const char* key, const char* fallback);
-    // sqlca's, looked at.
-    long select_into(const std::string& sql, const std::vector<Value>& params, std::initializer_list<Into> into);
-    long query(const std::string& sql, const std::vector<Value>& params, std::vector<std::vector<Value>>& rows);
-    // The result of any other read on sqlca (a cursor's open, fetch or close, a DataStore's
-    // retrieve): below 0 it failed, with sqlca's text when sqlca was what failed. Returns it.
-    long check(long result);
+    // sqlca's, looked at; what the statement came to stays readable until the next read (a
+    // caller that only needs the first failure may leave it to failed()).
+    const SqlResult& select_into(const std::string& sql, const std::vector<Value>& params,
+                                 std::initializer_list<Into> into);
+    const SqlResult& query(const std::string& sql, const std::vector<Value>& params,
+                           std::vector<std::vector<Value>>& rows);
+    // The result of any other statement (a cursor's open, fetch or close): failed() keeps its
+    // text. Returns it.
+    const SqlResult& check(const SqlResult& result);
+    // A DataStore's retrieve: below 0 it failed, with the DataStore's text. Returns the rows.
+    long check_retrieve(long rows, const DataStore& store);
     // Opens the cursor, runs `each` after every row it fetches into `into` and closes it, every
     // result looked at: the rows end at the last one or at a failed fetch.
     void for_each_row(Cursor& cursor, const std::vector<Value>& params, std::initializer_list<Into> into,
@@ -48,6 +56,7 @@ public:
     Outcome<> outcome(const std::string& text) const;
 
 private:
+    SqlResult last_;
     std::optional<std::string> first_failure_;
 };
 

@@ -61,7 +61,7 @@ void lookup(BillReads& reads, const std::string& head, const std::set<std::strin
         std::string marks;
         for (std::size_t i = 0; i < params.size(); ++i) marks += i ? ",?" : "?";
         std::vector<std::vector<Value>> rows;
-        if (reads.query(head + " in (" + marks + ")", params, rows) == 0)
+        if (reads.query(head + " in (" + marks + ")", params, rows).ok())
             for (const auto& row : rows) take(row);
         params.clear();
     };
@@ -123,7 +123,7 @@ std::vector<DishLine> fetch_dish_lines(BillReads& reads, SlipSettings& settings,
     const std::string sql =
         f_ord_get_bill_sql(reads, settings, as_billno, as_tableno, Text(std::string(slip_scope(ai_type))),
                            is_pre_bill(ai_type) ? Text(std::string()) : as_payno);
-    reads.check(g.sqlsa.prepare(reads.sqlca, sql));
+    g.sqlsa.prepare(reads.sqlca, sql);  // keeps the text only: the cursor's open reads it
     Cursor cursor(reads.sqlca, g.sqlsa);
     std::vector<DishLine> lines;
     DishLine line;

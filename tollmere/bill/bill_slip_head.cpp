@@ -64,13 +64,12 @@ std::string cell_text(const char* label, const Text& value) {
 }  // namespace
 
 Outcome<SlipRoute> choose_slip_route(Globals& g, bool pre_bill, const Text& as_plane) {
-    Transaction& sqlca = g.sqlca;
     std::string method;
     Text port_name, model;
-    sqlca.select_into("Select IsNull ( vch_cdtflag , '' ) , vch_com , vch_com_print from mesk_sys_plane where plane = ?",
-                      {Value(as_plane)}, {method, port_name, model});
-    if (sqlca.SQLCode != 0)
-        return Failure{(sqlca.SQLCode < 0 ? kTerminalRowUnread : kNoTerminalRow) + sqlca.SQLErrText};
+    const SqlResult read = g.sqlca.select_into(
+        "Select IsNull ( vch_cdtflag , '' ) , vch_com , vch_com_print from mesk_sys_plane where plane = ?",
+        {Value(as_plane)}, {method, port_name, model});
+    if (!read.ok()) return Failure{(read.failed() ? kTerminalRowUnread : kNoTerminalRow) + read.error};
     SlipRoute route;
     if (method == kPortMethod) {
         // Port names are matched trimmed: " COM1" is the printer on COM1, not "no port".
@@ -150,11 +149,11 @@ void add_header_cells(BillReads& reads, SlipRows& rows, int ai_type, const st_or
     std::string waiter, memo;
     std::int64_t persons = 1;
     Nullable<std::int64_t> minutes;
-    const long found = reads.select_into(
+    const SqlResult& found = reads.select_into(
         "Select IsNull ( vch_waiter , '' ) , IsNull ( int_person , 1 ) , datediff ( mi , dt_operdate , ? ) , "
         "IsNull ( vch_memo , '' ) from mesk_u_table where ch_billno = ? and ch_tableno = ?",
         {Value(ast_print.adt_datetime), Value(as_billno), Value(as_tableno)}, {waiter, persons, minutes, memo});
-    const bool table_found = found == 0;
+    const bool table_found = found.ok();
     rows.persons = table_found ? long(persons) : 0;
     if (table_found) {
         if (switched_on(reads.parameter("bp_waiter", "1")) && !waiter.empty()) head.cell("服务员:" + waiter);
@@ -167,8 +166,10 @@ void add_header_cells(BillReads& reads, SlipRows& rows, int ai_type, const st_or
                                                    : "时间:" + format_datetime(*ast_print.adt_datetime, "mm-dd hh:mm"));
     if (switched_on(reads.parameter("bp_class", "0"))) {
         std::string class_name;
-        if (reads.select_into("Select IsNull ( vch_classname , '' ) from mesk_bt_class where ch_classno = ?",
-                              {Value(ast_print.classno)}, {class_name}) == 0 &&
+        if (reads
+                .select_into("Select IsNull ( vch_classname , '' ) from mesk_bt_class where ch_classno = ?",
+                             {Value(ast_print.classno)}, {class_name})
+                .ok() &&
             !class_name.empty())
             head.cell("班次:" + class_name);
     }

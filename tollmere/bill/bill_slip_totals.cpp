@@ -102,8 +102,12 @@ void payments(BillReads& reads, SlipRows& rows, const Text& as_payno) {
         if (is_exactly(mode, kRunOutMode)) {
             name = Text("跑单");
         } else {
-            reads.select_into("Select vch_paymode from mesk_bt_paymode where ch_paymodeno = ?", {Value(mode)}, {name});
-            if (sqlca.SQLNRows == 0 || name.is_null()) name = mode;
+            if (!reads
+                     .select_into("Select vch_paymode from mesk_bt_paymode where ch_paymodeno = ?", {Value(mode)},
+                                  {name})
+                     .ok() ||
+                name.is_null())
+                name = mode;
         }
         std::string text = name.value_or("") + (is_exactly(hqflag, kDepositPayment) ? "(押金):" : ":") + slip_money(pay);
         if (equals(pay, real)) {

@@ -45,7 +45,7 @@ Nullable<Decimal> f_ord_ub_giftamount(BillReads& reads, const Text& as_billno, c
     // Dish types with different voucher rates give a row each; every rate earns its share.
     std::vector<std::vector<Value>> rows;
     Decimal gift;
-    if (reads.query(gift_sql(one_table), params, rows) == 0)
+    if (reads.query(gift_sql(one_table), params, rows).ok())
         for (const auto& row : rows)
             if (row.size() > 1) gift += row[1].as_decimal().value_or(Decimal());
 

@@ -54,8 +54,7 @@ Nullable<Decimal> f_ord_ub_lowcost(BillReads& reads, const Text& as_billno, cons
     reads.for_each_row(tables, {Value(as_billno), Value(pattern)}, {tableno, persons}, [&] {
         Text low_mode;
         Amount lowcost;
-        reads.select_into(kRule, {Value(tableno)}, {low_mode, lowcost});
-        if (sqlca.SQLNRows <= 0) return;
+        if (!reads.select_into(kRule, {Value(tableno)}, {low_mode, lowcost}).ok()) return;
         if (is_exactly(low_mode, kPerTable))
             minimum = minimum + lowcost;
         else

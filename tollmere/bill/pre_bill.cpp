@@ -20,7 +20,8 @@ std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno,
     const bool own = record_mode == PreBillRecord::OwnTransactions;
     // A caller's transaction that is not open yet begins as a writer, so that its writes wait
     // for another front desk instead of failing when they meet it.
-    if (!own && !sqlca.in_transaction() && sqlca.begin_write() != 0) return kCountFailed + sqlca.SQLErrText;
+    if (!own && !sqlca.in_transaction())
+        if (const SqlResult begun = sqlca.begin_write(); !begun.ok()) return kCountFailed + begun.error;
 
     const Outcome<PreBillFigures> figures = gather_pre_bill(g, lines, as_tableno, as_operid, as_billno);
     if (!figures.ok()) return figures.failure();
@@ -42,12 +43,13 @@ std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno,
 
     // The caller's transaction stays open while the slip prints: the server must not take
     // the printing for a desk gone silent and end the session under it.
-    if (!own && sqlca.hold_open(slip_printing_bound(g, slip.slip)) != 0) return sqlca.SQLErrText;
+    if (!own)
+        if (const SqlResult held = sqlca.hold_open(slip_printing_bound(g, slip.slip)); !held.ok()) return held.error;
     const SlipSent sent = send_bill_slip(g, slip.slip, as_plane);
     if (!own) return sent.failure;
     // A read of the dispatch (the driver route's printer) keeps nothing open behind the slip;
     // a connection that cannot even end it fails the put back below.
-    sqlca.rollback();
+    (void)sqlca.rollback();
     // A slip on paper, whole or in part, keeps its record: no slip prints without one.
     if (sent.failure.empty() || sent.may_still_print) guard->keep();
     if (sent.failure.empty()) return {};

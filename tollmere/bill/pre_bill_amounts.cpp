@@ -56,7 +56,7 @@ Outcome<PreBillFigures> gather_pre_bill(Globals& g, DataStore& lines, const Text
     Transaction& sqlca = g.sqlca;
     BillReads reads(g);
     lines.set_transaction(sqlca);
-    const long found = reads.check(lines.retrieve({Value(as_billno), Value("%")}));
+    const long found = reads.check_retrieve(lines.retrieve({Value(as_billno), Value("%")}), lines);
     if (found < 0) return reads.failure(kNoLines);
     if (found == 0) return Failure{kNoLines};
 
@@ -110,8 +110,8 @@ Outcome<PreBillFigures> gather_pre_bill(Globals& g, DataStore& lines, const Text
     if (reads.failed()) return reads.failure("读取押金失败!");
     bill.gift = f_ord_ub_giftamount(reads, as_billno, as_tableno, scope);
     if (reads.failed()) return reads.failure("计算礼券失败!");
-    bill.adt_datetime = g.func().f_get_sysdatetime();
-    reads.check(sqlca.SQLCode);  // of its one select
+    bill.adt_datetime = DateTime();
+    reads.check(g.func().read_server_time(bill.adt_datetime));
     if (reads.failed()) return reads.failure("读取服务器时间失败!");
     return figures;
 }

@@ -15,11 +15,11 @@ const char* const kKeptMayBeOnPaper = "结帐单可能未打印完整!预打次�
 
 namespace {
 
-// Something of the record failed: nothing of it stays.
-Failure undo(Transaction& sqlca, const char* text) {
-    const std::string error = sqlca.SQLErrText;
-    sqlca.rollback();
-    return {text + error};
+// Something of the record failed: nothing of it stays. The failure shown is the statement's;
+// a rollback that fails as well leaves the transaction to end with the connection.
+Failure undo(Transaction& sqlca, const char* text, const SqlResult& failed) {
+    (void)sqlca.rollback();
+    return {text + failed.error};
 }
 
 const char* const kBillCounts = "Select ch_tableno , int_print from mesk_u_table where ch_billno = ? order by ch_tableno";
@@ -30,13 +30,16 @@ Outcome<RecordWritten> write_record(Transaction& sqlca, bool whole_bill, const T
     RecordWritten record;
     // Only the requested table counts the print, also on a pre-bill of the whole bill; a table
     // without a row has nothing to count and the pre-bill stops.
-    sqlca.execute("update mesk_u_table Set int_print = int_print + 1 where ch_billno = ? and ch_tableno = ?",
-                  {Value(as_billno), Value(as_tableno)});
-    if (sqlca.SQLCode != 0 || sqlca.SQLNRows == 0) return undo(sqlca, kCountFailed);
+    const SqlResult counted =
+        sqlca.execute("update mesk_u_table Set int_print = int_print + 1 where ch_billno = ? and ch_tableno = ?",
+                      {Value(as_billno), Value(as_tableno)});
+    if (!counted.ok() || counted.rows == 0) return undo(sqlca, kCountFailed, counted);
     Nullable<std::int64_t> count;
-    sqlca.select_into("Select int_print from mesk_u_table where ch_billno = ? and ch_tableno = ?",
-                      {Value(as_billno), Value(as_tableno)}, {count});
-    if (sqlca.SQLCode != 0) return undo(sqlca, kCountFailed);
+    if (const SqlResult read =
+            sqlca.select_into("Select int_print from mesk_u_table where ch_billno = ? and ch_tableno = ?",
+                              {Value(as_billno), Value(as_tableno)}, {count});
+        !read.ok())
+        return undo(sqlca, kCountFailed, read);
     record.count = count.value_or(0);
 
     // Tables already waiting for settlement stay as they are: a reprint changes no row.
@@ -45,12 +48,16 @@ Outcome<RecordWritten> write_record(Transaction& sqlca, bool whole_bill, const T
     std::vector<Value> keys;
     if (!whole_bill) keys.emplace_back(as_tableno);
     keys.emplace_back(as_billno);
-    if (sqlca.query("Select ch_tableno , ch_state , ch_kind , dt_opertime from mesk_bt_table" + rows, keys,
-                    record.before) != 0)
-        return undo(sqlca, kStateFailed);
-    sqlca.execute("update mesk_bt_table set ch_state = 'P' , ch_kind = '0' , dt_opertime = getdate ( )" + rows, keys);
-    if (sqlca.SQLCode != 0) return undo(sqlca, kStateFailed);
-    if (sqlca.query(kBillCounts, {Value(as_billno)}, record.counts) != 0) return undo(sqlca, kStateFailed);
+    if (const SqlResult read = sqlca.query(
+            "Select ch_tableno , ch_state , ch_kind , dt_opertime from mesk_bt_table" + rows, keys, record.before);
+        !read.ok())
+        return undo(sqlca, kStateFailed, read);
+    if (const SqlResult marked = sqlca.execute(
+            "update mesk_bt_table set ch_state = 'P' , ch_kind = '0' , dt_opertime = getdate ( )" + rows, keys);
+        !marked.ok())
+        return undo(sqlca, kStateFailed, marked);
+    if (const SqlResult read = sqlca.query(kBillCounts, {Value(as_billno)}, record.counts); !read.ok())
+        return undo(sqlca, kStateFailed, read);
     return record;
 }
 
@@ -60,37 +67,47 @@ Outcome<RecordWritten> record_pre_bill(Transaction& sqlca, PreBillRecord mode, b
                                        const Text& as_tableno) {
     const bool own = mode == PreBillRecord::OwnTransactions;
     // The reads before it end here, and the record begins as a writer.
-    if (own && (sqlca.rollback() != 0 || sqlca.begin_write() != 0)) return Failure{kCountFailed + sqlca.SQLErrText};
+    if (own) {
+        SqlResult begun = sqlca.rollback();
+        if (begun.ok()) begun = sqlca.begin_write();
+        if (!begun.ok()) return Failure{kCountFailed + begun.error};
+    }
     Outcome<RecordWritten> record = write_record(sqlca, whole_bill, as_billno, as_tableno);
     if (!record.ok() || !own) return record;
-    if (sqlca.commit() != 0) {
+    if (const SqlResult committed = sqlca.commit(); !committed.ok()) {
         // A server that took the COMMIT and then stopped answering may have recorded it all the
         // same; only a refusal it answered leaves nothing behind.
-        return Failure{kCountFailed + sqlca.SQLErrText + (sqlca.connected() ? "" : kNotPutBack)};
+        return Failure{kCountFailed + committed.error + (sqlca.connected() ? "" : kNotPutBack)};
     }
     return record;
 }
 
 Outcome<> put_back_pre_bill(Transaction& sqlca, const RecordWritten& record, const Text& as_billno,
                             const Text& as_tableno) {
-    if (sqlca.begin_write() != 0) return Failure{kNotPutBack + sqlca.SQLErrText};
+    if (const SqlResult begun = sqlca.begin_write(); !begun.ok()) return Failure{kNotPutBack + begun.error};
     RecordWritten::Rows counts;
-    if (sqlca.query(kBillCounts, {Value(as_billno)}, counts) != 0) return undo(sqlca, kNotPutBack);
+    if (const SqlResult read = sqlca.query(kBillCounts, {Value(as_billno)}, counts); !read.ok())
+        return undo(sqlca, kNotPutBack, read);
     if (counts != record.counts) {
-        sqlca.rollback();
+        // Another desk has printed since: its record stands, and only a read is left to end.
+        (void)sqlca.rollback();
         return Done{};
     }
-    sqlca.execute("update mesk_u_table Set int_print = int_print - 1 where ch_billno = ? and ch_tableno = ? and "
-                  "int_print = ?",
-                  {Value(as_billno), Value(as_tableno), Value(static_cast<long long>(record.count))});
-    if (sqlca.SQLCode != 0) return undo(sqlca, kNotPutBack);
+    if (const SqlResult uncounted = sqlca.execute(
+            "update mesk_u_table Set int_print = int_print - 1 where ch_billno = ? and ch_tableno = ? and "
+            "int_print = ?",
+            {Value(as_billno), Value(as_tableno), Value(static_cast<long long>(record.count))});
+        !uncounted.ok())
+        return undo(sqlca, kNotPutBack, uncounted);
     for (const auto& row : record.before) {
-        sqlca.execute("update mesk_bt_table set ch_state = ? , ch_kind = ? , dt_opertime = ? where ch_tableno = ? "
-                      "and ch_billno = ? and ch_state = 'P'",
-                      {row[1], row[2], row[3], row[0], Value(as_billno)});
-        if (sqlca.SQLCode != 0) return undo(sqlca, kNotPutBack);
+        if (const SqlResult restored = sqlca.execute(
+                "update mesk_bt_table set ch_state = ? , ch_kind = ? , dt_opertime = ? where ch_tableno = ? "
+                "and ch_billno = ? and ch_state = 'P'",
+                {row[1], row[2], row[3], row[0], Value(as_billno)});
+            !restored.ok())
+            return undo(sqlca, kNotPutBack, restored);
     }
-    if (sqlca.commit() != 0) return Failure{kNotPutBack + sqlca.SQLErrText};
+    if (const SqlResult committed = sqlca.commit(); !committed.ok()) return Failure{kNotPutBack + committed.error};
     return Done{};
 }
 
@@ -102,7 +119,9 @@ std::string RecordGuard::put_back() {
 RecordGuard::~RecordGuard() {
     if (settled_) return;
     try {
-        sqlca_.rollback();  // whatever the print left open
+        // Whatever the print left open ends here; the put back begins its own transaction and
+        // says for itself whether the connection still serves.
+        (void)sqlca_.rollback();
         const std::string failure = put_back();
         if (!failure.empty()) std::cerr << "tollmere: " << gbk_to_utf8(failure) << std::endl;
     } catch (...) {

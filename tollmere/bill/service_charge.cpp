@@ -106,10 +106,11 @@ Nullable<Decimal> f_ord_ub_get_service(BillReads& reads, const Text& as_billno, 
     reads.for_each_row(tables, {Value(as_billno), Value(pattern)}, {tableno, minutes}, [&] {
         Amount table = Decimal();
         ServiceRule rule;
-        reads.select_into(kRule, {Value(tableno)},
-                          {rule.mode, rule.begin_time, rule.start_minute, rule.start_amount, rule.unit_minute,
-                           rule.unit_amount, rule.over, rule.serviceflag, rule.rate, rule.ration, rule.max_service});
-        if (sqlca.SQLNRows > 0) {
+        const SqlResult& found = reads.select_into(
+            kRule, {Value(tableno)},
+            {rule.mode, rule.begin_time, rule.start_minute, rule.start_amount, rule.unit_minute, rule.unit_amount,
+             rule.over, rule.serviceflag, rule.rate, rule.ration, rule.max_service});
+        if (found.ok()) {
             const bool capped_mode = is_exactly(rule.mode, kTimeBlocks) ||
                                      is_exactly(rule.mode, kRateOnConsumption) ||
                                      is_exactly(rule.mode, kRateOnServiceDishes);

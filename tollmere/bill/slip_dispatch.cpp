@@ -64,12 +64,12 @@ SlipSent driver_route(Globals& g, DataStore& ads, const Text& as_plane) {
     const std::string installed = printing.printers();
 
     std::string printer;
-    if (const long read = sqlca.select_into("Select IsNull ( vch_print , '' ) from mesk_sys_plane where plane = ?",
-                                            {Value(as_plane)}, {printer});
-        read != 0) {
-        const std::string error = sqlca.SQLErrText;
-        sqlca.rollback();
-        return {(read < 0 ? kTerminalRowUnread : kNoTerminalRow) + error};
+    if (const SqlResult read = sqlca.select_into("Select IsNull ( vch_print , '' ) from mesk_sys_plane where plane = ?",
+                                                 {Value(as_plane)}, {printer});
+        !read.ok()) {
+        // Only the read was open: its failure is what the caller shows, whatever the rollback.
+        (void)sqlca.rollback();
+        return {(read.failed() ? kTerminalRowUnread : kNoTerminalRow) + read.error};
     }
     if (printer.empty()) printer = profile_string(gvar.initfile, "pos", "driver_printer", "");
     if (printer.empty()) return {"请使用前台营业在Vesmar服务端设置有效的结帐打印机!"};

@@ -10,6 +10,8 @@ namespace tollmere {
 namespace {
 
 constexpr const char* kOwnLibrary = "tollmere";
+const std::string kUnreadNotSaved = "点菜机设置未能读取，不能保存!";
+const std::string kRereadFailed = "重新读取失败!";
 
 }  // namespace
 
@@ -26,10 +28,12 @@ TerminalPrinterEditor::TerminalPrinterEditor(Globals& globals)
 long TerminalPrinterEditor::retrieve() {
     DataStore& rows = dw_plane_.rows();
     rows.set_transaction(g_.sqlca);
-    long retrieved = rows.retrieve();
+    const long retrieved = rows.retrieve();
+    read_failure_ = retrieved < 0 ? rows.database_error() : std::string();
     // The restaurant's server holds no lock for a read; here an open read would hold the
-    // database until the save, so it ends now. Nothing else is pending in this window.
-    g_.sqlca.commit();
+    // database until the save, so it ends now. Nothing else is pending in this window, so a
+    // COMMIT that fails (and so rolls back) loses nothing.
+    (void)g_.sqlca.commit();
     dw_plane_.set_scroll_position(0);
     dw_plane_.scroll_to_row(1);
     return retrieved;
@@ -78,21 +82,33 @@ bool TerminalPrinterEditor::save() {
         g_.runtime().message_box(g_.var().appname, "点菜机信息必须输入！", Icon::Exclamation);
         return false;
     }
+    // Rows that are not the table's would overwrite it with whatever the user typed.
+    if (!read_failure_.empty()) {
+        g_.runtime().message_box("警告", kUnreadNotSaved + read_failure_);
+        return false;
+    }
     // The rows keep their changes until the COMMIT has succeeded: a failed COMMIT loses the
     // update, and the next save must write it all again.
     // Begun as a writer, so a save that meets another front desk's waits its turn.
     Transaction& sqlca = g_.sqlca;
-    if (sqlca.begin_write() == 0 && rows.update(false) == 1 && sqlca.commit() == 0) {
+    std::string reason;
+    if (const SqlResult begun = sqlca.begin_write(); !begun.ok()) {
+        reason = begun.error;
+    } else if (rows.update(false) != 1) {
+        reason = rows.database_error();
+    } else if (const SqlResult committed = sqlca.commit(); !committed.ok()) {
+        reason = committed.error;
+    } else {
         rows.reset_update();
         return true;
     }
-    const std::string reason = sqlca.SQLErrText;
-    sqlca.rollback();
+    // What failed is said below; a rollback that fails too leaves nothing more to undo here.
+    (void)sqlca.rollback();
     // Rows another desk changed since they were read are read again (the others keep their
     // edits), so the user sees what the database holds and the next save can succeed.
     if (reason == DataStore::kChangedUnderneath) {
-        rows.reread_conflicts();
-        sqlca.commit();
+        if (rows.reread_conflicts() < 0) reason += "\n" + kRereadFailed + rows.database_error();
+        (void)sqlca.commit();  // ends the re-read, which wrote nothing
     }
     g_.runtime().message_box("警告", "数据出现异常，保存失败!" + reason);
     return false;

@@ -3,7 +3,7 @@
 // and save buttons. A save writes every change in one update and one COMMIT; on any failure
 // it rolls back, says so and why in a message box and keeps the edits, so the user can save
 // again; rows another desk changed meanwhile are read again first (the other rows keep
-// their edits).
+// their edits). A grid that could not be read is never saved: its rows are not the table's.
 #pragma once
 
 #include <string>
@@ -21,8 +21,11 @@ class TerminalPrinterEditor {
 public:
     explicit TerminalPrinterEditor(Globals& globals);
 
-    // The grid takes sqlca and retrieves every terminal; the rows retrieved, or -1.
-    long retrieve();
+    // The grid takes sqlca and retrieves every terminal; the rows retrieved, or -1 with the
+    // database's text in read_failure().
+    [[nodiscard]] long retrieve();
+    // Why the last retrieve failed; "" after one that read the table.
+    const std::string& read_failure() const { return read_failure_; }
     // Fills the drop-down of vch_print, one entry per name, in order.
     void fill_printers(const std::vector<std::string>& names);
 
@@ -45,7 +48,8 @@ public:
     void add();
     // cb_delete: the current row leaves the grid (and the table with the next save).
     void remove();
-    // cb_save: true when every change reached the database and was committed.
+    // cb_save: true when every change reached the database and was committed. Refused, with
+    // its message, while the grid has not been read.
     bool save();
 
     // The layout's computed count of terminals whose foreman is "Y".
@@ -56,6 +60,7 @@ private:
     LayoutRegistry layouts_;  // d_plane: the library's own, which no installation replaces
     DataWindowControl dw_plane_;
     DataStore printers_;
+    std::string read_failure_ = "未读取";  // until the first retrieve
 };
 
 }  // namespace tollmere

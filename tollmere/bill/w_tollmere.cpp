@@ -8,6 +8,8 @@
 
 namespace tollmere {
 
+const char* const kTerminalsUnread = "读取点菜机设置失败!";
+
 std::vector<std::string> printer_names(const Text& list) {
     std::vector<std::string> names;
     if (list.is_null()) return names;
@@ -26,12 +28,23 @@ w_tollmere::~w_tollmere() = default;
 
 void w_tollmere::open() {
     open_ = true;
-    editor_.retrieve();
+    const bool grid_read = editor_.retrieve() >= 0;
     nvo_powerprn = std::make_unique<n_powerprinter>(g_.runtime(), printer_library_);
     editor_.fill_printers(printer_names(nvo_powerprn->of_getprinterlist()));
     mode_ = g_.gs_appparm.find(',') != std::string::npos ? Mode::PreBill : Mode::SettingsEditor;
-    if (mode_ == Mode::PreBill) pre_bill_request();
-    if (mode_ == Mode::SettingsEditor && view_) view_(*this);
+    // A terminals table that could not be read ends the run with its text: the editor would
+    // show an empty grid for the user to save over it, and the pre-bill would read it next.
+    if (!grid_read) {
+        const std::string failure = kTerminalsUnread + editor_.read_failure();
+        if (mode_ == Mode::SettingsEditor)
+            g_.runtime().message_box(g_.var().appname, failure, Icon::StopSign);
+        else
+            pre_bill_result_ = failure;
+    } else if (mode_ == Mode::PreBill) {
+        pre_bill_request();
+    } else if (view_) {
+        view_(*this);
+    }
     // The pre-bill run ends with the window; without a view the settings editor has no person
     // to wait for, so it closes as a user would after looking.
     close();

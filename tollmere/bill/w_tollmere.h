@@ -3,7 +3,8 @@
 // which the window closes itself without ever being seen; without one it is the
 // terminal-to-printer settings editor, shown by the view it was given until the user closes
 // it (with no view it closes at once). Every open loads the terminal grid and fills the
-// printer drop-down from a new printer-control object.
+// printer drop-down from a new printer-control object; a grid that cannot be read ends the
+// open with its text (a message box in the editor, the pre-bill's result in a pre-bill).
 #pragma once
 
 #include <functional>
@@ -18,6 +19,9 @@
 namespace tollmere {
 
 class Globals;
+
+// The text in front of the database's when the terminals table cannot be read.
+extern const char* const kTerminalsUnread;
 
 class w_tollmere {
 public:
@@ -53,6 +57,8 @@ public:
                               const Text& as_plane);
     // What the pre-bill request of the last open reported: "" when it printed.
     const std::string& pre_bill_result() const { return pre_bill_result_; }
+    // Whether the last open could read the terminals table.
+    bool grid_read() const { return editor_.read_failure().empty(); }
 
     std::unique_ptr<n_powerprinter> nvo_powerprn;
     DataStore dw_bill;  // d_ord_ub_bill, never shown

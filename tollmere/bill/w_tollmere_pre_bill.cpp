@@ -26,11 +26,12 @@ void w_tollmere::pre_bill_request() {
 
     Transaction& sqlca = g_.sqlca;
     std::string billno;
-    sqlca.select_into("Select ch_billno from mesk_bt_table where ch_tableno = ?", {Value(table)}, {billno});
+    const SqlResult read =
+        sqlca.select_into("Select ch_billno from mesk_bt_table where ch_tableno = ?", {Value(table)}, {billno});
     // No row leaves the bill empty (and the pre-bill finds no lines); a failed read ends here.
-    if (sqlca.SQLCode < 0) {
-        pre_bill_result_ = "读取餐桌账单失败!" + sqlca.SQLErrText;
-        sqlca.rollback();
+    if (read.failed()) {
+        pre_bill_result_ = "读取餐桌账单失败!" + read.error;
+        (void)sqlca.rollback();  // only the read is open; its failure is what is reported
         return;
     }
     try {
@@ -39,7 +40,8 @@ void w_tollmere::pre_bill_request() {
         // Every figure is worked out before the record is taken and the slip printed.
         pre_bill_result_ = failure.what();
     }
-    sqlca.rollback();  // only reads can be left open here
+    // Only reads can be left open here, and the pre-bill has said how it went.
+    (void)sqlca.rollback();
 }
 
 }  // namespace tollmere

@@ -119,16 +119,17 @@ bool Application::open(const std::string&) {
 
     if (built) g.func().of_delay(2000);
 
-    sqlca.connect();
-    if (sqlca.SQLCode != 0) {
-        runtime_.message_box(gvar.gs_appname, "连接数据库出现异常:" + sqlca.SQLErrText + "(" + where(sqlca) +
+    if (const SqlResult connected = sqlca.connect(); !connected.ok()) {
+        runtime_.message_box(gvar.gs_appname, "连接数据库出现异常:" + connected.error + "(" + where(sqlca) +
                                                   ",注册表文件" + registry_.path() + ")");
         return false;
     }
 
-    // A refusal of the role check has shown its message; the run goes on all the same.
+    // A refusal of the role check, or a read of the settings that failed, has shown its message;
+    // the run goes on all the same.
     g.func().of_default_global_var();
-    sqlca.commit();  // ends the reads; a refused commit has rolled back, which loses nothing here
+    // Ends the reads; a refused commit has rolled back, which loses nothing here.
+    (void)sqlca.commit();
 
     if (open_window_) open_window_(g);
     return true;
@@ -136,7 +137,9 @@ bool Application::open(const std::string&) {
 
 void Application::close() {
     Globals& g = *globals_;
-    g.sqlca.disconnect();
+    // The reads of this run are over: a disconnect that fails has nothing left to lose, and
+    // nobody is left to tell.
+    (void)g.sqlca.disconnect();
     g.gefunc.reset();
     g.gfunc.reset();
     g.gvar.reset();

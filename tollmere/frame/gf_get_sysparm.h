@@ -1,15 +1,23 @@
 // gf_get_sysparm, the global function every slip, amount and settings routine uses to read
-// one system parameter with the caller's default.
+// one system parameter with the caller's default; the one place mesk_sys_parameter is read.
 #pragma once
 
 #include "tollmere/runtime/nullable.h"
+#include "tollmere/runtime/sql_result.h"
 
 namespace tollmere {
 
 class Globals;
 
+// A parameter as read: its value, or the caller's default when it has no row or the read
+// failed, and what the read came to, so that a failed read is never taken for a missing row.
+struct [[nodiscard]] SysparmRead {
+    Text value;
+    SqlResult read;  // no_row(): the default stands in; failed(): read.error says why
+};
+
 // The value of the parameter in mesk_sys_parameter, or as_default when it has no row. A row
 // whose value is NULL gives NULL, not the default. The key is bound, never spliced.
-Text gf_get_sysparm(Globals& globals, const Text& as_parameter, const Text& as_default);
+SysparmRead gf_get_sysparm(Globals& globals, const Text& as_parameter, const Text& as_default);
 
 }  // namespace tollmere

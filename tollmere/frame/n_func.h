@@ -12,6 +12,7 @@
 
 #include "tollmere/runtime/datetime.h"
 #include "tollmere/runtime/nullable.h"
+#include "tollmere/runtime/sql_result.h"
 
 namespace tollmere {
 
@@ -33,7 +34,8 @@ public:
     // Called by hosts; nothing in this library calls the three below.
     // Inserts or updates a parameter; 1 when the statement succeeded, else 0. Does not commit.
     std::int16_t f_set_sysparm(const Text& as_parameter, const Text& as_value, const Text& as_memo);
-    // Reads the parameter table (not t_sys_system): the value, or "" when there is no row.
+    // Reads the parameter table (not t_sys_system): the value, or "" when there is no row or the
+    // read failed (sqlca says which).
     Text of_get_sysvar(const Text& ls_varcode);
     // Stores a system variable and commits; on failure rolls back and returns false.
     bool of_set_sysvar(const Text& ls_varcode, const Text& ls_varvalue);
@@ -42,11 +44,13 @@ public:
     // the branch code and the business parameters. false after a refusal (with its message).
     bool of_default_global_var();
 
-    // Utilities. Hosts call them; the library itself uses only f_get_sysdatetime, of_delay and
+    // Utilities. Hosts call them; the library itself uses only read_server_time, of_delay and
     // of_getcomputername.
     Text f_get_spell(const Text& as_inputstring);
     // The database server's date and time; the initial date-time when the statement fails.
     Nullable<DateTime> f_get_sysdatetime();
+    // The same read for the library: `now` holds the server's time only when the result is ok.
+    SqlResult read_server_time(Nullable<DateTime>& now);
     std::int16_t f_choose_code(const Text& as_title, const Text& as_grid, const Text& as_sql, const Text& as_no,
                                const Text& as_name, const Text& as_moreselect, const Text& as_filter);
     // Field n (from 1) of s, fields separated by the byte c.

@@ -6,56 +6,58 @@
 namespace tollmere {
 
 Text n_func::f_get_sysparm(const Text& as_parameter, const Text& as_default) {
-    return gf_get_sysparm(g_, as_parameter, as_default);
+    // The host reads why a read failed from sqlca, as it always has.
+    return gf_get_sysparm(g_, as_parameter, as_default).value;
 }
 
 std::int16_t n_func::f_set_sysparm(const Text& as_parameter, const Text& as_value, const Text& as_memo) {
     Transaction& sqlca = g_.sqlca;
+    // A count that could not be read says nothing about the row: writing then could add a
+    // second row for the parameter.
     Nullable<long> ll_count = 0L;
-    sqlca.select_into("Select count(*) from mesk_sys_parameter where vch_parameter = ?", {Value(as_parameter)},
-                      {Into(ll_count)});
-    if (equals(ll_count, Nullable<long>(0L))) {
-        sqlca.execute("insert into mesk_sys_parameter (vch_parameter, vch_value, vch_explain) values (?, ?, ?)",
-                      {Value(as_parameter), Value(as_value), Value(as_memo)});
-    } else {
-        sqlca.execute("update mesk_sys_parameter set vch_value = ? where vch_parameter = ?",
-                      {Value(as_value), Value(as_parameter)});
-    }
-    return sqlca.SQLCode == 0 ? 1 : 0;
+    if (!sqlca
+             .select_into("Select count(*) from mesk_sys_parameter where vch_parameter = ?", {Value(as_parameter)},
+                          {Into(ll_count)})
+             .ok())
+        return 0;
+    const SqlResult written =
+        equals(ll_count, Nullable<long>(0L))
+            ? sqlca.execute("insert into mesk_sys_parameter (vch_parameter, vch_value, vch_explain) values (?, ?, ?)",
+                            {Value(as_parameter), Value(as_value), Value(as_memo)})
+            : sqlca.execute("update mesk_sys_parameter set vch_value = ? where vch_parameter = ?",
+                            {Value(as_value), Value(as_parameter)});
+    return written.ok() ? 1 : 0;
 }
 
 Text n_func::of_get_sysvar(const Text& ls_varcode) {
-    Text ls_value = Text(std::string());
-    Transaction& sqlca = g_.sqlca;
-    sqlca.select_into("Select vch_value from mesk_sys_parameter where vch_parameter = ?", {Value(ls_varcode)},
-                      {Into(ls_value)});
-    if (sqlca.SQLNRows == 0) return Text(std::string());
-    return ls_value;
+    // "" for a failed read as for a missing row; the host tells them apart by sqlca.
+    return gf_get_sysparm(g_, ls_varcode, Text(std::string())).value;
 }
 
 bool n_func::of_set_sysvar(const Text& ls_varcode, const Text& ls_varvalue) {
     Transaction& sqlca = g_.sqlca;
-    sqlca.execute(
+    // After a failed statement the transaction is rolled back; whether that rollback went
+    // through adds nothing to the false the host gets (a refused one ends at disconnect).
+    auto give_up = [&] {
+        (void)sqlca.rollback();
+        return false;
+    };
+    const SqlResult updated = sqlca.execute(
         "update t_sys_system SET sys_var_value = ? "
         "WHERE ( Upper ( LTRIM ( RTRIM ( sys_var_id ) ) ) = Upper ( LTRIM ( RTRIM ( ? ) ) ) )",
         {Value(ls_varvalue), Value(ls_varcode)});
-    if (sqlca.SQLCode != 0) {
-        sqlca.rollback();
-        return false;
-    }
+    if (!updated.ok()) return give_up();
     // A variable that exists (once or more) has been updated; only a missing one is added, and
     // an addition that fails must not be committed as if it had worked.
-    if (sqlca.SQLNRows == 0) {
-        sqlca.execute("INSERT t_sys_system ( sys_var_id , sys_var_name , sys_var_value ) VALUES ( ?, ?, ? )",
-                      {Value(ls_varcode), Value("系统变量" + ls_varcode), Value(ls_varvalue)});
-        if (sqlca.SQLCode != 0) {
-            sqlca.rollback();
-            return false;
-        }
-    }
+    if (updated.rows == 0 &&
+        !sqlca
+             .execute("INSERT t_sys_system ( sys_var_id , sys_var_name , sys_var_value ) VALUES ( ?, ?, ? )",
+                      {Value(ls_varcode), Value("系统变量" + ls_varcode), Value(ls_varvalue)})
+             .ok())
+        return give_up();
     // A COMMIT refused (the file locked past the wait) has rolled back: the value was not stored,
     // and SQLErrText says why.
-    return sqlca.commit() == 0;
+    return sqlca.commit().ok();
 }
 
 }  // namespace tollmere

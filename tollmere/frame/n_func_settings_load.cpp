@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "tollmere/frame/gf_get_sysparm.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
@@ -70,13 +71,21 @@ void open_print_file(n_global& gvar, Runtime& runtime) {
     if (std::find(libraries.begin(), libraries.end(), kInstallationLibrary) == libraries.end())
         add_installation_layouts(runtime.layouts());
     gvar.gds_printfile = std::make_unique<DataStore>();
-    gvar.gds_printfile->set_dataobject(runtime.layouts(), kPrintStringLayout);
+    // The installation's library is on the list now, so the layout is always found (a library
+    // ahead of it can only replace it).
+    (void)gvar.gds_printfile->set_dataobject(runtime.layouts(), kPrintStringLayout);
 }
 
-// The role check: false, after its message, when the running system may not use this database.
+// The role check: false, after its message, when the running system may not use this database
+// or its role could not be read (a database without a role row is a branch's).
 bool database_role_allowed(Globals& g) {
     Text role = Text(std::string());
-    g.sqlca.select_into("select sys_var_value from t_sys_system where sys_var_id ='Is_Distributed' ", {}, {Into(role)});
+    const SqlResult read = g.sqlca.select_into(
+        "select sys_var_value from t_sys_system where sys_var_id ='Is_Distributed' ", {}, {Into(role)});
+    if (read.failed()) {
+        g.runtime().message_box(g.var().appname, "读取数据库类型失败！\n" + read.error, Icon::StopSign);
+        return false;
+    }
     if (role.is_null()) role = std::string("0");
     if (const char* refusal = role_refusal(g.gs_chain, role.value())) {
         g.runtime().message_box(g.var().appname, refusal, Icon::StopSign);
@@ -88,14 +97,14 @@ bool database_role_allowed(Globals& g) {
 // The branch code of the company row; false, after its message, when there is none to use.
 bool read_branch_code(Globals& g) {
     n_global& gvar = g.var();
-    Transaction& sqlca = g.sqlca;
     Runtime& runtime = g.runtime();
-    sqlca.select_into("Select ch_branchno from mesk_sys_company ", {}, {Into(gvar.gs_branchno)});
-    if (sqlca.SQLCode < 0) {
-        runtime.message_box(gvar.appname, "获取分店编码失败！\n" + sqlca.SQLErrText, Icon::StopSign);
+    const SqlResult read =
+        g.sqlca.select_into("Select ch_branchno from mesk_sys_company ", {}, {Into(gvar.gs_branchno)});
+    if (read.failed()) {
+        runtime.message_box(gvar.appname, "获取分店编码失败！\n" + read.error, Icon::StopSign);
         return false;
     }
-    if (sqlca.SQLNRows == 0) {
+    if (read.rows == 0) {
         if (is_true(g.gb_hq)) {
             gvar.gs_branchno = std::string("0000");
         } else if (equals(g.gs_chain, Text(std::string("0")))) {
@@ -108,13 +117,26 @@ bool read_branch_code(Globals& g) {
     return true;
 }
 
-void read_business_parameters(n_func& gfunc, n_global& gvar) {
-    gvar.gi_business_mode = to_integer(gfunc.f_get_sysparm("sys_business_mode", "1"));
-    gvar.gi_business_type = to_integer(gfunc.f_get_sysparm("sys_business_type", "1"));
-    gvar.gb_store_manage = equals(gfunc.f_get_sysparm("sys_store_manage", "1"), Text(std::string("1")));
+// The business parameters, each with its default when it has no row; false, after one message
+// naming the parameter, when one could not be read: running on a default the database may
+// contradict would settle bills by the wrong rules.
+bool read_business_parameters(Globals& g) {
+    n_global& gvar = g.var();
+    std::string unread;
+    auto parameter = [&](const char* key, const char* fallback) {
+        SysparmRead got = gf_get_sysparm(g, Text(std::string(key)), Text(std::string(fallback)));
+        if (got.read.failed() && unread.empty()) unread = std::string(key) + ": " + got.read.error;
+        return got.value;
+    };
+    gvar.gi_business_mode = to_integer(parameter("sys_business_mode", "1"));
+    gvar.gi_business_type = to_integer(parameter("sys_business_type", "1"));
+    gvar.gb_store_manage = equals(parameter("sys_store_manage", "1"), Text(std::string("1")));
     gvar.gb_store_salesunit = false;
-    if (gvar.gb_store_manage && equals(gfunc.f_get_sysparm("sys_store_salesunit", "0"), Text(std::string("1"))))
+    if (gvar.gb_store_manage && equals(parameter("sys_store_salesunit", "0"), Text(std::string("1"))))
         gvar.gb_store_salesunit = true;
+    if (unread.empty()) return true;
+    g.runtime().message_box(gvar.appname, "读取系统参数失败！\n" + unread, Icon::StopSign);
+    return false;
 }
 
 }  // namespace
@@ -126,9 +148,7 @@ bool n_func::of_default_global_var() {
     open_print_file(gvar, runtime);
     runtime.get_environment(gvar.sysenv);
     of_getcomputername();
-    if (!database_role_allowed(g_) || !read_branch_code(g_)) return false;
-    read_business_parameters(*this, gvar);
-    return true;
+    return database_role_allowed(g_) && read_branch_code(g_) && read_business_parameters(g_);
 }
 
 }  // namespace tollmere

@@ -29,8 +29,13 @@ void n_func::of_delay(const Nullable<std::int32_t>& al_milliseconds) {
 
 Nullable<DateTime> n_func::f_get_sysdatetime() {
     Nullable<DateTime> ldt_now = DateTime();
-    g_.sqlca.select_into("Select top 1 GetDate ( ) from sysobjects", {}, {Into(ldt_now)});
+    // The host reads why the read failed from sqlca, as it always has.
+    (void)read_server_time(ldt_now);
     return ldt_now;
+}
+
+SqlResult n_func::read_server_time(Nullable<DateTime>& now) {
+    return g_.sqlca.select_into("Select top 1 GetDate ( ) from sysobjects", {}, {Into(now)});
 }
 
 void n_func::of_getcomputername() {

@@ -13,11 +13,10 @@
 namespace tollmere {
 namespace {
 
-void output_discount(Globals& g, DataWindow* adw) {
+void output_discount(Globals&, DataWindow* adw) {
     if (!adw) throw NullObjectFailure("adw");
     if (adw->row_count() == 0) return;
     Nullable<Decimal> rate = to_decimal("1.00");
-    if (g.sqlca.SQLNRows == 0) rate = to_decimal("1.00");
     const std::string rate_text = rate.is_null() ? std::string() : number_text(rate.value());
     (void)rate_text;  // the text a computed twin would multiply by
     if (rate.is_null() || rate.value() == Decimal() || rate.value() == to_decimal("1")) return;

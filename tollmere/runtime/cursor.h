@@ -1,6 +1,7 @@
 // A cursor of embedded SQL on a transaction: declared over a statement text, or over the
 // dynamic staging area (sqlsa) whose prepared text it takes when it opens. open, fetch and
-// close set the transaction's SQLCode: fetch gives 0 with a row, 100 past the last row.
+// close return what they came to and set the transaction's result attributes as well: fetch
+// gives 0 with a row, 100 past the last row.
 #pragma once
 
 #include <initializer_list>
@@ -10,6 +11,7 @@
 
 #include "tollmere/runtime/host_variable.h"
 #include "tollmere/runtime/sql_backend.h"
+#include "tollmere/runtime/sql_result.h"
 
 namespace tollmere {
 
@@ -22,10 +24,10 @@ public:
     Cursor(Transaction& transaction, const DynamicStagingArea& staging);
     ~Cursor();
 
-    long open(const std::vector<Value>& params = {});
+    SqlResult open(const std::vector<Value>& params = {});
     // The next row into the host variables in column order; they stay unchanged at 100.
-    long fetch(std::initializer_list<Into> into);
-    long close();
+    SqlResult fetch(std::initializer_list<Into> into);
+    SqlResult close();
     bool is_open() const { return statement_ != nullptr; }
 
 private:

@@ -95,16 +95,20 @@ Value DataStore::typed(const Value& v, ColumnType type) const {
 }
 
 long DataStore::retrieve(const std::vector<Value>& args) {
+    database_error_.clear();
     if (!has_layout_ || !transaction_ || layout_.select.empty()) return -1;
     retrieve_args_ = args;
     std::vector<std::vector<Value>> result;
-    if (transaction_->query(layout_.select, args, result) < 0) return -1;
+    if (const SqlResult read = transaction_->query(layout_.select, args, result); read.failed()) {
+        database_error_ = read.error;
+        return -1;
+    }
     // A numeric column takes no text that holds no number: the retrieve fails as the server's
     // conversion would, rather than keeping 0 in its place.
     for (const auto& values : result)
         for (std::size_t c = 0; c < layout_.columns.size() && c < values.size(); ++c)
             if (numeric(layout_.columns[c].type) && !holds_number(values[c])) {
-                transaction_->note_failure(not_a_number(values[c].as_text().value_or("")));
+                database_error_ = transaction_->note_failure(not_a_number(values[c].as_text().value_or(""))).error;
                 return -1;
             }
     rows_.clear();
@@ -270,6 +274,8 @@ int DataStore::save_as(const std::string& gbk_path, SaveAsType type) {
             out << (c ? "\t" : "") << r.values[c].as_text().value_or("");
         out << "\r\n";
     }
+    // What the stream still buffers is written at close: a full disk shows only there.
+    out.close();
     return out.good() ? 1 : -1;
 }
 
@@ -288,6 +294,7 @@ std::string DataStore::describe(const std::string& names) const {
 }
 
 int DataStore::update(bool reset_flags) {
+    database_error_.clear();
     if (!has_layout_ || !transaction_ || layout_.update_table.empty()) return -1;
     const UpdateColumns columns = update_columns();
     if (columns.keys.empty() && needs_keys()) return -1;
@@ -390,28 +397,34 @@ DataStore::RowStatement DataStore::insert_statement(Row& row, const UpdateColumn
 // row since it was retrieved: writing over it would lose that user's work. An inserted row
 // takes the numbers the database gave its identity columns, also when a later statement
 // fails: they are not written, so a second save inserts the row again.
+bool DataStore::failed(const SqlResult& result) {
+    database_error_ = result.error;
+    return false;
+}
+
 bool DataStore::run(const RowStatement& statement) {
-    if (!statement.inserted) {
-        if (transaction_->execute(statement.sql, statement.params) != 0) return false;
-        if (transaction_->SQLNRows > 0) return true;
-        transaction_->note_failure(kChangedUnderneath);
-        return false;
-    }
-    if (transaction_->execute(statement.sql, statement.params) != 0) return false;
+    const SqlResult written = transaction_->execute(statement.sql, statement.params);
+    if (!written.ok()) return failed(written);
+    if (!statement.inserted) return written.rows > 0 || failed(transaction_->note_failure(kChangedUnderneath));
     for (std::size_t c = 0; c < layout_.columns.size(); ++c) {
         if (!layout_.columns[c].identity) continue;
         Value number;
-        if (transaction_->select_into("select @@identity", {}, {number}) != 0) return false;
+        if (const SqlResult read = transaction_->select_into("select @@identity", {}, {number}); !read.ok())
+            return failed(read);
         statement.inserted->values[c] = typed(number, layout_.columns[c].type);
     }
     return true;
 }
 long DataStore::reread_conflicts() {
+    database_error_.clear();
     const UpdateColumns columns = update_columns();
     if (!has_layout_ || !transaction_ || columns.keys.empty()) return -1;
     DataStore fresh(layout_);
     fresh.set_transaction(*transaction_);
-    if (fresh.retrieve(retrieve_args_) < 0) return -1;
+    if (fresh.retrieve(retrieve_args_) < 0) {
+        database_error_ = fresh.database_error_;
+        return -1;
+    }
     auto same_key = [&](const std::vector<Value>& a, const std::vector<Value>& b) {
         return std::all_of(columns.keys.begin(), columns.keys.end(), [&](std::size_t c) { return compare(a[c], b[c]) == 0; });
     };

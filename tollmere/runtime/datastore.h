@@ -11,6 +11,7 @@
 #include "tollmere/runtime/clock.h"
 #include "tollmere/runtime/layout.h"
 #include "tollmere/runtime/layout_registry.h"
+#include "tollmere/runtime/sql_result.h"
 #include "tollmere/runtime/value.h"
 
 namespace tollmere {
@@ -26,7 +27,7 @@ public:
 
     // The layout found by name through the library search list; -1 when there is none (the
     // DataStore then has no layout and every row operation fails).
-    int set_dataobject(const LayoutRegistry& registry, const std::string& name);
+    [[nodiscard]] int set_dataobject(const LayoutRegistry& registry, const std::string& name);
     const std::string& dataobject() const { return layout_.name; }
     bool has_layout() const { return has_layout_; }
     const Layout& layout() const { return layout_; }
@@ -34,7 +35,7 @@ public:
     void set_transaction(Transaction& transaction) { transaction_ = &transaction; }
 
     // Runs the layout's query with the arguments; replaces the rows. Rows, or -1.
-    long retrieve(const std::vector<Value>& args = {});
+    [[nodiscard]] long retrieve(const std::vector<Value>& args = {});
 
     // A new row before `before`, or at the end when `before` is 0 (or past the end): NULL but
     // for the columns with an initial value. It counts as untouched until a cell is set, so an
@@ -61,12 +62,14 @@ public:
     // are appended. The rows imported; -1 when the file holds no row, -2 for an empty text
     // file, -3 without a layout, -4 for a damaged or foreign dBase file, -5 when the file is
     // missing or cannot be read.
-    long import_file(const std::string& gbk_path);
+    [[nodiscard]] long import_file(const std::string& gbk_path);
     // A dBase file carries the date of its save, read from this clock (the machine's without one).
     void set_clock(const Clock& clock) { clock_ = &clock; }
-    int save_as(const std::string& gbk_path, SaveAsType type);
+    [[nodiscard]] int save_as(const std::string& gbk_path, SaveAsType type);
     // Why the last dBase import or save that failed did, for a line in a log.
     const std::string& file_error() const { return file_error_; }
+    // The database's text for the last retrieve, update or re-read that failed.
+    const std::string& database_error() const { return database_error_; }
 
     // The layout's objects and attributes, read and changed as layout_statements.h says (the
     // data window control answers through the same): modify takes statements such as
@@ -84,7 +87,7 @@ public:
     // read back into inserted rows. 1, or -1: the caller rolls back, and the rows keep their
     // changes so that the save can be tried again. With reset_flags false the rows keep them
     // after a success too, until reset_update(): for a caller whose COMMIT may still fail.
-    int update(bool reset_flags = true);
+    [[nodiscard]] int update(bool reset_flags = true);
     // The transaction's text when an update met a row changed or deleted underneath.
     static constexpr const char* kChangedUnderneath = "数据已被其他前台修改或删除";
     // After an update that met rows another desk changed or deleted underneath: each retrieved
@@ -92,7 +95,7 @@ public:
     // row as it stands now (a deleted one stays deleted), one the database no longer holds
     // leaves, and every other row keeps its edits, so the next update can succeed. The rows
     // re-read, or -1 when the read failed or the layout has no key.
-    long reread_conflicts();
+    [[nodiscard]] long reread_conflicts();
     // Marks every row as just retrieved and forgets the deleted ones. 1.
     int reset_update();
 
@@ -128,12 +131,14 @@ private:
     std::optional<RowStatement> change_statement(const Row& row, const UpdateColumns& columns) const;
     RowStatement insert_statement(Row& row, const UpdateColumns& columns) const;
     bool run(const RowStatement& statement);
+    bool failed(const SqlResult& result);  // keeps the result's text; false
 
     Layout layout_;
     bool has_layout_ = false;
     Transaction* transaction_ = nullptr;
     const Clock* clock_ = nullptr;
     std::string file_error_;
+    std::string database_error_;
     std::vector<Row> rows_;
     std::vector<Row> deleted_;
     std::vector<Value> retrieve_args_;

@@ -255,7 +255,12 @@ bool PostgresBackend::connect(const ConnectionProfile& profile, std::string& err
     conn_.reset(raw, [](PGconn* c) { PQfinish(c); });
     server_ = utf8_to_gbk(std::string(PQhost(raw)) + ":" + PQport(raw));
     // Every wait for the server's answer is our own, bounded one: nothing inside libpq blocks.
-    PQsetnonblocking(raw, 1);
+    // A connection that would block there is not taken.
+    if (PQsetnonblocking(raw, 1) != 0) {
+        error = server_text(PQerrorMessage(raw));
+        conn_.reset();
+        return false;
+    }
     // A write that meets another desk's lock waits this long, then fails with the server's text.
     // A desk that stops inside a transaction (frozen, or its link gone silent) holds the others
     // only until the server ends its session: idle past kIdleInTransactionSeconds, or its link
@@ -444,7 +449,16 @@ std::unique_ptr<SqlStatement> PostgresBackend::run_guarded(const Translation& tr
         give_up(error);
         return nullptr;
     }
-    PQexitPipelineMode(conn_.get());
+    // A pipeline whose sending failed midway still owes results and cannot be left: the
+    // connection is closed rather than used in a state no next statement expects, and what it
+    // held the server rolls back, as for a lost connection.
+    if (PQexitPipelineMode(conn_.get()) != 1) {
+        const std::string why = server_text(PQerrorMessage(conn_.get()));
+        clear_all(results);
+        conn_.reset();
+        error = lost(why);
+        return nullptr;
+    }
 
     const std::size_t failed = first_failed(results);
     if (!sent || failed < results.size()) {

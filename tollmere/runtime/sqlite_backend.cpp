@@ -150,10 +150,17 @@ bool SqliteBackend::connect(const ConnectionProfile& profile, std::string& error
     sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(raw, kLockTimeoutMs);
     void* clock = const_cast<Clock*>(&clock_);
-    sqlite3_create_function_v2(raw, "getdate", 0, SQLITE_UTF8, clock, getdate_fn, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(raw, "datediff", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, datediff_fn, nullptr,
-                               nullptr, nullptr);
-    register_server_operators(raw);
+    // Without these functions the server's statements would fail one by one later, each with
+    // a text that names a function instead of the connection.
+    if (sqlite3_create_function_v2(raw, "getdate", 0, SQLITE_UTF8, clock, getdate_fn, nullptr, nullptr, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_create_function_v2(raw, "datediff", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, datediff_fn,
+                                   nullptr, nullptr, nullptr) != SQLITE_OK ||
+        !register_server_operators(raw)) {
+        error = utf8_to_gbk(sqlite3_errmsg(raw));
+        db_.reset();
+        return false;
+    }
     // The server's catalogue of objects, as far as statements of the library look at it.
     const char* view =
         "CREATE TEMP VIEW IF NOT EXISTS sysobjects AS "

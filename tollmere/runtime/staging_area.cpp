@@ -7,8 +7,7 @@ namespace tollmere {
 long DynamicStagingArea::prepare(Transaction& transaction, const std::string& sql) {
     sql_ = sql;
     // The database sees the text when a cursor opens it.
-    transaction.note_success(0);
-    return transaction.SQLCode;
+    return transaction.note_success(0).code;
 }
 
 }  // namespace tollmere

@@ -20,7 +20,8 @@ constexpr const char* kAlreadyConnected = "数据库已经连接";
 Transaction::Transaction(const Clock& clock) : clock_(clock) {}
 
 Transaction::~Transaction() {
-    if (connected()) disconnect();
+    // Nobody is left to be told how the last disconnect went: a host that cares disconnects first.
+    if (connected()) (void)disconnect();
 }
 
 bool Transaction::connected() const { return backend_ && backend_->connected(); }
@@ -31,7 +32,7 @@ bool Transaction::connected() const { return backend_ && backend_->connected(); 
 // COMMIT fail, and nothing done after the loss could be taken for part of it.
 bool Transaction::reachable() {
     if (!backend_) {
-        note_failure(kNotConnected);
+        record_failure(kNotConnected);
         return false;
     }
     if (backend_->connected() || backend_->in_transaction()) return true;
@@ -41,7 +42,7 @@ bool Transaction::reachable() {
 bool Transaction::reconnect() {
     std::string error;
     if (backend_->connect(profile(), error)) return true;
-    note_failure(error);
+    record_failure(error);
     return false;
 }
 
@@ -49,14 +50,11 @@ ConnectionProfile Transaction::profile() const { return {DBMS, Database, ServerN
 
 bool Transaction::in_transaction() const { return backend_ && backend_->in_transaction(); }
 
-long Transaction::begin_write() {
-    if (!reachable()) return SQLCode;
-    if (AutoCommit || backend_->in_transaction()) {
-        note_success(0);
-        return SQLCode;
-    }
-    if (begin(&SqlBackend::begin_write)) note_success(0);
-    return SQLCode;
+SqlResult Transaction::begin_write() {
+    if (!reachable()) return result();
+    if (AutoCommit || backend_->in_transaction()) return note_success(0);
+    if (begin(&SqlBackend::begin_write)) return note_success(0);
+    return result();
 }
 
 // A connection that turns out closed at BEGIN had nothing pending: it is made again once.
@@ -64,7 +62,7 @@ bool Transaction::begin(bool (SqlBackend::*start)(std::string&)) {
     std::string error;
     bool begun = (backend_.get()->*start)(error);
     if (!begun && !backend_->connected() && backend_->connect(profile(), error)) begun = (backend_.get()->*start)(error);
-    if (!begun) note_failure(error);
+    if (!begun) record_failure(error);
     return begun;
 }
 
@@ -80,54 +78,62 @@ std::string Transaction::scrub(const std::string& text) const {
     return out;
 }
 
-void Transaction::note_failure(const std::string& error) {
+SqlResult Transaction::result() const { return {SQLCode, SQLNRows, SQLErrText}; }
+
+void Transaction::record_failure(const std::string& error) {
     SQLCode = -1;
     SQLNRows = 0;
     SQLDBCode = -1;
     SQLErrText = scrub(error);
 }
 
-void Transaction::note_success(long rows) {
+SqlResult Transaction::note_failure(const std::string& error) {
+    record_failure(error);
+    return result();
+}
+
+SqlResult Transaction::note_success(long rows) {
     SQLCode = 0;
     SQLNRows = rows;
     SQLDBCode = 0;
     SQLErrText.clear();
+    return result();
 }
 
-long Transaction::connect() {
+SqlResult Transaction::note_no_row() {
+    SQLCode = SqlResult::kNoRow;
+    SQLNRows = 0;
+    SQLDBCode = 0;
+    SQLErrText.clear();
+    return result();
+}
+
+SqlResult Transaction::connect() {
     if (connected()) {
-        note_failure(kAlreadyConnected);
-        return SQLCode;
+        return note_failure(kAlreadyConnected);
     }
     auto backend = make_sql_backend(DBMS, clock_);
-    if (!backend) {
-        note_failure("不支持数据库类型DBMS=" + DBMS + ",可用SQLite或PostgreSQL");
-        return SQLCode;
-    }
+    if (!backend) return note_failure("不支持数据库类型DBMS=" + DBMS + ",可用SQLite或PostgreSQL");
     return connect(std::move(backend));
 }
 
-long Transaction::connect(std::unique_ptr<SqlBackend> backend) {
+SqlResult Transaction::connect(std::unique_ptr<SqlBackend> backend) {
     if (connected()) {
-        note_failure(kAlreadyConnected);
-        return SQLCode;
+        return note_failure(kAlreadyConnected);
     }
     backend_ = std::move(backend);
     statements_ = 0;
     std::string error;
     if (!backend_->connect(profile(), error)) {
         backend_.reset();
-        note_failure(error);
-        return SQLCode;
+        return note_failure(error);
     }
-    note_success(0);
-    return SQLCode;
+    return note_success(0);
 }
 
-long Transaction::disconnect() {
+SqlResult Transaction::disconnect() {
     if (!backend_) {
-        note_failure(kNotConnected);
-        return SQLCode;
+        return note_failure(kNotConnected);
     }
     std::string error;
     bool ok = true;
@@ -135,28 +141,19 @@ long Transaction::disconnect() {
         ok = commit_on_disconnect(DBParm) ? backend_->commit(error) : backend_->rollback(error);
     backend_->disconnect();
     backend_.reset();
-    if (ok)
-        note_success(0);
-    else
-        note_failure(error);
-    return SQLCode;
+    return ok ? note_success(0) : note_failure(error);
 }
 
-long Transaction::commit() { return end_transaction(&SqlBackend::commit); }
+SqlResult Transaction::commit() { return end_transaction(&SqlBackend::commit); }
 
-long Transaction::rollback() { return end_transaction(&SqlBackend::rollback); }
+SqlResult Transaction::rollback() { return end_transaction(&SqlBackend::rollback); }
 
-long Transaction::end_transaction(bool (SqlBackend::*end)(std::string&)) {
+SqlResult Transaction::end_transaction(bool (SqlBackend::*end)(std::string&)) {
     if (!backend_) {
-        note_failure(kNotConnected);
-        return SQLCode;
+        return note_failure(kNotConnected);
     }
     std::string error;
-    if ((backend_.get()->*end)(error))
-        note_success(0);
-    else
-        note_failure(error);
-    return SQLCode;
+    return (backend_.get()->*end)(error) ? note_success(0) : note_failure(error);
 }
 
 bool Transaction::ready() {
@@ -164,98 +161,67 @@ bool Transaction::ready() {
     return AutoCommit || backend_->in_transaction() || begin(&SqlBackend::begin);
 }
 
-std::unique_ptr<SqlStatement> Transaction::open_statement(const std::string& sql, const std::vector<Value>& params) {
-    if (!ready()) return nullptr;
+SqlResult Transaction::open_statement(const std::string& sql, const std::vector<Value>& params,
+                                      std::unique_ptr<SqlStatement>& statement) {
+    statement.reset();
+    if (!ready()) return result();
     std::string error;
     ++statements_;
-    auto st = backend_->prepare(sql, params, error);
-    if (!st) {
-        note_failure(error);
-        return nullptr;
-    }
-    note_success(0);
-    return st;
+    statement = backend_->prepare(sql, params, error);
+    return statement ? note_success(0) : note_failure(error);
 }
 
-long Transaction::execute(const std::string& sql, const std::vector<Value>& params) {
-    auto st = open_statement(sql, params);
-    if (!st) return SQLCode;
+SqlResult Transaction::execute(const std::string& sql, const std::vector<Value>& params) {
+    std::unique_ptr<SqlStatement> st;
+    if (SqlResult opened = open_statement(sql, params, st); !st) return opened;
     StepResult step;
     while ((step = st->step()) == StepResult::Row) {
     }
-    if (step == StepResult::Failed)
-        note_failure(st->error());
-    else
-        note_success(st->changes());
-    return SQLCode;
+    return step == StepResult::Failed ? note_failure(st->error()) : note_success(st->changes());
 }
 
-long Transaction::select_into(const std::string& sql, const std::vector<Value>& params,
-                              std::initializer_list<Into> into) {
-    auto st = open_statement(sql, params);
-    if (!st) return SQLCode;
+SqlResult Transaction::select_into(const std::string& sql, const std::vector<Value>& params,
+                                   std::initializer_list<Into> into) {
+    std::unique_ptr<SqlStatement> st;
+    if (SqlResult opened = open_statement(sql, params, st); !st) return opened;
     // A column without a variable (or the reverse) is the caller's mistake, never dropped quietly.
-    if (int(into.size()) != st->column_count()) {
-        note_failure("查询返回" + std::to_string(st->column_count()) + "列,而宿主变量有" + std::to_string(into.size()) +
-                     "个");
-        return SQLCode;
-    }
+    if (int(into.size()) != st->column_count())
+        return note_failure("查询返回" + std::to_string(st->column_count()) + "列,而宿主变量有" + std::to_string(into.size()) +
+                            "个");
     StepResult step = st->step();
-    if (step == StepResult::Failed) {
-        note_failure(st->error());
-        return SQLCode;
-    }
-    if (step == StepResult::Done) {
-        note_success(0);
-        SQLCode = 100;
-        return SQLCode;
-    }
+    if (step == StepResult::Failed) return note_failure(st->error());
+    if (step == StepResult::Done) return note_no_row();
     std::vector<Value> row;
     for (int i = 0; i < int(into.size()); ++i) row.push_back(st->column(i));
     step = st->step();
-    if (step != StepResult::Done) {
-        note_failure(step == StepResult::Row ? "Select returned more than one row" : st->error());
-        return SQLCode;
-    }
-    if (const std::string refused = assign_row(into, row); !refused.empty()) {
-        note_failure(refused);
-        return SQLCode;
-    }
-    note_success(1);
-    return SQLCode;
+    if (step != StepResult::Done)
+        return note_failure(step == StepResult::Row ? "Select returned more than one row" : st->error());
+    if (const std::string refused = assign_row(into, row); !refused.empty()) return note_failure(refused);
+    return note_success(1);
 }
 
-long Transaction::hold_open(std::chrono::seconds idle) {
+SqlResult Transaction::hold_open(std::chrono::seconds idle) {
     if (!backend_) {
-        note_failure(kNotConnected);
-        return SQLCode;
+        return note_failure(kNotConnected);
     }
     std::string error;
-    if (backend_->hold_open(idle, error))
-        note_success(0);
-    else
-        note_failure(error);
-    return SQLCode;
+    return backend_->hold_open(idle, error) ? note_success(0) : note_failure(error);
 }
 
-long Transaction::query(const std::string& sql, const std::vector<Value>& params,
-                        std::vector<std::vector<Value>>& rows) {
-    auto st = open_statement(sql, params);
-    if (!st) return SQLCode;
-    std::vector<std::vector<Value>> result;
+SqlResult Transaction::query(const std::string& sql, const std::vector<Value>& params,
+                             std::vector<std::vector<Value>>& rows) {
+    std::unique_ptr<SqlStatement> st;
+    if (SqlResult opened = open_statement(sql, params, st); !st) return opened;
+    std::vector<std::vector<Value>> read;
     StepResult step;
     while ((step = st->step()) == StepResult::Row) {
         std::vector<Value> row;
         for (int i = 0; i < st->column_count(); ++i) row.push_back(st->column(i));
-        result.push_back(std::move(row));
+        read.push_back(std::move(row));
     }
-    if (step == StepResult::Failed) {
-        note_failure(st->error());
-        return SQLCode;
-    }
-    rows = std::move(result);
-    note_success(long(rows.size()));
-    return SQLCode;
+    if (step == StepResult::Failed) return note_failure(st->error());
+    rows = std::move(read);
+    return note_success(long(rows.size()));
 }
 
 }  // namespace tollmere

@@ -83,7 +83,8 @@ struct FrameContext {
     void connect() {
         use_database(g.sqlca, database);
         g.sqlca.AutoCommit = false;
-        if (g.sqlca.connect() != 0) throw std::runtime_error("connect: " + g.sqlca.SQLErrText);
+        if (const tollmere::SqlResult connected = g.sqlca.connect(); !connected.ok())
+            throw std::runtime_error("connect: " + connected.error);
     }
 };
 

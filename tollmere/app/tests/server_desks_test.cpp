@@ -114,7 +114,8 @@ struct DeskContext {
         g.sqlca.LogId = PostgresCluster::kCashier;
         g.sqlca.LogPass = PostgresCluster::kCashierPassword;
         g.sqlca.Lock = "RU";
-        if (g.sqlca.connect() != 0) throw std::runtime_error(g.sqlca.SQLErrText);
+        if (const tollmere::SqlResult connected = g.sqlca.connect(); !connected.ok())
+            throw std::runtime_error(connected.error);
         g.create_gvar();
         g.create_gfunc();
         g.var().appname = "点菜宝";
@@ -152,8 +153,8 @@ TEST_F(ServerDesks, AnEditorSaveOverARowTheOtherDeskChangedFailsAndKeepsTheEdits
 // then says the connection was lost, and its next call connects again and works.
 TEST_F(ServerDesks, ADeskSilentInsideItsTransactionHoldsTheOthersOnlyForABound) {
     DeskContext hall(db);
-    ASSERT_EQ(hall.g.sqlca.begin_write(), 0);
-    ASSERT_EQ(hall.g.sqlca.execute("update mesk_u_table set int_print = int_print where ch_tableno = 'A01'"), 0)
+    ASSERT_EQ(hall.g.sqlca.begin_write().code, 0);
+    ASSERT_EQ(hall.g.sqlca.execute("update mesk_u_table set int_print = int_print where ch_tableno = 'A01'").code, 0)
         << hall.g.sqlca.SQLErrText;
 
     Desk bar(db.server_name, db.database, PostgresCluster::kCashierPassword);
@@ -164,11 +165,12 @@ TEST_F(ServerDesks, ADeskSilentInsideItsTransactionHoldsTheOthersOnlyForABound) 
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(bar.com1().find("单号:B003"), std::string::npos) << u8(bar.com1());
 
-    EXPECT_EQ(hall.g.sqlca.commit(), -1);
+    EXPECT_EQ(hall.g.sqlca.commit().code, -1);
     EXPECT_EQ(hall.g.sqlca.SQLErrText.rfind("与数据库服务器", 0), 0u) << u8(hall.g.sqlca.SQLErrText);
     EXPECT_NE(hall.g.sqlca.SQLErrText.find("的连接已断开,事务已回滚"), std::string::npos) << u8(hall.g.sqlca.SQLErrText);
     long prints = -1;
-    EXPECT_EQ(hall.g.sqlca.select_into("select int_print from mesk_u_table where ch_tableno = 'V01'", {}, {prints}), 0)
+    EXPECT_EQ(
+        hall.g.sqlca.select_into("select int_print from mesk_u_table where ch_tableno = 'V01'", {}, {prints}).code, 0)
         << u8(hall.g.sqlca.SQLErrText);
     EXPECT_EQ(prints, 1);
 }
@@ -177,22 +179,25 @@ TEST_F(ServerDesks, ADeskSilentInsideItsTransactionHoldsTheOthersOnlyForABound) 
 // same two steps while another desk's call is under way must not leave a second row.
 TEST_F(ServerDesks, SettingOneNewVariableFromBothDesksLeavesOneRow) {
     DeskContext hall(db), bar(db);
-    hall.g.sqlca.execute(
-        "update t_sys_system SET sys_var_value = ? WHERE ( Upper ( LTRIM ( RTRIM ( sys_var_id ) ) ) = Upper ( LTRIM ( "
-        "RTRIM ( ? ) ) ) )",
-        {tollmere::Value("1"), tollmere::Value("last_day")});
+    EXPECT_TRUE(hall.g.sqlca
+                    .execute("update t_sys_system SET sys_var_value = ? WHERE ( Upper ( LTRIM ( RTRIM ( sys_var_id ) ) "
+                             ") = Upper ( LTRIM ( "
+                             "RTRIM ( ? ) ) ) )",
+                             {tollmere::Value("1"), tollmere::Value("last_day")})
+                    .ok());
     ASSERT_EQ(hall.g.sqlca.SQLCode, 0) << hall.g.sqlca.SQLErrText;
     ASSERT_EQ(hall.g.sqlca.SQLNRows, 0);
 
     bool bar_stored = false;
     std::thread other([&] { bar_stored = bar.g.gfunc->of_set_sysvar("last_day", "2"); });
     usleep(500 * 1000);  // the other desk reaches its update
-    ASSERT_EQ(hall.g.sqlca.execute("INSERT t_sys_system ( sys_var_id , sys_var_name , sys_var_value ) VALUES ( ?, ?, ? )",
-                                   {tollmere::Value("last_day"), tollmere::Value("系统变量last_day"),
-                                    tollmere::Value("1")}),
+    ASSERT_EQ(hall.g.sqlca
+                  .execute("INSERT t_sys_system ( sys_var_id , sys_var_name , sys_var_value ) VALUES ( ?, ?, ? )",
+                           {tollmere::Value("last_day"), tollmere::Value("系统变量last_day"), tollmere::Value("1")})
+                  .code,
               0)
         << hall.g.sqlca.SQLErrText;
-    ASSERT_EQ(hall.g.sqlca.commit(), 0);
+    ASSERT_EQ(hall.g.sqlca.commit().code, 0);
     other.join();
     EXPECT_TRUE(bar_stored) << bar.g.sqlca.SQLErrText;
     EXPECT_EQ(db.rows("select sys_var_value from t_sys_system where sys_var_id = 'last_day'"), (Rows{{"2"}}));
@@ -241,13 +246,15 @@ TEST_F(ServerDesks, ASessionTheServerEndedBetweenCallsIsMadeAgain) {
                   "1");
         if (std::string(call) == "read") {
             long prints = -1;
-            EXPECT_EQ(hall.g.sqlca.select_into("select int_print from mesk_u_table where ch_tableno = 'A01'", {}, {prints}),
-                      0)
+            EXPECT_EQ(
+                hall.g.sqlca.select_into("select int_print from mesk_u_table where ch_tableno = 'A01'", {}, {prints})
+                    .code,
+                0)
                 << u8(hall.g.sqlca.SQLErrText);
-            EXPECT_EQ(hall.g.sqlca.commit(), 0);
+            EXPECT_EQ(hall.g.sqlca.commit().code, 0);
         } else {  // how a host's pre-bill begins its transaction
-            EXPECT_EQ(hall.g.sqlca.begin_write(), 0) << u8(hall.g.sqlca.SQLErrText);
-            EXPECT_EQ(hall.g.sqlca.rollback(), 0);
+            EXPECT_EQ(hall.g.sqlca.begin_write().code, 0) << u8(hall.g.sqlca.SQLErrText);
+            EXPECT_EQ(hall.g.sqlca.rollback().code, 0);
         }
     }
 }

@@ -206,6 +206,17 @@ TEST(TollmereProcess, AQtPlatformThatIsNotInstalledGivesTheTextAndOneLine) {
     }
 }
 
+// A terminals table that cannot be read is said with the database's text and fails the run;
+// no report of an empty grid stands in for it.
+TEST(TollmereProcess, AnUnreadableTerminalsTableFailsTheSettingsEditor) {
+    Installation inst;
+    EXPECT_EQ(inst.peek("drop table mesk_sys_plane"), "");
+    const ProcessRun run = run_tollmere(inst.run_dir, inst.env());
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find(u8("读取点菜机设置失败!") + "no such table: mesk_sys_plane"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("terminals:"), std::string::npos) << run.out;
+}
+
 TEST(TollmereProcess, SettingsReportThatCannotBeWrittenFailsTheRun) {
     struct Case {
         const char* what;

@@ -32,7 +32,8 @@ public:
     explicit BillContext(bool with_demo = true, testing_support::Engine engine = testing_support::Engine::SQLite)
         : database(engine, dir.path(), with_demo ? testing_support::Contents::Demo : testing_support::Contents::Schema) {
         frame_test::use_database(g.sqlca, database);
-        if (g.sqlca.connect() != 0) throw std::runtime_error("connect: " + g.sqlca.SQLErrText);
+        if (const tollmere::SqlResult connected = g.sqlca.connect(); !connected.ok())
+            throw std::runtime_error("connect: " + connected.error);
 
         dir.write("com2.prn", "");
         platform = frame_test::create_library_objects(g, dir,
@@ -52,12 +53,12 @@ public:
     // A system parameter (GBK), replacing any row of that key.
     // Ends sqlca's transaction first, so the write is not kept waiting for its lock.
     void parameter(const std::string& key, const std::string& value) {
-        g.sqlca.rollback();
+        EXPECT_TRUE(g.sqlca.rollback().ok());
         peek.exec("delete from mesk_sys_parameter where vch_parameter = '" + key + "'; insert into "
                   "mesk_sys_parameter (vch_parameter, vch_value) values ('" + key + "', '" + value + "')");
     }
     void sql(const std::string& gbk_sql) {
-        g.sqlca.rollback();
+        EXPECT_TRUE(g.sqlca.rollback().ok());
         peek.exec(gbk_sql);
     }
     // A01's pre-print count and state as committed, and both set back to a table not yet pre-billed.

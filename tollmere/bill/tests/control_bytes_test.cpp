@@ -23,15 +23,21 @@ protected:
     std::string pre_bill_with(const std::string& text) {
         const std::string field = "<" + text + ">";
         tollmere::Transaction& sqlca = ctx.g.sqlca;
-        sqlca.execute("update mesk_bt_dish set vch_dishname = ? where ch_dishno = '1001'", {Value(field)});
-        sqlca.execute("update mesk_u_table set vch_waiter = ? , vch_memo = ? where ch_tableno = 'A01'",
-                      {Value(field), Value(field)});
-        sqlca.execute("delete from mesk_sys_parameter where vch_parameter = 'bp_title'", {});
-        sqlca.execute("insert into mesk_sys_parameter ( vch_parameter , vch_value ) values ( 'bp_title' , ? )",
-                      {Value(field)});
+        EXPECT_TRUE(
+            sqlca.execute("update mesk_bt_dish set vch_dishname = ? where ch_dishno = '1001'", {Value(field)}).ok());
+        EXPECT_TRUE(sqlca
+                        .execute("update mesk_u_table set vch_waiter = ? , vch_memo = ? where ch_tableno = 'A01'",
+                                 {Value(field), Value(field)})
+                        .ok());
+        EXPECT_TRUE(sqlca.execute("delete from mesk_sys_parameter where vch_parameter = 'bp_title'", {}).ok());
+        EXPECT_TRUE(
+            sqlca
+                .execute("insert into mesk_sys_parameter ( vch_parameter , vch_value ) values ( 'bp_title' , ? )",
+                         {Value(field)})
+                .ok());
         ctx.dir.write("com2.prn", "");
         const std::string result = tollmere::f_wf_print_bill(ctx.g, Text("A01"), Text(field), Text("B001"), Text("3"));
-        sqlca.rollback();
+        EXPECT_TRUE(sqlca.rollback().ok());
         EXPECT_EQ(result, "");
         return ctx.com2();
     }

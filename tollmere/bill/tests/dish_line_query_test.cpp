@@ -1,9 +1,11 @@
+#include "tollmere/bill/dish_line_query.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tollmere/bill/dish_line_query.h"
+#include "testing/tollmere/runtime/sql_result_codes.h"
 #include "tollmere/bill/tests/bill_fixture.h"
 #include "tollmere/runtime/cursor.h"
 #include "tollmere/runtime/text.h"
@@ -26,7 +28,7 @@ std::vector<std::string> rows_of(bill_test::BillContext& ctx, const std::string&
         rows.push_back(series.value_or("") + "|" + dish.value_or("") + "|" + quantity.value().text() + "|" +
                        amount.value().text() + "|" + present.value_or("") + "|" + std::to_string(discount) + "|" +
                        memo.value_or(""));
-    cursor.close();
+    EXPECT_TRUE(cursor.close().ok());
     return rows;
 }
 

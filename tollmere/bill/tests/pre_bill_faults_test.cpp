@@ -4,6 +4,7 @@
 // here as a wrong slip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -27,13 +28,15 @@ struct FaultyRun {
     // Terminal 1 prints on `port`.
     explicit FaultyRun(const char* port = "COM2") {
         ctx.sql(std::string("update mesk_sys_plane set vch_com = '") + port + "' where plane = '1'");
-        ctx.g.sqlca.disconnect();  // the last connection folds the log into the file
+        EXPECT_TRUE(ctx.g.sqlca.disconnect().ok());  // the last connection folds the log into the file
         std::filesystem::copy_file(db_file(), ctx.dir / "template.db");
         reset(0);
     }
     std::filesystem::path db_file() const { return ctx.database.database; }
     void reset(long fail_at) {
-        ctx.g.sqlca.disconnect();
+        if (ctx.g.sqlca.connected()) {
+            EXPECT_TRUE(ctx.g.sqlca.disconnect().ok());
+        }
         for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(db_file().string() + suffix);
         std::filesystem::copy_file(ctx.dir / "template.db", db_file(),
                                    std::filesystem::copy_options::overwrite_existing);
@@ -41,8 +44,10 @@ struct FaultyRun {
         ctx.boxes.clear();
         *plan = FaultPlan{};
         plan->fail_at = fail_at;
-        if (ctx.g.sqlca.connect(std::make_unique<runtime_test::FaultySqlBackend>(ctx.clock, plan)) != 0)
-            throw std::runtime_error("connect: " + ctx.g.sqlca.SQLErrText);
+        if (const tollmere::SqlResult connected =
+                ctx.g.sqlca.connect(std::make_unique<runtime_test::FaultySqlBackend>(ctx.clock, plan));
+            !connected.ok())
+            throw std::runtime_error("connect: " + connected.error);
     }
     Rows record() const {
         return ctx.peek.rows("select t.ch_tableno, t.ch_state, t.ch_kind, ifnull(t.dt_opertime, '-'), "
@@ -84,13 +89,20 @@ TEST_P(PreBillFaults, EveryFailedOperationPrintsTheRightSlipOrNothing) {
     ASSERT_EQ(clean.result, "");
     ASSERT_NE(clean.printed, "");
     ASSERT_NE(clean.record, before);
+    // The window reads its terminal grid first and ends that read with a COMMIT, which has
+    // nothing to lose; every other operation that fails is said, the grid's read included.
+    const std::vector<std::string> log = run.plan->log;
+    const auto grid_commit = std::find(log.begin(), log.end(), "commit");
+    const auto road = std::find_if(log.begin(), log.end(),
+                                   [](const std::string& what) { return what.find("ch_billno") != std::string::npos; });
+    ASSERT_LT(grid_commit, road);
+    const long harmless = long(grid_commit - log.begin()) + 1;
 
-    long printed = 0;
     for (long n = 1; n <= clean.operations; ++n) {
         const Outcome out = pre_bill(run, GetParam(), n);
         SCOPED_TRACE("operation " + std::to_string(n) + ": " + out.failed_operation);
-        if (out.result.empty()) {
-            ++printed;
+        if (n == harmless) {
+            EXPECT_EQ(out.result, "");
             EXPECT_EQ(out.printed, clean.printed);
             EXPECT_EQ(out.record, clean.record);
         } else {
@@ -99,8 +111,6 @@ TEST_P(PreBillFaults, EveryFailedOperationPrintsTheRightSlipOrNothing) {
             EXPECT_EQ(out.record, before);
         }
     }
-    // Operations before the pre-bill (the editor's grid) may fail without harm; most may not.
-    EXPECT_LT(printed, clean.operations / 4);
 }
 
 TEST_P(PreBillFaults, ASlipThatDidNotPrintIsTakenBackOrSaysItWasNot) {
@@ -173,7 +183,7 @@ TEST(EditorSaveFaults, EveryFailedOperationSavesAllOrNothingAndTheEditsStay) {
     auto save = [&](long fail_at) {
         run.reset(0);
         tollmere::TerminalPrinterEditor editor(run.ctx.g);
-        editor.retrieve();
+        EXPECT_GE(editor.retrieve(), 0);
         editor.set_item(2, "vch_com", tollmere::Value("COM4"));
         editor.remove();  // the current row, the first
         editor.add();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/plain/scoped_env.h"
 #include "testing/small_filesystem.h"
 #include "tollmere/bill/tests/bill_fixture.h"
 #include "tollmere/bill/w_tollmere.h"
@@ -23,7 +24,6 @@ using Rows = std::vector<std::vector<std::string>>;
 class SlipStops : public ::testing::TestWithParam<testing_support::Engine> {
 protected:
     void SetUp() override {
-        setenv("CUPS_SERVER", "/nonexistent/no-scheduler.sock", 1);
         ctx.sql("update mesk_sys_plane set vch_com = 'COM2' where plane = '3'");
     }
     std::string pre_bill() {
@@ -32,6 +32,7 @@ protected:
         window.open();
         return window.pre_bill_result();
     }
+    const testing_support::ScopedEnv no_scheduler{"CUPS_SERVER", "/nonexistent/no-scheduler.sock"};
     bill_test::BillContext ctx{true, GetParam()};
 };
 

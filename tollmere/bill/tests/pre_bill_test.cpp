@@ -1,3 +1,5 @@
+#include "tollmere/bill/pre_bill.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -5,7 +7,7 @@
 #include <vector>
 
 #include "testing/plain/scoped_env.h"
-#include "tollmere/bill/pre_bill.h"
+#include "testing/tollmere/runtime/sql_result_codes.h"
 #include "tollmere/bill/pre_bill_record.h"
 #include "tollmere/bill/tests/bill_fixture.h"
 #include "tollmere/bill/w_tollmere.h"
@@ -37,13 +39,13 @@ TEST_P(PreBill, CountsThePrintAndWaitsForSettlementUncommitted) {
     EXPECT_TRUE(holds(first, std::string(15, ' ') + "预打结账单(1)")) << first;
     EXPECT_TRUE(holds(first, "抹零:-0.04      应收:37.00")) << first;
     EXPECT_EQ(tables("B001"), (Rows{{"A01", "0", "1"}})) << "nothing committed by the procedure";
-    ctx.g.sqlca.commit();
+    EXPECT_TRUE(ctx.g.sqlca.commit().ok());
     EXPECT_EQ(tables("B001"), (Rows{{"A01", "1", "P"}}));
 
     // A reprint: the table is already waiting, the count still rises.
     EXPECT_EQ(print("A01", "B001"), "");
     EXPECT_TRUE(holds(ctx.com1_bytes(), std::string(15, ' ') + "预打结账单(2)"));
-    ctx.g.sqlca.commit();
+    EXPECT_TRUE(ctx.g.sqlca.commit().ok());
     EXPECT_EQ(tables("B001"), (Rows{{"A01", "2", "P"}}));
 }
 
@@ -58,7 +60,7 @@ TEST_P(PreBill, FailuresLeaveTheDatabaseAsItWas) {
     // The dispatch fails after the updates: they stay pending for the caller to decide.
     ctx.sql("update mesk_sys_plane set vch_com = 'COM3' where plane = '3'");
     EXPECT_EQ(print("A01", "B001", "3"), "向指定打印机发送打印任务失败!");
-    ctx.g.sqlca.rollback();
+    EXPECT_TRUE(ctx.g.sqlca.rollback().ok());
     EXPECT_EQ(tables("B001"), (Rows{{"A01", "0", "1"}}));
     EXPECT_EQ(ctx.com1_bytes(), "");
 }
@@ -66,7 +68,7 @@ TEST_P(PreBill, FailuresLeaveTheDatabaseAsItWas) {
 TEST_P(PreBill, WholeBillWhenMoreThanOneTableIsOpen) {
     ctx.parameter("bp_identifier", "1");
     EXPECT_EQ(print("A02", "B002"), "");
-    ctx.g.sqlca.commit();
+    EXPECT_TRUE(ctx.g.sqlca.commit().ok());
     // Both tables wait for settlement; only the requested one counts the print.
     EXPECT_EQ(tables("B002"), (Rows{{"A02", "1", "P"}, {"A03", "0", "P"}}));
     const std::string bytes = ctx.com1_bytes();
@@ -100,7 +102,7 @@ TEST_P(PreBill, ServiceChargeTowardTheMinimum) {
         const std::string bytes = ctx.com1_bytes();
         EXPECT_NE(bytes.find(c.cells), std::string::npos) << bytes;
         EXPECT_EQ(bytes.find("服务费:") != std::string::npos, std::string(c.handwork) == "0") << bytes;
-        ctx.g.sqlca.rollback();
+        EXPECT_TRUE(ctx.g.sqlca.rollback().ok());
     }
 }
 

@@ -320,21 +320,21 @@ TEST_F(DriverRoute, APaperOrZoomTheLayoutRefusesIsOneLineOnStderrAndTheSlipPrint
 }
 
 TEST_F(DriverRoute, UnknownTerminalRollsBackWhatThePreBillRecorded) {
-    ctx->g.sqlca.execute("update mesk_u_table set int_print = 7 where ch_tableno = 'A01'");
+    EXPECT_TRUE(ctx->g.sqlca.execute("update mesk_u_table set int_print = 7 where ch_tableno = 'A01'").ok());
     EXPECT_EQ(send("99"), "修改待结状态失败!");
-    ctx->g.sqlca.commit();
+    EXPECT_TRUE(ctx->g.sqlca.commit().ok());
     EXPECT_EQ(ctx->peek.rows("select int_print from mesk_u_table where ch_tableno = 'A01'"),
               (std::vector<std::vector<std::string>>{{"0"}}));
 }
 
 TEST_F(DriverRoute, TerminalRowThatCannotBeReadSaysTheReadFailedAndRollsBack) {
     ctx->sql("drop table mesk_sys_plane");
-    ctx->g.sqlca.execute("update mesk_u_table set int_print = 7 where ch_tableno = 'A01'");
+    EXPECT_TRUE(ctx->g.sqlca.execute("update mesk_u_table set int_print = 7 where ch_tableno = 'A01'").ok());
     const std::string text = "读取点菜机设置失败!";
     const std::string failure = send("1");
     EXPECT_EQ(failure.substr(0, text.size()), text);
     EXPECT_NE(failure.find("mesk_sys_plane"), std::string::npos) << failure;
-    ctx->g.sqlca.commit();
+    EXPECT_TRUE(ctx->g.sqlca.commit().ok());
     EXPECT_EQ(ctx->peek.rows("select int_print from mesk_u_table where ch_tableno = 'A01'"),
               (std::vector<std::vector<std::string>>{{"0"}}));
 }

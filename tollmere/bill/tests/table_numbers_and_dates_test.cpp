@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/plain/scoped_env.h"
 #include "tollmere/bill/pre_bill.h"
 #include "tollmere/bill/tests/bill_fixture.h"
 #include "tollmere/bill/w_tollmere.h"
@@ -48,7 +49,7 @@ TEST_P(TableNumbers, MatchAsEqualsDoesForTheServiceAndMinimumCharges) {
             EXPECT_NE(plain[2].find("应收:37.00"), std::string::npos) << plain[2];
         }
         EXPECT_EQ(money, plain);
-        ctx.g.sqlca.rollback();
+        EXPECT_TRUE(ctx.g.sqlca.rollback().ok());
     }
 }
 
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, TableNumbers, ::testing::ValuesIn(testing_supp
 // service charge's read failing and the value named, nothing printed and nothing recorded. A
 // NULL time is no time: the table is charged no time and the slip prints.
 TEST(OpeningTimes, ThatAreNoDateAreRefusedWhenWrittenAndEndThePreBillWhenRead) {
-    setenv("CUPS_SERVER", "/nonexistent/no-scheduler.sock", 1);
+    const testing_support::ScopedEnv no_scheduler{"CUPS_SERVER", "/nonexistent/no-scheduler.sock"};
     for (const char* when : {"2026/12/15 01:45:09", "2026-12-15 1:45:09", "", "2026-02-30 10:00:00", "yesterday"}) {
         SCOPED_TRACE(when);
         bill_test::BillContext ctx;

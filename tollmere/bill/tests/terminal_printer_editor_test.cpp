@@ -1,12 +1,15 @@
 // The terminal-to-printer settings editor on a SQLite file and on the server: the buttons, the blank-terminal
 // check, and saves that fail (a duplicate terminal, a row changed underneath by another
 // front desk, a failed COMMIT) without losing the user's edits.
+#include "tollmere/bill/terminal_printer_editor.h"
+
 #include <gtest/gtest.h>
 
-#include "testing/test_database.h"
+#include "testing/plain/scoped_env.h"
 #include "testing/plain/temp_dir.h"
+#include "testing/test_database.h"
 #include "testing/tollmere/frame/frame_fixture.h"
-#include "tollmere/bill/terminal_printer_editor.h"
+#include "testing/tollmere/runtime/sql_result_codes.h"
 #include "tollmere/bill/w_tollmere.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
@@ -189,6 +192,29 @@ TEST_P(Editor, FailedSaveRollsBackAndKeepsTheEdits) {
             EXPECT_EQ(stored(), c.reread);
         }
     }
+}
+
+// A terminals table that cannot be read is said with the database's text, and the grid that
+// never held its rows saves nothing over it, also once the table is back.
+TEST_P(Editor, AnUnreadableTableIsSaidAndNotSavedOver) {
+    exec("alter table mesk_sys_plane rename to plane_away");
+    const testing_support::ScopedEnv no_scheduler{"CUPS_SERVER", (dir.path() / "no-scheduler.sock").string()};
+    g.gs_appparm = "";
+    w_tollmere window(g);
+    window.open();
+    EXPECT_FALSE(window.grid_read());
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text.rfind("读取点菜机设置失败!", 0), 0u) << boxes.boxes()[0].text;
+    EXPECT_NE(boxes.boxes()[0].text.find("plane"), std::string::npos) << boxes.boxes()[0].text;
+
+    exec("alter table plane_away rename to mesk_sys_plane");
+    TerminalPrinterEditor& unread = window.editor();
+    unread.add();
+    unread.set_item(unread.current_row(), "plane", Value("9"));
+    EXPECT_FALSE(unread.save());
+    EXPECT_EQ(stored(), before);
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_EQ(boxes.boxes()[1].text.rfind("点菜机设置未能读取，不能保存!", 0), 0u) << boxes.boxes()[1].text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Editor, ::testing::ValuesIn(testing_support::kEngines),

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "testing/tollmere/frame/frame_fixture.h"
+#include "testing/tollmere/runtime/sql_result_codes.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/layouts/installation_layouts.h"
@@ -182,7 +183,9 @@ TEST_F(SettingsLoad, BusinessParameters) {
                           {"2", "1", false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.manage) + "/" + c.salesunit);
-        ctx.g.sqlca.disconnect();
+        if (ctx.g.sqlca.connected()) {
+            EXPECT_TRUE(ctx.g.sqlca.disconnect().ok());
+        }
         ctx.peek.exec(std::string("update mesk_sys_parameter set vch_value = '") + c.manage +
                       "' where vch_parameter = 'sys_store_manage';" +
                       "update mesk_sys_parameter set vch_value = '" + c.salesunit +
@@ -287,28 +290,37 @@ INSTANTIATE_TEST_SUITE_P(Table, BranchCode,
                                            BranchCase{true, Text("2"), Text("0000"), nullptr}),
                          [](const auto& info) { return ::testing::PrintToString(info.param); });
 
-TEST_F(SettingsLoad, BranchCodeNullAndFailedQuery) {
+TEST_F(SettingsLoad, NullsAndMissingRowsKeepTheirMeaningAndFailedReadsAreSaid) {
     ctx.peek.exec("update mesk_sys_company set ch_branchno = NULL");
+    // A parameter without a row takes its default in silence.
+    ctx.peek.exec("delete from mesk_sys_parameter where vch_parameter = 'sys_business_mode'");
     ASSERT_TRUE(load());
     EXPECT_TRUE(gvar().gs_branchno.is_null());
+    EXPECT_EQ(gvar().gi_business_mode, Nullable<std::int16_t>(std::int16_t(1)));
+    EXPECT_TRUE(ctx.boxes.boxes().empty());
     ASSERT_TRUE(ctx.g.sqlca.connected());
     EXPECT_EQ(ctx.g.sqlca.commit(), 0);
 
     // Failures a database can really hold, on a live connection: a second company record, and
-    // no company table at all. The database's own text follows the message.
+    // no company, parameter or system table at all. Each read that fails says so once, with
+    // the database's own text after the message, and start-up reads on no default in its
+    // place (in the order of the reads: the role, the branch code, the parameters last).
     const struct {
         const char* change;
         const char* text;
     } cases[] = {
-        {"insert into mesk_sys_company values ('0102')", "Select returned more than one row"},
-        {"drop table mesk_sys_company", "no such table: mesk_sys_company"},
+        {"drop table mesk_sys_parameter", "读取系统参数失败！\nsys_business_mode: no such table: mesk_sys_parameter"},
+        {"insert into mesk_sys_company values ('0102')", "获取分店编码失败！\nSelect returned more than one row"},
+        {"drop table mesk_sys_company", "获取分店编码失败！\nno such table: mesk_sys_company"},
+        {"drop table t_sys_system", "读取数据库类型失败！\nno such table: t_sys_system"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
         ctx.peek.exec(c.change);
         ctx.boxes.clear();
         EXPECT_FALSE(load());
-        EXPECT_EQ(box_texts(), std::vector<std::string>{std::string("获取分店编码失败！\n") + c.text});
-        ctx.g.sqlca.rollback();
+        EXPECT_EQ(box_texts(), std::vector<std::string>{c.text});
+        EXPECT_TRUE(ctx.g.sqlca.rollback().ok());
     }
 }
 

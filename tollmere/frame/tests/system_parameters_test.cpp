@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "testing/tollmere/frame/frame_fixture.h"
+#include "testing/tollmere/runtime/faulty_sql_backend.h"
+#include "testing/tollmere/runtime/sql_result_codes.h"
 #include "tollmere/frame/gf_get_sysparm.h"
 #include "tollmere/frame/n_func.h"
 
@@ -46,7 +48,7 @@ TEST_P(SystemParameters, ReadersGiveValueDefaultOrNull) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
-        EXPECT_EQ(tollmere::gf_get_sysparm(ctx.g, c.key, c.fallback), c.parameter);
+        EXPECT_EQ(tollmere::gf_get_sysparm(ctx.g, c.key, c.fallback).value, c.parameter);
         EXPECT_EQ(gfunc().f_get_sysparm(c.key, c.fallback), c.parameter);
         EXPECT_EQ(gfunc().of_get_sysvar(c.key), c.variable);
     }
@@ -62,27 +64,44 @@ TEST_P(SystemParameters, SetSysparmInsertsNewKeyUncommitted) {
     EXPECT_EQ(gfunc().f_set_sysparm("round_mode", "2", "舍入方式"), 1);
     EXPECT_EQ(gfunc().f_get_sysparm("round_mode", "d"), Text("2"));
     EXPECT_TRUE(ctx.peek.rows("select * from mesk_sys_parameter where vch_parameter = 'round_mode'").empty());
-    ctx.g.sqlca.commit();
+    EXPECT_TRUE(ctx.g.sqlca.commit().ok());
     EXPECT_EQ(ctx.peek.rows("select vch_value, vch_explain from mesk_sys_parameter where vch_parameter = 'round_mode'"),
               (std::vector<std::vector<std::string>>{{"2", "舍入方式"}}));
 }
 
 TEST_P(SystemParameters, SetSysparmUpdatesEveryRowOfKeyAndKeepsExplanation) {
-    ctx.g.sqlca.disconnect();
+    EXPECT_TRUE(ctx.g.sqlca.disconnect().ok());
     ctx.peek.exec("insert into mesk_sys_parameter values ('bp_title', 'second', 'y')");
     ctx.connect();
     EXPECT_EQ(gfunc().f_set_sysparm("bp_title", "新标题", "ignored"), 1);
-    ctx.g.sqlca.commit();
+    EXPECT_TRUE(ctx.g.sqlca.commit().ok());
     EXPECT_EQ(ctx.peek.rows("select vch_value, vch_explain from mesk_sys_parameter where vch_parameter = 'bp_title' "
                             "order by vch_explain"),
               (std::vector<std::vector<std::string>>{{"新标题", "x"}, {"新标题", "y"}}));
 }
 
 TEST_P(SystemParameters, SetSysparmReportsFailedStatement) {
-    ctx.g.sqlca.disconnect();
+    EXPECT_TRUE(ctx.g.sqlca.disconnect().ok());
     ctx.peek.exec("drop table mesk_sys_parameter");
     ctx.connect();
     EXPECT_EQ(gfunc().f_set_sysparm("round_mode", "2", "m"), 0);
+}
+
+// A count that could not be read says nothing about the row: nothing is written, where a
+// count taken for 0 would add a second row for a parameter that has one.
+TEST(SetSysparm, AFailedCountWritesNothing) {
+    frame_test::FrameContext ctx;
+    ctx.peek.exec("insert into mesk_sys_parameter values ('round_mode', '1', 'x')");
+    auto plan = std::make_shared<runtime_test::FaultPlan>();
+    plan->fail_at = 1;
+    frame_test::use_database(ctx.g.sqlca, ctx.database);
+    ASSERT_TRUE(ctx.g.sqlca.connect(std::make_unique<runtime_test::FaultySqlBackend>(ctx.clock, plan)).ok());
+    ctx.g.create_gfunc();
+    EXPECT_EQ(ctx.g.gfunc->f_set_sysparm("round_mode", "2", "m"), 0);
+    EXPECT_EQ(plan->operations, 1);
+    EXPECT_TRUE(ctx.g.sqlca.commit().ok());
+    EXPECT_EQ(ctx.peek.rows("select vch_value from mesk_sys_parameter where vch_parameter = 'round_mode'"),
+              (std::vector<std::vector<std::string>>{{"1"}}));
 }
 
 TEST_P(SystemParameters, SetSysvarUpdatesTrimmedCaseFoldedCodeAndCommits) {
@@ -100,7 +119,7 @@ TEST_P(SystemParameters, SetSysvarInsertsMissingCodeAndCommits) {
 }
 
 TEST_P(SystemParameters, SetSysvarUpdatesDuplicatesWithoutAddingAnother) {
-    ctx.g.sqlca.disconnect();
+    EXPECT_TRUE(ctx.g.sqlca.disconnect().ok());
     ctx.peek.exec("insert into t_sys_system values ('IS_DISTRIBUTED', 'role', '0')");
     ctx.connect();
     EXPECT_TRUE(gfunc().of_set_sysvar("is_distributed", "3"));
@@ -116,7 +135,7 @@ TEST_P(SystemParameters, SetSysvarFailedInsertRollsBackWholeTransaction) {
 }
 
 TEST_P(SystemParameters, SetSysvarFailedUpdateRollsBack) {
-    ctx.g.sqlca.disconnect();
+    EXPECT_TRUE(ctx.g.sqlca.disconnect().ok());
     ctx.peek.exec("drop table t_sys_system");
     ctx.connect();
     ASSERT_EQ(gfunc().f_set_sysparm("round_mode", "2", "m"), 1);

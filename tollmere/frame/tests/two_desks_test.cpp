@@ -4,6 +4,7 @@
 
 #include "testing/database_reader.h"
 #include "testing/tollmere/frame/frame_fixture.h"
+#include "testing/tollmere/runtime/sql_result_codes.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/runtime/datastore.h"
 

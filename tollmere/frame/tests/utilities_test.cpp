@@ -126,7 +126,7 @@ TEST_F(Utilities, ServerTimeFromDatabaseOrInitialValueOnFailure) {
     ASSERT_FALSE(now.is_null());
     EXPECT_EQ(now.value().text(), t.text());
 
-    ctx.g.sqlca.disconnect();
+    EXPECT_TRUE(ctx.g.sqlca.disconnect().ok());
     now = gfunc().f_get_sysdatetime();
     ASSERT_FALSE(now.is_null());
     EXPECT_EQ(now.value(), tollmere::DateTime());

@@ -1,6 +1,8 @@
 // The settings editor's window, drawn offscreen: a terminal added, typed in and saved through
 // the buttons and the grid's cell editors reaches the database, the footer counts the foremen
 // in a box drawn whole, and a message box from the sink is a real modal box.
+#include "tollmere/qt/terminal_printer_editor_view.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -13,10 +15,11 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "testing/test_database.h"
 #include "testing/plain/scoped_env.h"
 #include "testing/plain/temp_dir.h"
+#include "testing/test_database.h"
 #include "testing/tollmere/frame/frame_fixture.h"
+#include "testing/tollmere/runtime/sql_result_codes.h"
 #include "tollmere/bill/w_tollmere.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
@@ -25,7 +28,6 @@
 #include "tollmere/qt/qt_message_sink.h"
 #include "tollmere/qt/qt_text.h"
 #include "tollmere/qt/tests/qt_application.h"
-#include "tollmere/qt/terminal_printer_editor_view.h"
 #include "tollmere/runtime/charset.h"
 #include "tollmere/runtime/clock.h"
 #include "tollmere/runtime/layout_units.h"

@@ -1,5 +1,7 @@
 // DataStore: layouts through the search list, cells, find and sort expressions, dBase files
 // read back by shapelib directly, and retrieve/update on a SQLite file.
+#include "tollmere/runtime/datastore.h"
+
 #include <gtest/gtest.h>
 #include <shapefil.h>
 #include <sqlite3.h>
@@ -7,11 +9,11 @@
 
 #include <limits>
 
-#include "testing/sqlite_file.h"
 #include "testing/plain/temp_dir.h"
+#include "testing/sqlite_file.h"
 #include "testing/tollmere/runtime/faulty_sql_backend.h"
+#include "testing/tollmere/runtime/sql_result_codes.h"
 #include "tollmere/runtime/clock.h"
-#include "tollmere/runtime/datastore.h"
 #include "tollmere/runtime/layout_registry.h"
 #include "tollmere/runtime/layout_units.h"
 #include "tollmere/runtime/row_expression.h"
@@ -225,6 +227,12 @@ TEST(DataStoreSort, OrdersAndNulls) {
     EXPECT_EQ(ds.set_sort("open_number X"), -1);
 }
 
+// The text file's bytes reach the disk only when the stream is closed: a full device shows
+// there, and the save fails.
+TEST(DataStoreText, ASaveThatCannotBeWrittenFails) {
+    EXPECT_EQ(filled().save_as("/dev/full", SaveAsType::Text), -1);
+}
+
 TEST(DataStoreDbase, RoundTripReadableByShapelib) {
     testing_support::TempDir dir;
     DataStore ds = filled();
@@ -423,7 +431,7 @@ TEST(DataStoreDatabase, RetrieveAndUpdate) {
     ds.set_item(row, "vch_print", "P4");
     ds.insert_row(0);  // left untouched: never written
     ASSERT_EQ(ds.update(), 1) << sqlca.SQLErrText;
-    sqlca.commit();
+    EXPECT_TRUE(sqlca.commit().ok());
 
     DataStore check(plane);
     check.set_transaction(sqlca);
@@ -434,7 +442,7 @@ TEST(DataStoreDatabase, RetrieveAndUpdate) {
 
     check.set_item(1, "plane", "2");  // duplicate key: the update fails and the caller rolls back
     EXPECT_EQ(check.update(), -1);
-    sqlca.rollback();
+    EXPECT_TRUE(sqlca.rollback().ok());
 }
 
 // A terminal table on a SQLite file, reached through sqlca and, as another front desk would,
@@ -462,7 +470,7 @@ protected:
     std::vector<std::string> stored() {
         DataStore ds(plane);
         ds.set_transaction(sqlca);
-        ds.retrieve();
+        EXPECT_GE(ds.retrieve(), 0) << ds.database_error();
         std::vector<std::string> rows;
         for (long r = 1; r <= ds.row_count(); ++r) {
             std::string row;
@@ -470,7 +478,7 @@ protected:
                 row += (row.empty() ? "" : "/") + ds.get_item_text(r, c).value_or("NULL");
             rows.push_back(row);
         }
-        sqlca.rollback();
+        EXPECT_TRUE(sqlca.rollback().ok());
         return rows;
     }
     // Retrieved, with the read ended as the settings editor ends it.
@@ -478,7 +486,7 @@ protected:
         DataStore ds(plane);
         ds.set_transaction(sqlca);
         EXPECT_EQ(ds.retrieve(), 2);
-        sqlca.commit();
+        EXPECT_TRUE(sqlca.commit().ok());
         return ds;
     }
 
@@ -505,7 +513,7 @@ TEST_F(DataStoreSave, NewRowTakesInitialValuesAndReadsItsNumberBack) {
     // Changed again before any retrieve: the same row is updated, no second one inserted.
     ds.set_item(row, "vch_print", "Bar");
     ASSERT_EQ(ds.update(), 1) << sqlca.SQLErrText;
-    sqlca.commit();
+    EXPECT_TRUE(sqlca.commit().ok());
     EXPECT_EQ(stored(), (std::vector<std::string>{"1/1/P1/Y", "2/2/NULL/N", "3/3/Bar/N"}));
 }
 
@@ -548,16 +556,16 @@ TEST_F(DataStoreSave, RowsChangedOrDeletedUnderneath) {
         const long rows_before = ds.row_count();
         EXPECT_EQ(ds.update(), c.result) << sqlca.SQLErrText;
         if (c.result == 1) {
-            sqlca.commit();
+            EXPECT_TRUE(sqlca.commit().ok());
         } else {
-            sqlca.rollback();
+            EXPECT_TRUE(sqlca.rollback().ok());
             // The edit stays in the buffer, and a second save meets the same change again.
             EXPECT_EQ(ds.row_count(), rows_before);
             if (c.column) {
                 EXPECT_EQ(ds.get_item_text(c.row, c.column).value(), c.value);
             }
             EXPECT_EQ(ds.update(), -1);
-            sqlca.rollback();
+            EXPECT_TRUE(sqlca.rollback().ok());
         }
         EXPECT_EQ(stored(), c.after);
     }
@@ -568,7 +576,7 @@ TEST_F(DataStoreSave, RowsChangedOrDeletedUnderneath) {
 // rolled back, and the edits are still there for the next save to write whole.
 TEST_F(DataStoreSave, AnOperationFailingAnywhereLeavesNothingAndTheEditsStay) {
     auto plan = std::make_shared<runtime_test::FaultPlan>();
-    sqlca.disconnect();
+    EXPECT_TRUE(sqlca.disconnect().ok());
     ASSERT_EQ(sqlca.connect(std::make_unique<runtime_test::FaultySqlBackend>(clock, plan)), 0);
     const std::vector<std::string> before = {"1/1/P1/Y", "2/2/NULL/N"};
     const std::vector<std::string> after = {"2/2/P9/N", "3/3/NULL/N", "4/4/NULL/N"};
@@ -589,7 +597,7 @@ TEST_F(DataStoreSave, AnOperationFailingAnywhereLeavesNothingAndTheEditsStay) {
             EXPECT_EQ(result, 1) << sqlca.SQLErrText;
         } else {
             EXPECT_EQ(result, -1);
-            sqlca.rollback();
+            EXPECT_TRUE(sqlca.rollback().ok());
             EXPECT_EQ(stored(), before);
             EXPECT_EQ(ds.row_count(), 3);
             EXPECT_EQ(ds.update(), 1) << sqlca.SQLErrText;
@@ -636,7 +644,7 @@ TEST_F(DataStoreSave, RefusedWithoutAnUpdateTableOrAKeyToFindARowBy) {
         if (c.result == -1) {
             EXPECT_EQ(sqlca.statements(), statements);  // nothing was sent
         }
-        sqlca.rollback();
+        EXPECT_TRUE(sqlca.rollback().ok());
     }
 }
 
@@ -646,13 +654,13 @@ TEST_F(DataStoreSave, FlagsKeptUntilTheCallerCommitted) {
     ds.set_item(row, "plane", "3");
     ds.set_item(1, "vch_print", "P9");
     ASSERT_EQ(ds.update(false), 1);
-    sqlca.rollback();  // say the COMMIT failed: nothing of it reached the table
+    EXPECT_TRUE(sqlca.rollback().ok());  // say the COMMIT failed: nothing of it reached the table
     EXPECT_EQ(stored(), (std::vector<std::string>{"1/1/P1/Y", "2/2/NULL/N"}));
     ASSERT_EQ(ds.update(false), 1) << sqlca.SQLErrText;  // so the same save runs again
     ASSERT_EQ(sqlca.commit(), 0);
     ds.reset_update();
     EXPECT_EQ(ds.update(), 1);  // nothing left to write
-    sqlca.commit();
+    EXPECT_TRUE(sqlca.commit().ok());
     EXPECT_EQ(stored(), (std::vector<std::string>{"1/1/P9/Y", "2/2/NULL/N", "3/3/NULL/N"}));
 }
 

@@ -1,16 +1,18 @@
 // The server back end's own promises: how a profile reaches the server, one writer at a time
 // with a bounded wait, statements that fail alone, and a password that no text carries.
+#include "tollmere/runtime/postgres_backend.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "testing/plain/monotonic_clock.h"
-#include "testing/postgres_cluster.h"
 #include "testing/silent_listener.h"
 #include "testing/plain/temp_dir.h"
+#include "testing/postgres_cluster.h"
 #include "testing/test_database.h"
+#include "testing/tollmere/runtime/sql_result_codes.h"
 #include "tollmere/runtime/clock.h"
-#include "tollmere/runtime/postgres_backend.h"
 #include "tollmere/runtime/transaction.h"
 
 namespace tollmere {

@@ -1,5 +1,7 @@
 // Each Transact-SQL form the library writes: as SQLite receives it, and what it returns on a
 // real database, which is what the restaurant's server returns or a loud failure.
+#include "tollmere/runtime/sql_dialect.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,9 +11,9 @@
 #include "testing/plain/temp_dir.h"
 #include "testing/test_database.h"
 #include "tollmere/runtime/charset.h"
+#include "testing/tollmere/runtime/sql_result_codes.h"
 #include "tollmere/runtime/clock.h"
 #include "tollmere/runtime/nesting.h"
-#include "tollmere/runtime/sql_dialect.h"
 #include "tollmere/runtime/transaction.h"
 
 namespace tollmere {
@@ -169,7 +171,7 @@ protected:
         sqlca.LogId = db.log_id;
         ASSERT_EQ(sqlca.connect(), 0) << sqlca.SQLErrText;
     }
-    void TearDown() override { sqlca.disconnect(); }
+    void TearDown() override { EXPECT_TRUE(sqlca.disconnect().ok()); }
 
     FakeClock clock{DateTime::from_parts(2026, 1, 2, 12, 0, 0)};
     Transaction sqlca{clock};
@@ -192,7 +194,7 @@ TEST_P(DialectOnDatabase, GivesTheServersResult) {
         sql = sql.substr(0, semi);
     }
     std::vector<std::vector<Value>> rows;
-    long rc = check.empty() ? sqlca.query(sql, {}, rows) : sqlca.execute(sql);
+    const long rc = (check.empty() ? sqlca.query(sql, {}, rows) : sqlca.execute(sql)).code;
     if (c.error) {
         const char* words = std::get<0>(GetParam()) == Engine::PostgreSQL && c.server_error ? c.server_error : c.error;
         EXPECT_EQ(rc, -1);

@@ -1,17 +1,19 @@
 // The transaction object on a real SQLite file: connection, transactions, results, host
 // variables, cursors and the server functions.
+#include "tollmere/runtime/transaction.h"
+
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <thread>
 
 #include "testing/plain/temp_dir.h"
+#include "testing/tollmere/runtime/sql_result_codes.h"
 #include "tollmere/runtime/clock.h"
 #include "tollmere/runtime/cursor.h"
 #include "tollmere/runtime/staging_area.h"
-#include "tollmere/runtime/transaction.h"
 
 namespace tollmere {
 namespace {
@@ -50,7 +52,7 @@ protected:
         Transaction other(clock);
         connect(other);
         long n = -1;
-        other.select_into("select count(*) from t_sys_system where " + where, {}, {Into(n)});
+        EXPECT_TRUE(other.select_into("select count(*) from t_sys_system where " + where, {}, {Into(n)}).ok());
         return n;
     }
 
@@ -93,7 +95,7 @@ TEST_F(SqlcaTest, ConnectFailuresCarryTheDatabaseText) {
     EXPECT_EQ(t.SQLErrText, "file is not a database");
     EXPECT_FALSE(t.connected());
 
-    for (long (Transaction::*end)() : {&Transaction::commit, &Transaction::rollback, &Transaction::disconnect}) {
+    for (SqlResult (Transaction::*end)() : {&Transaction::commit, &Transaction::rollback, &Transaction::disconnect}) {
         EXPECT_EQ((t.*end)(), -1);
         EXPECT_EQ(t.SQLErrText, "数据库尚未连接");
     }
@@ -131,8 +133,8 @@ TEST_F(SqlcaTest, DisconnectWithoutCommitRollsBack) {
     Transaction t(clock);
     connect(t);
     t.DBParm = "CommitOnDisconnect='Yes'";
-    t.execute("delete from t_sys_system where sys_var_id = ?", {"empty"});
-    t.disconnect();
+    EXPECT_TRUE(t.execute("delete from t_sys_system where sys_var_id = ?", {"empty"}).ok());
+    EXPECT_TRUE(t.disconnect().ok());
     EXPECT_EQ(count_elsewhere("1 = 1"), 1);
 }
 
@@ -140,7 +142,7 @@ TEST_F(SqlcaTest, AutoCommitMakesEachStatementFinal) {
     Transaction t(clock);
     connect(t);
     t.AutoCommit = true;
-    t.execute("insert into t_sys_system (sys_var_id) values ('auto')");
+    EXPECT_TRUE(t.execute("insert into t_sys_system (sys_var_id) values ('auto')").ok());
     EXPECT_EQ(count_elsewhere("sys_var_id = 'auto'"), 1);
 }
 
@@ -213,10 +215,11 @@ TEST_F(SqlcaTest, HostVariablesAreBoundNeverSpliced) {
 TEST_F(SqlcaTest, TextIsGbkInsideAndUtf8InTheFile) {
     EXPECT_EQ(sqlca.execute("INSERT t_sys_system (sys_var_id, sys_var_name) VALUES (?, '系统变量' + ?)", {"中", "中"}), 0);
     std::string name;
-    sqlca.select_into("select sys_var_name from t_sys_system where sys_var_id = ?", {"中"}, {Into(name)});
+    EXPECT_TRUE(
+        sqlca.select_into("select sys_var_name from t_sys_system where sys_var_id = ?", {"中"}, {Into(name)}).ok());
     EXPECT_EQ(name, "系统变量中");
     EXPECT_EQ(name, "\xCF\xB5\xCD\xB3\xB1\xE4\xC1\xBF\xD6\xD0");
-    sqlca.commit();
+    EXPECT_TRUE(sqlca.commit().ok());
 
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
@@ -241,9 +244,11 @@ TEST_F(SqlcaTest, ServerFunctionsReadTheInjectedClock) {
               0);
     EXPECT_EQ(minutes, 45);  // minute boundaries crossed from 11:15:40 to 12:00:30
     long hours = -1, days = -1, seconds = -1;
-    sqlca.select_into("select datediff(hh, dt_operdate, getdate()), datediff(dd, dt_operdate, getdate()), "
-                      "datediff(ss, dt_operdate, getdate()) from mesk_u_table where ch_tableno = '02'",
-                      {}, {Into(hours), Into(days), Into(seconds)});
+    EXPECT_TRUE(sqlca
+                    .select_into("select datediff(hh, dt_operdate, getdate()), datediff(dd, dt_operdate, getdate()), "
+                                 "datediff(ss, dt_operdate, getdate()) from mesk_u_table where ch_tableno = '02'",
+                                 {}, {Into(hours), Into(days), Into(seconds)})
+                    .ok());
     EXPECT_EQ(hours, 2);
     EXPECT_EQ(days, 0);
     EXPECT_EQ(seconds, 2 * 3600 + 30);
@@ -260,8 +265,8 @@ TEST_F(SqlcaTest, DishLineUnionAsTheSlipComposerWritesIt) {
                             "num_num numeric, num_back numeric, num_price numeric, num_price_add numeric, "
                             "vch_print_memo text, int_flowID int)"),
               0);
-    sqlca.execute("insert into mesk_u_orderdish values ('B1', 'D1', '', 2, 1, 10.5, 0, null, 1)");
-    sqlca.execute("insert into mesk_u_orderdish values ('B1', 'D2', '', 1, 0, 8, 0, '少辣', 2)");
+    EXPECT_TRUE(sqlca.execute("insert into mesk_u_orderdish values ('B1', 'D1', '', 2, 1, 10.5, 0, null, 1)").ok());
+    EXPECT_TRUE(sqlca.execute("insert into mesk_u_orderdish values ('B1', 'D2', '', 1, 0, 8, 0, '少辣', 2)").ok());
     const std::string sql =
         "Select '',ch_dishno,vch_spec,\"num\" = num_num,num_price + num_price_add,"
         "num_num * (num_price + num_price_add),'N','N',100,IsNull(vch_print_memo,'') ,int_flowID "
@@ -310,7 +315,7 @@ TEST_F(SqlcaTest, CursorsStaticAndDynamic) {
     long n = 0;
     EXPECT_EQ(dyn.fetch({Into(n)}), 0);
     EXPECT_EQ(n, 2);
-    dyn.close();
+    EXPECT_TRUE(dyn.close().ok());
 }
 
 }  // namespace
@@ -328,14 +333,14 @@ TEST_F(SqlcaTest, AWriterWaitsForAnotherWriterUpToTheLockTimeout) {
     ASSERT_EQ(other.execute("update mesk_u_table set int_print = int_print + 1 where ch_tableno = '01'"), 0);
 
     // The one that read first meets the lock at its first write and fails at once.
-    sqlca.execute("select count(*) from mesk_u_table");
+    EXPECT_TRUE(sqlca.execute("select count(*) from mesk_u_table").ok());
     EXPECT_EQ(sqlca.execute("update mesk_u_table set int_print = int_print + 1 where ch_tableno = '02'"), -1);
     EXPECT_EQ(sqlca.SQLErrText, "database is locked");
-    sqlca.rollback();
+    EXPECT_TRUE(sqlca.rollback().ok());
 
     std::thread release([&] {
         usleep(500 * 1000);
-        other.commit();
+        EXPECT_TRUE(other.commit().ok());
     });
     EXPECT_EQ(sqlca.begin_write(), 0) << sqlca.SQLErrText;
     release.join();
@@ -349,7 +354,7 @@ TEST_F(SqlcaTest, AWriterWaitsForAnotherWriterUpToTheLockTimeout) {
     EXPECT_EQ(sqlca.begin_write(), -1);
     EXPECT_EQ(sqlca.SQLErrText, "database is locked");
     EXPECT_FALSE(sqlca.in_transaction());
-    other.rollback();
+    EXPECT_TRUE(other.rollback().ok());
 }
 
 }  // namespace
