@@ -21,6 +21,9 @@
 #include "tollmere/runtime/text.h"
 
 namespace tollmere {
+
+const char* const kTerminalRowFailed = "修改待结状态失败!";
+
 namespace {
 
 constexpr const char* kDefaultColumnHeader = "品名          数量  价格   金额";
@@ -69,7 +72,7 @@ Outcome<SlipRoute> choose_slip_route(Globals& g, bool pre_bill, const Text& as_p
     const SqlResult read = g.sqlca.select_into(
         "Select IsNull ( vch_cdtflag , '' ) , vch_com , vch_com_print from mesk_sys_plane where plane = ?",
         {Value(as_plane)}, {method, port_name, model});
-    if (!read.ok()) return Failure{(read.failed() ? kTerminalRowUnread : kNoTerminalRow) + read.error};
+    if (!read.ok()) return Failure{kTerminalRowFailed + read.error};
     SlipRoute route;
     if (method == kPortMethod) {
         // Port names are matched trimmed: " COM1" is the printer on COM1, not "no port".

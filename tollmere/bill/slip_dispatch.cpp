@@ -69,7 +69,7 @@ SlipSent driver_route(Globals& g, DataStore& ads, const Text& as_plane) {
         !read.ok()) {
         // Only the read was open: its failure is what the caller shows, whatever the rollback.
         (void)sqlca.rollback();
-        return {(read.failed() ? kTerminalRowUnread : kNoTerminalRow) + read.error};
+        return {kTerminalRowFailed + read.error};
     }
     if (printer.empty()) printer = profile_string(gvar.initfile, "pos", "driver_printer", "");
     if (printer.empty()) return {"请使用前台营业在Vesmar服务端设置有效的结帐打印机!"};

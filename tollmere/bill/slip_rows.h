@@ -65,10 +65,10 @@ struct SlipRoute {
     std::string flag;                   // kPortRoute, kDriverRoute, or "" to keep the route set
     std::string printer, printer_type;  // of the port route
 };
-// What the slip says when the terminal has no row, and, followed by the database's text, when
-// its row could not be read (the table unreadable, several rows for the terminal).
-inline constexpr const char* kNoTerminalRow = "修改待结状态失败!";
-inline constexpr const char* kTerminalRowUnread = "读取点菜机设置失败!";
+// What a slip says when its terminal's row cannot be had, the text hosts have always been given
+// there: the database's text follows it, empty for a terminal without a row and the reason for a
+// read that failed (the table unreadable, several rows for the terminal), so the two stay apart.
+extern const char* const kTerminalRowFailed;
 // Fails when the row cannot be read or a pre-bill's port route names no port.
 Outcome<SlipRoute> choose_slip_route(Globals& g, bool pre_bill, const Text& as_plane);
 // The route the slip takes: the chosen one, except that a driver route keeps gvar's port and
