@@ -1,5 +1,5 @@
 -- Objects a PostgreSQL database needs before the tables, so that the library's Transact-SQL
--- statements (translated by tollmere/runtime/sql_dialect) mean there what they mean on the
+-- statements (translated by tollmere/database/sql_dialect) mean there what they mean on the
 -- restaurant's server. scripts/postgresql_schema.py puts this file first; running it again
 -- changes nothing.
 

@@ -12,10 +12,10 @@
 #include <iostream>
 #include <string>
 
+#include "tollmere/base/charset.h"
+#include "tollmere/base/entry_point.h"
 #include "tollmere/bill/w_tollmere.h"
 #include "tollmere/frame/application.h"
-#include "tollmere/runtime/charset.h"
-#include "tollmere/runtime/entry_point.h"
 #include "tollmere/runtime/runtime.h"
 
 #ifdef TOLLMERE_WITH_QT

@@ -27,12 +27,12 @@
 
 #include "testing/plain/process_runner.h"
 #include "tollmere/bill/pre_bill.h"
+#include "tollmere/datawindow/datastore.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/layouts/installation_layouts.h"
-#include "tollmere/runtime/datastore.h"
 #include "tollmere/system/platform.h"
 
 namespace fs = std::filesystem;

@@ -7,8 +7,8 @@
 // give NULL as the runtime's arithmetic does.
 #pragma once
 
-#include "tollmere/runtime/decimal.h"
-#include "tollmere/runtime/nullable.h"
+#include "tollmere/base/decimal.h"
+#include "tollmere/base/nullable.h"
 
 namespace tollmere {
 

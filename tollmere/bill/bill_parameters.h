@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tollmere/runtime/nullable.h"
+#include "tollmere/base/nullable.h"
 
 namespace tollmere {
 

@@ -1,9 +1,9 @@
 #include "tollmere/bill/bill_reads.h"
 
+#include "tollmere/database/cursor.h"
+#include "tollmere/datawindow/datastore.h"
 #include "tollmere/frame/gf_get_sysparm.h"
 #include "tollmere/frame/globals.h"
-#include "tollmere/runtime/cursor.h"
-#include "tollmere/runtime/datastore.h"
 
 namespace tollmere {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "tollmere/base/nullable.h"
+#include "tollmere/base/value.h"
 #include "tollmere/bill/outcome.h"
-#include "tollmere/runtime/host_variable.h"
-#include "tollmere/runtime/nullable.h"
-#include "tollmere/runtime/sql_result.h"
-#include "tollmere/runtime/value.h"
+#include "tollmere/database/host_variable.h"
+#include "tollmere/database/sql_result.h"
 
 namespace tollmere {
 

@@ -1,13 +1,13 @@
 #include "tollmere/bill/bill_slip.h"
 
+#include "tollmere/base/format.h"
+#include "tollmere/base/text.h"
 #include "tollmere/bill/bill_money.h"
 #include "tollmere/bill/slip_dispatch.h"
 #include "tollmere/bill/slip_rows.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/layouts/d_ord_ub_tollmere.h"
-#include "tollmere/runtime/format.h"
-#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 namespace {

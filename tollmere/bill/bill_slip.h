@@ -12,8 +12,8 @@
 
 #include <string>
 
+#include "tollmere/base/nullable.h"
 #include "tollmere/layouts/st_ord_ub_printbill.h"
-#include "tollmere/runtime/nullable.h"
 
 namespace tollmere {
 

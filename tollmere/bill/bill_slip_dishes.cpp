@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "tollmere/base/format.h"
+#include "tollmere/base/text.h"
 #include "tollmere/bill/bill_parameters.h"
 #include "tollmere/bill/bill_reads.h"
 #include "tollmere/bill/dish_line_query.h"
 #include "tollmere/bill/slip_dish_line.h"
 #include "tollmere/bill/slip_rows.h"
+#include "tollmere/database/cursor.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
-#include "tollmere/runtime/cursor.h"
-#include "tollmere/runtime/format.h"
-#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 namespace {

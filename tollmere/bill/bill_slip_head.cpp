@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "tollmere/base/format.h"
+#include "tollmere/base/ini_file.h"
+#include "tollmere/base/printable_text.h"
+#include "tollmere/base/text.h"
 #include "tollmere/bill/bill_parameters.h"
 #include "tollmere/bill/bill_reads.h"
 #include "tollmere/bill/slip_layout_edit.h"
+#include "tollmere/datawindow/layout_units.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/layouts/d_ord_ub_tollmere.h"
 #include "tollmere/layouts/d_plane.h"
-#include "tollmere/runtime/format.h"
-#include "tollmere/runtime/ini_file.h"
-#include "tollmere/runtime/layout_units.h"
-#include "tollmere/runtime/printable_text.h"
-#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 

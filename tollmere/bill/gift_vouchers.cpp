@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "tollmere/base/text.h"
 #include "tollmere/bill/bill_money.h"
 #include "tollmere/bill/bill_reads.h"
 #include "tollmere/frame/globals.h"
-#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 namespace {

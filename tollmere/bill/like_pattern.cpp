@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tollmere/runtime/text.h"
+#include "tollmere/base/text.h"
 
 namespace tollmere {
 

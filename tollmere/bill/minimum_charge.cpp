@@ -2,13 +2,13 @@
 #include <cstdint>
 #include <string>
 
+#include "tollmere/base/nullable_arithmetic.h"
 #include "tollmere/bill/bill_money.h"
 #include "tollmere/bill/bill_parameters.h"
 #include "tollmere/bill/bill_reads.h"
 #include "tollmere/bill/like_pattern.h"
+#include "tollmere/database/cursor.h"
 #include "tollmere/frame/globals.h"
-#include "tollmere/runtime/cursor.h"
-#include "tollmere/runtime/nullable_arithmetic.h"
 
 namespace tollmere {
 namespace {

@@ -7,10 +7,10 @@
 #include "tollmere/bill/slip_dispatch.h"
 #include "tollmere/bill/slip_printing_bound.h"
 #include "tollmere/bill/slip_rows.h"
+#include "tollmere/datawindow/datastore.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/layouts/d_ord_ub_bill.h"
 #include "tollmere/layouts/d_ord_ub_tollmere.h"
-#include "tollmere/runtime/datastore.h"
 
 namespace tollmere {
 

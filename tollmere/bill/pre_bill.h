@@ -15,8 +15,8 @@
 
 #include <string>
 
+#include "tollmere/base/nullable.h"
 #include "tollmere/bill/pre_bill_record.h"
-#include "tollmere/runtime/nullable.h"
 
 namespace tollmere {
 

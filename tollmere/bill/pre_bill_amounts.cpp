@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "tollmere/base/nullable_arithmetic.h"
 #include "tollmere/bill/bill_money.h"
 #include "tollmere/bill/bill_parameters.h"
 #include "tollmere/bill/bill_reads.h"
+#include "tollmere/datawindow/datastore.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/layouts/d_ord_ub_bill.h"
-#include "tollmere/runtime/datastore.h"
-#include "tollmere/runtime/nullable_arithmetic.h"
 
 namespace tollmere {
 

@@ -4,9 +4,9 @@
 // or a read fails (the text then ends with the database's); writes nothing.
 #pragma once
 
+#include "tollmere/base/nullable.h"
 #include "tollmere/bill/outcome.h"
 #include "tollmere/layouts/st_ord_ub_printbill.h"
-#include "tollmere/runtime/nullable.h"
 
 namespace tollmere {
 

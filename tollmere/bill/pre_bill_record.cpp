@@ -3,8 +3,8 @@
 #include <iostream>
 #include <string>
 
-#include "tollmere/runtime/charset.h"
-#include "tollmere/runtime/transaction.h"
+#include "tollmere/base/charset.h"
+#include "tollmere/database/transaction.h"
 
 namespace tollmere {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "tollmere/base/nullable.h"
+#include "tollmere/base/value.h"
 #include "tollmere/bill/outcome.h"
-#include "tollmere/runtime/nullable.h"
-#include "tollmere/runtime/value.h"
 
 namespace tollmere {
 

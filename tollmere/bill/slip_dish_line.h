@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tollmere/runtime/decimal.h"
-#include "tollmere/runtime/nullable.h"
+#include "tollmere/base/decimal.h"
+#include "tollmere/base/nullable.h"
 
 namespace tollmere {
 

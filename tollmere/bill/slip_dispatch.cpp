@@ -3,22 +3,22 @@
 #include <cstdint>
 #include <memory>
 
+#include "tollmere/base/ini_file.h"
+#include "tollmere/base/printable_text.h"
+#include "tollmere/base/text.h"
 #include "tollmere/bill/slip_layout_edit.h"
 #include "tollmere/bill/slip_rows.h"
+#include "tollmere/datawindow/datastore.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
-#include "tollmere/frame/setting_limits.h"
 #include "tollmere/frame/nvo_external_func.h"
+#include "tollmere/frame/setting_limits.h"
 #include "tollmere/layouts/d_ord_ub_tollmere.h"
+#include "tollmere/printing/print_job.h"
 #include "tollmere/receipt/port_cycle.h"
 #include "tollmere/receipt/printer_models.h"
 #include "tollmere/receipt/receipt_printer.h"
-#include "tollmere/runtime/datastore.h"
-#include "tollmere/runtime/ini_file.h"
-#include "tollmere/runtime/print_job.h"
-#include "tollmere/runtime/printable_text.h"
-#include "tollmere/runtime/text.h"
 #include "tollmere/system/port_reservation.h"
 
 namespace tollmere {

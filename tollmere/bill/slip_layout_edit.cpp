@@ -2,8 +2,8 @@
 
 #include <iostream>
 
-#include "tollmere/runtime/charset.h"
-#include "tollmere/runtime/datastore.h"
+#include "tollmere/base/charset.h"
+#include "tollmere/datawindow/datastore.h"
 
 namespace tollmere {
 

@@ -4,7 +4,7 @@
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/setting_limits.h"
-#include "tollmere/runtime/cups_client.h"
+#include "tollmere/printing/cups_client.h"
 #include "tollmere/system/device_port.h"
 #include "tollmere/system/port_reservation.h"
 

@@ -7,12 +7,12 @@
 
 #include <string>
 
+#include "tollmere/base/nullable.h"
 #include "tollmere/bill/bill_slip.h"
 #include "tollmere/bill/outcome.h"
 #include "tollmere/bill/slip_settings.h"
+#include "tollmere/datawindow/datastore.h"
 #include "tollmere/layouts/st_ord_ub_printbill.h"
-#include "tollmere/runtime/datastore.h"
-#include "tollmere/runtime/nullable.h"
 
 namespace tollmere {
 

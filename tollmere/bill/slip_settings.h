@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "tollmere/runtime/nullable.h"
+#include "tollmere/base/nullable.h"
 
 namespace tollmere {
 

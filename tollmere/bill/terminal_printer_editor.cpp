@@ -1,9 +1,9 @@
 #include "tollmere/bill/terminal_printer_editor.h"
 
+#include "tollmere/base/text.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/layouts/d_plane.h"
-#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 

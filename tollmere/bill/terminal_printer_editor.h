@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tollmere/runtime/data_window_control.h"
-#include "tollmere/runtime/datastore.h"
-#include "tollmere/runtime/layout_registry.h"
+#include "tollmere/datawindow/data_window_control.h"
+#include "tollmere/datawindow/datastore.h"
+#include "tollmere/datawindow/layout_registry.h"
 
 namespace tollmere {
 

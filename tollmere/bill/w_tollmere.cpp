@@ -1,10 +1,10 @@
 #include "tollmere/bill/w_tollmere.h"
 
+#include "tollmere/base/charset.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/layouts/d_ord_ub_bill.h"
 #include "tollmere/layouts/d_plane.h"
-#include "tollmere/runtime/charset.h"
 
 namespace tollmere {
 

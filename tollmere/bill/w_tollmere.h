@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "tollmere/bill/terminal_printer_editor.h"
+#include "tollmere/datawindow/datastore.h"
 #include "tollmere/frame/n_powerprinter.h"
-#include "tollmere/runtime/datastore.h"
 
 namespace tollmere {
 

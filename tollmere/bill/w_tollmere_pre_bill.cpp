@@ -3,10 +3,10 @@
 // count and state in short transactions of its own: committed before the slip prints, put
 // back when nothing of it went out (an exception while printing included), so a run that
 // printed nothing leaves no trace.
+#include "tollmere/base/failure.h"
 #include "tollmere/bill/pre_bill.h"
 #include "tollmere/bill/w_tollmere.h"
 #include "tollmere/frame/globals.h"
-#include "tollmere/runtime/failure.h"
 
 namespace tollmere {
 

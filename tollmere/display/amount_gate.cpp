@@ -1,6 +1,6 @@
 #include "tollmere/display/amount_gate.h"
 
-#include "tollmere/runtime/text.h"
+#include "tollmere/base/text.h"
 
 namespace tollmere {
 

@@ -3,7 +3,7 @@
 // (12 with a point in it, 11 without). A NULL text passes; what it shows is the driver's.
 #pragma once
 
-#include "tollmere/runtime/nullable.h"
+#include "tollmere/base/nullable.h"
 
 namespace tollmere {
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "tollmere/base/text.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/receipt/receipt_printer.h"
-#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 

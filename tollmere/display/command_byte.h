@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tollmere/runtime/nullable.h"
+#include "tollmere/base/nullable.h"
 
 namespace tollmere {
 

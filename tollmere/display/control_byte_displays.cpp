@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "tollmere/base/printable_text.h"
 #include "tollmere/display/command_byte.h"
 #include "tollmere/display/direct_command.h"
 #include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
-#include "tollmere/runtime/printable_text.h"
 
 namespace tollmere {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "tollmere/runtime/nullable.h"
+#include "tollmere/base/nullable.h"
 
 namespace tollmere {
 

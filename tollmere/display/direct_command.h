@@ -2,8 +2,8 @@
 // is sent for it, and the commands after it still go out.
 #pragma once
 
+#include "tollmere/base/nullable.h"
 #include "tollmere/display/display_port.h"
-#include "tollmere/runtime/nullable.h"
 
 namespace tollmere {
 

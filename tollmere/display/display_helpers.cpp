@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "tollmere/base/file_path.h"
+#include "tollmere/base/program.h"
+#include "tollmere/base/runtime_file.h"
+#include "tollmere/base/text.h"
 #include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/setting_limits.h"
 #include "tollmere/receipt/receipt_printer.h"
-#include "tollmere/runtime/file_path.h"
-#include "tollmere/runtime/program.h"
-#include "tollmere/runtime/runtime_file.h"
-#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "tollmere/runtime/text.h"
+#include "tollmere/base/text.h"
 
 namespace tollmere {
 

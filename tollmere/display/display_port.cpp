@@ -1,11 +1,11 @@
 #include "tollmere/display/display_port.h"
 
+#include "tollmere/base/text.h"
 #include "tollmere/display/customer_display.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/layouts/retail_s_overlapped.h"
-#include "tollmere/runtime/text.h"
 #include "tollmere/system/win32.h"
 
 namespace tollmere {

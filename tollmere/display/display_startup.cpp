@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tollmere/base/text.h"
 #include "tollmere/display/display_models.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
@@ -12,7 +13,6 @@
 #include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/receipt/port_number.h"
 #include "tollmere/receipt/receipt_printer.h"
-#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 namespace {

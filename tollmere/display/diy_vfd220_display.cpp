@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "tollmere/base/printable_text.h"
 #include "tollmere/display/direct_command.h"
 #include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
-#include "tollmere/runtime/printable_text.h"
 
 namespace tollmere {
 

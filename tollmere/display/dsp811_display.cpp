@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "tollmere/base/text.h"
 #include "tollmere/display/amount_gate.h"
 #include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
-#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "tollmere/base/text.h"
 #include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
-#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 namespace {

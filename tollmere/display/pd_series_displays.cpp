@@ -8,15 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "tollmere/base/printable_text.h"
+#include "tollmere/base/text.h"
 #include "tollmere/display/direct_command.h"
 #include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/layouts/retail_s_overlapped.h"
-#include "tollmere/runtime/text.h"
 #include "tollmere/system/win32.h"
-#include "tollmere/runtime/printable_text.h"
 
 namespace tollmere {
 namespace {

@@ -5,12 +5,12 @@
 
 #include <string>
 
+#include "tollmere/base/printable_text.h"
+#include "tollmere/base/text.h"
 #include "tollmere/display/command_byte.h"
 #include "tollmere/display/serial_send.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
-#include "tollmere/runtime/text.h"
-#include "tollmere/runtime/printable_text.h"
 
 namespace tollmere {
 namespace {

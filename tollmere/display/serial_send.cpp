@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "tollmere/base/text.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
-#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 

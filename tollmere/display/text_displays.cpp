@@ -5,11 +5,11 @@
 
 #include <string>
 
+#include "tollmere/base/printable_text.h"
+#include "tollmere/base/text.h"
 #include "tollmere/display/direct_command.h"
 #include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
-#include "tollmere/runtime/text.h"
-#include "tollmere/runtime/printable_text.h"
 
 namespace tollmere {
 namespace {

@@ -5,14 +5,14 @@
 #include <iostream>
 #include <string>
 
+#include "tollmere/base/charset.h"
+#include "tollmere/base/entry_point.h"
+#include "tollmere/base/text.h"
 #include "tollmere/frame/application.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
-#include "tollmere/runtime/charset.h"
-#include "tollmere/runtime/entry_point.h"
 #include "tollmere/runtime/runtime.h"
-#include "tollmere/runtime/text.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <iostream>
 #include <string>
 
+#include "tollmere/base/entry_point.h"
 #include "tollmere/bill/w_tollmere.h"
 #include "tollmere/frame/application.h"
 #include "tollmere/qt/terminal_printer_editor_view.h"
-#include "tollmere/runtime/entry_point.h"
 #include "tollmere/runtime/runtime.h"
 
 int main(int argc, char** argv) {

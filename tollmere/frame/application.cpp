@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <iostream>
 
+#include "tollmere/base/charset.h"
+#include "tollmere/base/file_path.h"
+#include "tollmere/base/text.h"
+#include "tollmere/base/whole_file.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
-#include "tollmere/runtime/charset.h"
-#include "tollmere/runtime/file_path.h"
-#include "tollmere/runtime/whole_file.h"
 #include "tollmere/system/device_map.h"
-#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 

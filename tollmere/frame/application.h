@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "tollmere/base/registry.h"
 #include "tollmere/frame/globals.h"
-#include "tollmere/runtime/registry.h"
 #include "tollmere/runtime/runtime.h"
 
 namespace tollmere {

@@ -2,8 +2,8 @@
 // one system parameter with the caller's default; the one place mesk_sys_parameter is read.
 #pragma once
 
-#include "tollmere/runtime/nullable.h"
-#include "tollmere/runtime/sql_result.h"
+#include "tollmere/base/nullable.h"
+#include "tollmere/database/sql_result.h"
 
 namespace tollmere {
 

@@ -1,9 +1,9 @@
 #include "tollmere/frame/globals.h"
 
+#include "tollmere/base/failure.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
-#include "tollmere/runtime/failure.h"
 
 namespace tollmere {
 

@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "tollmere/runtime/message_object.h"
-#include "tollmere/runtime/nullable.h"
+#include "tollmere/base/message_object.h"
+#include "tollmere/base/nullable.h"
+#include "tollmere/database/staging_area.h"
+#include "tollmere/database/transaction.h"
 #include "tollmere/runtime/runtime.h"
-#include "tollmere/runtime/staging_area.h"
-#include "tollmere/runtime/transaction.h"
 
 namespace tollmere {
 

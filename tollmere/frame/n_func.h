@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tollmere/runtime/datetime.h"
-#include "tollmere/runtime/nullable.h"
-#include "tollmere/runtime/sql_result.h"
+#include "tollmere/base/datetime.h"
+#include "tollmere/base/nullable.h"
+#include "tollmere/database/sql_result.h"
 
 namespace tollmere {
 

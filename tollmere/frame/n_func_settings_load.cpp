@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <string>
 
+#include "tollmere/base/ini_file.h"
+#include "tollmere/base/text.h"
 #include "tollmere/frame/gf_get_sysparm.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/setting_limits.h"
 #include "tollmere/layouts/installation_layouts.h"
-#include "tollmere/runtime/ini_file.h"
-#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 

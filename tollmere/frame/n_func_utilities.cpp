@@ -1,10 +1,10 @@
 // The small utilities of n_func: pauses, server time, computer name, pinyin, field and cut
 // helpers, and the single-instance marker.
+#include "tollmere/base/text.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
-#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 

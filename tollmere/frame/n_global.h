@@ -9,9 +9,9 @@
 #include <set>
 #include <string>
 
-#include "tollmere/runtime/datastore.h"
-#include "tollmere/runtime/environment.h"
-#include "tollmere/runtime/nullable.h"
+#include "tollmere/base/environment.h"
+#include "tollmere/base/nullable.h"
+#include "tollmere/datawindow/datastore.h"
 
 namespace tollmere {
 

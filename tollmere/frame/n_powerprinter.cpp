@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "tollmere/runtime/failure.h"
+#include "tollmere/base/failure.h"
+#include "tollmere/base/text.h"
 #include "tollmere/runtime/runtime.h"
-#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 

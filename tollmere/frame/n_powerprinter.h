@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tollmere/runtime/nullable.h"
+#include "tollmere/base/nullable.h"
 #include "tollmere/system/printer_control.h"
 
 namespace tollmere {

@@ -11,6 +11,8 @@
 #include <string>
 #include <type_traits>
 
+#include "tollmere/base/datetime.h"
+#include "tollmere/base/failure.h"
 #include "tollmere/layouts/retail_s_dcb.h"
 #include "tollmere/layouts/retail_s_overlapped.h"
 #include "tollmere/layouts/s_filetime.h"
@@ -18,8 +20,6 @@
 #include "tollmere/layouts/s_security_attributes.h"
 #include "tollmere/layouts/s_systemtime.h"
 #include "tollmere/layouts/str_notifyicondata.h"
-#include "tollmere/runtime/datetime.h"
-#include "tollmere/runtime/failure.h"
 #include "tollmere/system/platform.h"
 
 namespace tollmere {

@@ -3,11 +3,11 @@
 #include <iostream>
 #include <optional>
 
+#include "tollmere/base/charset.h"
+#include "tollmere/base/file_path.h"
+#include "tollmere/base/ini_file.h"
+#include "tollmere/base/text.h"
 #include "tollmere/frame/n_global.h"
-#include "tollmere/runtime/charset.h"
-#include "tollmere/runtime/file_path.h"
-#include "tollmere/runtime/ini_file.h"
-#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 namespace {

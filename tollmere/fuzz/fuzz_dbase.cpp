@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tollmere/runtime/dbase_file.h"
+#include "tollmere/datawindow/dbase_file.h"
 
 namespace {
 

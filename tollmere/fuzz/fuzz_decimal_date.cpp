@@ -12,10 +12,10 @@
 #include <optional>
 #include <string>
 
-#include "tollmere/runtime/datetime.h"
-#include "tollmere/runtime/decimal.h"
-#include "tollmere/runtime/failure.h"
-#include "tollmere/runtime/value.h"
+#include "tollmere/base/datetime.h"
+#include "tollmere/base/decimal.h"
+#include "tollmere/base/failure.h"
+#include "tollmere/base/value.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "tollmere/base/text.h"
+#include "tollmere/datawindow/dbase_file.h"
 #include "tollmere/layouts/installation_layouts.h"
 #include "tollmere/receipt/drawer_count.h"
-#include "tollmere/runtime/dbase_file.h"
-#include "tollmere/runtime/text.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tollmere/runtime/failure.h"
-#include "tollmere/runtime/layout_statements.h"
-#include "tollmere/runtime/row_expression.h"
+#include "tollmere/base/failure.h"
+#include "tollmere/datawindow/layout_statements.h"
+#include "tollmere/datawindow/row_expression.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <fstream>
 #include <string>
 
-#include "tollmere/runtime/charset.h"
-#include "tollmere/runtime/ini_file.h"
-#include "tollmere/runtime/registry.h"
+#include "tollmere/base/charset.h"
+#include "tollmere/base/ini_file.h"
+#include "tollmere/base/registry.h"
 
 namespace {
 

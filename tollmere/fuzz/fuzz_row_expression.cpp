@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tollmere/runtime/failure.h"
-#include "tollmere/runtime/row_expression.h"
+#include "tollmere/base/failure.h"
+#include "tollmere/datawindow/row_expression.h"
 
 namespace {
 

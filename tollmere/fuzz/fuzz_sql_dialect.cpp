@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tollmere/runtime/sql_dialect.h"
+#include "tollmere/database/sql_dialect.h"
 
 namespace {
 

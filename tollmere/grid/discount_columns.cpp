@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "tollmere/base/decimal.h"
+#include "tollmere/base/failure.h"
+#include "tollmere/base/text.h"
+#include "tollmere/datawindow/data_window_control.h"
 #include "tollmere/frame/globals.h"
-#include "tollmere/runtime/data_window_control.h"
-#include "tollmere/runtime/decimal.h"
-#include "tollmere/runtime/failure.h"
-#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 namespace {

@@ -3,7 +3,7 @@
 // an empty or dead reference, or a chain without a window, gives no window (nullptr).
 #pragma once
 
-#include "tollmere/runtime/runtime_object.h"
+#include "tollmere/base/runtime_object.h"
 
 namespace tollmere {
 

@@ -1,6 +1,6 @@
 #include "tollmere/grid/object_list.h"
 
-#include "tollmere/runtime/text.h"
+#include "tollmere/base/text.h"
 
 namespace tollmere {
 

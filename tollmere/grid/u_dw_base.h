@@ -5,7 +5,7 @@
 // header style, row insertion, header sorting) beside it, and the discount-column routine.
 #pragma once
 
-#include "tollmere/runtime/data_window_control.h"
+#include "tollmere/datawindow/data_window_control.h"
 
 namespace tollmere {
 

@@ -2,10 +2,10 @@
 // Header sorting is in u_dw_grid_sort.cpp.
 #include "tollmere/grid/u_dw_grid.h"
 
+#include "tollmere/base/text.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/grid/object_list.h"
-#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 

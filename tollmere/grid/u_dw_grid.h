@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
+#include "tollmere/base/nullable.h"
 #include "tollmere/grid/u_dw_base.h"
-#include "tollmere/runtime/nullable.h"
 
 namespace tollmere {
 

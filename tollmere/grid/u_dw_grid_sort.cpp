@@ -3,10 +3,10 @@
 // only while the layout's sort is that column in that direction.
 #include <string>
 
+#include "tollmere/base/text.h"
+#include "tollmere/datawindow/layout_object.h"
 #include "tollmere/grid/object_list.h"
 #include "tollmere/grid/u_dw_grid.h"
-#include "tollmere/runtime/layout_object.h"
-#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "tollmere/runtime/datastore.h"
-#include "tollmere/runtime/row_expression.h"
-#include "tollmere/runtime/text.h"
+#include "tollmere/base/text.h"
+#include "tollmere/datawindow/datastore.h"
+#include "tollmere/datawindow/row_expression.h"
 
 namespace tollmere {
 namespace {

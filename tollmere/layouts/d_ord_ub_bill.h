@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "tollmere/runtime/decimal.h"
-#include "tollmere/runtime/layout.h"
-#include "tollmere/runtime/nullable.h"
+#include "tollmere/base/decimal.h"
+#include "tollmere/base/nullable.h"
+#include "tollmere/datawindow/layout.h"
 
 namespace tollmere {
 

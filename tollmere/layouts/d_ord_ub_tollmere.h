@@ -4,7 +4,7 @@
 // layout units; the composer sets them to the printer's line width.
 #pragma once
 
-#include "tollmere/runtime/layout.h"
+#include "tollmere/datawindow/layout.h"
 
 namespace tollmere {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tollmere/runtime/layout.h"
+#include "tollmere/datawindow/layout.h"
 
 namespace tollmere {
 

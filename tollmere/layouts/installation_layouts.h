@@ -3,8 +3,8 @@
 // library that stands earlier on the list replaces any of them by name.
 #pragma once
 
-#include "tollmere/runtime/layout.h"
-#include "tollmere/runtime/layout_registry.h"
+#include "tollmere/datawindow/layout.h"
+#include "tollmere/datawindow/layout_registry.h"
 
 namespace tollmere {
 

@@ -2,9 +2,9 @@
 // the bill slip prints them. Any field may be NULL; the slip then leaves its cell out or blank.
 #pragma once
 
-#include "tollmere/runtime/datetime.h"
-#include "tollmere/runtime/decimal.h"
-#include "tollmere/runtime/nullable.h"
+#include "tollmere/base/datetime.h"
+#include "tollmere/base/decimal.h"
+#include "tollmere/base/nullable.h"
 
 namespace tollmere {
 

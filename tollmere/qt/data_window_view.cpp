@@ -13,12 +13,12 @@
 #include <algorithm>
 #include <optional>
 
+#include "tollmere/base/text.h"
+#include "tollmere/datawindow/layout_look.h"
+#include "tollmere/datawindow/layout_object.h"
+#include "tollmere/datawindow/layout_units.h"
 #include "tollmere/qt/qt_text.h"
 #include "tollmere/qt/virtual_keys.h"
-#include "tollmere/runtime/layout_look.h"
-#include "tollmere/runtime/layout_object.h"
-#include "tollmere/runtime/layout_units.h"
-#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 namespace {

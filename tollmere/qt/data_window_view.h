@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tollmere/runtime/data_window_control.h"
+#include "tollmere/datawindow/data_window_control.h"
 
 class QPainter;
 class QScrollBar;

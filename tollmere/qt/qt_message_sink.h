@@ -3,7 +3,7 @@
 // program with a display and a running QApplication puts this sink in place.
 #pragma once
 
-#include "tollmere/runtime/message_sink.h"
+#include "tollmere/base/message_sink.h"
 
 class QWidget;
 

@@ -1,6 +1,6 @@
 #include "tollmere/qt/qt_text.h"
 
-#include "tollmere/runtime/charset.h"
+#include "tollmere/base/charset.h"
 
 namespace tollmere {
 

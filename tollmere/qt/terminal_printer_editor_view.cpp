@@ -12,12 +12,12 @@
 #include <optional>
 
 #include "tollmere/bill/w_tollmere.h"
+#include "tollmere/datawindow/layout_units.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/layouts/d_plane.h"
 #include "tollmere/qt/data_window_view.h"
 #include "tollmere/qt/qt_message_sink.h"
 #include "tollmere/qt/qt_text.h"
-#include "tollmere/runtime/layout_units.h"
 
 namespace tollmere {
 namespace {

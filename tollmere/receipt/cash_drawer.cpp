@@ -8,15 +8,15 @@
 #include <cstdint>
 #include <string>
 
+#include "tollmere/base/file_path.h"
+#include "tollmere/base/program.h"
+#include "tollmere/base/text.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/receipt/drawer_count.h"
 #include "tollmere/receipt/drawer_models.h"
 #include "tollmere/receipt/port_cycle.h"
-#include "tollmere/runtime/file_path.h"
-#include "tollmere/runtime/program.h"
-#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 namespace {

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "tollmere/runtime/charset.h"
+#include "tollmere/base/charset.h"
 
 namespace tollmere {
 namespace {

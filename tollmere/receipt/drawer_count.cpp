@@ -10,11 +10,11 @@
 #include <optional>
 #include <vector>
 
+#include "tollmere/base/charset.h"
+#include "tollmere/base/file_path.h"
+#include "tollmere/base/file_replacement.h"
+#include "tollmere/datawindow/dbase_file.h"
 #include "tollmere/receipt/count_lock.h"
-#include "tollmere/runtime/charset.h"
-#include "tollmere/runtime/dbase_file.h"
-#include "tollmere/runtime/file_path.h"
-#include "tollmere/runtime/file_replacement.h"
 
 namespace tollmere {
 namespace {

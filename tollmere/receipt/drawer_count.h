@@ -15,9 +15,9 @@
 
 #include <string>
 
+#include "tollmere/base/clock.h"
+#include "tollmere/datawindow/layout_registry.h"
 #include "tollmere/layouts/installation_layouts.h"
-#include "tollmere/runtime/clock.h"
-#include "tollmere/runtime/layout_registry.h"
 
 namespace tollmere {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "tollmere/runtime/text.h"
+#include "tollmere/base/text.h"
 
 namespace tollmere {
 namespace {

@@ -1,6 +1,6 @@
 #include "tollmere/receipt/port_number.h"
 
-#include "tollmere/runtime/text.h"
+#include "tollmere/base/text.h"
 
 namespace tollmere {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "tollmere/base/text.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/layouts/retail_s_dcb.h"
 #include "tollmere/receipt/port_cycle.h"
 #include "tollmere/receipt/port_number.h"
-#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 namespace {

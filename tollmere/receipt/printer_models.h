@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "tollmere/runtime/nullable.h"
+#include "tollmere/base/nullable.h"
 
 namespace tollmere {
 

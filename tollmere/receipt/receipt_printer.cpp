@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "tollmere/base/failure.h"
+#include "tollmere/base/text.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/frame/setting_limits.h"
+#include "tollmere/printing/print_job.h"
 #include "tollmere/receipt/chinese_mode.h"
 #include "tollmere/receipt/column_padding.h"
 #include "tollmere/receipt/port_cycle.h"
 #include "tollmere/receipt/printer_models.h"
-#include "tollmere/runtime/failure.h"
-#include "tollmere/runtime/print_job.h"
-#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 namespace {

@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "tollmere/runtime/datetime.h"
-#include "tollmere/runtime/nullable.h"
-#include "tollmere/runtime/print_outcome.h"
+#include "tollmere/base/datetime.h"
+#include "tollmere/base/nullable.h"
+#include "tollmere/printing/print_outcome.h"
 
 namespace tollmere {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "tollmere/base/ini_file.h"
+#include "tollmere/base/text.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/receipt/printer_models.h"
 #include "tollmere/receipt/receipt_footer.h"
 #include "tollmere/receipt/receipt_header.h"
-#include "tollmere/runtime/ini_file.h"
-#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 

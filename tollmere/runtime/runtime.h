@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "tollmere/runtime/clock.h"
-#include "tollmere/runtime/environment.h"
-#include "tollmere/runtime/layout_registry.h"
-#include "tollmere/runtime/message_sink.h"
-#include "tollmere/runtime/print_job.h"
+#include "tollmere/base/clock.h"
+#include "tollmere/base/environment.h"
+#include "tollmere/base/message_sink.h"
+#include "tollmere/datawindow/layout_registry.h"
+#include "tollmere/printing/print_job.h"
 
 namespace tollmere {
 

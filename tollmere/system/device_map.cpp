@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "tollmere/runtime/whole_file.h"
+#include "tollmere/base/whole_file.h"
 
 namespace tollmere {
 

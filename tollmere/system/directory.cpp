@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "tollmere/runtime/file_path.h"
+#include "tollmere/base/file_path.h"
 #include "tollmere/system/win32.h"
 
 namespace tollmere {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tollmere/runtime/clock.h"
+#include "tollmere/base/clock.h"
 
 namespace tollmere {
 

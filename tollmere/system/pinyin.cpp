@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "tollmere/runtime/text.h"
+#include "tollmere/base/text.h"
 #include "tollmere/system/pinyin_table.h"
 
 namespace tollmere {

@@ -1,6 +1,6 @@
 #include "tollmere/system/port_handles.h"
 
-#include "tollmere/runtime/text.h"
+#include "tollmere/base/text.h"
 
 namespace tollmere {
 

@@ -9,9 +9,9 @@
 #include <ctime>
 #include <optional>
 
-#include "tollmere/runtime/cups_client.h"
-#include "tollmere/runtime/cups_paper.h"
-#include "tollmere/runtime/text.h"
+#include "tollmere/base/text.h"
+#include "tollmere/printing/cups_client.h"
+#include "tollmere/printing/cups_paper.h"
 
 namespace tollmere {
 

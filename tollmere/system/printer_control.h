@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tollmere/runtime/nullable.h"
+#include "tollmere/base/nullable.h"
 
 namespace tollmere {
 

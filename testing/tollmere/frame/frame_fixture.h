@@ -15,11 +15,11 @@
 
 #include "testing/plain/temp_dir.h"
 #include "testing/test_database.h"
-#include "testing/tollmere/runtime/print_text.h"
+#include "testing/tollmere/base/print_text.h"
+#include "tollmere/base/charset.h"
+#include "tollmere/base/clock.h"
+#include "tollmere/base/message_sink.h"
 #include "tollmere/frame/globals.h"
-#include "tollmere/runtime/charset.h"
-#include "tollmere/runtime/clock.h"
-#include "tollmere/runtime/message_sink.h"
 #include "tollmere/runtime/runtime.h"
 
 namespace frame_test {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "tollmere/base/runtime_object.h"
+#include "tollmere/datawindow/control_probe.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/grid/u_dw_grid.h"
-#include "tollmere/runtime/control_probe.h"
-#include "tollmere/runtime/runtime_object.h"
 
 namespace grid_test {
 

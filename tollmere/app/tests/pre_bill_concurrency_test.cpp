@@ -17,14 +17,14 @@
 #include <thread>
 #include <vector>
 
+#include "testing/plain/temp_dir.h"
 #include "testing/silent_listener.h"
 #include "testing/sqlite_file.h"
-#include "testing/plain/temp_dir.h"
 #include "tollmere/app/tests/front_desk.h"
 #include "tollmere/app/tests/tollmere_run.h"
-#include "tollmere/runtime/charset.h"
-#include "tollmere/runtime/cups_client.h"
-#include "tollmere/runtime/sqlite_backend.h"
+#include "tollmere/base/charset.h"
+#include "tollmere/database/sqlite_backend.h"
+#include "tollmere/printing/cups_client.h"
 #include "tollmere/system/port_reservation.h"
 
 namespace {

@@ -17,19 +17,19 @@
 #include <vector>
 
 #include "testing/plain/monotonic_clock.h"
-#include "testing/postgres_cluster.h"
 #include "testing/plain/temp_dir.h"
+#include "testing/postgres_cluster.h"
 #include "testing/test_database.h"
 #include "tollmere/app/tests/front_desk.h"
 #include "tollmere/app/tests/tollmere_run.h"
+#include "tollmere/base/charset.h"
+#include "tollmere/base/clock.h"
+#include "tollmere/base/message_sink.h"
 #include "tollmere/bill/terminal_printer_editor.h"
+#include "tollmere/database/postgres_backend.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
-#include "tollmere/runtime/charset.h"
-#include "tollmere/runtime/clock.h"
-#include "tollmere/runtime/message_sink.h"
-#include "tollmere/runtime/postgres_backend.h"
 #include "tollmere/runtime/runtime.h"
 
 namespace {

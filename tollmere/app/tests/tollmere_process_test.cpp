@@ -18,13 +18,13 @@
 #include "testing/password_scheduler.h"
 #include "testing/pdf_reader.h"
 #include "testing/plain/monotonic_clock.h"
+#include "testing/plain/temp_dir.h"
 #include "testing/scheduler_proxy.h"
 #include "testing/sqlite_file.h"
-#include "testing/plain/temp_dir.h"
 #include "tollmere/app/tests/front_desk.h"
 #include "tollmere/app/tests/tollmere_run.h"
-#include "tollmere/runtime/charset.h"
-#include "tollmere/runtime/cups_client.h"
+#include "tollmere/base/charset.h"
+#include "tollmere/printing/cups_client.h"
 
 namespace {
 

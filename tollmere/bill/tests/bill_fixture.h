@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "testing/pty.h"
 #include "testing/plain/temp_dir.h"
+#include "testing/pty.h"
 #include "testing/tollmere/frame/frame_fixture.h"
 #include "testing/tollmere/frame/library_objects.h"
+#include "tollmere/base/charset.h"
+#include "tollmere/base/clock.h"
+#include "tollmere/base/message_sink.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/layouts/installation_layouts.h"
-#include "tollmere/runtime/charset.h"
-#include "tollmere/runtime/clock.h"
-#include "tollmere/runtime/message_sink.h"
 #include "tollmere/runtime/runtime.h"
 #include "tollmere/system/platform.h"
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "tollmere/base/failure.h"
 #include "tollmere/bill/bill_money.h"
 #include "tollmere/bill/tests/bill_fixture.h"
-#include "tollmere/runtime/failure.h"
 
 namespace {
 

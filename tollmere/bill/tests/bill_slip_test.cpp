@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "tollmere/base/charset.h"
+#include "tollmere/base/text.h"
 #include "tollmere/bill/bill_reads.h"
 #include "tollmere/bill/bill_slip.h"
 #include "tollmere/bill/bill_slip_head.h"
 #include "tollmere/bill/slip_rows.h"
 #include "tollmere/bill/tests/bill_fixture.h"
 #include "tollmere/layouts/d_ord_ub_tollmere.h"
-#include "tollmere/runtime/charset.h"
-#include "tollmere/runtime/text.h"
 
 namespace {
 

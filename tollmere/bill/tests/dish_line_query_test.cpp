@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "testing/tollmere/runtime/sql_result_codes.h"
+#include "testing/tollmere/database/sql_result_codes.h"
+#include "tollmere/base/text.h"
 #include "tollmere/bill/tests/bill_fixture.h"
-#include "tollmere/runtime/cursor.h"
-#include "tollmere/runtime/text.h"
+#include "tollmere/database/cursor.h"
 
 namespace {
 

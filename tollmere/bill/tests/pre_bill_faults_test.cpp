@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "testing/plain/scoped_env.h"
-#include "testing/tollmere/runtime/faulty_sql_backend.h"
+#include "testing/tollmere/database/faulty_sql_backend.h"
 #include "tollmere/bill/bill_slip.h"
-#include "tollmere/bill/tests/bill_fixture.h"
 #include "tollmere/bill/terminal_printer_editor.h"
+#include "tollmere/bill/tests/bill_fixture.h"
 #include "tollmere/bill/w_tollmere.h"
 
 namespace {

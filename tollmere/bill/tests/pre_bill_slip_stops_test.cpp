@@ -12,9 +12,9 @@
 
 #include "testing/plain/scoped_env.h"
 #include "testing/small_filesystem.h"
+#include "tollmere/base/failure.h"
 #include "tollmere/bill/tests/bill_fixture.h"
 #include "tollmere/bill/w_tollmere.h"
-#include "tollmere/runtime/failure.h"
 
 namespace {
 

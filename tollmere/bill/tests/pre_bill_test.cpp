@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "testing/plain/scoped_env.h"
-#include "testing/tollmere/runtime/sql_result_codes.h"
+#include "testing/tollmere/database/sql_result_codes.h"
 #include "tollmere/bill/pre_bill_record.h"
 #include "tollmere/bill/tests/bill_fixture.h"
 #include "tollmere/bill/w_tollmere.h"

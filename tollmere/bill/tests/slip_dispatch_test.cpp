@@ -9,12 +9,12 @@
 
 #include "testing/cups_scheduler.h"
 #include "testing/pdf_reader.h"
+#include "tollmere/base/charset.h"
 #include "tollmere/bill/slip_dispatch.h"
 #include "tollmere/bill/tests/bill_fixture.h"
+#include "tollmere/datawindow/datastore.h"
+#include "tollmere/datawindow/layout_units.h"
 #include "tollmere/layouts/d_ord_ub_tollmere.h"
-#include "tollmere/runtime/charset.h"
-#include "tollmere/runtime/datastore.h"
-#include "tollmere/runtime/layout_units.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include "testing/plain/scoped_env.h"
 #include "testing/plain/temp_dir.h"
 #include "testing/test_database.h"
+#include "testing/tollmere/database/sql_result_codes.h"
 #include "testing/tollmere/frame/frame_fixture.h"
-#include "testing/tollmere/runtime/sql_result_codes.h"
+#include "tollmere/base/clock.h"
+#include "tollmere/base/message_sink.h"
 #include "tollmere/bill/w_tollmere.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
-#include "tollmere/runtime/clock.h"
-#include "tollmere/runtime/message_sink.h"
 
 namespace tollmere {
 namespace {

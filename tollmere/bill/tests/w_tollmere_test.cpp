@@ -5,11 +5,11 @@
 #include "testing/cups_scheduler.h"
 #include "testing/plain/scoped_env.h"
 #include "testing/plain/temp_dir.h"
+#include "tollmere/base/failure.h"
 #include "tollmere/bill/w_tollmere.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/n_powerprinter.h"
-#include "tollmere/runtime/failure.h"
 #include "tollmere/runtime/runtime.h"
 
 namespace {

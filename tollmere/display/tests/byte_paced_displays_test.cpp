@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "tollmere/base/text.h"
 #include "tollmere/display/tests/display_fixture.h"
 #include "tollmere/display/tests/driver_record.h"
-#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 namespace {

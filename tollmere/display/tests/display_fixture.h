@@ -11,17 +11,17 @@
 #include <ostream>
 #include <string>
 
-#include "testing/pty.h"
 #include "testing/plain/temp_dir.h"
+#include "testing/pty.h"
+#include "testing/tollmere/base/print_text.h"
 #include "testing/tollmere/frame/library_objects.h"
-#include "testing/tollmere/runtime/print_text.h"
+#include "tollmere/base/message_sink.h"
+#include "tollmere/base/text.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
-#include "tollmere/runtime/message_sink.h"
 #include "tollmere/runtime/runtime.h"
-#include "tollmere/runtime/text.h"
 #include "tollmere/system/event_tap.h"
 #include "tollmere/system/platform.h"
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <set>
 
+#include "tollmere/base/text.h"
 #include "tollmere/display/display_models.h"
 #include "tollmere/display/tests/display_fixture.h"
-#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "tollmere/base/text.h"
 #include "tollmere/display/tests/display_fixture.h"
 #include "tollmere/display/tests/driver_record.h"
-#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 namespace {

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "testing/tollmere/frame/frame_fixture.h"
+#include "tollmere/base/charset.h"
 #include "tollmere/frame/application.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
-#include "tollmere/runtime/charset.h"
 
 namespace {
 

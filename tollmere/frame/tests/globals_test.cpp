@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "tollmere/base/failure.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
-#include "tollmere/runtime/failure.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <set>
 
 #include "testing/cups_scheduler.h"
-#include "tollmere/runtime/failure.h"
+#include "tollmere/base/failure.h"
+#include "tollmere/base/text.h"
 #include "tollmere/runtime/runtime.h"
-#include "tollmere/runtime/text.h"
 
 namespace tollmere {
 namespace {

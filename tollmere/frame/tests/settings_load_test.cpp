@@ -2,12 +2,12 @@
 
 #include <functional>
 
+#include "testing/tollmere/database/sql_result_codes.h"
 #include "testing/tollmere/frame/frame_fixture.h"
-#include "testing/tollmere/runtime/sql_result_codes.h"
+#include "tollmere/base/charset.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/layouts/installation_layouts.h"
-#include "tollmere/runtime/charset.h"
 
 using tollmere::Icon;
 using tollmere::n_global;

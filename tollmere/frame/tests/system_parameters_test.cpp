@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "testing/tollmere/database/faulty_sql_backend.h"
+#include "testing/tollmere/database/sql_result_codes.h"
 #include "testing/tollmere/frame/frame_fixture.h"
-#include "testing/tollmere/runtime/faulty_sql_backend.h"
-#include "testing/tollmere/runtime/sql_result_codes.h"
 #include "tollmere/frame/gf_get_sysparm.h"
 #include "tollmere/frame/n_func.h"
 

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "testing/database_reader.h"
+#include "testing/tollmere/database/sql_result_codes.h"
 #include "testing/tollmere/frame/frame_fixture.h"
-#include "testing/tollmere/runtime/sql_result_codes.h"
+#include "tollmere/datawindow/datastore.h"
 #include "tollmere/frame/n_func.h"
-#include "tollmere/runtime/datastore.h"
 
 namespace {
 

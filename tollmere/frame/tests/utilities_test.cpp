@@ -5,11 +5,11 @@
 
 #include "testing/plain/monotonic_clock.h"
 #include "testing/tollmere/frame/frame_fixture.h"
+#include "tollmere/base/failure.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/system/machine_identity.h"
-#include "tollmere/runtime/failure.h"
 
 using testing_support::monotonic_ms;
 using tollmere::Nullable;

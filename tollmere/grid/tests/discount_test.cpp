@@ -1,8 +1,8 @@
 // The discount-column routine at the library's output rate: both forms leave the data window as
 // it is and send it nothing; a null data window is the runtime's null-object error.
 #include "testing/tollmere/grid/grid_fixture.h"
+#include "tollmere/base/failure.h"
 #include "tollmere/frame/n_func.h"
-#include "tollmere/runtime/failure.h"
 
 namespace grid_test {
 namespace {

@@ -18,10 +18,10 @@
 #include <functional>
 
 #include "testing/tollmere/grid/grid_fixture.h"
+#include "tollmere/datawindow/layout_look.h"
+#include "tollmere/datawindow/layout_units.h"
 #include "tollmere/qt/data_window_view.h"
 #include "tollmere/qt/tests/qt_application.h"
-#include "tollmere/runtime/layout_look.h"
-#include "tollmere/runtime/layout_units.h"
 
 namespace grid_test {
 namespace {

@@ -18,9 +18,12 @@
 #include "testing/plain/scoped_env.h"
 #include "testing/plain/temp_dir.h"
 #include "testing/test_database.h"
+#include "testing/tollmere/database/sql_result_codes.h"
 #include "testing/tollmere/frame/frame_fixture.h"
-#include "testing/tollmere/runtime/sql_result_codes.h"
+#include "tollmere/base/charset.h"
+#include "tollmere/base/clock.h"
 #include "tollmere/bill/w_tollmere.h"
+#include "tollmere/datawindow/layout_units.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/layouts/d_plane.h"
@@ -28,9 +31,6 @@
 #include "tollmere/qt/qt_message_sink.h"
 #include "tollmere/qt/qt_text.h"
 #include "tollmere/qt/tests/qt_application.h"
-#include "tollmere/runtime/charset.h"
-#include "tollmere/runtime/clock.h"
-#include "tollmere/runtime/layout_units.h"
 
 namespace tollmere {
 namespace {

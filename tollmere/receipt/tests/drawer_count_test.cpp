@@ -17,8 +17,8 @@
 
 #include "testing/plain/temp_dir.h"
 #include "testing/small_filesystem.h"
+#include "tollmere/base/charset.h"
 #include "tollmere/receipt/drawer_count.h"
-#include "tollmere/runtime/charset.h"
 
 namespace tollmere {
 namespace {

@@ -10,19 +10,19 @@
 #include <ostream>
 #include <string>
 
-#include "testing/pty.h"
 #include "testing/plain/temp_dir.h"
+#include "testing/pty.h"
+#include "testing/tollmere/base/print_text.h"
 #include "testing/tollmere/frame/library_objects.h"
-#include "testing/tollmere/runtime/print_text.h"
+#include "tollmere/base/charset.h"
+#include "tollmere/base/clock.h"
+#include "tollmere/base/message_sink.h"
+#include "tollmere/datawindow/datastore.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/layouts/installation_layouts.h"
-#include "tollmere/runtime/charset.h"
-#include "tollmere/runtime/clock.h"
-#include "tollmere/runtime/datastore.h"
-#include "tollmere/runtime/message_sink.h"
 #include "tollmere/runtime/runtime.h"
 #include "tollmere/system/platform.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "testing/plain/monotonic_clock.h"
+#include "tollmere/base/charset.h"
 #include "tollmere/receipt/tests/receipt_fixture.h"
-#include "tollmere/runtime/charset.h"
 
 namespace tollmere {
 namespace {

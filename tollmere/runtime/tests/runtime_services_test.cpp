@@ -9,13 +9,13 @@
 #include <thread>
 
 #include "testing/plain/temp_dir.h"
-#include "tollmere/runtime/decimal.h"
-#include "tollmere/runtime/entry_point.h"
-#include "tollmere/runtime/environment.h"
-#include "tollmere/runtime/file_path.h"
-#include "tollmere/runtime/program.h"
+#include "tollmere/base/decimal.h"
+#include "tollmere/base/entry_point.h"
+#include "tollmere/base/environment.h"
+#include "tollmere/base/file_path.h"
+#include "tollmere/base/program.h"
+#include "tollmere/base/runtime_file.h"
 #include "tollmere/runtime/runtime.h"
-#include "tollmere/runtime/runtime_file.h"
 
 namespace tollmere {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "testing/cups_scheduler.h"
 #include "testing/plain/scoped_env.h"
-#include "tollmere/runtime/cups_client.h"
+#include "tollmere/printing/cups_client.h"
 
 namespace tollmere {
 namespace {

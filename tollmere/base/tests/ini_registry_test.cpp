@@ -1,0 +1,136 @@
+// INI reads behave like the profile functions; the registry file reads leave the variable
+// alone on failure.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "testing/plain/scoped_env.h"
+#include "testing/plain/temp_dir.h"
+#include "tollmere/base/charset.h"
+#include "tollmere/base/ini_file.h"
+#include "tollmere/base/registry.h"
+
+namespace tollmere {
+namespace {
+
+const char* kIni =
+    "; comment line\r\n"
+    "stray=before any section\r\n"
+    "[POS]\r\n"
+    "printer = COM2 \r\n"
+    "title=  中文店名\t\r\n"
+    "empty=\r\n"
+    "quoted=\" padded \"\r\n"
+    "print_time=12ab\r\n"
+    "neg=-5\r\n"
+    "word=abc\r\n"
+    "Printer=second wins never\r\n"
+    "[other]\r\n"
+    "printer\r\n"
+    "printer=LPT1\r\n"
+    "[pos]\r\n"
+    "late=from the repeated section\r\n"
+    "[bare]\r\n"
+    "printer\r\n";
+
+TEST(IniFile, ProfileLookups) {
+    testing_support::TempDir dir;
+    const std::string path = dir.write("Ormbelv4.ini", kIni).string();
+    struct Case {
+        const char* section;
+        const char* key;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"pos", "printer", "COM2"},                    // section and key ignore case, value trimmed
+        {"Pos", "PRINTER", "COM2"},                    // first of duplicate keys wins
+        {"pos", "title", "中文店名"},                  // GBK bytes kept, tab trimmed
+        {"pos", "empty", ""},                          // present but empty: not the default
+        {"pos", "quoted", " padded "},                 // one pair of quotes removed
+        {"pos", "late", "dflt"},                       // a repeated section does not count
+        {"other", "printer", "LPT1"},                  // a line without "=" is no key
+        {"pos", "missing", "dflt"},
+        {"nosection", "printer", "dflt"},
+        {"pos", "stray", "dflt"},                      // lines before any section belong nowhere
+        {"bare", "printer", "dflt"},                   // a key without a value takes the default
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(profile_string(path, c.section, c.key, "dflt"), c.want) << c.section << "/" << c.key;
+
+    EXPECT_EQ(profile_int(path, "pos", "print_time", 0), 12);
+    EXPECT_EQ(profile_int(path, "pos", "neg", 0), -5);
+    EXPECT_EQ(profile_int(path, "pos", "word", 7), 0);
+    EXPECT_EQ(profile_int(path, "pos", "missing", 7), 7);
+    EXPECT_EQ(profile_string((dir / "absent.ini").string(), "pos", "printer", "COM1"), "COM1");
+    EXPECT_EQ(profile_int((dir / "absent.ini").string(), "pos", "prt_len", 40), 40);
+}
+
+TEST(IniFile, BackslashPathsAreFolders) {
+    testing_support::TempDir dir;
+    dir.write("sub/Ormbelv4.ini", "[pos]\nprinter=COM3\n");
+    // The start-up writes the INI path the original way: directory, "\", file name.
+    const std::string path = (dir.path() / "sub").string() + "\\Ormbelv4.ini";
+    EXPECT_EQ(profile_string(path, "pos", "printer", "COM1"), "COM3");
+}
+
+TEST(Registry, ReadsValuesAndKeepsTheVariableOnFailure) {
+    testing_support::TempDir dir;
+    const std::string file = dir.write("registry.ini",
+                                       "[HKEY_LOCAL_MACHINE\\Software\\Ostrel\\Ormbel\\4.0\\SQLCA]\n"
+                                       "DBMS=SQLite\n"
+                                       "Database=/var/lib/demo.db\n"
+                                       "ServerName=\n")
+                                 .string();
+    Registry reg(file);
+    const std::string key = "hkey_local_machine\\software\\ostrel\\ormbel\\4.0\\sqlca";
+    std::string v = "unchanged";
+    EXPECT_EQ(reg.get(key, "dbms", v), 1);
+    EXPECT_EQ(v, "SQLite");
+    EXPECT_EQ(reg.get(key, "ServerName", v), 1);
+    EXPECT_EQ(v, "");
+    v = "unchanged";
+    EXPECT_EQ(reg.get(key, "LogPass", v), -1);
+    EXPECT_EQ(v, "unchanged");
+    EXPECT_EQ(reg.get(key + "\\Missing", "DBMS", v), -1);
+    EXPECT_EQ(v, "unchanged");
+    EXPECT_EQ(Registry((dir / "none.ini").string()).get(key, "DBMS", v), -1);
+    EXPECT_EQ(v, "unchanged");
+}
+
+TEST(Registry, AByteOrderMarkIsPassedOver) {
+    testing_support::TempDir dir;
+    const std::string file = dir.write("registry.ini",
+                                       "\xEF\xBB\xBF[HKEY_LOCAL_MACHINE\\Software\\Ostrel\\Ormbel\\4.0\\SQLCA]\r\n"
+                                       "DBMS=SQLite\r\n")
+                                 .string();
+    std::string v;
+    EXPECT_EQ(Registry(file).get("HKEY_LOCAL_MACHINE\\Software\\Ostrel\\Ormbel\\4.0\\SQLCA", "DBMS", v), 1);
+    EXPECT_EQ(v, "SQLite");
+    EXPECT_EQ(Registry(file).read_error(), "");
+}
+
+// With the mark the file is UTF-8 and its values come out as GBK; without it the bytes are GBK.
+TEST(Registry, AFileWithTheMarkIsUtf8AndOneWithoutIsGbk) {
+    testing_support::TempDir dir;
+    const std::string key = "HKEY_LOCAL_MACHINE\\Software\\Ostrel\\Ormbel\\4.0\\SQLCA";
+    const std::string path = "/srv/餐厅/数据.db";  // GBK, as this source's literals are
+    const std::string section = "[" + key + "]\r\nDatabase=";
+    const std::string utf8 = dir.write("utf8.ini", "\xEF\xBB\xBF" + section + gbk_to_utf8(path) + "\r\n").string();
+    const std::string gbk = dir.write("gbk.ini", section + path + "\r\n").string();
+    for (const std::string& file : {utf8, gbk}) {
+        std::string v;
+        EXPECT_EQ(Registry(file).get(key, "Database", v), 1) << file;
+        EXPECT_EQ(v, path) << file;
+    }
+}
+
+TEST(Registry, FileComesFromTheEnvironment) {
+    const testing_support::ScopedEnv registry("TOLLMERE_REGISTRY");
+    registry.unset();
+    EXPECT_EQ(Registry::from_environment().path(), "/etc/tollmere/registry.ini");
+    registry.set("/tmp/x/registry.ini");
+    EXPECT_EQ(Registry::from_environment().path(), "/tmp/x/registry.ini");
+}
+
+}  // namespace
+}  // namespace tollmere

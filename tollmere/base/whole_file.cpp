@@ -1,0 +1,35 @@
+#include "tollmere/base/whole_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "tollmere/base/charset.h"
+
+namespace tollmere {
+
+int read_whole_file(const std::filesystem::path& file, std::string& bytes) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    char buffer[4096];
+    int error = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            bytes.append(buffer, std::size_t(n));
+        } else if (n == 0 || errno != EINTR) {
+            if (n < 0) error = errno;
+            break;
+        }
+    }
+    ::close(fd);
+    return error;
+}
+
+std::string unreadable_file_text(const std::string& what, const std::filesystem::path& file, int error) {
+    return what + " " + utf8_to_gbk(file.string()) + " 无法读取: " + utf8_to_gbk(std::strerror(error));
+}
+
+}  // namespace tollmere

@@ -1,0 +1,74 @@
+// The seam between the transaction object and a database engine. The transaction keeps the
+// 4GL rules (SQLCode, transactions begun by the first statement); a back end only opens,
+// prepares, steps and ends transactions. SQLite is the embedded back end, PostgreSQL the
+// server one for sites with several front desks.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tollmere/base/value.h"
+
+namespace tollmere {
+
+class Clock;
+
+struct ConnectionProfile {
+    std::string dbms;
+    std::string database;
+    std::string server_name;
+    std::string log_id;
+    std::string log_pass;  // never shown, logged or put into an error text
+    std::string lock;
+    std::string dbparm;
+};
+
+// What one step of a statement gave: a row to read, the end of its rows, or a failure (see
+// SqlStatement::error()).
+enum class StepResult { Row, Done, Failed };
+
+// One prepared statement with its parameters bound; texts in and out are GBK.
+class SqlStatement {
+public:
+    virtual ~SqlStatement() = default;
+    virtual StepResult step() = 0;
+    virtual int column_count() const = 0;
+    virtual Value column(int index) const = 0;  // 0-based, the current row
+    // Rows inserted, updated or deleted by this statement once it has run to its end.
+    virtual long changes() const = 0;
+    virtual std::string error() const = 0;
+};
+
+class SqlBackend {
+public:
+    virtual ~SqlBackend() = default;
+    // false with `error` set when the database cannot be opened.
+    virtual bool connect(const ConnectionProfile& profile, std::string& error) = 0;
+    virtual void disconnect() = 0;
+    virtual bool connected() const = 0;
+    // Statements are Transact-SQL; the back end translates them to its own dialect.
+    // nullptr with `error` set when the statement cannot be prepared or bound.
+    virtual std::unique_ptr<SqlStatement> prepare(const std::string& sql, const std::vector<Value>& params,
+                                                  std::string& error) = 0;
+    virtual bool begin(std::string& error) = 0;
+    // Begins a transaction that is going to write: it waits up to the back end's lock timeout
+    // for another writer, then fails with the database's lock text, instead of beginning as a
+    // reader and failing at its first write. A back end whose writes wait for their locks
+    // anyway (a server's row locks under its lock timeout) may simply begin.
+    virtual bool begin_write(std::string& error) { return begin(error); }
+    virtual bool commit(std::string& error) = 0;
+    virtual bool rollback(std::string& error) = 0;
+    virtual bool in_transaction() const = 0;
+    // The open transaction may stand idle `idle` longer than the back end's own bound, for a
+    // host road that prints inside it. A file back end has no such bound.
+    virtual bool hold_open(std::chrono::seconds /*idle*/, std::string& /*error*/) { return true; }
+};
+
+// The back end a DBMS name stands for ("SQLite" or "PostgreSQL", compared without regard to
+// case; an empty name means the embedded default, SQLite); nullptr for a name no back end
+// answers to.
+std::unique_ptr<SqlBackend> make_sql_backend(const std::string& dbms, const Clock& clock);
+
+}  // namespace tollmere

@@ -1,0 +1,227 @@
+#include "tollmere/database/transaction.h"
+
+#include "tollmere/base/clock.h"
+#include "tollmere/base/text.h"
+#include "tollmere/database/dbparm.h"
+
+namespace tollmere {
+namespace {
+
+// CommitOnDisconnect='Yes' in DBParm; anything else (or nothing) rolls back on disconnect.
+bool commit_on_disconnect(const std::string& dbparm) {
+    return lower(dbparm_value(dbparm, "CommitOnDisconnect")) == "yes";
+}
+
+constexpr const char* kNotConnected = "数据库尚未连接";
+constexpr const char* kAlreadyConnected = "数据库已经连接";
+
+}  // namespace
+
+Transaction::Transaction(const Clock& clock) : clock_(clock) {}
+
+Transaction::~Transaction() {
+    // Nobody is left to be told how the last disconnect went: a host that cares disconnects first.
+    if (connected()) (void)disconnect();
+}
+
+bool Transaction::connected() const { return backend_ && backend_->connected(); }
+
+// A connection the server closed while no transaction was open (a restart, a session it ended)
+// is made again once, so the next call of a long-running host works; nothing was pending on it.
+// One lost inside a transaction stays lost until that transaction ends: its statements and its
+// COMMIT fail, and nothing done after the loss could be taken for part of it.
+bool Transaction::reachable() {
+    if (!backend_) {
+        record_failure(kNotConnected);
+        return false;
+    }
+    if (backend_->connected() || backend_->in_transaction()) return true;
+    return reconnect();
+}
+
+bool Transaction::reconnect() {
+    std::string error;
+    if (backend_->connect(profile(), error)) return true;
+    record_failure(error);
+    return false;
+}
+
+ConnectionProfile Transaction::profile() const { return {DBMS, Database, ServerName, LogId, LogPass, Lock, DBParm}; }
+
+bool Transaction::in_transaction() const { return backend_ && backend_->in_transaction(); }
+
+SqlResult Transaction::begin_write() {
+    if (!reachable()) return result();
+    if (AutoCommit || backend_->in_transaction()) return note_success(0);
+    if (begin(&SqlBackend::begin_write)) return note_success(0);
+    return result();
+}
+
+// A connection that turns out closed at BEGIN had nothing pending: it is made again once.
+bool Transaction::begin(bool (SqlBackend::*start)(std::string&)) {
+    std::string error;
+    bool begun = (backend_.get()->*start)(error);
+    if (!begun && !backend_->connected() && backend_->connect(profile(), error)) begun = (backend_.get()->*start)(error);
+    if (!begun) record_failure(error);
+    return begun;
+}
+
+// The password never goes into a text of ours, and the back end gets it only as a field of
+// the profile. What an error text can still carry is the whole DBParm (a driver quoting its
+// parameters back): that is hidden. Cutting every occurrence of the password text instead
+// would show, for a short password, where it falls inside a known message.
+std::string Transaction::scrub(const std::string& text) const {
+    if (DBParm.empty()) return text;
+    std::string out = text;
+    for (std::size_t at = out.find(DBParm); at != std::string::npos; at = out.find(DBParm, at + 3))
+        out.replace(at, DBParm.size(), "***");
+    return out;
+}
+
+SqlResult Transaction::result() const { return {SQLCode, SQLNRows, SQLErrText}; }
+
+void Transaction::record_failure(const std::string& error) {
+    SQLCode = -1;
+    SQLNRows = 0;
+    SQLDBCode = -1;
+    SQLErrText = scrub(error);
+}
+
+SqlResult Transaction::note_failure(const std::string& error) {
+    record_failure(error);
+    return result();
+}
+
+SqlResult Transaction::note_success(long rows) {
+    SQLCode = 0;
+    SQLNRows = rows;
+    SQLDBCode = 0;
+    SQLErrText.clear();
+    return result();
+}
+
+SqlResult Transaction::note_no_row() {
+    SQLCode = SqlResult::kNoRow;
+    SQLNRows = 0;
+    SQLDBCode = 0;
+    SQLErrText.clear();
+    return result();
+}
+
+SqlResult Transaction::connect() {
+    if (connected()) {
+        return note_failure(kAlreadyConnected);
+    }
+    auto backend = make_sql_backend(DBMS, clock_);
+    if (!backend) return note_failure("不支持数据库类型DBMS=" + DBMS + ",可用SQLite或PostgreSQL");
+    return connect(std::move(backend));
+}
+
+SqlResult Transaction::connect(std::unique_ptr<SqlBackend> backend) {
+    if (connected()) {
+        return note_failure(kAlreadyConnected);
+    }
+    backend_ = std::move(backend);
+    statements_ = 0;
+    std::string error;
+    if (!backend_->connect(profile(), error)) {
+        backend_.reset();
+        return note_failure(error);
+    }
+    return note_success(0);
+}
+
+SqlResult Transaction::disconnect() {
+    if (!backend_) {
+        return note_failure(kNotConnected);
+    }
+    std::string error;
+    bool ok = true;
+    if (backend_->in_transaction())
+        ok = commit_on_disconnect(DBParm) ? backend_->commit(error) : backend_->rollback(error);
+    backend_->disconnect();
+    backend_.reset();
+    return ok ? note_success(0) : note_failure(error);
+}
+
+SqlResult Transaction::commit() { return end_transaction(&SqlBackend::commit); }
+
+SqlResult Transaction::rollback() { return end_transaction(&SqlBackend::rollback); }
+
+SqlResult Transaction::end_transaction(bool (SqlBackend::*end)(std::string&)) {
+    if (!backend_) {
+        return note_failure(kNotConnected);
+    }
+    std::string error;
+    return (backend_.get()->*end)(error) ? note_success(0) : note_failure(error);
+}
+
+bool Transaction::ready() {
+    if (!reachable()) return false;
+    return AutoCommit || backend_->in_transaction() || begin(&SqlBackend::begin);
+}
+
+SqlResult Transaction::open_statement(const std::string& sql, const std::vector<Value>& params,
+                                      std::unique_ptr<SqlStatement>& statement) {
+    statement.reset();
+    if (!ready()) return result();
+    std::string error;
+    ++statements_;
+    statement = backend_->prepare(sql, params, error);
+    return statement ? note_success(0) : note_failure(error);
+}
+
+SqlResult Transaction::execute(const std::string& sql, const std::vector<Value>& params) {
+    std::unique_ptr<SqlStatement> st;
+    if (SqlResult opened = open_statement(sql, params, st); !st) return opened;
+    StepResult step;
+    while ((step = st->step()) == StepResult::Row) {
+    }
+    return step == StepResult::Failed ? note_failure(st->error()) : note_success(st->changes());
+}
+
+SqlResult Transaction::select_into(const std::string& sql, const std::vector<Value>& params,
+                                   std::initializer_list<Into> into) {
+    std::unique_ptr<SqlStatement> st;
+    if (SqlResult opened = open_statement(sql, params, st); !st) return opened;
+    // A column without a variable (or the reverse) is the caller's mistake, never dropped quietly.
+    if (int(into.size()) != st->column_count())
+        return note_failure("查询返回" + std::to_string(st->column_count()) + "列,而宿主变量有" + std::to_string(into.size()) +
+                            "个");
+    StepResult step = st->step();
+    if (step == StepResult::Failed) return note_failure(st->error());
+    if (step == StepResult::Done) return note_no_row();
+    std::vector<Value> row;
+    for (int i = 0; i < int(into.size()); ++i) row.push_back(st->column(i));
+    step = st->step();
+    if (step != StepResult::Done)
+        return note_failure(step == StepResult::Row ? "Select returned more than one row" : st->error());
+    if (const std::string refused = assign_row(into, row); !refused.empty()) return note_failure(refused);
+    return note_success(1);
+}
+
+SqlResult Transaction::hold_open(std::chrono::seconds idle) {
+    if (!backend_) {
+        return note_failure(kNotConnected);
+    }
+    std::string error;
+    return backend_->hold_open(idle, error) ? note_success(0) : note_failure(error);
+}
+
+SqlResult Transaction::query(const std::string& sql, const std::vector<Value>& params,
+                             std::vector<std::vector<Value>>& rows) {
+    std::unique_ptr<SqlStatement> st;
+    if (SqlResult opened = open_statement(sql, params, st); !st) return opened;
+    std::vector<std::vector<Value>> read;
+    StepResult step;
+    while ((step = st->step()) == StepResult::Row) {
+        std::vector<Value> row;
+        for (int i = 0; i < st->column_count(); ++i) row.push_back(st->column(i));
+        read.push_back(std::move(row));
+    }
+    if (step == StepResult::Failed) return note_failure(st->error());
+    rows = std::move(read);
+    return note_success(long(rows.size()));
+}
+
+}  // namespace tollmere
