@@ -39,6 +39,8 @@ HostPoster::~HostPoster() {
     if (thread_.joinable()) thread_.join();
     close(wake_fd_);
     close(fd_);
+    // What the host had no room for by now never reaches it: say how much.
+    if (!queue_.empty()) ShowMessage(std::to_string(queue_.size()) + "条发往主机的消息因网关退出未发送");
 }
 
 void HostPoster::Post(int64_t code) {

@@ -23,7 +23,8 @@ public:
 
     // Throws when its socket or wake-up descriptor cannot be made.
     HostPoster(std::filesystem::path window_path);
-    // Codes still waiting go out as far as the host takes them at once; the rest are lost.
+    // Codes still waiting go out as far as the host takes them at once; the rest are lost and
+    // counted in one line.
     ~HostPoster();
     HostPoster(const HostPoster&) = delete;
     HostPoster& operator=(const HostPoster&) = delete;

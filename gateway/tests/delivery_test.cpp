@@ -216,6 +216,34 @@ TEST(GatewayDrops, TheGatewaysEndTellsTheRunningDownloadAndCountsWhatWaits) {
     EXPECT_EQ(err.find(GbkToUtf8("槽2有")), std::string::npos) << "nothing waited for slot 2";
 }
 
+// The host stops reading: its window takes a few codes (net.unix.max_dgram_qlen), the rest wait
+// in the gateway, and those still waiting at its end are counted in one line.
+TEST(GatewayDrops, CodesTheHostHasNotTakenAtTheEndAreCounted) {
+    GatewayProcess gw;
+    gw.Start();
+    std::vector<Terminal> terms;
+    for (int n = 2; n <= 9; ++n) terms.push_back(gw.Connect(n));  // slots 1 to 8: codes 81 to 88
+    auto all_written = [&](const std::string& head) {
+        return WaitUntil([&] {
+            for (int slot = 1; slot <= 8; ++slot)
+                if (ReadFile(gw.txt() / (head + std::to_string(slot) + ".txt")).empty()) return false;
+            return true;
+        });
+    };
+    ASSERT_TRUE(all_written("C_CONN"));
+    for (Terminal& t : terms) ASSERT_TRUE(t.Send("DC  0001"));  // codes 1 to 8
+    ASSERT_TRUE(all_written("T"));
+    kill(gw.pid(), SIGTERM);
+    ASSERT_EQ(gw.Wait(5000), 0);
+    int taken = 0;
+    while (gw.NextMessage(300)) ++taken;
+    const std::string err = gw.stderr_text();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(err, m, std::regex(GbkToUtf8("Zentor: ([0-9]+)条发往主机的消息因网关退出未发送\n"))))
+        << err;
+    EXPECT_EQ(taken + std::stoi(m[1]), 16) << err;
+}
+
 struct DropCase {
     const char* name;
     std::function<void(GatewayProcess&, Terminal&)> act;  // sets the scene and sends or posts
