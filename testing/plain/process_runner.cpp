@@ -1,6 +1,7 @@
 #include "testing/plain/process_runner.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,6 +53,18 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
         if (pipe2(input, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for the stdin of " + program);
         posix_spawn_file_actions_adddup2(&actions, input[0], 0);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    } else if (console == Console::PseudoTerminal) {
+        char slave_path[256] = {};
+        if (openpty(&input[1], &terminal_, slave_path, nullptr, nullptr) != 0)
+            throw std::runtime_error("no pseudo-terminal for " + program);
+        // Other processes started meanwhile must not hold the master, or closing it would hang
+        // nothing up.
+        for (const int fd : {input[1], terminal_}) fcntl(fd, F_SETFD, FD_CLOEXEC);
+        fcntl(input[1], F_SETFL, fcntl(input[1], F_GETFL) | O_NONBLOCK);
+        // setsid runs before the file actions, and a session leader without a terminal that
+        // opens one without O_NOCTTY takes it as its controlling terminal.
+        posix_spawn_file_actions_addopen(&actions, 0, slave_path, O_RDWR, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     }
     start_ms_ = monotonic_ms();
     const int rc = posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), envp.data());
@@ -61,6 +74,7 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
     input_ = input[1];
     if (rc != 0) {
         close_input();
+        if (terminal_ >= 0) close(terminal_);
         throw std::runtime_error("cannot start " + program);
     }
 }
@@ -68,11 +82,27 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
 Process::~Process() {
     close_input();
     if (pid_ > 0) wait();
+    if (terminal_ >= 0) close(terminal_);
 }
 
 void Process::close_input() {
+    read_terminal();
     if (input_ >= 0) close(input_);
     input_ = -1;
+}
+
+void Process::read_terminal() {
+    if (terminal_ < 0 || input_ < 0) return;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = read(input_, buf, sizeof buf);
+        if (n > 0)
+            terminal_output_.append(buf, static_cast<std::size_t>(n));
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            return;
+    }
 }
 
 ProcessResult Process::wait() {
@@ -86,6 +116,8 @@ ProcessResult Process::wait() {
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     result.out = TempDir::read(out_);
     result.err = TempDir::read(err_);
+    read_terminal();
+    result.terminal = terminal_output_;
     return result;
 }
 

@@ -19,15 +19,18 @@ struct ProcessResult {
     int status = -1;  // the exit status, or 128 + the signal
     std::string out, err;
     long long elapsed_ms = 0;
+    std::string terminal;  // what a PseudoTerminal process wrote to its terminal
 };
 
 // Where a process's standard output goes: its file, a full device, or nowhere (closed).
 enum class Stdout { File, DevFull, Closed };
 
-// The terminal and standard input a process has: this process's, or none of its own: a
+// The terminal and standard input a process has: this process's; or none of its own: a
 // session of its own without a controlling terminal and a pipe as stdin that nobody writes to
-// until close_input(), so a program that waits for a person waits there.
-enum class Console { Inherited, Detached };
+// until close_input(), so a program that waits for a person waits there; or a session of its own
+// whose controlling terminal (and stdin) is a fresh pseudo-terminal nobody types into, so a
+// program that prompts on its terminal shows the prompt in the result and then waits.
+enum class Console { Inherited, Detached, PseudoTerminal };
 
 class Process {
 public:
@@ -42,12 +45,17 @@ public:
     Process& operator=(const Process&) = delete;
 
     ProcessResult wait();
-    // A detached process's stdin reaches its end (nothing for an inherited one).
+    // A detached process's stdin reaches its end; a pseudo-terminal process's terminal hangs up
+    // (what it wrote so far is kept for the result). Nothing for an inherited one.
     void close_input();
 
 private:
+    void read_terminal();
+
     pid_t pid_ = -1;
-    int input_ = -1;  // the writing end of a detached process's stdin
+    int input_ = -1;     // the writing end of a detached process's stdin, or the pseudo-terminal's master
+    int terminal_ = -1;  // the pseudo-terminal's slave, held so its output stays readable after the end
+    std::string terminal_output_;
     long long start_ms_ = 0;
     std::filesystem::path out_, err_;
 };

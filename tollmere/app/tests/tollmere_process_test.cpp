@@ -310,30 +310,43 @@ TEST(TollmereProcess, BuiltApplicationWaitsBeforeConnecting) {
 }
 
 // A scheduler that asks for a password gets none: neither the settings' printer list nor a
-// driver-route pre-bill waits for a person (the run has no terminal and a stdin nobody writes
-// to), each ends within its bound and says which scheduler asked.
+// driver-route pre-bill waits for a person, whether the run has no terminal (and a stdin nobody
+// writes to) or a terminal nobody types into; each ends within its bound, says which scheduler
+// asked, and prompts nowhere.
 TEST(TollmereProcess, ASchedulerThatAsksForAPasswordIsDeclinedAtOnce) {
     const struct {
         const char* what;
         std::vector<std::string> args;
         int status;
     } cases[] = {{"printer list", {}, 0}, {"driver-route pre-bill", {"A01,001,2"}, 3}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Installation inst;
-        testing_support::PasswordScheduler scheduler(inst.dir.path());
-        auto env = inst.env();
-        env["CUPS_SERVER"] = scheduler.socket_path();
-        StartedRun started = start_tollmere(inst.run_dir, env, c.args, Stdout::File, "tollmere", Console::Detached);
-        // A run that waits for a typed password gets the end of its stdin instead, late.
-        const ProcessRun run =
-            wait_tollmere_waking(started, std::chrono::seconds(60), [&] { started.process->close_input(); });
-        EXPECT_EQ(run.status, c.status) << run.err;
-        EXPECT_LT(run.elapsed_ms, tollmere::cups::kJobWaitMs + tollmere::cups::kSchedulerWaitMs + 8000) << run.err;
-        const std::string line = "tollmere: " + u8("打印服务") + scheduler.socket_path() +
-                                 u8("要求输入密码,本程序不提供密码,请求未完成") + "\n";
-        EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
-        EXPECT_EQ(run.err.find("Password for"), std::string::npos) << run.err;  // the prompt of libcups' own
+    const struct {
+        const char* what;
+        Console console;
+    } consoles[] = {{"no terminal", Console::Detached}, {"a terminal nobody types into", Console::PseudoTerminal}};
+    for (const auto& console : consoles) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + console.what);
+            Installation inst;
+            testing_support::PasswordScheduler scheduler(inst.dir.path());
+            auto env = inst.env();
+            env["CUPS_SERVER"] = scheduler.socket_path();
+            StartedRun started = start_tollmere(inst.run_dir, env, c.args, Stdout::File, "tollmere", console.console);
+            // A run that waits for a typed password gets the end of its stdin or the hang-up of
+            // its terminal instead, late.
+            const ProcessRun run =
+                wait_tollmere_waking(started, std::chrono::seconds(60), [&] { started.process->close_input(); });
+            EXPECT_EQ(run.status, c.status) << run.err;
+            EXPECT_LT(run.elapsed_ms, tollmere::cups::kJobWaitMs + tollmere::cups::kSchedulerWaitMs + 8000)
+                << run.err;
+            const std::string line = "tollmere: " + u8("打印服务") + scheduler.socket_path() +
+                                     u8("要求输入密码,本程序不提供密码,请求未完成") + "\n";
+            EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+            // libcups' own prompt goes to stdout while it reads the terminal; nothing at all
+            // goes to the terminal.
+            for (const std::string* written : {&run.out, &run.err})
+                EXPECT_EQ(written->find("Password for"), std::string::npos) << *written;
+            EXPECT_EQ(run.terminal, "");
+        }
     }
 }
 
