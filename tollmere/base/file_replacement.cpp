@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "tollmere/base/charset.h"
+#include "tollmere/base/whole_file.h"
 
 namespace tollmere {
 namespace {
@@ -50,17 +51,6 @@ bool write_whole(int fd, std::string_view bytes) {
         return false;
     }
     return true;
-}
-
-bool read_whole(int fd, std::string& bytes) {
-    char buf[65536];
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd, buf, sizeof buf, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n == 0;
-        bytes.append(buf, std::size_t(n));
-        at += n;
-    }
 }
 
 // Write permission as the file states it: the superuser passes every access check, but a file
@@ -162,7 +152,7 @@ bool rewrite_in_place(const std::filesystem::path& file, std::string_view bytes,
     }
     std::string before;
     bool ok = !refused(target, old, error);
-    if (ok && !read_whole(fd, before)) {
+    if (ok && (errno = read_to_end(fd, before)) != 0) {
         error = failed("无法读取", target);
         ok = false;
     }

@@ -14,6 +14,7 @@
 #include "tollmere/base/file_path.h"
 #include "tollmere/base/file_replacement.h"
 #include "tollmere/base/text.h"
+#include "tollmere/base/whole_file.h"
 #include "tollmere/datawindow/dbf_in_memory.h"
 
 namespace tollmere {
@@ -282,16 +283,9 @@ long read_dbase(const std::string& gbk_path, const std::vector<Column>& columns,
     struct stat status {};
     std::string bytes;
     bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    if (ok) bytes.reserve(std::size_t(status.st_size));
-    char buf[65536];
-    while (ok) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        bytes.append(buf, std::size_t(n));
+    if (ok) {
+        bytes.reserve(std::size_t(status.st_size));
+        ok = read_to_end(fd, bytes) == 0;
     }
     ::close(fd);
     if (!ok) {
