@@ -1,16 +1,11 @@
 #include "testing/password_scheduler.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstring>
-#include <stdexcept>
+#include <string>
 #include <vector>
-
 
 namespace testing_support {
 namespace {
