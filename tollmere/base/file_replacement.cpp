@@ -158,7 +158,7 @@ bool rewrite_in_place(const std::filesystem::path& file, std::string_view bytes,
     }
     if (ok && !(write_whole(fd, bytes) && ::fsync(fd) == 0)) {
         error = failed("无法写入", target);
-        if (!(write_whole(fd, before) && ::fsync(fd) == 0)) error += "; and its old bytes could not be put back";
+        if (!(write_whole(fd, before) && ::fsync(fd) == 0)) error += ";原有内容也未能恢复";
         ok = false;
     }
     if (::close(fd) != 0 && ok) {
