@@ -62,15 +62,17 @@ public:
         std::string text;
     };
 
-    // The packet of `code` with `records` (lines `first` to `last`). A packet that one frame
-    // cannot carry ends the packaging: the terminal is not to get half a download. A packet
-    // whose frame header would hold FF 15 (its length with its sequence number) would leave the
-    // terminal's decoder restarting inside it: it goes one record shorter, and the record cut
-    // off starts the next packet; a single record that cannot go ends the packaging too.
-    void Add(const Table& t, const char* code, const std::vector<Record>& records, size_t first, size_t last) {
+    // The packet of `code` with `records`, closed at the table's line `last` (which a flagged
+    // table need not have taken). A packet that one frame cannot carry ends the packaging: the
+    // terminal is not to get half a download. A packet whose frame header would hold FF 15 (its
+    // length with its sequence number) would leave the terminal's decoder restarting inside it:
+    // it goes one record shorter, and the record cut off starts the next packet; a single record
+    // that cannot go ends the packaging too.
+    void Add(const Table& t, const char* code, const std::vector<Record>& records, size_t last) {
         size_t size = std::strlen(code);
         for (const auto& r : records) size += r.text.size();
         if (size > kMaxPayload) {
+            const size_t first = records.empty() ? last : records.front().line;
             const std::string lines = "第" + std::to_string(first) +
                                       (first == last ? "" : "至" + std::to_string(last)) + "行";
             throw Stop{std::string(t.name) + lines + "超出一个下载包的长度,下载停止！", t.file(),
@@ -103,7 +105,7 @@ public:
         for (size_t i = 0; i < lines.size(); ++i) {
             buf.push_back({i + 1, ReplaceNonGbk(record(i, lines[i]))});
             if ((i + 1) % kRecordsPerPacket == 0 || i + 1 == lines.size()) {
-                Add(t, code, buf, buf.front().line, i + 1);
+                Add(t, code, buf, i + 1);
                 buf.clear();
             }
         }
@@ -120,11 +122,11 @@ public:
                 ++flagged;
                 buf.push_back({i + 1, ReplaceNonGbk(lines[i].substr(0, cut))});
                 if (flagged % kRecordsPerPacket == 0 || last) {
-                    Add(t, code, buf, buf.front().line, i + 1);
+                    Add(t, code, buf, i + 1);
                     buf.clear();
                 }
             } else if (last) {
-                Add(t, code, buf, buf.empty() ? i + 1 : buf.front().line, i + 1);
+                Add(t, code, buf, i + 1);
                 buf.clear();
             }
         }
@@ -194,7 +196,7 @@ public:
         if (sw.passwords) {
             auto lines = Read(passwords, kMaxPasswordFileBytes, "管理员密码文件不存在,下载停止！");
             Queue("XGMM");
-            for (size_t i = 0; i < lines.size(); ++i) Add(passwords, "XGMM", {{i + 1, ReplaceNonGbk(lines[i])}}, i + 1, i + 1);
+            for (size_t i = 0; i < lines.size(); ++i) Add(passwords, "XGMM", {{i + 1, ReplaceNonGbk(lines[i])}}, i + 1);
         }
     }
 

@@ -49,9 +49,7 @@ std::string TemporaryOf(const std::string& entry) {
         return "";
     const std::string inner = entry.substr(1, entry.size() - end - 1);
     const size_t dot = inner.rfind('.');
-    if (dot == std::string::npos || dot + 1 == inner.size()) return "";
-    for (size_t i = dot + 1; i < inner.size(); ++i)
-        if (inner[i] < '0' || inner[i] > '9') return "";
+    if (dot == std::string::npos || !AllDigits(inner.substr(dot + 1))) return "";
     return inner.substr(0, dot);
 }
 

@@ -26,18 +26,10 @@ constexpr EnvSetting kEnvSettings[] = {
      [](GatewaySettings& s, long long n) { s.erase_delay = std::chrono::milliseconds(n); }},
 };
 
-bool AllDigits(const std::string& text) {
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    return !text.empty();
-}
-
 // The value as the refusal shows it: on one line, whatever bytes the variable holds.
 std::string Shown(std::string value) {
     if (value.size() > kShownValueBytes) value = value.substr(0, kShownValueBytes) + "...";
-    for (char& c : value)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return Utf8ToGbk(value);
+    return Utf8ToGbk(OnOneLine(std::move(value)));
 }
 
 }  // namespace

@@ -36,7 +36,6 @@ enum CommandNumber {
     CMD_ECHO = 5,
     CMD_SMS_DONE = 6,
     CMD_TIME = 7,
-    CMD_REFRESH = 8,
     CMD_KEY = 9,
     CMD_LINK = 13,
     // Posted by nobody: the rest of a frame that a write on a poster's thread could not finish,

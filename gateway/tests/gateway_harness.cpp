@@ -16,7 +16,6 @@
 #include <sstream>
 #include <thread>
 
-#include "gateway/frame/frame_codec.h"
 #include "testing/plain/host_window.h"
 #include "testing/plain/loopback.h"
 #include "testing/plain/terminal_frame.h"
@@ -54,9 +53,9 @@ bool ListensOn(int pid, uint16_t port) {
 }  // namespace
 
 std::string FrameBytes(const std::string& payload, uint8_t seq, uint8_t more) {
-    // Also the frames the gateway refuses to make (a header holding FF 15): a test terminal
-    // sends what it is told, and a frame received is compared with these bytes.
-    if (auto f = EncodeFrame(seq, more, payload)) return *f;
+    // Built here rather than by the gateway's encoder, which refuses some frames (a header
+    // holding FF 15): a test terminal sends what it is told, and a frame received is compared
+    // with these bytes.
     const unsigned len = static_cast<unsigned>(payload.size()) + 3;
     const auto hi = static_cast<uint8_t>(len >> 8), lo = static_cast<uint8_t>(len & 0xFF);
     uint8_t x = hi ^ lo ^ seq ^ more;

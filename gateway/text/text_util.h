@@ -28,4 +28,11 @@ std::string JoinLines(const std::vector<std::string>& lines);
 // Decimal integer with an optional minus sign and nothing else.
 bool ParseDecimal(const std::string& text, long long& value);
 
+// At least one byte, and every byte a decimal digit: no sign, blank or fraction.
+bool AllDigits(const std::string& text);
+
+// The text with every control byte (below 0x20, and 0x7F) as '?', so that a value quoted in a
+// line can never break it into two.
+std::string OnOneLine(std::string text);
+
 }  // namespace zentor

@@ -2,14 +2,9 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <fcntl.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
-
-#include <cstdio>
-#include <stdexcept>
 
 namespace testing_support {
 
@@ -45,20 +40,6 @@ int listen_on_loopback(int backlog, std::uint16_t& port) {
     if (fd >= 0 && listen(fd, backlog) != 0) {
         close(fd);
         return -1;
-    }
-    return fd;
-}
-
-int listen_on_unix_socket(const std::string& path, int (&stop_pipe)[2]) {
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (path.size() >= sizeof addr.sun_path) throw std::runtime_error("socket path too long: " + path);
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 16) != 0 ||
-        pipe2(stop_pipe, O_CLOEXEC) != 0) {
-        if (fd >= 0) close(fd);
-        throw std::runtime_error("cannot listen on " + path);
     }
     return fd;
 }

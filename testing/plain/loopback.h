@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace testing_support {
 
@@ -16,11 +15,6 @@ std::uint16_t free_loopback_port();
 // A TCP socket listening on 127.0.0.1 at a port the kernel chose (stored in `port`), with
 // `backlog` and close-on-exec; -1 when none could be had.
 int listen_on_loopback(int backlog, std::uint16_t& port);
-
-// A Unix stream socket listening at `path` (backlog 16, close-on-exec) and the two ends of a
-// close-on-exec pipe to wake the thread that serves it; throws std::runtime_error when either
-// cannot be had.
-int listen_on_unix_socket(const std::string& path, int (&stop_pipe)[2]);
 
 // A TCP socket bound to 127.0.0.<n> and connected to the loopback `port`, close-on-exec; a
 // refused connection is tried again every 50 ms, `attempts` times in all. -1 when none went.

@@ -22,6 +22,8 @@ public:
     int stop_fd() const { return stop_pipe_[0]; }
 
 private:
+    static constexpr int kBacklog = 16;
+
     int listen_fd_ = -1;
     int stop_pipe_[2] = {-1, -1};
     std::thread thread_;
