@@ -134,6 +134,11 @@ SqlResult Transaction::commit() { return end_transaction(&SqlBackend::commit); }
 
 SqlResult Transaction::rollback() { return end_transaction(&SqlBackend::rollback); }
 
+std::string Transaction::rollback_after(const SqlResult& failed) {
+    (void)rollback();
+    return failed.error;
+}
+
 SqlResult Transaction::end_transaction(bool (SqlBackend::*end)(std::string&)) {
     if (!backend_) return note_failure(kNotConnected);
     std::string error;

@@ -62,6 +62,10 @@ public:
     SqlResult disconnect();
     SqlResult commit();
     SqlResult rollback();
+    // Rolls back after the statement that `failed` and returns that statement's text: the
+    // failure shown is the statement's, and a rollback that fails as well leaves the transaction
+    // to end with the connection.
+    std::string rollback_after(const SqlResult& failed);
     bool connected() const;
     bool in_transaction() const;
 
