@@ -3,8 +3,14 @@
 #include <string>
 
 #include "tollmere/base/text.h"
+#include "tollmere/bill/bill_money.h"
 
 namespace tollmere {
+namespace {
+
+constexpr const char* kLikeEscape = " escape '\\'";
+
+}  // namespace
 
 Text like_literal(const Text& value) {
     if (value.is_null()) return value;
@@ -23,6 +29,10 @@ Text like_literal(const Text& value) {
     return Text(out);
 }
 
-std::string like_column(const std::string& column) { return "rtrim ( " + column + " )"; }
+std::string like_match(const std::string& column) { return "rtrim ( " + column + " ) like ?" + kLikeEscape; }
+
+Text tables_pattern(const Text& as_type, const Text& as_tableno) {
+    return equals(as_type, Text(kOpenTablesScope)) ? Text("%") : like_literal(as_tableno);
+}
 
 }  // namespace tollmere

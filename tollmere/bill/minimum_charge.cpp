@@ -19,11 +19,11 @@ const std::string kCounting =
     std::string("Select IsNull ( sum ( ( a.num_num - a.num_back ) * ( a.num_price + a.num_price_add ) * "
                 "a.int_discount * 0.01 ) , 0 ) from mesk_u_orderdish a , mesk_bt_dish b where a.ch_dishno = "
                 "b.ch_dishno and a.ch_billno = ? and ") +
-    like_column("a.ch_tableno") + " like ?" + kLikeEscape + " and a.ch_payno is null and a.ch_presentflag = 'N' and b.ch_lowflag = 'Y'";
+    like_match("a.ch_tableno") + " and a.ch_payno is null and a.ch_presentflag = 'N' and b.ch_lowflag = 'Y'";
 
 const std::string kTables = std::string("Select ch_tableno , IsNull ( int_person , 0 ) from mesk_u_table where "
                                         "ch_billno = ? and ") +
-                            like_column("ch_tableno") + " like ?" + kLikeEscape + " and ch_state = '1' order by ch_tableno";
+                            like_match("ch_tableno") + " and ch_state = '1' order by ch_tableno";
 
 // ch_low_mode: the minimum charge is per table; any other value makes it per person.
 constexpr const char* kPerTable = "1";
@@ -42,7 +42,7 @@ Nullable<Decimal> f_ord_ub_lowcost(Globals& g, const Text& as_billno, const Text
 Nullable<Decimal> f_ord_ub_lowcost(BillReads& reads, const Text& as_billno, const Text& as_tableno,
                                    const Text& as_type) {
     Transaction& sqlca = reads.sqlca;
-    const Text pattern = equals(as_type, Text(kOpenTablesScope)) ? Text("%") : like_literal(as_tableno);
+    const Text pattern = tables_pattern(as_type, as_tableno);
 
     Amount counting = Decimal();
     reads.select_into(kCounting, {Value(as_billno), Value(pattern)}, {counting});

@@ -15,11 +15,9 @@ const char* const kKeptMayBeOnPaper = "结帐单可能未打印完整!预打次�
 
 namespace {
 
-// Something of the record failed: nothing of it stays. The failure shown is the statement's;
-// a rollback that fails as well leaves the transaction to end with the connection.
+// Something of the record failed: nothing of it stays.
 Failure undo(Transaction& sqlca, const char* text, const SqlResult& failed) {
-    (void)sqlca.rollback();
-    return {text + failed.error};
+    return {text + sqlca.rollback_after(failed)};
 }
 
 const char* const kBillCounts = "Select ch_tableno , int_print from mesk_u_table where ch_billno = ? order by ch_tableno";

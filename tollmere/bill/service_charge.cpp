@@ -40,7 +40,7 @@ struct ServiceRule {
 const std::string kTables =
     std::string("Select ch_tableno , datediff ( mi , dt_operdate , getdate ( ) ) from mesk_u_table "
                 "where ch_billno = ? and ") +
-    like_column("ch_tableno") + " like ?" + kLikeEscape + " and ch_state = '1' order by ch_tableno";
+    like_match("ch_tableno") + " and ch_state = '1' order by ch_tableno";
 
 const char* const kRule =
     "Select top 1 a.ch_service_mode , a.int_begin_time , a.int_start_minute , a.num_start_amount , "
@@ -97,7 +97,7 @@ Nullable<Decimal> f_ord_ub_get_service(Globals& g, const Text& as_billno, const 
 Nullable<Decimal> f_ord_ub_get_service(BillReads& reads, const Text& as_billno, const Text& as_tableno,
                                        const Text& as_type) {
     Transaction& sqlca = reads.sqlca;
-    const Text pattern = equals(as_type, Text(kOpenTablesScope)) ? Text("%") : like_literal(as_tableno);
+    const Text pattern = tables_pattern(as_type, as_tableno);
     Amount total = Decimal();
 
     Cursor tables(sqlca, kTables);

@@ -66,11 +66,8 @@ SlipSent driver_route(Globals& g, DataStore& ads, const Text& as_plane) {
     std::string printer;
     if (const SqlResult read = sqlca.select_into("Select IsNull ( vch_print , '' ) from mesk_sys_plane where plane = ?",
                                                  {Value(as_plane)}, {printer});
-        !read.ok()) {
-        // Only the read was open: its failure is what the caller shows, whatever the rollback.
-        (void)sqlca.rollback();
-        return {kTerminalRowFailed + read.error};
-    }
+        !read.ok())
+        return {kTerminalRowFailed + sqlca.rollback_after(read)};  // only the read was open
     if (printer.empty()) printer = profile_string(gvar.initfile, "pos", "driver_printer", "");
     if (printer.empty()) return {"请使用前台营业在Vesmar服务端设置有效的结帐打印机!"};
 

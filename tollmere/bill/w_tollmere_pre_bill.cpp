@@ -30,8 +30,7 @@ void w_tollmere::pre_bill_request() {
         sqlca.select_into("Select ch_billno from mesk_bt_table where ch_tableno = ?", {Value(table)}, {billno});
     // No row leaves the bill empty (and the pre-bill finds no lines); a failed read ends here.
     if (read.failed()) {
-        pre_bill_result_ = "读取餐桌账单失败!" + read.error;
-        (void)sqlca.rollback();  // only the read is open; its failure is what is reported
+        pre_bill_result_ = "读取餐桌账单失败!" + sqlca.rollback_after(read);  // only the read is open
         return;
     }
     try {

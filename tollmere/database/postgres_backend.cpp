@@ -32,17 +32,19 @@ constexpr const char* kStatementSavepoint = "tollmere_statement";
 // with another desk's.
 constexpr long long kWriterLock = 0x746F6C6C6D657265LL;  // "tollmere"
 
-std::string server_text(const char* text) {
+// The server's text without the line ends and blanks it closes with.
+std::string without_line_end(const char* text) {
     std::string s = text ? text : "";
     while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-    return utf8_to_gbk(s);
+    return s;
 }
+
+std::string server_text(const char* text) { return utf8_to_gbk(without_line_end(text)); }
 
 // The server's notices (a warning, a session it is about to end) become one line of ours on
 // stderr, where libpq would write them as they come.
 void report_notice(void*, const char* message) {
-    std::string text = message ? message : "";
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    std::string text = without_line_end(message);
     for (char& c : text)
         if (c == '\n') c = ' ';
     std::fprintf(stderr, "tollmere: %s%s\n", gbk_to_utf8("数据库服务器提示:").c_str(), text.c_str());

@@ -80,47 +80,35 @@ std::string Transaction::scrub(const std::string& text) const {
 
 SqlResult Transaction::result() const { return {SQLCode, SQLNRows, SQLErrText}; }
 
-void Transaction::record_failure(const std::string& error) {
-    SQLCode = -1;
-    SQLNRows = 0;
-    SQLDBCode = -1;
-    SQLErrText = scrub(error);
-}
+void Transaction::record_failure(const std::string& error) { (void)note_failure(error); }
 
-SqlResult Transaction::note_failure(const std::string& error) {
-    record_failure(error);
-    return result();
-}
-
-SqlResult Transaction::note_success(long rows) {
-    SQLCode = 0;
+SqlResult Transaction::note(long code, long rows, std::string error) {
+    SQLCode = code;
     SQLNRows = rows;
-    SQLDBCode = 0;
-    SQLErrText.clear();
+    SQLDBCode = code < 0 ? -1 : 0;
+    SQLErrText = std::move(error);
     return result();
 }
 
-SqlResult Transaction::note_no_row() {
-    SQLCode = SqlResult::kNoRow;
-    SQLNRows = 0;
-    SQLDBCode = 0;
-    SQLErrText.clear();
-    return result();
+SqlResult Transaction::note_failure(const std::string& error) { return note(-1, 0, scrub(error)); }
+
+SqlResult Transaction::note_success(long rows) { return note(0, rows, std::string()); }
+
+SqlResult Transaction::note_no_row() { return note(SqlResult::kNoRow, 0, std::string()); }
+
+SqlResult Transaction::note_step(bool done, const std::string& error) {
+    return done ? note_success(0) : note_failure(error);
 }
 
 SqlResult Transaction::connect() {
-    if (connected()) {
-        return note_failure(kAlreadyConnected);
-    }
+    if (connected()) return note_failure(kAlreadyConnected);
     auto backend = make_sql_backend(DBMS, clock_);
     if (!backend) return note_failure("不支持数据库类型DBMS=" + DBMS + ",可用SQLite或PostgreSQL");
     return connect(std::move(backend));
 }
 
 SqlResult Transaction::connect(std::unique_ptr<SqlBackend> backend) {
-    if (connected()) {
-        return note_failure(kAlreadyConnected);
-    }
+    if (connected()) return note_failure(kAlreadyConnected);
     backend_ = std::move(backend);
     statements_ = 0;
     std::string error;
@@ -132,28 +120,29 @@ SqlResult Transaction::connect(std::unique_ptr<SqlBackend> backend) {
 }
 
 SqlResult Transaction::disconnect() {
-    if (!backend_) {
-        return note_failure(kNotConnected);
-    }
+    if (!backend_) return note_failure(kNotConnected);
     std::string error;
     bool ok = true;
     if (backend_->in_transaction())
         ok = commit_on_disconnect(DBParm) ? backend_->commit(error) : backend_->rollback(error);
     backend_->disconnect();
     backend_.reset();
-    return ok ? note_success(0) : note_failure(error);
+    return note_step(ok, error);
 }
 
 SqlResult Transaction::commit() { return end_transaction(&SqlBackend::commit); }
 
 SqlResult Transaction::rollback() { return end_transaction(&SqlBackend::rollback); }
 
+std::string Transaction::rollback_after(const SqlResult& failed) {
+    (void)rollback();
+    return failed.error;
+}
+
 SqlResult Transaction::end_transaction(bool (SqlBackend::*end)(std::string&)) {
-    if (!backend_) {
-        return note_failure(kNotConnected);
-    }
+    if (!backend_) return note_failure(kNotConnected);
     std::string error;
-    return (backend_.get()->*end)(error) ? note_success(0) : note_failure(error);
+    return note_step((backend_.get()->*end)(error), error);
 }
 
 bool Transaction::ready() {
@@ -201,11 +190,9 @@ SqlResult Transaction::select_into(const std::string& sql, const std::vector<Val
 }
 
 SqlResult Transaction::hold_open(std::chrono::seconds idle) {
-    if (!backend_) {
-        return note_failure(kNotConnected);
-    }
+    if (!backend_) return note_failure(kNotConnected);
     std::string error;
-    return backend_->hold_open(idle, error) ? note_success(0) : note_failure(error);
+    return note_step(backend_->hold_open(idle, error), error);
 }
 
 SqlResult Transaction::query(const std::string& sql, const std::vector<Value>& params,

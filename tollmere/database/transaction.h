@@ -62,6 +62,10 @@ public:
     SqlResult disconnect();
     SqlResult commit();
     SqlResult rollback();
+    // Rolls back after the statement that `failed` and returns that statement's text: the
+    // failure shown is the statement's, and a rollback that fails as well leaves the transaction
+    // to end with the connection.
+    std::string rollback_after(const SqlResult& failed);
     bool connected() const;
     bool in_transaction() const;
 
@@ -102,6 +106,9 @@ private:
     bool begin(bool (SqlBackend::*start)(std::string&));
     ConnectionProfile profile() const;
     SqlResult result() const;
+    // Fills the result attributes (SQLDBCode -1 for a failure, else 0) and returns them.
+    SqlResult note(long code, long rows, std::string error);
+    SqlResult note_step(bool done, const std::string& error);  // a step that answers true or false
     void record_failure(const std::string& error);                     // for the steps that answer only true or false
     SqlResult end_transaction(bool (SqlBackend::*end)(std::string&));  // commit or rollback
     std::string scrub(const std::string& text) const;

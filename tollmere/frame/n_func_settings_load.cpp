@@ -35,6 +35,12 @@ const char* role_refusal(Text& gs_chain, const std::string& role) {
     return nullptr;
 }
 
+// Start-up stops here: the message says why, and the caller gets false.
+bool stop(Globals& g, const std::string& text) {
+    g.runtime().message_box(g.var().appname, text, Icon::StopSign);
+    return false;
+}
+
 // Section "pos" of the INI file, each key with its default, and the settings that have none.
 void read_pos_settings(n_global& gvar) {
     gvar.gs_printflag = pos_key(gvar, "printflag", "9");
@@ -82,37 +88,25 @@ bool database_role_allowed(Globals& g) {
     Text role = Text(std::string());
     const SqlResult read = g.sqlca.select_into(
         "select sys_var_value from t_sys_system where sys_var_id ='Is_Distributed' ", {}, {Into(role)});
-    if (read.failed()) {
-        g.runtime().message_box(g.var().appname, "读取数据库类型失败！\n" + read.error, Icon::StopSign);
-        return false;
-    }
+    if (read.failed()) return stop(g, "读取数据库类型失败！\n" + read.error);
     if (role.is_null()) role = std::string("0");
-    if (const char* refusal = role_refusal(g.gs_chain, role.value())) {
-        g.runtime().message_box(g.var().appname, refusal, Icon::StopSign);
-        return false;
-    }
+    if (const char* refusal = role_refusal(g.gs_chain, role.value())) return stop(g, refusal);
     return true;
 }
 
 // The branch code of the company row; false, after its message, when there is none to use.
 bool read_branch_code(Globals& g) {
     n_global& gvar = g.var();
-    Runtime& runtime = g.runtime();
     const SqlResult read =
         g.sqlca.select_into("Select ch_branchno from mesk_sys_company ", {}, {Into(gvar.gs_branchno)});
-    if (read.failed()) {
-        runtime.message_box(gvar.appname, "获取分店编码失败！\n" + read.error, Icon::StopSign);
-        return false;
-    }
+    if (read.failed()) return stop(g, "获取分店编码失败！\n" + read.error);
     if (read.rows == 0) {
-        if (is_true(g.gb_hq)) {
+        if (is_true(g.gb_hq))
             gvar.gs_branchno = std::string("0000");
-        } else if (equals(g.gs_chain, Text(std::string("0")))) {
+        else if (equals(g.gs_chain, Text(std::string("0"))))
             gvar.gs_branchno = std::string("NONE");
-        } else {
-            runtime.message_box(gvar.appname, "获取分店编码失败！", Icon::StopSign);
-            return false;
-        }
+        else
+            return stop(g, "获取分店编码失败！");
     }
     return true;
 }
@@ -134,9 +128,7 @@ bool read_business_parameters(Globals& g) {
     gvar.gb_store_salesunit = false;
     if (gvar.gb_store_manage && equals(parameter("sys_store_salesunit", "0"), Text(std::string("1"))))
         gvar.gb_store_salesunit = true;
-    if (unread.empty()) return true;
-    g.runtime().message_box(gvar.appname, "读取系统参数失败！\n" + unread, Icon::StopSign);
-    return false;
+    return unread.empty() || stop(g, "读取系统参数失败！\n" + unread);
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ std::optional<std::vector<std::string>> printer_names() {
         return std::nullopt;
     }
     // A scheduler without queues answers "not found"; that is an empty list, not a failure.
-    if (!response && (!scheduler.http || cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)) return std::nullopt;
+    if (!response && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) return std::nullopt;
     std::vector<std::string> names;
     if (response) {
         if (!ok(ippGetStatusCode(response)) && ippGetStatusCode(response) != IPP_STATUS_ERROR_NOT_FOUND) {
