@@ -11,13 +11,13 @@ trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 fail() { echo "install test: $*" >&2; exit 1; }
 
-cmake --install "$build" --prefix "$prefix" > "$work/install.log" || { cat "$work/install.log"; fail "install failed"; }
+# shellcheck source=install_prefix.sh
+. "$here/install_prefix.sh"
+install_library "$build" "$prefix" "$work/install.log"
 for f in bin/Zentor bin/tollmere include/tollmere/frame/n_global.h include/tollmere/bill/pre_bill.h; do
   [ -e "$prefix/$f" ] || fail "$f was not installed"
 done
-lib=$(find "$prefix" -name libtollmere.so)
-[ -n "$lib" ] || fail "libtollmere.so was not installed"
-libdir=$(dirname "$lib")
+lib=$libdir/libtollmere.so
 soname=$(objdump -p "$lib" | awk '$1 == "SONAME" { print $2 }')
 [[ "$soname" =~ ^libtollmere\.so\.[0-9]+$ ]] || fail "soname '$soname' carries no version"
 [ -e "$libdir/$soname" ] || fail "$soname, the file the soname names, was not installed"
