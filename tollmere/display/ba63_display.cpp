@@ -1,7 +1,7 @@
 // The WINCOR BA63 text display: every call sets the port up again (9600, odd parity,
 // through the display port set-up), then sends clear, home and the text right-aligned in 20
 // columns, each piece one byte per write with the "print_time" pause.
-#include "tollmere/display/customer_display.h"
+#include "tollmere/frame/customer_display.h"
 
 #include <string>
 

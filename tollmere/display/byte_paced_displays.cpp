@@ -1,7 +1,7 @@
 // The WINCOR BA63 and the IBM 4610 customer display take their bytes one at a time: every
 // command goes through the paced string output, which opens and closes the port once per
 // command. The BA63 first sets its line up at 9600 baud.
-#include "tollmere/display/customer_display.h"
+#include "tollmere/frame/customer_display.h"
 
 #include <string>
 

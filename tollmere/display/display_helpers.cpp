@@ -1,7 +1,7 @@
 // The customer display's helpers: the byte-wise display write with the "print_time" pause, the
 // drivers' busy wait and padding, the do-nothing GY1011 driver, the BA63 program start and the
 // "cdisplay" device file of the MBIG-24064G display.
-#include "tollmere/display/customer_display.h"
+#include "tollmere/frame/customer_display.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // The customer-display start-up: the configured model's port set-up, then its greeting,
 // both read from the model table. The greeting runs whatever the set-up did; each driver
 // decides for itself whether its display can be reached.
-#include "tollmere/display/customer_display.h"
+#include "tollmere/frame/customer_display.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The displays driven through their makers' libraries: the VG210A through HSDisplay.dll
 // (fixed port 3, each failing step shows its own message and ends the call) and the WebPrime
 // LCD through WebPrime.dll (one-letter commands, no result looked at).
-#include "tollmere/display/customer_display.h"
+#include "tollmere/frame/customer_display.h"
 
 #include <string>
 
