@@ -32,10 +32,11 @@ endfunction()
 #                [EXCLUDE <regex>...])
 # The folder's sources compiled once as the object library <target>_objects, archived as the
 # static library <target>. USES names the project's folder libraries this one calls, LIBS the
-# outside ones. Uses are linked PUBLIC, so a folder left out of USES is usually still linked
-# through another folder's uses and the link does not notice: what holds the edges is the
-# include check (Includes.FollowDeclaredUses), which refuses an include of a folder that is not
-# declared. A shared library takes the objects straight from <target>_objects.
+# outside ones: USES are the folder's edges, exactly the folders whose files it includes. Uses
+# are linked PUBLIC, so a folder left out of USES is usually still linked through another
+# folder's uses and the link does not notice: what holds the edges is the include check
+# (Includes.FollowDeclaredUses), which refuses an include of a folder that is not declared and a
+# declared folder that is never included. A shared library takes the objects straight from <target>_objects.
 function(folder_library target dir)
   cmake_parse_arguments(A "" "" "USES;LIBS;EXCLUDE" ${ARGN})
   folder_sources(srcs ${dir})
@@ -57,7 +58,8 @@ function(folder_library target dir)
 endfunction()
 
 # folder_tests(<name> <dir> [SERVER] [LIBS ...]): <dir>/tests/*.cpp as one test executable (none
-# without BUILD_TESTING).
+# without BUILD_TESTING). LIBS are the folders its tests include (the include check holds them
+# as a folder library's USES) and the outside libraries they call.
 # SERVER: its tests use the private PostgreSQL server of the run, so they require the postgres
 # fixture (testing/CMakeLists.txt) that starts it before them and stops it after them. The tests
 # of the other folders run at any time, before the server is up or after it is gone, so they are
@@ -69,9 +71,9 @@ function(folder_tests name dir)
     return()
   endif()
   add_executable(${name} ${tsrcs})
-  remember_folder(${name} ${dir}/tests "${A_LIBS};test_support" "")
+  remember_folder(${name} ${dir}/tests "${A_LIBS}" "")
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TEST_BINARY_DIR="${PROJECT_BINARY_DIR}")
   if(A_SERVER)

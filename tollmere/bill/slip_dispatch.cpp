@@ -16,7 +16,7 @@
 #include "tollmere/frame/setting_limits.h"
 #include "tollmere/layouts/d_ord_ub_tollmere.h"
 #include "tollmere/printing/print_job.h"
-#include "tollmere/receipt/port_cycle.h"
+#include "tollmere/port/port_cycle.h"
 #include "tollmere/receipt/printer_models.h"
 #include "tollmere/receipt/receipt_printer.h"
 #include "tollmere/system/port_reservation.h"

@@ -1,7 +1,7 @@
 // The WINCOR BA63 and the IBM 4610 customer display take their bytes one at a time: every
 // command goes through the paced string output, which opens and closes the port once per
 // command. The BA63 first sets its line up at 9600 baud.
-#include "tollmere/display/customer_display.h"
+#include "tollmere/frame/customer_display.h"
 
 #include <string>
 
@@ -9,7 +9,7 @@
 #include "tollmere/base/text.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
-#include "tollmere/receipt/receipt_printer.h"
+#include "tollmere/port/port_setup.h"
 
 namespace tollmere {
 namespace {
@@ -30,7 +30,7 @@ Text right_aligned(const Text& text) {
 }  // namespace
 
 void CustomerDisplay::pos_f_displayer_wincor_ba63(const Text& as_str) {
-    ReceiptPrinter(g_).of_init_port(Text(g_.var().gs_custdisp), 9600, 8, kOddParity, 1);
+    init_port(g_, Text(g_.var().gs_custdisp), 9600, 8, kOddParity, 1);
     of_custdisp_str(Text(std::string("\x1b\x5b\x32\x4a")));
     of_custdisp_str(Text(std::string("\x1b\x5b\x31\x3b\x31\x48")));
     of_custdisp_str(right_aligned(printable(as_str)));

@@ -1,7 +1,7 @@
 // The Posiflex and ABS displays: a clear command, then the caller's texts framed by a few
 // control bytes, each row of the table one write, no pauses. One routine reads the rows; the
 // texts go out whole, never trimmed, cut or padded.
-#include "tollmere/display/customer_display.h"
+#include "tollmere/frame/customer_display.h"
 
 #include <array>
 #include <cstdint>

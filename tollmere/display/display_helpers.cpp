@@ -1,7 +1,7 @@
 // The customer display's helpers: the byte-wise display write with the "print_time" pause, the
 // drivers' busy wait and padding, the do-nothing GY1011 driver, the BA63 program start and the
 // "cdisplay" device file of the MBIG-24064G display.
-#include "tollmere/display/customer_display.h"
+#include "tollmere/frame/customer_display.h"
 
 #include <string>
 #include <vector>
@@ -15,7 +15,7 @@
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/setting_limits.h"
-#include "tollmere/receipt/receipt_printer.h"
+#include "tollmere/port/column_padding.h"
 
 namespace tollmere {
 
@@ -32,7 +32,7 @@ void CustomerDisplay::pos_f_delay(const Nullable<std::int32_t>& al_milliseconds)
 
 Text CustomerDisplay::pos_f_xlen_str(const Text& oldstr, const Nullable<std::int16_t>& xlen,
                                      const Nullable<std::int16_t>& alignment) {
-    return ReceiptPrinter(g_).of_xlen_str(oldstr, xlen, alignment);
+    return pad_to_width(oldstr, xlen, alignment);
 }
 
 void CustomerDisplay::pos_f_custdisp_gy1011(const Text& /*outputstr*/) {}

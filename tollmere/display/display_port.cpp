@@ -1,7 +1,7 @@
 #include "tollmere/display/display_port.h"
 
 #include "tollmere/base/text.h"
-#include "tollmere/display/customer_display.h"
+#include "tollmere/frame/customer_display.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"

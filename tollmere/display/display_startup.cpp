@@ -1,7 +1,7 @@
 // The customer-display start-up: the configured model's port set-up, then its greeting,
 // both read from the model table. The greeting runs whatever the set-up did; each driver
 // decides for itself whether its display can be reached.
-#include "tollmere/display/customer_display.h"
+#include "tollmere/frame/customer_display.h"
 
 #include <string>
 
@@ -11,8 +11,8 @@
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
-#include "tollmere/receipt/port_number.h"
-#include "tollmere/receipt/receipt_printer.h"
+#include "tollmere/port/port_number.h"
+#include "tollmere/port/port_setup.h"
 
 namespace tollmere {
 namespace {
@@ -40,10 +40,10 @@ void set_up_port(Globals& g, CustomerDisplay& self, PortSetup setup) {
         case PortSetup::kHelper9600: gefunc.com_init(com_port_number(port), 9600); break;
         case PortSetup::kHelper2400: gefunc.com_init(com_port_number(port), 2400); break;
         case PortSetup::kInitPort9600:
-            gvar.gs_custdisp = ReceiptPrinter(g).of_init_port(T(port), 9600, 8, 0, 1).value_or("NONE");
+            gvar.gs_custdisp = init_port(g, T(port), 9600, 8, 0, 1).value_or("NONE");
             break;
         case PortSetup::kPosInitPort2400:
-            gvar.gs_custdisp = ReceiptPrinter(g).pos_f_init_port(T(port), 2400, 8, 0, 1).value_or("NONE");
+            gvar.gs_custdisp = pos_init_port(g, T(port), 2400, 8, 0, 1).value_or("NONE");
             break;
         case PortSetup::kBa63Driver: self.pos_f_displayer_wincor_ba63(T("0.00")); break;
         case PortSetup::kFixedCom5: gvar.gs_custdisp = "COM5"; break;

@@ -1,6 +1,6 @@
 // The DIY-POS PD-VFD220: STX set-up commands, a form-feed clear and ESC Q text lines, each
 // command one write, no pauses. Texts go out as given, never trimmed, cut or filled.
-#include "tollmere/display/customer_display.h"
+#include "tollmere/frame/customer_display.h"
 
 #include <string>
 

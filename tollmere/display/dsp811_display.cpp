@@ -1,7 +1,7 @@
 // The DSP-811 amount display: ESC Q A, eleven positions right-aligned (a decimal point
 // is a byte of its own and takes no position), CR, in one write. The display shows only
 // digits, the point and the minus sign; every other byte becomes its blank code 3B.
-#include "tollmere/display/customer_display.h"
+#include "tollmere/frame/customer_display.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // shows the text as a number and lights that lamp, 5 sends the text raw (the greeting's
 // command strings). The models differ only in the order of their commands, their pauses and
 // how they read the flag, so each is a row of the table below and one routine reads it.
-#include "tollmere/display/customer_display.h"
+#include "tollmere/frame/customer_display.h"
 
 #include <algorithm>
 #include <array>

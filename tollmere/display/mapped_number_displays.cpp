@@ -2,7 +2,7 @@
 // sign, every other byte as the blank digit 3B (so a double-byte character gives two); the
 // HK-VC108 also takes three one-byte codes and a caller's initialisation string, and says in
 // a message box when its port or its write fails.
-#include "tollmere/display/customer_display.h"
+#include "tollmere/frame/customer_display.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // The MBI-2406G text protocol: clear "~B~", cursor "~L<row><column>~" and text
 // "~S<text>~", each one write on a port opened for the call. A "~" inside the text goes out as
 // it is: the display's own protocol has no escape for it.
-#include "tollmere/display/customer_display.h"
+#include "tollmere/frame/customer_display.h"
 
 #include <string>
 

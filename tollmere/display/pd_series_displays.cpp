@@ -2,7 +2,7 @@
 // initialiser leaves its port open in gvar.gl_cust_handle for the rest of the run; the drivers
 // send each record a byte at a time, 10 ms apart, and while the initialiser holds their port
 // they write through its handle instead of failing to open their own.
-#include "tollmere/display/customer_display.h"
+#include "tollmere/frame/customer_display.h"
 
 #include <initializer_list>
 #include <string>

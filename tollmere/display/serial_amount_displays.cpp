@@ -1,7 +1,7 @@
 // The amount displays behind the serial helper library: the DIY-POS twelve-position LED
 // (digit codes, 3A filler, the digit before the point marked by +11, then the total flag),
 // and the ESC Q A / ESC Q B lines of the 商基客显, PD and PD-7220 displays.
-#include "tollmere/display/customer_display.h"
+#include "tollmere/frame/customer_display.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The lamp and text displays behind the serial helper library: the PD-VFD8C lamp and
 // line, the 314LED line, the five-lamp companion of the 商基客显, the LANPOS IC-851 (lamps or
 // an 11-position amount) and the 拍档CD7110 (clear, lamp, line).
-#include "tollmere/display/customer_display.h"
+#include "tollmere/frame/customer_display.h"
 
 #include <string>
 

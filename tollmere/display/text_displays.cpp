@@ -1,7 +1,7 @@
 // Displays that take a whole text in one write: the four-line DSP-LK822, the 20-column
 // IBM SureOne line with its receivable or change label, and the LanPos 6000, which gets the
 // caller's bytes as they are. No pauses.
-#include "tollmere/display/customer_display.h"
+#include "tollmere/frame/customer_display.h"
 
 #include <string>
 

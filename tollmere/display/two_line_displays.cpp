@@ -1,7 +1,7 @@
 // The PD-8000A and WD-202 two-line displays. Each routine has a raw form (the first text sent
 // unchanged, for the commands a caller composes) and a two-line form, chosen by whether the
 // second text is empty; the pauses of 100 ms are the displays' own pace.
-#include "tollmere/display/customer_display.h"
+#include "tollmere/frame/customer_display.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // The IBM POS two-row display (rows of 20 columns, 50 ms between commands) and the VFD-202
 // (initialise, clear, 100 ms, one ESC Q text line).
-#include "tollmere/display/customer_display.h"
+#include "tollmere/frame/customer_display.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The displays driven through their makers' libraries: the VG210A through HSDisplay.dll
 // (fixed port 3, each failing step shows its own message and ends the call) and the WebPrime
 // LCD through WebPrime.dll (one-letter commands, no result looked at).
-#include "tollmere/display/customer_display.h"
+#include "tollmere/frame/customer_display.h"
 
 #include <string>
 
@@ -10,7 +10,7 @@
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
-#include "tollmere/receipt/receipt_printer.h"
+#include "tollmere/port/column_padding.h"
 
 namespace tollmere {
 
@@ -34,7 +34,7 @@ bool CustomerDisplay::vg210a_display_init() {
 
 bool CustomerDisplay::of_displayer_hkvg201a(const Text& as_str, const Nullable<std::int16_t>& ii_row,
                                             const Nullable<std::int16_t>& ii_type) {
-    const Text line = ReceiptPrinter(g_).of_xlen_str(trim(printable(as_str)), std::int16_t(20), ii_type);
+    const Text line = pad_to_width(trim(printable(as_str)), std::int16_t(20), ii_type);
     if (!g_.efunc().vg210a_display(ii_row.value_or(0), line.value_or(""), 20)) {
         g_.runtime().message_box(g_.var().apptitle, "客显写数据失败!");
         return false;

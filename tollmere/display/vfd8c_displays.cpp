@@ -1,7 +1,7 @@
 // The PD-VFD8C command set: clear, the value, the lamp, a code derived from the phase and the
 // currency. "PD-VFD8C" gets it with a 100 ms pause before every command; the DIY-POS VFD8C and
 // VFD8N take the same five commands without pauses.
-#include "tollmere/display/customer_display.h"
+#include "tollmere/frame/customer_display.h"
 
 #include <array>
 #include <cstdint>

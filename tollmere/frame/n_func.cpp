@@ -2,6 +2,6 @@
 
 namespace tollmere {
 
-n_func::n_func(Globals& globals) : g_(globals) {}
+n_func::n_func(Globals& globals) : CustomerDisplay(globals), g_(globals) {}
 
 }  // namespace tollmere

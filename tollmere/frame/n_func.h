@@ -1,9 +1,11 @@
 // n_func, the library's utility object (the global gfunc): system parameters and variables,
 // the settings load with the database-role check and small utilities, and for hosts the
-// routines of receipt printing and the cash drawer, the customer displays and the discount
-// columns, which forward to the classes of those folders (each group below says where; frame
-// sits below them, so the forwards are defined there too). It reaches sqlca, gvar and gefunc
-// through the context it was created with; a missing one is the runtime's null-object error.
+// routines of receipt printing and the cash drawer and the discount columns, which forward to
+// the classes of those folders (each group below says where; frame sits below them, so the
+// forwards are defined there too), and the customer displays' routines, which it has as a
+// CustomerDisplay (customer_display.h, defined in tollmere/display/). It reaches sqlca, gvar and
+// gefunc through the context it was created with; a missing one is the runtime's null-object
+// error.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include "tollmere/base/datetime.h"
 #include "tollmere/base/nullable.h"
 #include "tollmere/database/sql_result.h"
+#include "tollmere/frame/customer_display.h"
 
 namespace tollmere {
 
@@ -20,7 +23,7 @@ class Globals;
 class DataWindowControl;
 class DataWindowChild;
 
-class n_func {
+class n_func : public CustomerDisplay {
 public:
     explicit n_func(Globals& globals);
     n_func(const n_func&) = delete;
@@ -85,74 +88,6 @@ public:
     void of_open_drawer();
     void of_add_opendrawer_number();
     void of_open_drawer_last();
-
-    // Customer displays, kept here for hosts (nothing in this library calls the forwards):
-    // one-line forwards defined in tollmere/display/n_func_display.cpp.
-    // CustomerDisplay (display/customer_display.h) holds the behaviour and states each driver's
-    // contract; the library's own callers use that class.
-    void pos_f_init_cust();
-    void of_custdisp_str(const Text& outputstr);
-    void pos_f_delay(const Nullable<std::int32_t>& al_milliseconds);
-    Text pos_f_xlen_str(const Text& oldstr, const Nullable<std::int16_t>& xlen,
-                        const Nullable<std::int16_t>& alignment);
-    void pos_f_custdisp_gy1011(const Text& outputstr);
-    void pos_f_custdisp_wincor(const Text& outputstr);
-    void pos_f_cust_init();
-    bool vg210a_display_init();
-    bool of_displayer_hkvg201a(const Text& as_str, const Nullable<std::int16_t>& ii_row,
-                               const Nullable<std::int16_t>& ii_type);
-    void pos_f_displayer_digiwebprime(const Text& as_port, const Text& as_cnt, const Text& as_type,
-                                      const Text& as_coin);
-    void pos_f_mbi_custdisp_init();
-    void pos_f_custdisp_line(const Nullable<std::int16_t>& ai_row, const Nullable<std::int16_t>& ai_colum);
-    void pos_f_mbi_custdisp(const Text& outputstr);
-    void pos_f_glky_custdisp(const Text& outputstr);
-    void pos_f_custdisp_ba63(const Text& outputstr);
-    void pos_f_diy_custdisp(const Text& outputstr, const Nullable<bool>& ab_total);
-    void pos_f_sunkey_custdisp(const Text& outputstr);
-    void pos_f_custdisp_pd(const Text& as_info);
-    void pos_f_custdisp_pd7220(const Nullable<std::int16_t>& ai_mode, const Text& as_info);
-    void pos_f_vfd8c_chinese(const Nullable<std::int16_t>& ai_mode);
-    void pos_f_custdisp_vfd8c(const Text& as_str);
-    void pos_f_displayer_314led(const Text& outputstr);
-    void pos_f_sunkey_chinese(const Nullable<std::int16_t>& ai_mode, const Nullable<std::int16_t>& ai_status);
-    void of_displayer_ic851(const Text& as_output, const Nullable<std::int16_t>& ai_light);
-    void of_displayer_pdcd7110(const Nullable<std::int16_t>& ai_status, const Text& as_info);
-    void pos_f_glky_lk822_custdisp(const Text& outputstr_1, const Text& outputstr_2, const Text& outputstr_3,
-                                   const Text& outputstr_4);
-    void pos_f_custdisp(const Text& outputstr, const Text& as_desc, const Text& as_coin);
-    void pos_f_displayer_lanpos6000(const Text& as_outstring);
-    void pos_f_displayer_wincor_ba63(const Text& as_str);
-    void pos_f_custdisp_ibm4610(const Text& outputstr);
-    void of_displayer_ibmpos(const Text& as_row1, const Text& as_row2);
-    void pos_f_custdisp_vfd202(const Text& as_str, const Text& as_price);
-    void pos_f_custdisp_init_pd();
-    void pos_f_custdisp_pd5111(const Text& outputstr);
-    void pos_f_custdisp_pd5220(const Text& as_str, const Text& as_price);
-    void pos_f_custdisp_pd100c(const Text& as_itemname, const Text& as_price);
-    void pos_f_custdisp_init_diyvfd220();
-    void pos_f_custdisp_diyvfd220(const Text& as_str, const Text& as_price);
-    void pos_f_custdisp_posiflex2101(const Text& as_str, const Text& as_price);
-    void pos_f_custdisp_posiflex7000(const Text& as_str, const Text& as_price);
-    void pos_f_custdisp_posiflex100(const Text& as_str, const Nullable<std::int16_t>& as_stu);
-    void pos_f_custdisp_posiflex2200(const Text& outputstr);
-    void pos_f_custdisp_abs(const Text& outputstr);
-    void pos_f_displayer_pd8000a(const Text& as_outstr, const Text& as_price);
-    void pos_f_displayer_wd202(const Text& as_outstr1, const Text& as_outstr2);
-    void pos_f_custdisp_220s(const Text& outputstr);
-    void pos_f_custdisp_hkvc108(const Text& outputstr);
-    void pos_f_custdisp_hkvc108_hz(const Nullable<std::int16_t>& ai_desc, const Nullable<std::int16_t>& ai_last,
-                                   const Nullable<std::int16_t>& ai_coin);
-    void of_displayer_hkvc108_init(const Text& outputstr);
-    void of_displayer_diyvfd8c(const Text& as_str, const Nullable<std::int16_t>& ai_phase,
-                               const Nullable<std::int16_t>& ai_currency);
-    void pos_f_custdisp_diyvfd8c(const Text& as_str, const Nullable<std::int16_t>& ai_phase,
-                                 const Nullable<std::int16_t>& ai_currency);
-    void pos_f_displayer_cxd8(const Text& as_outstring, const Nullable<std::int16_t>& ai_opttype);
-    void pos_f_displayer_zq8dl(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag);
-    void pos_f_displayer_led8n(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag);
-    void pos_f_displayer_gy1008l(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag);
-    void of_displayer_zq8dlii(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag);
 
     // Discount columns, kept here for hosts (nothing in this library calls them): one-line
     // forwards defined in tollmere/grid/n_func_discount.cpp; DiscountColumns

@@ -16,7 +16,7 @@
 #include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/receipt/drawer_count.h"
 #include "tollmere/receipt/drawer_models.h"
-#include "tollmere/receipt/port_cycle.h"
+#include "tollmere/port/port_cycle.h"
 
 namespace tollmere {
 namespace {

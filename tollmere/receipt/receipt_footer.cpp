@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "tollmere/receipt/column_padding.h"
+#include "tollmere/port/column_padding.h"
 #include "tollmere/receipt/printer_models.h"
 
 namespace tollmere {

@@ -1,6 +1,6 @@
 #include "tollmere/receipt/receipt_header.h"
 
-#include "tollmere/receipt/column_padding.h"
+#include "tollmere/port/column_padding.h"
 #include "tollmere/receipt/printer_models.h"
 
 namespace tollmere {

@@ -1,5 +1,6 @@
 // The receipt printer's line output: the single text and the list of lines to the printer port
-// or the driver line buffer, the Chinese-mode wrapping, the column padding and the driver job.
+// or the driver line buffer, the Chinese-mode wrapping, the column padding and the driver job;
+// and the port set-up, which the customer displays share from the port folder.
 #include "tollmere/receipt/receipt_printer.h"
 
 #include <cstdint>
@@ -15,8 +16,9 @@
 #include "tollmere/frame/setting_limits.h"
 #include "tollmere/printing/print_job.h"
 #include "tollmere/receipt/chinese_mode.h"
-#include "tollmere/receipt/column_padding.h"
-#include "tollmere/receipt/port_cycle.h"
+#include "tollmere/port/column_padding.h"
+#include "tollmere/port/port_cycle.h"
+#include "tollmere/port/port_setup.h"
 #include "tollmere/receipt/printer_models.h"
 
 namespace tollmere {
@@ -97,6 +99,16 @@ Text ReceiptPrinter::of_change_printstr(const Text& as_source) {
 Text ReceiptPrinter::of_xlen_str(const Text& oldstr, const Nullable<std::int16_t>& xlen,
                                  const Nullable<std::int16_t>& alignment) {
     return pad_to_width(oldstr, xlen, alignment);
+}
+
+Text ReceiptPrinter::of_init_port(const Text& port, std::int16_t baudrate, std::int16_t bytesize,
+                                  std::int16_t parity, std::int16_t stopbits) {
+    return init_port(g_, port, baudrate, bytesize, parity, stopbits);
+}
+
+Text ReceiptPrinter::pos_f_init_port(const Text& port, std::int16_t baudrate, std::int16_t bytesize,
+                                     std::int16_t parity, std::int16_t stopbits) {
+    return pos_init_port(g_, port, baudrate, bytesize, parity, stopbits);
 }
 
 bool ReceiptPrinter::of_print_win() { return print_win().printed; }

@@ -45,8 +45,9 @@ public:
     bool of_print_footer(const Nullable<bool>& footer_flag);
     PrintOutcome print_footer(const Nullable<bool>& footer_flag);
 
-    // Serial-port set-up (port_setup.cpp), or a drawer library's initialisation when `port`
-    // names a drawer: the upper-cased name when the device is ready, "NONE" when it is not.
+    // Serial-port set-up (init_port and pos_init_port of port/port_setup.h), or a drawer
+    // library's initialisation when `port` names a drawer: the upper-cased name when the device
+    // is ready, "NONE" when it is not.
     Text of_init_port(const Text& port, std::int16_t baudrate, std::int16_t bytesize, std::int16_t parity,
                       std::int16_t stopbits);
     Text pos_f_init_port(const Text& port, std::int16_t baudrate, std::int16_t bytesize, std::int16_t parity,

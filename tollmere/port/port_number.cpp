@@ -1,4 +1,4 @@
-#include "tollmere/receipt/port_number.h"
+#include "tollmere/port/port_number.h"
 
 #include "tollmere/base/text.h"
 

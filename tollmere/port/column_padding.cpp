@@ -1,4 +1,4 @@
-#include "tollmere/receipt/column_padding.h"
+#include "tollmere/port/column_padding.h"
 
 namespace tollmere {
 

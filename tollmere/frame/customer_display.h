@@ -3,7 +3,10 @@
 // only the drivers named so show a message box. Every driver acts only while gvar.gs_custdisp,
 // upper-cased, begins with "COM", unless its comment says otherwise. The object holds nothing
 // but its context: the state (port setting, model, held handle) is gvar's. The start-up reaches
-// only its models' set-up and greeting; hosts call the drivers (through gfunc).
+// only its models' set-up and greeting; hosts call the drivers through gfunc, which is a
+// CustomerDisplay of its own context. So the class is declared here, beside n_func, and defined
+// in tollmere/display/: a host that calls a driver links the display folder (libtollmere.so
+// holds it), and frame links nothing above itself.
 #pragma once
 
 #include <cstdint>

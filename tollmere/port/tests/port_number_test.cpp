@@ -1,7 +1,7 @@
 // The serial helper's port number of a port name: one digit after "COM", nothing else.
 #include <gtest/gtest.h>
 
-#include "tollmere/receipt/port_number.h"
+#include "tollmere/port/port_number.h"
 
 namespace tollmere {
 namespace {

@@ -1,9 +1,9 @@
-// The receipt printer's serial-port set-up, of_init_port and its display twin pos_f_init_port:
-// one routine reads the differences between the two from a row of settings. The speed is set
-// through the serial helper library or the mode line (which the binding runs in-process, never
-// through a shell), then the port's settings block is written; the port is closed before
-// returning.
-#include "tollmere/receipt/receipt_printer.h"
+// The serial-port set-up of the receipt printer (of_init_port) and its display twin
+// (pos_f_init_port): one routine reads the differences between the two from a row of settings.
+// The speed is set through the serial helper library or the mode line (which the binding runs
+// in-process, never through a shell), then the port's settings block is written; the port is
+// closed before returning.
+#include "tollmere/port/port_setup.h"
 
 #include <array>
 #include <cstdint>
@@ -15,8 +15,8 @@
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/layouts/retail_s_dcb.h"
-#include "tollmere/receipt/port_cycle.h"
-#include "tollmere/receipt/port_number.h"
+#include "tollmere/port/port_cycle.h"
+#include "tollmere/port/port_number.h"
 
 namespace tollmere {
 namespace {
@@ -114,14 +114,14 @@ Text set_up_port(Globals& g, const PortSetupVariant& v, const Text& port, std::i
 
 }  // namespace
 
-Text ReceiptPrinter::of_init_port(const Text& port, std::int16_t baudrate, std::int16_t bytesize,
-                                  std::int16_t parity, std::int16_t stopbits) {
-    return set_up_port(g_, kInitPort, port, baudrate, bytesize, parity, stopbits);
+Text init_port(Globals& g, const Text& port, std::int16_t baudrate, std::int16_t bytesize, std::int16_t parity,
+               std::int16_t stopbits) {
+    return set_up_port(g, kInitPort, port, baudrate, bytesize, parity, stopbits);
 }
 
-Text ReceiptPrinter::pos_f_init_port(const Text& port, std::int16_t baudrate, std::int16_t bytesize,
-                                     std::int16_t parity, std::int16_t stopbits) {
-    return set_up_port(g_, kPosInitPort, port, baudrate, bytesize, parity, stopbits);
+Text pos_init_port(Globals& g, const Text& port, std::int16_t baudrate, std::int16_t bytesize,
+                   std::int16_t parity, std::int16_t stopbits) {
+    return set_up_port(g, kPosInitPort, port, baudrate, bytesize, parity, stopbits);
 }
 
 }  // namespace tollmere

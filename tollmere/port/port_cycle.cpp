@@ -1,4 +1,4 @@
-#include "tollmere/receipt/port_cycle.h"
+#include "tollmere/port/port_cycle.h"
 
 #include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/layouts/retail_s_overlapped.h"
