@@ -292,6 +292,20 @@ void GatewayProcess::StderrToUnreadPipe() {
     if (pipe2(stderr_pipe_, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
 }
 
+void GatewayProcess::StderrToUnreadSocket() {
+    uint16_t port = 0;
+    const int listener = testing_support::listen_on_loopback(1, port);
+    int smallest = 1;  // the kernel raises it to its least
+    setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest);  // the accepted end's
+    const int writer = testing_support::connect_from_loopback(1, port);
+    if (writer >= 0) setsockopt(writer, SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
+    const int reader = listener >= 0 ? accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+    if (listener >= 0) close(listener);
+    if (writer < 0 || reader < 0) ADD_FAILURE() << "stderr socket";
+    stderr_pipe_[0] = reader;
+    stderr_pipe_[1] = writer;
+}
+
 std::string GatewayProcess::DrainStderr() {
     std::string all;
     if (stderr_pipe_[0] < 0) return all;

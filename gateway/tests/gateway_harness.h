@@ -62,7 +62,10 @@ public:
 
     // Before Start: the gateway's stderr becomes a pipe that nobody reads until DrainStderr.
     void StderrToUnreadPipe();
-    // Whatever the gateway wrote into that pipe so far.
+    // Before Start: the gateway's stderr becomes a loopback TCP connection with the smallest
+    // buffers, which nobody reads until DrainStderr: it takes long lines in part.
+    void StderrToUnreadSocket();
+    // Whatever the gateway wrote into that pipe or socket so far.
     std::string DrainStderr();
     // Before Start: one more NAME=VALUE in the gateway's environment.
     void AddEnv(std::string name_value) { extra_env_.push_back(std::move(name_value)); }
