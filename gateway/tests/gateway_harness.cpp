@@ -374,7 +374,7 @@ size_t ProcEntries(int pid, const char* folder) {
 size_t OpenFdCount(int pid) { return ProcEntries(pid, "fd"); }
 size_t ThreadCount(int pid) { return ProcEntries(pid, "task"); }
 
-bool AllThreadsAsleep(int pid) {
+bool AllThreadsIn(int pid, char state) {
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     std::error_code ec;
     size_t seen = 0;
@@ -383,7 +383,7 @@ bool AllThreadsAsleep(int pid) {
         // The state is the letter after the ") " that ends the thread's name.
         const std::string stat = ReadFile(it->path() / "stat");
         const size_t end = stat.rfind(')');
-        if (end == std::string::npos || end + 2 >= stat.size() || stat[end + 2] != 'S') return false;
+        if (end == std::string::npos || end + 2 >= stat.size() || stat[end + 2] != state) return false;
     }
     return !ec && seen > 0;
 }

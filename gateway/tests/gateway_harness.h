@@ -127,8 +127,9 @@ std::vector<Terminal> ConnectSlots(GatewayProcess& gw, int count = 8);
 size_t OpenFdCount(int pid);
 size_t ThreadCount(int pid);
 size_t RssKb(int pid, const char* field = "VmRSS:");
-// True when every thread of the process sleeps (waits): none is running, or started and not yet
-// at its first wait.
-bool AllThreadsAsleep(int pid);
+// True when every thread of the process is in `state`, the letter /proc gives it: 'S' sleeps
+// (waits: none is running, or started and not yet at its first wait), 'T' stopped (SIGSTOP).
+bool AllThreadsIn(int pid, char state);
+inline bool AllThreadsAsleep(int pid) { return AllThreadsIn(pid, 'S'); }
 
 }  // namespace zentor::e2e

@@ -308,20 +308,6 @@ TEST(GatewayUnderLoad, SigtermEndsItWhileEightTerminalsStreamRequests) {
     EXPECT_EQ(status, 0) << "still running 2 s after SIGTERM";
 }
 
-// Every thread of `pid` stopped (by SIGSTOP).
-bool AllThreadsStopped(int pid) {
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    std::error_code ec;
-    size_t seen = 0;
-    for (auto it = std::filesystem::directory_iterator(tasks, ec); !ec && it != std::filesystem::directory_iterator();
-         ++it, ++seen) {
-        const std::string stat = ReadFile(it->path() / "stat");
-        const size_t end = stat.rfind(')');
-        if (end == std::string::npos || end + 2 >= stat.size() || stat[end + 2] != 'T') return false;
-    }
-    return !ec && seen > 0;
-}
-
 size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
@@ -344,7 +330,7 @@ TEST(GatewayUnderLoad, SigtermEndsItBetweenTwoHostCodesWhileTheHostFloods) {
     // Frozen in the middle of the flood, so what was handled before the stop is known; the stop
     // goes to the main thread, which takes it first thing when it goes on.
     kill(gw.pid(), SIGSTOP);
-    ASSERT_TRUE(WaitUntil([&] { return AllThreadsStopped(gw.pid()); }));
+    ASSERT_TRUE(WaitUntil([&] { return AllThreadsIn(gw.pid(), 'T'); }));
     const size_t before = Count(gw.stderr_text(), saved);
     syscall(SYS_tgkill, gw.pid(), gw.pid(), SIGTERM);
     kill(gw.pid(), SIGCONT);
