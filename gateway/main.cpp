@@ -98,15 +98,30 @@ int Serve(int argc, char** argv) {
         return 2;
     }
 
-    const int64_t own = 0x10000 + static_cast<int64_t>(getpid());
-    HostLinkWindow window(link_dir, own);
-    const int64_t host_wnd = debug ? own : host;
-
     GatewayContext ctx;
     ctx.txt_dir = ExeDir() / "TXT";
     ctx.settings = *settings;
-    // Under the lock, so no running gateway's file is taken; before serving, so no write of this
-    // run has begun.
+    // The link lock keeps out gateways of the same link folder only: two link folders (another
+    // XDG_RUNTIME_DIR) may meet in one TXT, where each would take the other's files. Taken
+    // before anything in TXT is touched.
+    InstanceLock exchange_lock(ctx.txt_dir);
+    switch (exchange_lock.outcome()) {
+        case InstanceLock::Outcome::kHeld: break;
+        case InstanceLock::Outcome::kTaken:
+            ShowMessage("交换文件夹" + Utf8ToGbk(ctx.txt_dir.string()) + "已由另一个网关使用");
+            return 1;
+        case InstanceLock::Outcome::kFailed: ShowMessage(exchange_lock.why()); return 1;
+    }
+
+    // Under the link lock no other gateway of this folder is alive: a gateway's window left
+    // there was left by a kill.
+    SweepStaleGatewayWindows(link_dir);
+    const int64_t own = kFirstGatewayHandle + static_cast<int64_t>(getpid());
+    HostLinkWindow window(link_dir, own);
+    const int64_t host_wnd = debug ? own : host;
+
+    // Under both locks, so no running gateway's file is taken; before serving, so no write of
+    // this run has begun.
     for (const auto& line : RemoveLeftoverTemporaries(ctx.txt_dir, OwnFiles())) ShowMessage(line);
     HostPoster poster(WindowPath(link_dir, host_wnd));
     ctx.post_host = [&poster](int64_t code) { poster.Post(code); };

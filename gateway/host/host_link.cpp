@@ -13,6 +13,7 @@
 
 #include "gateway/files/exchange_files.h"
 #include "gateway/text/gbk.h"
+#include "gateway/text/text_util.h"
 
 namespace zentor {
 
@@ -61,6 +62,27 @@ std::string PrepareLinkDir(const std::filesystem::path& dir) {
 
 std::filesystem::path WindowPath(const std::filesystem::path& link_dir, int64_t handle) {
     return link_dir / ("wnd-" + std::to_string(handle));
+}
+
+void SweepStaleGatewayWindows(const std::filesystem::path& link_dir) {
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(link_dir, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        long long handle = 0;
+        if (name.rfind("wnd-", 0) != 0 || !ParseDecimal(name.substr(4), handle) || handle < kFirstGatewayHandle)
+            continue;
+        struct stat st {};
+        if (lstat(it->path().c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+        sockaddr_un addr;
+        if (!FillWindowAddress(it->path(), addr)) continue;
+        const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return;
+        // Only a refusal means that no socket is bound there; any other answer leaves it be.
+        const bool dead = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 && errno == ECONNREFUSED;
+        close(fd);
+        if (dead) unlink(it->path().c_str());
+    }
 }
 
 HostLinkWindow::HostLinkWindow(std::filesystem::path link_dir, int64_t handle)

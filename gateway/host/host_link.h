@@ -34,7 +34,14 @@ std::filesystem::path LinkDir();
 // into the folder could bind a window of the host's or the gateway's name there.
 std::string PrepareLinkDir(const std::filesystem::path& dir);
 
+// A gateway's own handle is this plus its process id, so it is never mistaken for a code.
+constexpr int64_t kFirstGatewayHandle = 0x10000;
+
 std::filesystem::path WindowPath(const std::filesystem::path& link_dir, int64_t handle);
+// Removes the window sockets of gateway handles in `link_dir` that nobody listens on any more
+// (a gateway that was killed leaves its own behind). A window that takes a connection is alive,
+// whoever holds it, and is never removed.
+void SweepStaleGatewayWindows(const std::filesystem::path& link_dir);
 // The socket address of the window socket at `path`; false when the path is too long for one.
 bool FillWindowAddress(const std::filesystem::path& path, sockaddr_un& addr);
 

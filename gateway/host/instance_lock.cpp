@@ -11,8 +11,8 @@
 
 namespace zentor {
 
-InstanceLock::InstanceLock(const std::filesystem::path& link_dir) {
-    const auto path = link_dir / "Zentor.lock";
+InstanceLock::InstanceLock(const std::filesystem::path& dir) {
+    const auto path = dir / "Zentor.lock";
     const std::string name = "锁文件" + Utf8ToGbk(path.string());
     fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ < 0) {

@@ -1,5 +1,6 @@
-// Single instance: the gateway holds a flock on <linkdir>/Zentor.lock for its whole run. Only
-// another gateway holding that lock counts as "taken"; a lock file that cannot be made, opened
+// One gateway per folder: a gateway holds a flock on a lock file for its whole run, one in its
+// link folder (<linkdir>/Zentor.lock) and one in its exchange folder (TXT/Zentor.lock). Only
+// another gateway holding the lock counts as "taken"; a lock file that cannot be made, opened
 // or locked is a failure with its reason, never mistaken for another instance.
 #pragma once
 
@@ -12,7 +13,8 @@ class InstanceLock {
 public:
     enum class Outcome { kHeld, kTaken, kFailed };
 
-    explicit InstanceLock(const std::filesystem::path& link_dir);
+    // The lock of the folder `dir`, in its file Zentor.lock (made 0600 when missing).
+    explicit InstanceLock(const std::filesystem::path& dir);
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;

@@ -7,6 +7,7 @@
 #include "gateway/files/exchange_files.h"
 #include "gateway/files/file_bounds.h"
 #include "gateway/log/show_message.h"
+#include "gateway/text/gbk.h"
 #include "gateway/text/text_util.h"
 
 namespace zentor {
@@ -40,14 +41,20 @@ std::filesystem::path RegistryFile() {
     return base / "Quorvik" / "Zentor" / "registry.ini";
 }
 
-bool WriteRegistryValue(const std::filesystem::path& file, const std::string& name, const std::string& value) {
+bool WriteRegistryValue(const std::filesystem::path& file, const std::string& name, const std::string& value,
+                        int* error) {
+    int why = 0;
+    auto failed = [&](int e) {
+        if (error) *error = e;
+        return false;
+    };
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
+    if (ec) return failed(ec.value());
     std::vector<std::string> lines;
-    int error = 0;
     // A missing file is an empty registry; one that cannot be read is left as it is rather
     // than replaced by the one value.
-    if (!ReadTextLines(file, lines, kMaxRegistryFileBytes, &error) && error != ENOENT) return false;
+    if (!ReadTextLines(file, lines, kMaxRegistryFileBytes, &why) && why != ENOENT) return failed(why);
     size_t section = lines.size();
     for (size_t i = 0; i < lines.size(); ++i)
         if (Trim(lines[i]) == kSection) section = i;
@@ -62,13 +69,18 @@ bool WriteRegistryValue(const std::filesystem::path& file, const std::string& na
         }
     }
     if (!replaced) lines.insert(lines.begin() + static_cast<long>(end), name + "=" + value);
-    return WriteTextFile(file, lines);
+    if (!WriteTextFile(file, lines, nullptr, &why)) return failed(why);
+    return true;
 }
 
 bool ApplyLogSettings(const HostJson& settings, const std::filesystem::path& registry, DailyLog& log) {
-    auto mark = settings.Get("Mark");
-    auto day = settings.Get("SaveDay");
-    if (!mark || !day) return false;
+    std::string why;
+    auto mark = settings.Get("Mark", &why);
+    auto day = mark ? settings.Get("SaveDay", &why) : std::nullopt;
+    if (!mark || !day) {
+        ShowMessage("日志设置未保存：" + why);
+        return false;
+    }
     // Only a decimal integer is stored: any other text (a line break above all) could write
     // more than one value into the registry file. The stored value stays as it was.
     auto decimal = [](const char* key, const std::string& text, long long& value) {
@@ -76,12 +88,21 @@ bool ApplyLogSettings(const HostJson& settings, const std::filesystem::path& reg
         ShowMessage(std::string("日志设置\"") + key + "\"不是十进制整数，保留原值");
         return false;
     };
+    // Settings the host believes saved must not vanish in silence: a registry file that
+    // cannot be written says where and why.
+    auto store = [&](const char* name, const std::string& value) {
+        int error = 0;
+        if (WriteRegistryValue(registry, name, value, &error)) return true;
+        ShowMessage("日志设置无法存入" + Utf8ToGbk(registry.string()) + "：" +
+                    FileErrorText(error, kMaxRegistryFileBytes));
+        return false;
+    };
     long long value = 0;
     if (!decimal("Mark", *mark, value)) return false;
-    if (!WriteRegistryValue(registry, "save_log", *mark)) return false;
+    if (!store("save_log", *mark)) return false;
     log.SetSaveLog(value);
     if (!decimal("SaveDay", *day, value)) return false;
-    if (!WriteRegistryValue(registry, "save_duration", *day)) return false;
+    if (!store("save_duration", *day)) return false;
     log.SetSaveDuration(value);
     return true;
 }

@@ -37,11 +37,14 @@ public:
 
     bool Write(const std::string& line) {
         std::lock_guard<std::mutex> lock(mutex_);
-        std::string out;
-        if (dropped_) out = Line("另有" + std::to_string(dropped_) + "条消息未能写出");
+        // A line that went out only in part ends where it was cut, so the next one starts a
+        // line of its own; it counts as not written.
+        std::string out = cut_ ? "\n" : "";
+        if (dropped_) out += Line("另有" + std::to_string(dropped_) + "条消息未能写出");
         out += line;
         if (TryWrite(out)) {
             dropped_ = 0;
+            cut_ = false;
             return true;
         }
         ++dropped_;
@@ -61,19 +64,25 @@ public:
     }
 
 private:
+    // True only when every byte went out. Up to PIPE_BUF bytes go into a pipe whole or not at
+    // all; a stream socket, a terminal or a full disk may take a part, and the rest is tried
+    // at once, never waited for.
     bool TryWrite(const std::string& bytes) {
         if (fd_ < 0) return false;
-        if (poll_first_) {
-            pollfd p{fd_, POLLOUT, 0};
-            if (poll(&p, 1, 0) != 1 || !(p.revents & POLLOUT)) return false;
+        size_t done = 0;
+        while (done < bytes.size()) {
+            if (poll_first_) {
+                pollfd p{fd_, POLLOUT, 0};
+                if (poll(&p, 1, 0) != 1 || !(p.revents & POLLOUT)) break;
+            }
+            const char* from = bytes.data() + done;
+            const size_t size = bytes.size() - done;
+            const ssize_t n = socket_ ? send(fd_, from, size, MSG_DONTWAIT | MSG_NOSIGNAL) : write(fd_, from, size);
+            if (n > 0) done += static_cast<size_t>(n);
+            else if (n == 0 || errno != EINTR) break;
         }
-        for (;;) {
-            // Up to PIPE_BUF bytes go into a pipe whole or not at all.
-            const ssize_t n = socket_ ? send(fd_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL)
-                                      : write(fd_, bytes.data(), bytes.size());
-            if (n >= 0) return true;
-            if (errno != EINTR) return false;
-        }
+        if (done > 0 && done < bytes.size()) cut_ = true;
+        return done == bytes.size();
     }
 
     std::mutex mutex_;
@@ -81,6 +90,7 @@ private:
     bool socket_ = false;
     bool poll_first_ = false;
     uint64_t dropped_ = 0;
+    bool cut_ = false;  // the last write stopped inside a line
 };
 
 Stderr& Console() {

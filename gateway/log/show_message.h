@@ -1,6 +1,7 @@
 // Messages for a person: one UTF-8 line "Zentor: <text>" on stderr, from any thread. Writing
-// never waits: a line that stderr cannot take at once is dropped and counted, and the count
-// goes out with the next line that gets through, so an unread stderr never stops the gateway.
+// never waits: a line that stderr cannot take whole at once is dropped and counted (a part that
+// went out is ended by a line break), and the count goes out with the next line that gets
+// through, so an unread stderr never stops the gateway.
 #pragma once
 
 #include <string>

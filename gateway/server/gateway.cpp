@@ -22,6 +22,11 @@ namespace {
 // Every event of the loop comes through a descriptor; it still looks around once a second.
 constexpr int kLongestPollMs = 1000;
 
+bool Readable(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) == 1;
+}
+
 }  // namespace
 
 Gateway::Gateway(const GatewayContext& ctx, HostLinkWindow& window) : ctx_(ctx), window_(window) {}
@@ -89,16 +94,7 @@ void Gateway::Run(int wake_fd) {
         if (n < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "poll");
         if (n < 0) continue;
         if (fds[0].revents) break;
-        if (fds[2].revents & POLLIN) {
-            // A bounded number per turn: a host posting without pause must not keep the loop
-            // from the terminals.
-            for (int turn = 0; turn < kHostMessagesPerTurn && !closing_; ++turn) {
-                auto m = window_.Receive();
-                if (!m) break;
-                if (m->message == WM_CLOSE_MSG) closing_ = true;
-                else if (m->message == WM_HOSTLINK) Guarded("主机代码处理失败", [&] { HandleHostCode(m->lparam); });
-            }
-        }
+        if ((fds[2].revents & POLLIN) && !TakeHostMessages(wake_fd)) break;
         // Connection events, newest first so closing one never shifts an index still to visit.
         const size_t known = fds.size() - 3;
         for (size_t i = known; i-- > 0;) {
@@ -110,6 +106,19 @@ void Gateway::Run(int wake_fd) {
         }
         if (fds[1].revents & POLLIN) Accept();
     }
+}
+
+bool Gateway::TakeHostMessages(int wake_fd) {
+    // A bounded number per turn: a host posting without pause must not keep the loop from the
+    // terminals. The stop is looked at between two messages, so a flood cannot hold it back.
+    for (int turn = 0; turn < kHostMessagesPerTurn && !closing_; ++turn) {
+        if (turn > 0 && Readable(wake_fd)) return false;
+        auto m = window_.Receive();
+        if (!m) break;
+        if (m->message == WM_CLOSE_MSG) closing_ = true;
+        else if (m->message == WM_HOSTLINK) Guarded("主机代码处理失败", [&] { HandleHostCode(m->lparam); });
+    }
+    return true;
 }
 
 void Gateway::Guarded(const char* what, const std::function<void()>& work) {
@@ -164,48 +173,61 @@ void Gateway::Accept() {
 void Gateway::OnConnect() {
     const std::shared_ptr<Connection> conn = open_.back().conn;
     const int slot = slots_.Bind(conn->address());
-    bool served = slot != 0;
-    if (slot) {
-        const std::string name = "C_CONN" + std::to_string(slot) + ".txt";
-        int error = 0;
-        if (WriteTextFile(ctx_.txt_dir / name, {"connect" + conn->address()}, nullptr, &error)) {
-            if (ctx_.post_host) ctx_.post_host(GW_CONNECTED_BASE + slot);
-        } else {
-            // The connection stays unserved until its terminal connects again: say why.
-            const std::string why = DroppedText("终端“" + conn->address() + "”", "连接通知", name,
-                                                "无法写入：" + FileErrorText(error) + "，重新连接前不予服务");
-            ShowMessage(why);
-            if (ctx_.log) ctx_.log->Note(why, slot);
-            served = false;
-        }
+    // The threads first: the host is told of a slot only when it can be served.
+    if (slot) MakeThreads(slot, conn->address());
+    const bool served = slot && Announce(slot, *conn);
+    if (served || !slot) CloseEarlierSameEnd(*conn);
+    if (served) HandOver(slot, conn);
+    else KeepUnserved();
+}
+
+void Gateway::MakeThreads(int slot, const std::string& address) {
+    SlotTable::Pair& pair = slots_.at(slot);
+    if (pair.snd) return;
+    // Once per slot and run: later connections of the address reuse the two threads. Both or
+    // neither: when the second cannot be made, the first ends with this event (which throws),
+    // and the next connection of the address makes the pair again.
+    auto snd = std::make_shared<SendThread>(slot, ctx_);
+    pair.rcv = std::make_shared<ReceiveThread>(slot, address, snd, ctx_);
+    pair.snd = std::move(snd);
+}
+
+bool Gateway::Announce(int slot, const Connection& conn) {
+    const std::string name = "C_CONN" + std::to_string(slot) + ".txt";
+    int error = 0;
+    if (WriteTextFile(ctx_.txt_dir / name, {"connect" + conn.address()}, nullptr, &error)) {
+        if (ctx_.post_host) ctx_.post_host(GW_CONNECTED_BASE + slot);
+        return true;
     }
+    // The connection stays unserved until its terminal connects again: say why.
+    const std::string why = DroppedText("终端“" + conn.address() + "”", "连接通知", name,
+                                        "无法写入：" + FileErrorText(error) + "，重新连接前不予服务");
+    ShowMessage(why);
+    if (ctx_.log) ctx_.log->Note(why, slot);
+    return false;
+}
+
+void Gateway::CloseEarlierSameEnd(const Connection& conn) {
     // The same address and port reconnecting while its old connection is still open.
-    if (served || !slot) {
-        for (size_t i = 0; i + 1 < open_.size(); ++i) {
-            if (open_[i].conn->address() == conn->address() && open_[i].conn->port() == conn->port()) {
-                CloseConnection(i);
-                break;
-            }
+    for (size_t i = 0; i + 1 < open_.size(); ++i) {
+        if (open_[i].conn->address() == conn.address() && open_[i].conn->port() == conn.port()) {
+            CloseConnection(i);
+            return;
         }
     }
-    if (served) {
-        SlotTable::Pair& pair = slots_.at(slot);
-        if (!pair.snd) {
-            // Once per slot and run: later connections of the address reuse the two threads.
-            // Both or neither: when the second cannot be made, the first ends with this event,
-            // and the next connection of the address makes the pair again.
-            auto snd = std::make_shared<SendThread>(slot, ctx_);
-            pair.rcv = std::make_shared<ReceiveThread>(slot, conn->address(), snd, ctx_);
-            pair.snd = std::move(snd);
-        }
-        // The old connection is shut down, so a write blocked on it ends at once; the main
-        // loop then sees it close.
-        if (pair.conn) pair.conn->Shutdown();
-        pair.conn = conn;
-        pair.snd->Serve(conn);
-        pair.rcv->Serve(conn);
-        return;
-    }
+}
+
+void Gateway::HandOver(int slot, const std::shared_ptr<Connection>& conn) {
+    SlotTable::Pair& pair = slots_.at(slot);
+    // The old connection is shut down, so a write blocked on it ends at once; the main loop
+    // then sees it close.
+    if (pair.conn) pair.conn->Shutdown();
+    pair.conn = conn;
+    pair.snd->Serve(conn);
+    pair.rcv->Serve(conn);
+}
+
+void Gateway::KeepUnserved() {
     // Not served (a ninth address, or a notice that could not be written): kept open but never
     // read; beyond the cap the newest is closed, so such connections cannot use up descriptors.
     open_.back().unserved = true;

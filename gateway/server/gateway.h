@@ -56,7 +56,17 @@ private:
 
     void Guarded(const char* what, const std::function<void()>& work);
     void Accept();
-    void OnConnect();  // for the newest connection
+    // The connect event of the newest connection, step by step: its slot's threads, the
+    // notice to the host, an earlier connection of the same address and port closed, and the
+    // slot handed over (or the connection kept unserved).
+    void OnConnect();
+    void MakeThreads(int slot, const std::string& address);  // throws when one cannot start
+    bool Announce(int slot, const Connection& conn);          // false: the notice is not written
+    void CloseEarlierSameEnd(const Connection& conn);
+    void HandOver(int slot, const std::shared_ptr<Connection>& conn);
+    void KeepUnserved();
+    // Host messages waiting on the window, a bounded number; false when `wake_fd` tells to stop.
+    bool TakeHostMessages(int wake_fd);
     void CloseConnection(size_t index);
     void ReadFrom(size_t index);
     bool Served(const Connection& conn, std::shared_ptr<ReceiveThread>* rcv);

@@ -42,9 +42,13 @@ void Gateway::HandleHostCode(int64_t code) {
         }
         case HOST_LOGSET: {
             if (!FileExists(conn_file)) return;
-            auto json = HostJson::ReadFile(conn_file, kMaxNoticeFileBytes);
-            if (json && ctx_.log && ApplyLogSettings(*json, RegistryFile(), *ctx_.log))
-                ShowMessage("日志设置信息保存成功！");
+            std::string why;
+            auto json = HostJson::ReadFile(conn_file, kMaxNoticeFileBytes, &why);
+            if (!json) {
+                ShowMessage(OnOneLine("日志设置未保存（TXT/CONN.txt）：" + why));
+                return;
+            }
+            if (ctx_.log && ApplyLogSettings(*json, RegistryFile(), *ctx_.log)) ShowMessage("日志设置信息保存成功！");
             return;
         }
         case HOST_KEY: {

@@ -55,7 +55,7 @@ HostCommandName NameOf(CommandNumber number, int slot) {
 bool SendThread::IsAnswer(CommandNumber number) {
     // The gateway's own short answers to what a terminal sent (and the rest of one).
     switch (number) {
-        case CMD_ECHO: case CMD_TIME: case CMD_LINK: case CMD_FRAME_REST: return true;
+        case CMD_ECHO: case CMD_TIME: case CMD_LINK: case CMD_FRAME_REST: case CMD_REPLY_REST: return true;
         default: return false;
     }
 }
@@ -131,7 +131,7 @@ void SendThread::RunDirectly(const SendCommand& cmd) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!rest_.empty()) {
-            Push({CMD_FRAME_REST, std::move(rest_), current_, {}}, true);
+            Push({cmd.number == CMD_REPLY ? CMD_REPLY_REST : CMD_FRAME_REST, std::move(rest_), current_, {}}, true);
             rest_.clear();
         }
         current_.reset();
@@ -224,7 +224,7 @@ void SendThread::TellUnsent() {
         std::lock_guard<std::mutex> lock(mutex_);
         for (const auto& cmd : queue_) {
             switch (cmd.number) {
-                case CMD_REPLY: ++replies; break;
+                case CMD_REPLY: case CMD_REPLY_REST: ++replies; break;
                 case CMD_KEY: ++keys; break;
                 case CMD_DOWNLOAD: ++downloads; break;
                 default: answers += IsAnswer(cmd.number); break;
@@ -250,9 +250,9 @@ bool SendThread::SendPacket(uint8_t seq, uint8_t more, const std::string& payloa
 }
 
 void SendThread::Execute(const SendCommand& cmd) {
-    // The results of the answers and of a frame's rest are not looked at: they go to the terminal
-    // that asked, and when they cannot, that terminal has gone or been cut off for not reading,
-    // which its disconnect notice tells. A reply cut that way counted as sent with its first bytes.
+    // The results of the answers and of an answer's rest are not looked at: they go to the
+    // terminal that asked, and when they cannot, that terminal has gone or been cut off for not
+    // reading, which its disconnect notice tells. A reply's rest is looked at: it is the host's.
     switch (cmd.number) {
         case CMD_REPLY: SendReply(); break;
         case CMD_DOWNLOAD: SendDownload(cmd.tables); break;
@@ -263,6 +263,7 @@ void SendThread::Execute(const SendCommand& cmd) {
         case CMD_KEY: SendKey(); break;
         case CMD_LINK: SendCommandFrame("LINK", ""); break;
         case CMD_FRAME_REST: if (current_ && current_->usable()) current_->WriteAll(cmd.data); break;
+        case CMD_REPLY_REST: SendReplyRest(cmd.data); break;
         default: break;
     }
 }
@@ -297,6 +298,12 @@ void SendThread::SendReply() {
     if (!r.payload) Dropped("应答", name, r.why);
     else if (!SendFrame(*r.payload)) Dropped("应答", name, WhyNotSent(*r.payload));
     if (ctx_.log && ctx_.log->enabled()) ctx_.log->Write(lines, DailyLog::kReply, slot_);
+}
+
+void SendThread::SendReplyRest(const std::string& rest) {
+    // Its first bytes went out on the poster's thread: a reply is sent only when all of it is.
+    if (current_ && current_->usable() && current_->WriteAll(rest)) return;
+    Dropped("应答", "R" + std::to_string(slot_) + ".txt", "只送出了一部分，" + WhyNotSent(""));
 }
 
 void SendThread::SendKey() {

@@ -41,6 +41,8 @@ enum CommandNumber {
     // Posted by nobody: the rest of a frame that a write on a poster's thread could not finish,
     // queued for the thread ahead of everything else.
     CMD_FRAME_REST = -1,
+    // The same for a reply: one that cannot be finished is told as a reply not sent.
+    CMD_REPLY_REST = -2,
 };
 
 struct SendCommand {
@@ -92,6 +94,7 @@ private:
     void Run();
     void Execute(const SendCommand& cmd);
     void SendReply();
+    void SendReplyRest(const std::string& rest);
     void SendKey();
     void SendDownload(const DownloadSwitches& tables);
     void SendSms();

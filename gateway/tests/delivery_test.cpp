@@ -5,8 +5,11 @@
 // loopback; every wait is bounded.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -404,6 +407,39 @@ TEST(GatewayDrops, AReplyRewrittenInPlaceIsSentWholeOrSaidLost) {
     EXPECT_EQ(wrong, 0) << "no reply goes out half-read";
     EXPECT_EQ(replies + dropped, kCodes) << "every code is a reply or a line";
     EXPECT_GE(dropped, 1) << "the host's rewriting was caught at least once";
+}
+
+TEST(GatewayDrops, AReplySentOnlyInPartIsSaidLost) {
+    GatewayProcess gw;
+    gw.Start();
+    // A terminal with the smallest receive window that does not read: replies of 60 kB to its
+    // idle sender go out at once until the socket takes one only in part, whose rest then
+    // waits for the sender's thread (and the replies after it behind that).
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    int smallest = 1;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest);
+    sockaddr_in local{}, to{};
+    local.sin_family = to.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(0x7F000002);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(gw.port());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    ASSERT_TRUE(gw.ExpectCode(81));
+    gw.WriteTxt("R1.txt", R"({"LXM":"DC","IP":"127.0.0.2","Content":")" + std::string(60000, 'c') + R"("})");
+    // More than the largest send buffer the kernel gives a socket (4 MB by default).
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(gw.PostCode(1));
+    // A connection is accepted after the host codes before it were handled (fewer than a turn).
+    auto other = gw.Connect(3);
+    ASSERT_TRUE(gw.ExpectCode(82, 30000));
+    // Gone with a reset before it read a byte.
+    const linger reset{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    close(fd);
+    const std::string cut = GbkToUtf8("槽1的应答未送出（TXT/R1.txt）：只送出了一部分，终端连接已断开或写入超时\n");
+    EXPECT_TRUE(WaitUntil([&] { return gw.stderr_text().find(cut) != std::string::npos; }, 10000))
+        << gw.stderr_text().substr(0, 2000);
 }
 
 TEST(GatewayHostCommands, AFloodOfCodesForABusySlotStaysBoundedAndEveryCodeIsAccountedFor) {

@@ -11,10 +11,12 @@
 #include <poll.h>
 
 #include <atomic>
+#include <mutex>
 #include <fstream>
 #include <new>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "gateway/host/host_link.h"
 #include "gateway/server/gateway.h"
@@ -173,12 +175,26 @@ TEST(FailureIsolation, AConnectWhoseThreadsCannotStartLeavesTheSlotToTheNextOne)
     // The slot's first thread fails to start, or its second after the first has started.
     for (int nth : {1, 2}) {
         SCOPED_TRACE(nth);
-        InProcessGateway gw;
+        std::mutex mutex;
+        std::vector<int64_t> posted;
+        InProcessGateway gw;  // after what its host posts into, so it ends first
+        gw.ctx.post_host = [&](int64_t code) {
+            std::lock_guard<std::mutex> lock(mutex);
+            posted.push_back(code);
+        };
+        auto codes = [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return posted;
+        };
         ASSERT_TRUE(gw.Start());
         FailThreadStart(nth);
         auto first = gw.Connect(2);
         EXPECT_TRUE(first.ClosedByPeer());
+        // The host never heard of a slot that could not be served.
+        EXPECT_EQ(codes(), std::vector<int64_t>{});
+        EXPECT_FALSE(std::filesystem::exists(gw.txt() / "C_CONN1.txt"));
         auto again = gw.Connect(2);
+        EXPECT_TRUE(WaitUntil([&] { return codes() == std::vector<int64_t>{81}; }));
         ASSERT_TRUE(again.Send("LINK"));
         auto f = again.Next();
         ASSERT_TRUE(f);

@@ -292,6 +292,20 @@ void GatewayProcess::StderrToUnreadPipe() {
     if (pipe2(stderr_pipe_, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
 }
 
+void GatewayProcess::StderrToUnreadSocket() {
+    uint16_t port = 0;
+    const int listener = testing_support::listen_on_loopback(1, port);
+    int smallest = 1;  // the kernel raises it to its least
+    setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest);  // the accepted end's
+    const int writer = testing_support::connect_from_loopback(1, port);
+    if (writer >= 0) setsockopt(writer, SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
+    const int reader = listener >= 0 ? accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+    if (listener >= 0) close(listener);
+    if (writer < 0 || reader < 0) ADD_FAILURE() << "stderr socket";
+    stderr_pipe_[0] = reader;
+    stderr_pipe_[1] = writer;
+}
+
 std::string GatewayProcess::DrainStderr() {
     std::string all;
     if (stderr_pipe_[0] < 0) return all;
@@ -360,7 +374,7 @@ size_t ProcEntries(int pid, const char* folder) {
 size_t OpenFdCount(int pid) { return ProcEntries(pid, "fd"); }
 size_t ThreadCount(int pid) { return ProcEntries(pid, "task"); }
 
-bool AllThreadsAsleep(int pid) {
+bool AllThreadsIn(int pid, char state) {
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     std::error_code ec;
     size_t seen = 0;
@@ -369,7 +383,7 @@ bool AllThreadsAsleep(int pid) {
         // The state is the letter after the ") " that ends the thread's name.
         const std::string stat = ReadFile(it->path() / "stat");
         const size_t end = stat.rfind(')');
-        if (end == std::string::npos || end + 2 >= stat.size() || stat[end + 2] != 'S') return false;
+        if (end == std::string::npos || end + 2 >= stat.size() || stat[end + 2] != state) return false;
     }
     return !ec && seen > 0;
 }

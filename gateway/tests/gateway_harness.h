@@ -62,7 +62,10 @@ public:
 
     // Before Start: the gateway's stderr becomes a pipe that nobody reads until DrainStderr.
     void StderrToUnreadPipe();
-    // Whatever the gateway wrote into that pipe so far.
+    // Before Start: the gateway's stderr becomes a loopback TCP connection with the smallest
+    // buffers, which nobody reads until DrainStderr: it takes long lines in part.
+    void StderrToUnreadSocket();
+    // Whatever the gateway wrote into that pipe or socket so far.
     std::string DrainStderr();
     // Before Start: one more NAME=VALUE in the gateway's environment.
     void AddEnv(std::string name_value) { extra_env_.push_back(std::move(name_value)); }
@@ -124,8 +127,9 @@ std::vector<Terminal> ConnectSlots(GatewayProcess& gw, int count = 8);
 size_t OpenFdCount(int pid);
 size_t ThreadCount(int pid);
 size_t RssKb(int pid, const char* field = "VmRSS:");
-// True when every thread of the process sleeps (waits): none is running, or started and not yet
-// at its first wait.
-bool AllThreadsAsleep(int pid);
+// True when every thread of the process is in `state`, the letter /proc gives it: 'S' sleeps
+// (waits: none is running, or started and not yet at its first wait), 'T' stopped (SIGSTOP).
+bool AllThreadsIn(int pid, char state);
+inline bool AllThreadsAsleep(int pid) { return AllThreadsIn(pid, 'S'); }
 
 }  // namespace zentor::e2e

@@ -417,5 +417,37 @@ TEST(GatewayLog, AMarkWithALineBreakKeepsTheStoredSettings) {
     EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(gw.txt() / "LOG" / Today(1)); }));
 }
 
+TEST(GatewayLog, SettingsThatCannotBeReadOrStoredSayWhy) {
+    GatewayProcess gw;
+    gw.Start();
+    struct Case {
+        const char* what;
+        std::string conn;
+        bool registry_a_folder;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"not JSON", "Mark=1", false, "日志设置未保存（TXT/CONN.txt）：不是有效的JSON"},
+        {"no SaveDay", R"({"Mark":"1"})", false, "日志设置未保存：缺少\"SaveDay\""},
+        {"the registry file a folder", R"({"Mark":"1","SaveDay":"7"})", true,
+         "日志设置无法存入" + Utf8ToGbk(gw.registry().string()) + "：不是普通文件"},
+    };
+    std::string expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.registry_a_folder) std::filesystem::create_directories(gw.registry());
+        gw.WriteTxt("CONN.txt", c.conn);
+        ASSERT_TRUE(gw.PostCode(12));
+        expected += GbkToUtf8("Zentor: " + c.line + "\n");
+        EXPECT_TRUE(WaitUntil([&] { return gw.stderr_text() == expected; })) << gw.stderr_text();
+    }
+    // Nothing was stored, so logging stays off: a request is not logged.
+    auto t = gw.Connect(2);
+    ASSERT_TRUE(gw.ExpectCode(81));
+    ASSERT_TRUE(t.Send("DC  0002"));
+    ASSERT_TRUE(gw.ExpectCode(1));
+    EXPECT_FALSE(std::filesystem::exists(gw.txt() / "LOG"));
+}
+
 }  // namespace
 }  // namespace zentor::e2e

@@ -10,12 +10,16 @@
 #include <signal.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <regex>
 #include <thread>
 
 #include "gateway/text/gbk.h"
@@ -304,6 +308,39 @@ TEST(GatewayUnderLoad, SigtermEndsItWhileEightTerminalsStreamRequests) {
     EXPECT_EQ(status, 0) << "still running 2 s after SIGTERM";
 }
 
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+TEST(GatewayUnderLoad, SigtermEndsItBetweenTwoHostCodesWhileTheHostFloods) {
+    GatewayProcess gw;
+    gw.Start();
+    // Log settings cost two replaces of the registry file and a line each: the host posts
+    // faster than they are handled, so the gateway's window stays full.
+    gw.WriteTxt("CONN.txt", R"({"Mark":"0","SaveDay":"1"})");
+    const std::string saved = GbkToUtf8("日志设置信息保存成功！");
+    std::atomic<bool> flooding{true};
+    std::thread host([&] {
+        while (flooding && gw.PostCode(12)) {
+        }
+    });
+    EXPECT_TRUE(WaitUntil([&] { return Count(gw.stderr_text(), saved) > 600; }, 60000));
+    // Frozen in the middle of the flood, so what was handled before the stop is known; the stop
+    // goes to the main thread, which takes it first thing when it goes on.
+    kill(gw.pid(), SIGSTOP);
+    ASSERT_TRUE(WaitUntil([&] { return AllThreadsIn(gw.pid(), 'T'); }));
+    const size_t before = Count(gw.stderr_text(), saved);
+    syscall(SYS_tgkill, gw.pid(), gw.pid(), SIGTERM);
+    kill(gw.pid(), SIGCONT);
+    const auto status = gw.Wait(10000);  // the host floods on meanwhile
+    flooding = false;
+    host.join();
+    EXPECT_EQ(status, 0);
+    EXPECT_LE(Count(gw.stderr_text(), saved), before + 1) << "host codes handled after the stop";
+}
+
 TEST(GatewayUnderLoad, AnUnreadStderrStopsNothing) {
     GatewayProcess gw;
     gw.StderrToUnreadPipe();
@@ -338,6 +375,52 @@ TEST(GatewayUnderLoad, AnUnreadStderrStopsNothing) {
         return after.find(GbkToUtf8("日志设置信息保存成功！")) != std::string::npos;
     }));
     EXPECT_NE(after.find(GbkToUtf8("条消息未能写出")), std::string::npos) << after;
+}
+
+TEST(GatewayUnderLoad, AStderrLineWrittenOnlyInPartCountsAsNotWritten) {
+    GatewayProcess gw;
+    gw.StderrToUnreadSocket();
+    gw.Start();
+    // Lines of 1.5 kB (a download for an address without a slot), so that the socket's small
+    // buffer takes some of them in part.
+    const std::string address(1500, '9');
+    gw.WriteTxt("CONN.txt", R"({"IPAddr":")" + address + R"("})");
+    const std::string line = GbkToUtf8("Zentor: 终端“" + address + "”的下载未送出（TXT/CONN.txt）：这个地址没有槽");
+    constexpr int kCodes = 200;  // fewer than the main loop takes in one turn
+    for (int i = 0; i < kCodes; ++i) ASSERT_TRUE(gw.PostCode(11));
+    // A connection is accepted after the host codes that came before it were handled.
+    auto t = gw.Connect(2);
+    ASSERT_TRUE(gw.ExpectCode(81));
+    // Every line is either whole or counted (a count goes with the whole line after it), once
+    // everything is read and one more line has carried the count of those not written.
+    const std::regex count_line(GbkToUtf8("Zentor: 另有([0-9]+)条消息未能写出"));
+    std::string out;
+    size_t whole = 0, in_counts = 0, parts = 0;
+    auto account = [&] {
+        out += gw.DrainStderr();
+        std::vector<std::string> lines;
+        for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(out.substr(at, end - at));
+        whole = in_counts = parts = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::smatch m;
+            if (lines[i] == line) ++whole;
+            else if (std::regex_match(lines[i], m, count_line) && i + 1 < lines.size() && lines[i + 1] == line)
+                in_counts += std::stoul(m[1].str());
+            else ++parts;
+        }
+        return whole + in_counts;
+    };
+    size_t posted = kCodes;
+    bool balanced = false;
+    // The last line may itself go out in part while the socket still holds earlier bytes.
+    for (int attempt = 0; attempt < 5 && !balanced; ++attempt) {
+        ASSERT_TRUE(gw.PostCode(11));
+        ++posted;
+        balanced = WaitUntil([&] { return account() == posted; }, 3000);
+    }
+    EXPECT_TRUE(balanced) << whole << " whole and " << in_counts << " counted of " << posted;
+    EXPECT_GT(parts, 0u) << "no line went out in part: nothing was shown";
 }
 
 TEST(GatewayUnderLoad, AnUnwritableConnectNoticeIsSaidOnceOnStderrAndInTheDailyLog) {

@@ -1,8 +1,10 @@
 // The real Zentor as a process at its start: what stops it (a link folder or lock file it
-// cannot use, a setting that is not a number in range), the standard descriptors it is given
-// closed, and the temporary files an earlier run left in TXT/.
+// cannot use, a setting that is not a number in range, another gateway on its exchange folder),
+// the standard descriptors it is given closed, and what an earlier run left behind (temporary
+// files in TXT/, window sockets in the link folder).
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,8 @@
 
 #include "gateway/text/gbk.h"
 #include "gateway_harness.h"
+#include "testing/plain/host_window.h"
+#include "testing/plain/loopback.h"
 
 namespace zentor::e2e {
 namespace {
@@ -152,6 +156,74 @@ TEST(GatewayStartup, TemporaryFilesOfAnEndedRunAreRemovedBeforeItServes) {
     for (const char* name : own) EXPECT_FALSE(fs::exists(gw.txt() / name)) << name;
     for (const char* name : kept) EXPECT_TRUE(fs::exists(gw.txt() / name)) << name;
     EXPECT_EQ(gw.stderr_text(), "");
+}
+
+TEST(GatewayStartup, ASecondGatewayOnTheSameExchangeFolderIsRefusedBeforeItTouchesIt) {
+    // Another link folder, by either variable, and the same port or another one.
+    struct Case {
+        const char* what;
+        bool by_runtime_dir, same_port;
+    };
+    const Case cases[] = {{"another ZENTOR_LINK_DIR, the same port", false, true},
+                          {"another XDG_RUNTIME_DIR, another port", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GatewayProcess gw;
+        gw.Start();
+        auto t = gw.Connect(2);
+        ASSERT_TRUE(gw.ExpectCode(81));
+        // What a write of the first gateway has in flight, and a file it wrote.
+        const std::string in_flight = ".T1.txt." + std::to_string(gw.pid()) + ".tmp";
+        gw.WriteTxt(in_flight, R"({"LXM":"DL","PW":"123456"})");
+        const std::string notice = ReadFile(gw.txt() / "C_CONN1.txt");
+
+        const fs::path other = gw.link_dir().parent_path() / "other";
+        fs::create_directory(other);
+        fs::permissions(other, fs::perms::owner_all, fs::perm_options::replace);
+        if (c.by_runtime_dir) {
+            gw.AddEnv("ZENTOR_LINK_DIR=");
+            gw.AddEnv("XDG_RUNTIME_DIR=" + other.string());
+        } else {
+            gw.AddEnv("ZENTOR_LINK_DIR=" + other.string());
+        }
+        if (!c.same_port) gw.AddEnv("ZENTOR_PORT=" + std::to_string(testing_support::free_loopback_port()));
+        EXPECT_EQ(gw.RunToEnd({std::to_string(GatewayProcess::kHostHandle)}), 1);
+        EXPECT_EQ(gw.stderr_text(), Line("交换文件夹" + Utf8ToGbk(gw.txt().string()) + "已由另一个网关使用"));
+
+        EXPECT_TRUE(fs::exists(gw.txt() / in_flight));
+        EXPECT_EQ(ReadFile(gw.txt() / "C_CONN1.txt"), notice);
+        EXPECT_FALSE(gw.NextMessage(50)) << "nothing is announced";
+        // The first one goes on serving.
+        ASSERT_TRUE(t.Send("LINK"));
+        EXPECT_TRUE(AwaitPayload(t, "LINK"));
+    }
+}
+
+TEST(GatewayStartup, WindowsOfKilledGatewaysAreSweptAndLiveOnesKept) {
+    GatewayProcess gw;
+    gw.Start();
+    const fs::path killed = WindowPath(gw.link_dir(), gw.gateway_handle());
+    kill(gw.pid(), SIGKILL);
+    ASSERT_TRUE(gw.Wait(10000));
+    ASSERT_TRUE(fs::exists(killed)) << "a killed gateway leaves its window";
+    // A window of a gateway's handle that somebody still listens on, and names that are no
+    // gateway's window: a host's (below the gateway handles) and a plain file.
+    const fs::path live = WindowPath(gw.link_dir(), kFirstGatewayHandle + 1);
+    const int live_fd = testing_support::open_window(live);
+    ASSERT_GE(live_fd, 0);
+    const fs::path host_window = WindowPath(gw.link_dir(), 77);
+    close(testing_support::open_window(host_window));
+    const fs::path plain = WindowPath(gw.link_dir(), kFirstGatewayHandle + 2);
+    std::ofstream(plain) << "x";
+
+    gw.Start();
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(testing_support::post_to_window(-1, live, WM_HOSTLINK, 1)) << "still reachable";
+    EXPECT_TRUE(fs::exists(host_window));
+    EXPECT_TRUE(fs::exists(plain));
+    EXPECT_TRUE(fs::exists(WindowPath(gw.link_dir(), gw.gateway_handle())));
+    close(live_fd);
 }
 
 }  // namespace
