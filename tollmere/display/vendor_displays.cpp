@@ -46,8 +46,8 @@ void CustomerDisplay::pos_f_displayer_digiwebprime(const Text& /*as_port*/, cons
                                                    const Text& as_coin) {
     nvo_external_func& gefunc = g_.efunc();
     const std::string type = as_type.value_or("");
-    const std::string coin = as_coin.value_or("");
-    const std::string count = blanks(10) + as_cnt.value_or("");
+    const std::string coin = printable(as_coin.value_or(""));
+    const std::string count = blanks(10) + printable(as_cnt.value_or(""));
     if (type == "C") {
         gefunc.connectlcd();
         gefunc.setbl(1);
