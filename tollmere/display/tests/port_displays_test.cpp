@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "tollmere/base/charset.h"
 #include "tollmere/display/tests/display_fixture.h"
 
 namespace tollmere {
@@ -159,6 +160,15 @@ TEST(VendorDisplays, WebPrimeCommands) {
     f.pos_f_displayer_digiwebprime(Text(), Text(), T("D"), Text());
     EXPECT_EQ(c.log(), lines({"DisConnectLCD"}));
     EXPECT_EQ(c.boxes.boxes().size(), 0u);
+}
+
+// An amount sent while the library's device is not connected is lost; one line says so.
+TEST(VendorDisplays, WebPrimeNotConnectedSaysSoInOneLine) {
+    DisplayContext c;
+    ::testing::internal::CaptureStderr();
+    c.gfunc().pos_f_displayer_digiwebprime(Text(), T("1"), T("1"), T("3"));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "tollmere: " + gbk_to_utf8("客显DIGI-WEBPRIME的设备(设备映射的WEBPRIME)未连接,未显示") + "\n");
 }
 
 }  // namespace
