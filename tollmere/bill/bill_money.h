@@ -1,8 +1,9 @@
 // The money of a bill that the pre-bill puts on the slip: service charge, minimum-charge
 // shortfall, gift vouchers and small change. Each reads the restaurant database through sqlca
 // and the system parameters through gfunc, changes nothing and keeps no state; a host may call
-// them by name, and the pre-bill calls them through a BillReads that tells whether one of their
-// reads failed. Bill scope: "2" all open tables of the bill, anything else one table (the gift
+// them by name (the Globals& forms), and finds the first read that failed left in sqlca after
+// the call (SQLCode -1, the database's text); the pre-bill calls them through a BillReads that
+// tells whether one of their reads failed. Bill scope: "2" all open tables of the bill, anything else one table (the gift
 // vouchers test "1" for one table instead). Amounts have four decimal places; NULL operands
 // give NULL as the runtime's arithmetic does.
 #pragma once

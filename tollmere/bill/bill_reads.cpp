@@ -1,6 +1,7 @@
 #include "tollmere/bill/bill_reads.h"
 
 #include "tollmere/database/cursor.h"
+#include "tollmere/database/transaction.h"
 #include "tollmere/datawindow/datastore.h"
 #include "tollmere/frame/gf_get_sysparm.h"
 #include "tollmere/frame/globals.h"
@@ -11,25 +12,27 @@ BillReads::BillReads(Globals& globals) : g(globals), sqlca(globals.sqlca) {}
 
 Text BillReads::parameter(const char* key, const char* fallback) {
     const SysparmRead got = gf_get_sysparm(g, Text(std::string(key)), Text(std::string(fallback)));
-    check(got.read);
+    note(got.read);
     return got.value;
 }
 
-const SqlResult& BillReads::select_into(const std::string& sql, const std::vector<Value>& params,
-                                        std::initializer_list<Into> into) {
-    last_ = sqlca.select_into(sql, params, into);
-    return check(last_);
+SqlResult BillReads::select_into(const std::string& sql, const std::vector<Value>& params,
+                                 std::initializer_list<Into> into) {
+    return check(sqlca.select_into(sql, params, into));
 }
 
-const SqlResult& BillReads::query(const std::string& sql, const std::vector<Value>& params,
-                                  std::vector<std::vector<Value>>& rows) {
-    last_ = sqlca.query(sql, params, rows);
-    return check(last_);
+SqlResult BillReads::query(const std::string& sql, const std::vector<Value>& params,
+                           std::vector<std::vector<Value>>& rows) {
+    return check(sqlca.query(sql, params, rows));
 }
 
-const SqlResult& BillReads::check(const SqlResult& result) {
-    if (result.failed() && !first_failure_) first_failure_ = result.error;
+SqlResult BillReads::check(const SqlResult& result) {
+    note(result);
     return result;
+}
+
+void BillReads::note(const SqlResult& result) {
+    if (result.failed() && !first_failure_) first_failure_ = result.error;
 }
 
 long BillReads::check_retrieve(long rows, const DataStore& store) {
@@ -39,9 +42,13 @@ long BillReads::check_retrieve(long rows, const DataStore& store) {
 
 void BillReads::for_each_row(Cursor& cursor, const std::vector<Value>& params, std::initializer_list<Into> into,
                              const std::function<void()>& each) {
-    check(cursor.open(params));
+    note(cursor.open(params));
     while (check(cursor.fetch(into)).ok()) each();
-    if (cursor.is_open()) check(cursor.close());
+    if (cursor.is_open()) note(cursor.close());
+}
+
+void BillReads::leave_failure_for_host() const {
+    if (first_failure_) (void)sqlca.note_failure(*first_failure_);
 }
 
 Failure BillReads::failure(const std::string& text) const { return {text + first_failure_.value_or("")}; }

@@ -33,15 +33,12 @@ public:
     // A system parameter, or the fallback when it has no row (or its read failed, which is
     // looked at as every read is).
     Text parameter(const char* key, const char* fallback);
-    // sqlca's, looked at; what the statement came to stays readable until the next read (a
-    // caller that only needs the first failure may leave it to failed()).
-    const SqlResult& select_into(const std::string& sql, const std::vector<Value>& params,
-                                 std::initializer_list<Into> into);
-    const SqlResult& query(const std::string& sql, const std::vector<Value>& params,
-                           std::vector<std::vector<Value>>& rows);
-    // The result of any other statement (a cursor's open, fetch or close): failed() keeps its
-    // text. Returns it.
-    const SqlResult& check(const SqlResult& result);
+    // sqlca's, looked at and handed back: the caller decides from its own copy (a later read
+    // cannot change it), or leaves a failure to failed().
+    SqlResult select_into(const std::string& sql, const std::vector<Value>& params, std::initializer_list<Into> into);
+    SqlResult query(const std::string& sql, const std::vector<Value>& params, std::vector<std::vector<Value>>& rows);
+    // The result of any other statement (a server-time read, say): failed() keeps its text.
+    SqlResult check(const SqlResult& result);
     // A DataStore's retrieve: below 0 it failed, with the DataStore's text. Returns the rows.
     long check_retrieve(long rows, const DataStore& store);
     // Opens the cursor, runs `each` after every row it fetches into `into` and closes it, every
@@ -50,14 +47,29 @@ public:
                       const std::function<void()>& each);
 
     bool failed() const { return first_failure_.has_value(); }
+    // Leaves the first failure in sqlca (SQLCode -1, the database's text) for a host that
+    // called a bill routine by name: the routine's numeric answer cannot tell it, and the
+    // statement that ran last (a cursor's close) would otherwise leave SQLCode 0.
+    void leave_failure_for_host() const;
     // `text` followed by the first failure's text.
     Failure failure(const std::string& text) const;
     // Done, or the failure with `text` in front.
     Outcome<> outcome(const std::string& text) const;
 
 private:
-    SqlResult last_;
+    void note(const SqlResult& result);
+
     std::optional<std::string> first_failure_;
 };
+
+// A bill routine called by a host: `routine` reads through one BillReads, and the first of
+// its reads that failed is left in sqlca; the routine's own answer is returned unchanged.
+template <class Routine>
+auto for_host(Globals& g, Routine&& routine) {
+    BillReads reads(g);
+    auto answer = routine(reads);
+    reads.leave_failure_for_host();
+    return answer;
+}
 
 }  // namespace tollmere

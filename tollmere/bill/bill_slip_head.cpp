@@ -130,9 +130,12 @@ void add_kind(BillReads& reads, SlipRows& rows, int ai_type, const Text& as_bill
         kind = "结  账  单";
     } else if (is_pre_bill(ai_type)) {
         Nullable<std::int64_t> count;
-        if (!rows.count_later)
-            reads.select_into("Select int_print from mesk_u_table where ch_billno = ? and ch_tableno = ?",
-                              {Value(as_billno), Value(as_tableno)}, {count});
+        // No row, or a failed read (which ends the head), leaves the count unknown.
+        if (!rows.count_later &&
+            !reads.select_into("Select int_print from mesk_u_table where ch_billno = ? and ch_tableno = ?",
+                               {Value(as_billno), Value(as_tableno)}, {count})
+                 .ok())
+            count = {};
         kind = pre_bill_kind(long(count.value_or(0)));
     } else if (ai_type == kReprintedSettlementSlip) {
         kind = "补打结账单";
@@ -152,7 +155,7 @@ void add_header_cells(BillReads& reads, SlipRows& rows, int ai_type, const st_or
     std::string waiter, memo;
     std::int64_t persons = 1;
     Nullable<std::int64_t> minutes;
-    const SqlResult& found = reads.select_into(
+    const SqlResult found = reads.select_into(
         "Select IsNull ( vch_waiter , '' ) , IsNull ( int_person , 1 ) , datediff ( mi , dt_operdate , ? ) , "
         "IsNull ( vch_memo , '' ) from mesk_u_table where ch_billno = ? and ch_tableno = ?",
         {Value(ast_print.adt_datetime), Value(as_billno), Value(as_tableno)}, {waiter, persons, minutes, memo});

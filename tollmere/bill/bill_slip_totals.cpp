@@ -121,13 +121,21 @@ void payments(BillReads& reads, SlipRows& rows, const Text& as_payno) {
         if (voucher.is_null() || trim(voucher.value()).empty()) return;
         if (is_exactly(mode, kMemberCreditMode) || is_exactly(mode, kMemberCardMode)) {
             const bool head_office = is_exactly(hqflag, kHeadOfficeMember);
+            // A member without a row shows no name, and an account without one keeps the payment's
+            // own balance and points; a failed read ends the slip through reads.failed().
             std::string member;
-            reads.select_into(std::string("Select IsNull ( vch_member , vch_memberno ) from ") +
-                                  (head_office ? "t_mhq_member" : "t_m_member") + " where vch_memberno = ?",
-                              {Value(voucher)}, {member});
-            reads.select_into(std::string("Select IsNull ( num_amount , 0 ) , IsNull ( num_point , 0 ) from ") +
-                                  (head_office ? "t_mhq_curamount" : "t_m_curamount") + " where vch_memberno = ?",
-                              {Value(voucher)}, {remain, points});
+            if (!reads
+                     .select_into(std::string("Select IsNull ( vch_member , vch_memberno ) from ") +
+                                      (head_office ? "t_mhq_member" : "t_m_member") + " where vch_memberno = ?",
+                                  {Value(voucher)}, {member})
+                     .ok())
+                member.clear();
+            if (reads
+                    .select_into(std::string("Select IsNull ( num_amount , 0 ) , IsNull ( num_point , 0 ) from ") +
+                                     (head_office ? "t_mhq_curamount" : "t_m_curamount") + " where vch_memberno = ?",
+                                 {Value(voucher)}, {remain, points})
+                    .failed())
+                return;
             rows.add(Text((is_exactly(mode, kMemberCreditMode) ? "可挂账额:" : "充值卡余额:") + slip_money(remain) + "  积分:" +
                           slip_money(points)));
             rows.add(Text("会员:" + member + "(" + voucher.value() + ")"));

@@ -46,9 +46,10 @@ std::string scope_condition(const Text& billno, const Text& tableno, const Text&
 
 std::string f_ord_get_bill_sql(Globals& g, const Text& as_billno, const Text& as_tableno, const Text& as_type,
                                const Text& as_payno) {
-    BillReads reads(g);
-    SlipSettings settings;
-    return f_ord_get_bill_sql(reads, settings, as_billno, as_tableno, as_type, as_payno);
+    return for_host(g, [&](BillReads& reads) {
+        SlipSettings settings;
+        return f_ord_get_bill_sql(reads, settings, as_billno, as_tableno, as_type, as_payno);
+    });
 }
 
 std::string f_ord_get_bill_sql(BillReads& reads, SlipSettings& settings, const Text& as_billno,

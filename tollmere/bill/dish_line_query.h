@@ -16,6 +16,7 @@ class BillReads;
 class Globals;
 class SlipSettings;
 
+// A read of the switches that failed is left in sqlca (SQLCode -1, the database's text).
 std::string f_ord_get_bill_sql(Globals& g, const Text& as_billno, const Text& as_tableno, const Text& as_type,
                                const Text& as_payno);
 // The same within a slip: the reads of the switches looked at by `reads`, and the settings the

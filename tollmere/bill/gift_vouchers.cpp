@@ -33,8 +33,7 @@ std::int64_t floor_quotient(Decimal a, Decimal b) {
 
 Nullable<Decimal> f_ord_ub_giftamount(Globals& g, const Text& as_billno, const Text& as_tableno,
                                       const Text& as_type) {
-    BillReads reads(g);
-    return f_ord_ub_giftamount(reads, as_billno, as_tableno, as_type);
+    return for_host(g, [&](BillReads& reads) { return f_ord_ub_giftamount(reads, as_billno, as_tableno, as_type); });
 }
 
 Nullable<Decimal> f_ord_ub_giftamount(BillReads& reads, const Text& as_billno, const Text& as_tableno,

@@ -35,8 +35,7 @@ const char* const kRule =
 }  // namespace
 
 Nullable<Decimal> f_ord_ub_lowcost(Globals& g, const Text& as_billno, const Text& as_tableno, const Text& as_type) {
-    BillReads reads(g);
-    return f_ord_ub_lowcost(reads, as_billno, as_tableno, as_type);
+    return for_host(g, [&](BillReads& reads) { return f_ord_ub_lowcost(reads, as_billno, as_tableno, as_type); });
 }
 
 Nullable<Decimal> f_ord_ub_lowcost(BillReads& reads, const Text& as_billno, const Text& as_tableno,
@@ -45,7 +44,8 @@ Nullable<Decimal> f_ord_ub_lowcost(BillReads& reads, const Text& as_billno, cons
     const Text pattern = tables_pattern(as_type, as_tableno);
 
     Amount counting = Decimal();
-    reads.select_into(kCounting, {Value(as_billno), Value(pattern)}, {counting});
+    if (!reads.select_into(kCounting, {Value(as_billno), Value(pattern)}, {counting}).ok())
+        counting = Decimal();  // a failed sum counts nothing; reads.failed() tells it
 
     Amount minimum = Decimal();
     Cursor tables(sqlca, kTables);

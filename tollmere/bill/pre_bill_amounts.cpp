@@ -24,7 +24,8 @@ using Amount = Nullable<Decimal>;
 
 Amount read_amount(BillReads& reads, const std::string& sql, const std::vector<Value>& params) {
     Amount amount = Decimal();
-    reads.select_into(sql, params, {amount});
+    // No row is 0; a failed read is 0 too, and reads.failed() tells it.
+    if (!reads.select_into(sql, params, {amount}).ok()) return Decimal();
     return amount;
 }
 
@@ -39,9 +40,11 @@ Amount deposit(BillReads& reads, bool whole_bill, const Text& as_billno, const T
                                           "ch_billno = ? and ch_payno is null and ch_state = '1'",
                                           {Value(as_billno)});
     std::int64_t others = 0;
-    reads.select_into("Select count ( * ) from mesk_u_table where ch_billno = ? and ch_state = '1' and "
-                      "ch_payno is null and ch_tableno <> ?",
-                      {Value(as_billno), Value(as_tableno)}, {others});
+    if (!reads.select_into("Select count ( * ) from mesk_u_table where ch_billno = ? and ch_state = '1' and "
+                           "ch_payno is null and ch_tableno <> ?",
+                           {Value(as_billno), Value(as_tableno)}, {others})
+             .ok())
+        others = 0;  // a failed count is told by reads.failed()
     return (others == 0 ? bill_deposit : Amount(Decimal())) +
            read_amount(reads,
                        "Select IsNull ( num_deposit , 0 ) from mesk_u_table where ch_billno = ? and "
@@ -62,10 +65,12 @@ Outcome<PreBillFigures> gather_pre_bill(Globals& g, DataStore& lines, const Text
 
     std::int64_t open_tables = 0;
     Text table_name;
-    reads.select_into("Select count ( * ) , max ( vch_tablename ) from mesk_bt_table where ch_billno = ? and "
-                      "ch_state <> 'Y'",
-                      {Value(as_billno)}, {open_tables, table_name});
-    if (reads.failed()) return reads.failure("读取餐桌状态失败!");
+    if (reads
+            .select_into("Select count ( * ) , max ( vch_tablename ) from mesk_bt_table where ch_billno = ? and "
+                         "ch_state <> 'Y'",
+                         {Value(as_billno)}, {open_tables, table_name})
+            .failed())
+        return reads.failure("读取餐桌状态失败!");
     PreBillFigures figures;
     figures.whole_bill = open_tables > 1;
     const bool whole_bill = figures.whole_bill;
@@ -111,8 +116,8 @@ Outcome<PreBillFigures> gather_pre_bill(Globals& g, DataStore& lines, const Text
     bill.gift = f_ord_ub_giftamount(reads, as_billno, as_tableno, scope);
     if (reads.failed()) return reads.failure("计算礼券失败!");
     bill.adt_datetime = DateTime();
-    reads.check(g.func().read_server_time(bill.adt_datetime));
-    if (reads.failed()) return reads.failure("读取服务器时间失败!");
+    if (reads.check(g.func().read_server_time(bill.adt_datetime)).failed())
+        return reads.failure("读取服务器时间失败!");
     return figures;
 }
 

@@ -90,8 +90,7 @@ Amount times(const Amount& amount, Wide count) {
 
 Nullable<Decimal> f_ord_ub_get_service(Globals& g, const Text& as_billno, const Text& as_tableno,
                                        const Text& as_type) {
-    BillReads reads(g);
-    return f_ord_ub_get_service(reads, as_billno, as_tableno, as_type);
+    return for_host(g, [&](BillReads& reads) { return f_ord_ub_get_service(reads, as_billno, as_tableno, as_type); });
 }
 
 Nullable<Decimal> f_ord_ub_get_service(BillReads& reads, const Text& as_billno, const Text& as_tableno,
@@ -106,7 +105,7 @@ Nullable<Decimal> f_ord_ub_get_service(BillReads& reads, const Text& as_billno, 
     reads.for_each_row(tables, {Value(as_billno), Value(pattern)}, {tableno, minutes}, [&] {
         Amount table = Decimal();
         ServiceRule rule;
-        const SqlResult& found = reads.select_into(
+        const SqlResult found = reads.select_into(
             kRule, {Value(tableno)},
             {rule.mode, rule.begin_time, rule.start_minute, rule.start_amount, rule.unit_minute, rule.unit_amount,
              rule.over, rule.serviceflag, rule.rate, rule.ration, rule.max_service});
@@ -128,8 +127,10 @@ Nullable<Decimal> f_ord_ub_get_service(BillReads& reads, const Text& as_billno, 
             } else if (is_exactly(rule.mode, kRateOnConsumption) || is_exactly(rule.mode, kRateOnServiceDishes)) {
                 Amount consumption = Decimal();
                 const bool service_dishes = is_exactly(rule.mode, kRateOnServiceDishes);
-                reads.select_into(consumption_sql(service_dishes, is_exactly(rule.serviceflag, "Y")),
-                                  {Value(as_billno), Value(tableno)}, {consumption});
+                if (!reads.select_into(consumption_sql(service_dishes, is_exactly(rule.serviceflag, "Y")),
+                                       {Value(as_billno), Value(tableno)}, {consumption})
+                         .ok())
+                    consumption = Decimal();  // a failed sum counts nothing; reads.failed() tells it
                 const Amount rate =
                     rule.rate.is_null() ? Amount() : Amount(Decimal(static_cast<long long>(*rule.rate)));
                 table = consumption * rate * Amount(Decimal::from_units(100));  // x rate x 0.01

@@ -25,8 +25,7 @@ Decimal remainder(Decimal a, int whole) { return Decimal::from_units(a.units() %
 }  // namespace
 
 Nullable<Decimal> f_ord_ub_blotout(Globals& g, const Nullable<Decimal>& adec_amount) {
-    BillReads reads(g);
-    return f_ord_ub_blotout(reads, adec_amount);
+    return for_host(g, [&](BillReads& reads) { return f_ord_ub_blotout(reads, adec_amount); });
 }
 
 Nullable<Decimal> f_ord_ub_blotout(BillReads& reads, const Nullable<Decimal>& adec_amount) {

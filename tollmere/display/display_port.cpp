@@ -1,5 +1,8 @@
 #include "tollmere/display/display_port.h"
 
+#include <iostream>
+
+#include "tollmere/base/charset.h"
 #include "tollmere/base/text.h"
 #include "tollmere/frame/customer_display.h"
 #include "tollmere/frame/globals.h"
@@ -9,6 +12,8 @@
 #include "tollmere/system/win32.h"
 
 namespace tollmere {
+
+void tell_display_dark(const std::string& what) { std::cerr << "tollmere: " << gbk_to_utf8(what) << std::endl; }
 
 std::optional<std::string> display_port_name(const n_global& gvar, bool trimmed) {
     std::string name = upper(gvar.gs_custdisp);
@@ -35,6 +40,7 @@ DisplayPort::DisplayPort(Globals& g, const std::string& name, FailedOpen rule, s
             writable_ = paced_ = true;
         }
     }
+    if (!writable_) tell_display_dark("客显端口" + name + "无法打开,未显示");
 }
 
 DisplayPort::~DisplayPort() {

@@ -3,8 +3,9 @@
 // with "COM", else the driver does nothing; the port is opened exclusively through gefunc,
 // each command is one WriteFile call of its whole length (an empty command is a write of 0
 // bytes), a pause is a pos_f_delay busy wait with the port still open, and the port is closed
-// when the object goes, on every way out. Nothing is reported; a write's result is there for
-// the one driver that tells of a failed write.
+// when the object goes, on every way out. A port that cannot be opened (and no held handle
+// stands in) is told in one stderr line; a write's result is there for the one driver that
+// tells of a failed write.
 //
 //     const auto name = display_port_name(gvar);        // the "COM" gate
 //     if (!name) return;
@@ -40,6 +41,10 @@ enum class FailedOpen {
     // whose own open meets the port their initialiser holds).
     kUseHeldHandle,
 };
+
+// A display that gets nothing says so in one stderr line ("tollmere: " and the GBK text
+// `what`, as UTF-8), so a display that stays dark can be traced; no box stops the front desk.
+void tell_display_dark(const std::string& what);
 
 // The port name when gvar.gs_custdisp, upper-cased, begins with "COM"; nothing otherwise.
 // `trimmed`: blanks around the setting are removed after upper-casing (one driver does so).

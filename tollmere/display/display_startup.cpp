@@ -1,12 +1,15 @@
 // The customer-display start-up: the configured model's port set-up, then its greeting,
 // both read from the model table. The greeting runs whatever the set-up did; each driver
-// decides for itself whether its display can be reached.
+// decides for itself whether its display can be reached. A model name the table does not
+// know, and a set-up that leaves the display without its port, are told in one stderr line
+// each: the drivers then stay silent, as they do for a desk without a display.
 #include "tollmere/frame/customer_display.h"
 
 #include <string>
 
 #include "tollmere/base/text.h"
 #include "tollmere/display/display_models.h"
+#include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
@@ -30,6 +33,13 @@ void platform_setup(Globals& g, std::int16_t baud) {
         gefunc.runwait("mode.com " + gvar.gs_custdisp + " " + number_text(baud) + ",n,8,1", 0);
 }
 
+// A port the set-up cannot make a serial line of (a device that is no serial line, or a plain
+// file) leaves the setting "NONE", after which every driver call is silent.
+void tell_serial_setup_failed(Globals& g, const std::string& port, std::int16_t baud) {
+    tell_display_dark("客显" + g.var().gs_custdisp_type + "的端口" + port + "无法设为" + number_text(baud) +
+                      "波特的串口(无法打开或不是串口设备),客显不显示");
+}
+
 void set_up_port(Globals& g, CustomerDisplay& self, PortSetup setup) {
     n_global& gvar = g.var();
     nvo_external_func& gefunc = g.efunc();
@@ -41,9 +51,11 @@ void set_up_port(Globals& g, CustomerDisplay& self, PortSetup setup) {
         case PortSetup::kHelper2400: gefunc.com_init(com_port_number(port), 2400); break;
         case PortSetup::kInitPort9600:
             gvar.gs_custdisp = init_port(g, T(port), 9600, 8, 0, 1).value_or("NONE");
+            if (upper(gvar.gs_custdisp) == "NONE") tell_serial_setup_failed(g, port, 9600);
             break;
         case PortSetup::kPosInitPort2400:
             gvar.gs_custdisp = pos_init_port(g, T(port), 2400, 8, 0, 1).value_or("NONE");
+            if (upper(gvar.gs_custdisp) == "NONE") tell_serial_setup_failed(g, port, 2400);
             break;
         case PortSetup::kBa63Driver: self.pos_f_displayer_wincor_ba63(T("0.00")); break;
         case PortSetup::kFixedCom5: gvar.gs_custdisp = "COM5"; break;
@@ -118,6 +130,8 @@ void greet(Globals& g, CustomerDisplay& self, const GreetingStep& s) {
 void CustomerDisplay::pos_f_init_cust() {
     n_global& gvar = g_.var();
     const DisplayModel& model = display_model(gvar.gs_custdisp_type);
+    if (model.name.empty() && upper(trim(gvar.gs_custdisp_type)) != "NONE" && !trim(gvar.gs_custdisp_type).empty())
+        tell_display_dark("客显型号\"" + gvar.gs_custdisp_type + "\"未知: 端口按9600设置,没有欢迎画面(型号见README)");
     if (upper(gvar.gs_custdisp) == "NONE") {
         if (upper(gvar.gs_custdisp_type) == kDeviceFileModel) pos_f_cust_init();
     } else {

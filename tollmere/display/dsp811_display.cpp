@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tollmere/base/printable_text.h"
 #include "tollmere/base/text.h"
 #include "tollmere/display/amount_gate.h"
 #include "tollmere/display/display_port.h"
@@ -24,11 +25,12 @@ char display_code(char c) {
 
 void CustomerDisplay::pos_f_glky_custdisp(const Text& outputstr) {
     const auto name = display_port_name(g_.var());
-    if (!name || !amount_fits(outputstr)) return;
+    const Text amount = printable(outputstr);  // a control byte takes a blank's place, before the trim
+    if (!name || !amount_fits(amount)) return;
     std::string command = "\x1b\x51\x41";
     // A NULL amount has no positions at all: the display gets the bare command.
-    if (!outputstr.is_null()) {
-        const std::string s = trim(outputstr.value());
+    if (!amount.is_null()) {
+        const std::string s = trim(amount.value());
         if (s.empty()) {
             command += fill(kBlank, 11);
         } else {

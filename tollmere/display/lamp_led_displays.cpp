@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "tollmere/base/printable_text.h"
 #include "tollmere/base/text.h"
 #include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
@@ -66,10 +67,14 @@ void show(Globals& g, const LampModel& model, const Text& as_outstring, const Nu
 
     std::span<const Step> steps = model.null_flag;
     if (flag) steps = *flag > 4 ? std::span<const Step>(model.raw_mode) : std::span<const Step>(model.number_mode);
+    const bool shows_number = std::ranges::find(steps, S::Number) != steps.end();
+    // The number is a host's text, whose control bytes show as blanks; the raw mode carries the
+    // caller's own commands and keeps them.
+    if (shows_number) text = printable(text);
     if (model.trims_and_checks_number) {
         text = trim(text);
         // A value that is no number is not shown at all: the port is not even opened.
-        if (std::ranges::find(steps, S::Number) != steps.end() && !is_number(text)) return;
+        if (shows_number && !is_number(text)) return;
     }
     const bool lamp = flag && *flag >= 0 && *flag <= 4;
 

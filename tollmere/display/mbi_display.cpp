@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tollmere/base/printable_text.h"
 #include "tollmere/base/text.h"
 #include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
@@ -37,7 +38,7 @@ void CustomerDisplay::pos_f_custdisp_line(const Nullable<std::int16_t>& ai_row,
 
 void CustomerDisplay::pos_f_mbi_custdisp(const Text& outputstr) {
     if (outputstr.is_null()) return;
-    write_one(g_, Text("~S" + outputstr.value() + "~"));
+    write_one(g_, Text("~S" + printable(outputstr.value()) + "~"));
 }
 
 }  // namespace tollmere

@@ -42,8 +42,9 @@ std::string esc_q(char line, const std::string& text) { return std::string("\x1b
 }  // namespace
 
 void CustomerDisplay::pos_f_diy_custdisp(const Text& outputstr, const Nullable<bool>& ab_total) {
-    if (!serial_display_configured(g_.var()) || !amount_fits(outputstr)) return;
-    const std::string frame = led_positions(outputstr.value_or("")) + (is_true(ab_total) ? "\xff\x01" : "\x01\xff");
+    const Text amount = printable(outputstr);
+    if (!serial_display_configured(g_.var()) || !amount_fits(amount)) return;
+    const std::string frame = led_positions(amount.value_or("")) + (is_true(ab_total) ? "\xff\x01" : "\x01\xff");
     pos_f_delay(20);
     send_display_frame(g_, frame, 14, SendFailure::kReport);
 }

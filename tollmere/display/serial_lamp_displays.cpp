@@ -37,7 +37,7 @@ void CustomerDisplay::pos_f_custdisp_vfd8c(const Text& as_str) {
 
 void CustomerDisplay::pos_f_displayer_314led(const Text& outputstr) {
     if (!serial_display_configured(g_.var())) return;
-    send_display_frame(g_, esc_q_a(trim(outputstr.value_or(""))), kOwnLength, SendFailure::kReport);
+    send_display_frame(g_, esc_q_a(trim(printable(outputstr.value_or("")))), kOwnLength, SendFailure::kReport);
 }
 
 void CustomerDisplay::pos_f_sunkey_chinese(const Nullable<std::int16_t>& ai_mode,
@@ -66,7 +66,7 @@ void CustomerDisplay::of_displayer_ic851(const Text& as_output, const Nullable<s
     }
     // Right-aligned in 11 positions; a longer amount keeps its end, and half a double-byte
     // character at the cut gives way to a blank.
-    const std::string tail = right_whole(blanks(11) + trim(as_output.value_or("")), 11);
+    const std::string tail = right_whole(blanks(11) + trim(printable(as_output.value_or(""))), 11);
     send_display_frame(g_, esc_q_a(blanks(11 - len(tail)) + tail), kOwnLength, SendFailure::kSilent);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tollmere/base/text.h"
+#include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
@@ -18,6 +19,8 @@ bool send_display_frame(Globals& g, const std::string& frame, std::int32_t lengt
     const bool sent = g.efunc().com_send(buffer, lens);
     if (!sent && on_failure == SendFailure::kReport)
         g.runtime().message_box(g.var().apptitle, "客显数据传送错误，建议重新启动。");
+    else if (!sent)
+        tell_display_dark("客显端口" + g.var().gs_custdisp + "的串口库未送出数据,未显示");
     return sent;
 }
 

@@ -4,7 +4,8 @@
 // name goes nowhere: the gate only decides). Each frame is one gefunc.com_send of at least the
 // driver's length: a shorter frame is followed by NUL bytes up to it, a longer one goes out
 // whole with its own length, so no frame is ever cut. A failed send, where the driver reports
-// it, shows "客显数据传送错误，建议重新启动。" titled gvar.apptitle; nothing is retried.
+// it, shows "客显数据传送错误，建议重新启动。" titled gvar.apptitle, elsewhere one stderr line;
+// nothing is retried.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 
 #include "tollmere/base/printable_text.h"
 #include "tollmere/base/text.h"
+#include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
@@ -46,20 +47,26 @@ void CustomerDisplay::pos_f_displayer_digiwebprime(const Text& /*as_port*/, cons
                                                    const Text& as_coin) {
     nvo_external_func& gefunc = g_.efunc();
     const std::string type = as_type.value_or("");
-    const std::string coin = as_coin.value_or("");
-    const std::string count = blanks(10) + as_cnt.value_or("");
+    const std::string coin = printable(as_coin.value_or(""));
+    const std::string count = blanks(10) + printable(as_cnt.value_or(""));
+    // The library answers 0 while its device is not connected (none mapped, or it failed to
+    // open): the amount is then lost, and one line says so.
+    auto shown = [](std::int32_t sent) {
+        if (sent == 0) tell_display_dark("客显DIGI-WEBPRIME的设备(设备映射的WEBPRIME)未连接,未显示");
+    };
     if (type == "C") {
-        gefunc.connectlcd();
+        const std::int32_t connected = gefunc.connectlcd();
         gefunc.setbl(1);
-        gefunc.senddatatolcd("--欢迎光临--", "", "", "", "", "");
+        const std::int32_t greeted = gefunc.senddatatolcd("--欢迎光临--", "", "", "", "", "");
+        shown(connected == 0 ? 0 : greeted);
     } else if (type == "D") {
         gefunc.disconnectlcd();
     } else if (type == "1") {
-        gefunc.senddatatolcd("", "", "应收 " + coin, count, "", "");
+        shown(gefunc.senddatatolcd("", "", "应收 " + coin, count, "", ""));
     } else if (type == "2") {
-        gefunc.senddatatolcd("", "", "", "", "找零 " + coin, count);
+        shown(gefunc.senddatatolcd("", "", "", "", "找零 " + coin, count));
     } else if (type == "3") {
-        gefunc.senddatatolcd("", "", "金额 " + coin, count, "", "");
+        shown(gefunc.senddatatolcd("", "", "金额 " + coin, count, "", ""));
     }
 }
 

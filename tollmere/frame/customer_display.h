@@ -1,6 +1,6 @@
 // The customer displays: the start-up of the configured model and one driver routine per
-// model. No routine reports to its caller: a display that cannot be reached gets nothing, and
-// only the drivers named so show a message box. Every driver acts only while gvar.gs_custdisp,
+// model. No routine reports to its caller: a display that cannot be reached gets nothing and
+// one stderr line says so, and only the drivers named so show a message box. Every driver acts only while gvar.gs_custdisp,
 // upper-cased, begins with "COM", unless its comment says otherwise. The object holds nothing
 // but its context: the state (port setting, model, held handle) is gvar's. The start-up reaches
 // only its models' set-up and greeting; hosts call the drivers through gfunc, which is a

@@ -253,6 +253,36 @@ TEST(GiftVouchers, EveryVoucherRateEarnsItsShareAndLargeQuotientsStayWhole) {
     EXPECT_EQ(shown(tollmere::f_ord_ub_giftamount(ctx.g, Text("B1"), Text("T1"), Text("2"))), "NULL");
 }
 
+// A host reads the failure of a money routine's read from sqlca: the routine answers as it
+// always has (a table without its rule charges nothing), and SQLCode -1 with the database's
+// text tells that answer from a bill with no charge, whatever statement ran after the failure.
+TEST(BillMoney, AFailedReadIsLeftInSqlcaForTheHost) {
+    struct Case {
+        const char* what;
+        const char* sql;
+        Nullable<Decimal> (*routine)(tollmere::Globals&, const Text&, const Text&, const Text&);
+        const char* answer;
+        const char* error;
+    };
+    const Case cases[] = {
+        // A file written by another program need not hold the schema's checks.
+        {"a text as minimum charge",
+         "pragma ignore_check_constraints = 1; update mesk_bt_table_type set num_lowcost = 'abc'",
+         tollmere::f_ord_ub_lowcost,
+         "0", "转换失败:'abc'不是数字"},
+        {"the rule table gone", "drop table mesk_bt_table_type", tollmere::f_ord_ub_get_service, "0",
+         "no such table: mesk_bt_table_type"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bill_test::BillContext ctx;
+        ctx.sql(c.sql);
+        EXPECT_EQ(shown(c.routine(ctx.g, Text("B001"), Text("A01"), Text("1"))), c.answer);
+        EXPECT_EQ(ctx.g.sqlca.SQLCode, -1);
+        EXPECT_NE(ctx.g.sqlca.SQLErrText.find(c.error), std::string::npos) << ctx.g.sqlca.SQLErrText;
+    }
+}
+
 TEST(BillMoney, DemoTableA01) {
     bill_test::BillContext ctx;
     EXPECT_EQ(shown(tollmere::f_ord_ub_get_service(ctx.g, Text("B001"), Text("A01"), Text("1"))), "6.96");

@@ -6,13 +6,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "testing/plain/scoped_env.h"
 #include "testing/tollmere/database/faulty_sql_backend.h"
+#include "tollmere/bill/bill_money.h"
 #include "tollmere/bill/bill_slip.h"
+#include "tollmere/bill/dish_line_query.h"
 #include "tollmere/bill/terminal_printer_editor.h"
 #include "tollmere/bill/tests/bill_fixture.h"
 #include "tollmere/bill/w_tollmere.h"
@@ -171,6 +174,41 @@ TEST(SettlementSlipFaults, EveryFailedReadPrintsTheSameSlipOrNothing) {
         SCOPED_TRACE("operation " + std::to_string(n) + ": " + run.plan->log[n - 1]);
         EXPECT_NE(result.find(runtime_test::kInjectedFault), std::string::npos) << result;
         EXPECT_EQ(bytes, "");
+    }
+}
+
+// The money routines a host calls by name read only; every read that fails, wherever it stands
+// on the routine's road, is still in sqlca when the routine returns (SQLCode -1 and the
+// database's text), though later statements (a cursor's close) succeeded.
+TEST(HostMoneyFaults, EveryFailedOperationIsLeftInSqlca) {
+    using tollmere::Text;
+    const Text bill("B001"), table("A01"), one_table("1");
+    auto shown = [](const tollmere::Nullable<tollmere::Decimal>& d) { return d.is_null() ? "NULL" : d.value().text(); };
+    const struct {
+        const char* name;
+        std::function<std::string(tollmere::Globals&)> call;
+    } routines[] = {
+        {"f_ord_ub_get_service", [&](tollmere::Globals& g) { return shown(tollmere::f_ord_ub_get_service(g, bill, table, one_table)); }},
+        {"f_ord_ub_lowcost", [&](tollmere::Globals& g) { return shown(tollmere::f_ord_ub_lowcost(g, bill, table, one_table)); }},
+        {"f_ord_ub_giftamount", [&](tollmere::Globals& g) { return shown(tollmere::f_ord_ub_giftamount(g, bill, table, one_table)); }},
+        {"f_ord_ub_blotout", [&](tollmere::Globals& g) { return shown(tollmere::f_ord_ub_blotout(g, *tollmere::Decimal::parse("56.96"))); }},
+        {"f_ord_get_bill_sql", [&](tollmere::Globals& g) { return tollmere::f_ord_get_bill_sql(g, bill, table, one_table, Text("")); }},
+    };
+    FaultyRun run;
+    for (const auto& routine : routines) {
+        SCOPED_TRACE(routine.name);
+        run.reset(0);
+        (void)routine.call(run.ctx.g);
+        EXPECT_NE(run.ctx.g.sqlca.SQLCode, -1) << run.ctx.g.sqlca.SQLErrText;
+        const long operations = run.plan->operations;
+        ASSERT_GT(operations, 0);
+        for (long n = 1; n <= operations; ++n) {
+            run.reset(n);
+            (void)routine.call(run.ctx.g);
+            SCOPED_TRACE("operation " + std::to_string(n) + ": " + run.plan->log[n - 1]);
+            EXPECT_EQ(run.ctx.g.sqlca.SQLCode, -1);
+            EXPECT_EQ(run.ctx.g.sqlca.SQLErrText, runtime_test::kInjectedFault);
+        }
     }
 }
 

@@ -25,6 +25,7 @@ std::string blanked(std::string text) {
 struct Driver {
     const char* name;
     std::function<void(n_func&, const Text&)> show;
+    bool through_helper = false;  // sends through the serial helper, whose port is opened first
 };
 
 const Driver kDrivers[] = {
@@ -44,8 +45,23 @@ const Driver kDrivers[] = {
     {"IBM 4610", [](n_func& f, const Text& t) { f.pos_f_custdisp_ibm4610(t); }},
     {"PD-5220", [](n_func& f, const Text& t) { f.pos_f_custdisp_pd5220(t, t); }},
     {"PD-100C", [](n_func& f, const Text& t) { f.pos_f_custdisp_pd100c(t, Text("1")); }},
-    {"PD amount", [](n_func& f, const Text& t) { f.pos_f_custdisp_pd(t); }},
-    {"VFD8C text", [](n_func& f, const Text& t) { f.pos_f_custdisp_vfd8c(t); }},
+    {"PD amount", [](n_func& f, const Text& t) { f.pos_f_custdisp_pd(t); }, true},
+    {"VFD8C text", [](n_func& f, const Text& t) { f.pos_f_custdisp_vfd8c(t); }, true},
+    {"PD-VFD8C paced", [](n_func& f, const Text& t) { f.of_displayer_diyvfd8c(t, std::int16_t(1), std::int16_t(1)); }},
+    {"PD-5111", [](n_func& f, const Text& t) { f.pos_f_custdisp_pd5111(t); }},
+    {"DSP-811", [](n_func& f, const Text& t) { f.pos_f_glky_custdisp(t); }},
+    {"MBI text", [](n_func& f, const Text& t) { f.pos_f_mbi_custdisp(t); }},
+    {"ZQ-8DL number", [](n_func& f, const Text& t) { f.pos_f_displayer_zq8dl(t, std::int16_t(1)); }},
+    {"LED8N number", [](n_func& f, const Text& t) { f.pos_f_displayer_led8n(t, std::int16_t(1)); }},
+    {"GY-1008L number", [](n_func& f, const Text& t) { f.pos_f_displayer_gy1008l(t, std::int16_t(1)); }},
+    {"ZQ-8DLII number", [](n_func& f, const Text& t) { f.of_displayer_zq8dlii(t, std::int16_t(1)); }},
+    {"WebPrime amount", [](n_func& f, const Text& t) { f.pos_f_displayer_digiwebprime(Text(), t, Text("1"), t); }},
+    {"314LED", [](n_func& f, const Text& t) { f.pos_f_displayer_314led(t); }, true},
+    {"IC-851 text", [](n_func& f, const Text& t) { f.of_displayer_ic851(t, std::int16_t(0)); }, true},
+    {"DIY amount", [](n_func& f, const Text& t) { f.pos_f_diy_custdisp(t, false); }, true},
+    {"Sunkey amount", [](n_func& f, const Text& t) { f.pos_f_sunkey_custdisp(t); }, true},
+    {"PD-7220", [](n_func& f, const Text& t) { f.pos_f_custdisp_pd7220(std::int16_t(1), t); }, true},
+    {"CD7110", [](n_func& f, const Text& t) { f.of_displayer_pdcd7110(std::int16_t(1), t); }, true},
 };
 
 TEST(DisplayControlBytes, HostTextsShowWithBlanksInPlaceOfControlBytes) {
@@ -53,6 +69,7 @@ TEST(DisplayControlBytes, HostTextsShowWithBlanksInPlaceOfControlBytes) {
         std::string("a\x1bp0\x19", 5),  // a drawer kick
         std::string("\x00z\x7f", 3),
         "\x0c\r\n",
+        "1\x1b" "2\x07" "3\x0c",  // ESC, BEL and FF in an amount
         std::string("\xd6\x1b\xd0", 3),  // a control byte inside a GBK pair
     };
     for (const Driver& d : kDrivers) {
@@ -60,6 +77,10 @@ TEST(DisplayControlBytes, HostTextsShowWithBlanksInPlaceOfControlBytes) {
             SCOPED_TRACE(std::string(d.name) + " " + tollmere::hex_bytes(text));
             display_test::DisplayContext ctx(display_test::DisplayContext::Com1::File);
             ctx.gvar().gs_custdisp = "COM2";
+            if (d.through_helper) {
+                ASSERT_TRUE(ctx.gefunc().com_init(2, 9600));
+                ctx.log();
+            }
             d.show(ctx.gfunc(), Text(blanked(text)));
             const std::string clean = ctx.log();
             d.show(ctx.gfunc(), Text(text));

@@ -3,6 +3,7 @@
 // mode-line platform), and the settings the start-up leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -213,6 +214,42 @@ TEST(DisplayStartup, PortNumbersSpeedsAndPaths) {
         const std::string log = c.log();
         EXPECT_EQ(log.substr(0, std::string(k.record).size()), k.record) << k.port << " " << k.model;
         EXPECT_EQ(c.gvar().gs_custdisp, k.port_after) << k.port << " " << k.model;
+    }
+}
+
+// A display that is going to get nothing says so in one stderr line: a model name nobody
+// knows, a port the serial set-up cannot take (COM1 here is a plain file, after which the
+// drivers are as silent as on a desk without a display), a port that does not open, a send
+// the serial helper refuses. A display that works says nothing.
+TEST(DisplayStartup, ADisplayThatGetsNothingSaysSoInOneLine) {
+    const struct {
+        const char* model;
+        const char* port;
+        const char* line;  // "" for none
+    } cases[] = {
+        {"no such display", "COM1", "tollmere: 客显型号\"no such display\"未知"},
+        {"ZQ-8DLII", "COM1", "tollmere: 客显ZQ-8DLII的端口COM1无法设为2400波特的串口"},
+        {"CX-D8", "COM1", "tollmere: 客显CX-D8的端口COM1无法设为2400波特的串口"},
+        {"DIY-POS PD-VFD8C", "COM1", "tollmere: 客显DIY-POS PD-VFD8C的端口COM1无法设为9600波特的串口"},
+        {"DSP-811", "COM3", "tollmere: 客显端口COM3无法打开,未显示"},
+        {"商基客显", "COM3", "tollmere: 客显端口COM3的串口库未送出数据,未显示"},
+        {"DSP-811", "COM1", ""},
+        {"NONE", "COM1", ""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(gbk_to_utf8(k.model) + " on " + k.port);
+        DisplayContext c(DisplayContext::Com1::File);
+        c.gvar().gs_custdisp = k.port;
+        c.gvar().gs_custdisp_type = k.model;
+        ::testing::internal::CaptureStderr();
+        c.gfunc().pos_f_init_cust();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        if (*k.line == 0) {
+            EXPECT_EQ(said, "");
+            continue;
+        }
+        EXPECT_EQ(said.rfind(gbk_to_utf8(k.line), 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "tollmere/base/charset.h"
 #include "tollmere/display/tests/display_fixture.h"
 
 namespace tollmere {
@@ -41,6 +42,8 @@ TEST(MbiDisplay, Commands) {
         {"cursor NULL", "COM1", [](n_func& f) { f.pos_f_custdisp_line(I(), I(3)); }, lines({"open COM1", "close COM1"})},
         {"text", "COM1", [](n_func& f) { f.pos_f_mbi_custdisp(T(" a~b")); }, one_write("7E 53 20 61 7E 62 7E")},
         {"empty text", "COM1", [](n_func& f) { f.pos_f_mbi_custdisp(T("")); }, one_write("7E 53 7E")},
+        {"control bytes", "COM1", [](n_func& f) { f.pos_f_mbi_custdisp(T("a\x1b" "b\x07" "c\x0c")); },
+         one_write("7E 53 61 20 62 20 63 20 7E")},
         {"NULL text", "COM1", [](n_func& f) { f.pos_f_mbi_custdisp(Text()); }, ""},
         {"NONE", "NONE", [](n_func& f) { f.pos_f_mbi_custdisp_init(); }, ""},
     });
@@ -148,12 +151,24 @@ TEST(VendorDisplays, WebPrimeCommands) {
     f.pos_f_displayer_digiwebprime(Text(), T("2"), T("3"), T("3"));
     EXPECT_EQ(c.log(), lines({"SendDataToLCD: [] [] [D3 A6 CA D5 20 33] [" + times(10, "20") + " 32] [] []",
                               "SendDataToLCD: [] [] [BD F0 B6 EE 20 33] [" + times(10, "20") + " 32] [] []"}));
+    // The amount and count are a host's texts: ESC, BEL and FF show as blanks.
+    f.pos_f_displayer_digiwebprime(Text(), T("1\x07"), T("3"), T("\x1b" "5\x0c"));
+    EXPECT_EQ(c.log(), lines({"SendDataToLCD: [] [] [BD F0 B6 EE 20 20 35 20] [" + times(10, "20") + " 31 20] [] []"}));
     for (const char* nothing : {"c", "4", ""}) f.pos_f_displayer_digiwebprime(Text(), T("1"), T(nothing), T("1"));
     f.pos_f_displayer_digiwebprime(Text(), T("1"), Text(), T("1"));
     EXPECT_EQ(c.log(), "");
     f.pos_f_displayer_digiwebprime(Text(), Text(), T("D"), Text());
     EXPECT_EQ(c.log(), lines({"DisConnectLCD"}));
     EXPECT_EQ(c.boxes.boxes().size(), 0u);
+}
+
+// An amount sent while the library's device is not connected is lost; one line says so.
+TEST(VendorDisplays, WebPrimeNotConnectedSaysSoInOneLine) {
+    DisplayContext c;
+    ::testing::internal::CaptureStderr();
+    c.gfunc().pos_f_displayer_digiwebprime(Text(), T("1"), T("1"), T("3"));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "tollmere: " + gbk_to_utf8("客显DIGI-WEBPRIME的设备(设备映射的WEBPRIME)未连接,未显示") + "\n");
 }
 
 }  // namespace
