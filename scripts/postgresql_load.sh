@@ -5,6 +5,9 @@
 # it always does (PGHOST, PGPORT, PGUSER, PGPASSWORD or ~/.pgpass). See README, "A database
 # server".
 #   scripts/postgresql_load.sh [--demo] [--desk-login ROLE] DATABASE
+# Everything goes in as one transaction: a load that stops part way leaves the database as it
+# was. Run again it changes nothing and says so: tables that are there are kept, and the demo
+# rows go only into tables that hold none of them yet (else it names the tables that hold rows).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 demo=0
@@ -21,18 +24,63 @@ if [ $# -ne 1 ] || [ -z "$1" ]; then
   exit 2
 fi
 database="$1"
-run_psql() { psql -X -q -v ON_ERROR_STOP=1 --dbname="$database" "$@"; }
 
-python3 "$root/scripts/postgresql_schema.py" "$root/db/schema.sql" | run_psql
-if [ "$demo" = 1 ]; then
-  run_psql -f "$root/db/demo.sql"
-  run_psql -f "$root/db/postgresql/after_data.sql"
-fi
-if [ -n "$login" ]; then
-  # The login goes in as a quoted identifier, never as statement text of its own.
-  run_psql -v login="$login" <<'SQL'
+# The tables of the schema and those the demo writes, as lists of quoted SQL literals.
+names_after() { grep -oiE "^[[:space:]]*$1[[:space:]]+[a-z0-9_]+" "$2" | awk '{print tolower($NF)}' | sort -u; }
+literals() { sed "s/.*/('&')/" | paste -sd, -; }
+schema_tables=$(names_after "CREATE TABLE IF NOT EXISTS" "$root/db/schema.sql" | literals)
+demo_tables=$(names_after "INSERT INTO" "$root/db/demo.sql" | literals)
+
+script=$(mktemp)
+trap 'rm -f "$script"' EXIT
+{
+  echo "BEGIN;"
+  # "already exists, skipping" for each table kept would bury what the run says.
+  echo "SET LOCAL client_min_messages = warning;"
+  echo "SELECT count(*) AS missing_tables FROM (VALUES $schema_tables) AS t(name) WHERE to_regclass(name) IS NULL \\gset"
+  python3 "$root/scripts/postgresql_schema.py" "$root/db/schema.sql"
+  echo "\\set demo_loaded 0"
+  echo "\\set demo_kept ''"
+  if [ "$demo" = 1 ]; then
+    # Which of the demo's tables already hold rows: the demo goes in only where none does, so a
+    # second load adds no copies and a site's own rows never meet the demo's.
+    cat <<SQL
+CREATE TEMP TABLE load_filled (name text) ON COMMIT DROP;
+DO \$\$
+DECLARE t text;
+BEGIN
+    FOR t IN SELECT name FROM (VALUES $demo_tables) AS d(name) LOOP
+        EXECUTE format('INSERT INTO load_filled SELECT %L WHERE EXISTS (SELECT 1 FROM %I)', t, t);
+    END LOOP;
+END
+\$\$;
+SELECT coalesce(string_agg(name, ', ' ORDER BY name), '') AS demo_kept FROM load_filled \\gset
+SELECT :'demo_kept' = '' AS demo_wanted \\gset
+\\if :demo_wanted
+\\i '$root/db/demo.sql'
+\\i '$root/db/postgresql/after_data.sql'
+\\set demo_loaded 1
+\\endif
+SQL
+  fi
+  if [ -n "$login" ]; then
+    # The login goes in as a quoted identifier, never as statement text of its own.
+    cat <<'SQL'
 GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO :"login";
 GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO :"login";
 SQL
+  fi
+  echo "COMMIT;"
+  echo "\\echo :missing_tables :demo_loaded :demo_kept"
+} > "$script"
+
+result=$(psql -X -q -v ON_ERROR_STOP=1 -v login="$login" --dbname="$database" -f "$script")
+read -r missing loaded kept <<< "$result"
+if [ -n "$kept" ]; then
+  echo "demo rows not loaded: $database already holds rows in $kept"
 fi
-echo "loaded into $database"
+if [ "$missing" = 0 ] && [ "$loaded" = 0 ]; then
+  echo "nothing loaded: $database already holds the tables${kept:+ and those rows}"
+else
+  echo "loaded into $database"
+fi

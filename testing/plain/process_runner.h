@@ -45,6 +45,8 @@ public:
     Process& operator=(const Process&) = delete;
 
     ProcessResult wait();
+    // The process id until wait() has collected it, for a test that has to end it (kill).
+    pid_t pid() const { return pid_; }
     // A detached process's stdin reaches its end; a pseudo-terminal process's terminal hangs up
     // (what it wrote so far is kept for the result). Nothing for an inherited one.
     void close_input();

@@ -1,13 +1,18 @@
 #include "tollmere/base/ini_file.h"
 
-#include <fstream>
+#include <climits>
 #include <sstream>
+#include <string_view>
 
+#include "tollmere/base/charset.h"
 #include "tollmere/base/file_path.h"
 #include "tollmere/base/text.h"
+#include "tollmere/base/whole_file.h"
 
 namespace tollmere {
 namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 std::string trim_space_tab(const std::string& s) {
     std::size_t b = s.find_first_not_of(" \t");
@@ -21,22 +26,28 @@ bool same_name(const std::string& a, const std::string& b) { return a.size() == 
 }  // namespace
 
 IniFile IniFile::load(const std::string& gbk_path) {
-    std::ifstream in(native_path(gbk_path), std::ios::binary);
-    if (!in) return IniFile();
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return parse(bytes.str());
+    std::string bytes;
+    if (read_whole_file(native_path(gbk_path), bytes) != 0) return IniFile();
+    return parse(bytes);
 }
 
-IniFile IniFile::parse(const std::string& bytes) {
+IniFile IniFile::parse(const std::string& bytes, Charset charset) {
+    // An editor that writes the mark writes UTF-8, whatever the file is otherwise taken to be.
+    std::string text = bytes;
+    if (text.starts_with(kUtf8Mark)) {
+        text.erase(0, kUtf8Mark.size());
+        if (charset == Charset::Gbk) text = utf8_to_gbk(text);
+    }
     IniFile ini;
     Section* current = nullptr;
-    std::istringstream in(bytes);
+    std::istringstream in(text);
     std::string line;
+    int number = 0;
     while (std::getline(in, line)) {
+        ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string t = trim_space_tab(line);
-        if (t.empty() || t[0] == ';') continue;
+        if (t.empty() || t[0] == ';' || t[0] == '#') continue;
         if (t[0] == '[') {
             std::size_t close = t.find(']');
             std::string name = trim_space_tab(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
@@ -44,9 +55,12 @@ IniFile IniFile::parse(const std::string& bytes) {
             current = &ini.sections_.back();
             continue;
         }
-        if (!current) continue;  // lines before the first section belong to no section
         std::size_t eq = t.find('=');
         if (eq == std::string::npos) continue;  // a key without "=" has no value: the default stands
+        if (!current) {
+            ini.keys_outside_sections_.push_back(number);
+            continue;
+        }
         std::string key = trim_space_tab(t.substr(0, eq));
         std::string value = trim_space_tab(t.substr(eq + 1));
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
@@ -57,14 +71,28 @@ IniFile IniFile::parse(const std::string& bytes) {
 }
 
 const IniFile::Section* IniFile::section(const std::string& name) const {
+    // As with the Windows profile functions, a section written twice counts once: the first.
     std::string wanted = trim_space_tab(name);
     for (const Section& s : sections_)
         if (same_name(s.name, wanted)) return &s;
     return nullptr;
 }
 
+bool IniFile::has_section(const std::string& name) const { return section(name) != nullptr; }
+
+std::vector<std::pair<std::string, std::string>> IniFile::entries(const std::string& section_name) const {
+    std::vector<std::pair<std::string, std::string>> kept;
+    const Section* s = section(section_name);
+    if (!s) return kept;
+    for (const auto& entry : s->entries) {
+        bool seen = false;
+        for (const auto& earlier : kept) seen = seen || same_name(earlier.first, entry.first);
+        if (!seen) kept.push_back(entry);
+    }
+    return kept;
+}
+
 std::optional<std::string> IniFile::find(const std::string& section_name, const std::string& key) const {
-    // As with the Windows profile functions, a section written twice counts once: the first.
     const Section* s = section(section_name);
     if (!s) return std::nullopt;
     std::string wanted = trim_space_tab(key);
@@ -85,12 +113,38 @@ long IniFile::read_int(const std::string& section_name, const std::string& key, 
     std::size_t i = 0;
     bool negative = false;
     if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
-    long long n = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-        n = n * 10 + (s[i++] - '0');
-        if (n > 0xFFFFFFFFLL) break;
+    // Counted towards the sign's bound, so a value too large for long stops there instead of
+    // wrapping into a small one that would look valid.
+    long n = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        const int digit = s[i] - '0';
+        if (negative ? n < (LONG_MIN + digit) / 10 : n > (LONG_MAX - digit) / 10)
+            return negative ? LONG_MIN : LONG_MAX;
+        n = negative ? n * 10 - digit : n * 10 + digit;
     }
-    return long(std::int32_t(negative ? -n : n));
+    return n;
+}
+
+NamedIniFile read_named_ini(const std::filesystem::path& file, const std::string& what, const std::string& section,
+                            IniFile::Charset charset) {
+    NamedIniFile named;
+    std::string bytes;
+    if (const int error = read_whole_file(file, bytes); error != 0) {
+        named.refusal = unreadable_file_text(what, file, error);
+        return named;
+    }
+    named.ini = IniFile::parse(bytes, charset);
+    const std::string where = what + " " + utf8_to_gbk(file.string());
+    if (!named.ini.has_section(section)) {
+        named.refusal = where + " 没有[" + section + "]节";
+        return named;
+    }
+    if (const auto& stray = named.ini.keys_outside_sections(); !stray.empty()) {
+        std::string lines;
+        for (int n : stray) lines += (lines.empty() ? "" : ",") + std::to_string(n);
+        named.warning = where + " 第" + lines + "行在任何节之前,不读取";
+    }
+    return named;
 }
 
 std::string profile_string(const std::string& gbk_path, const std::string& section, const std::string& key,

@@ -1,9 +1,13 @@
-// INI files read the way the Windows profile functions read them: GBK bytes, section and key
-// names compared without regard to ASCII case, values trimmed of blanks and tabs (one pair of
-// enclosing quotes removed), only the first of duplicate sections or keys counts, and the
+// INI files read the way the Windows profile functions read them, one set of rules for every
+// file the library reads (settings, device map, registry): GBK bytes, or UTF-8 when the file
+// starts with a UTF-8 byte-order mark (the mark is passed over); section and key names compared
+// without regard to ASCII case; values trimmed of blanks and tabs, with one pair of enclosing
+// quotes removed; only the first of duplicate sections or keys counts; a line starting with ';'
+// or '#' is a comment; a key before the first section belongs to none and is never read; the
 // caller's default comes back when the file, the section or the key is missing.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,16 +17,27 @@ namespace tollmere {
 
 class IniFile {
 public:
+    // How the values come out: GBK, as the library's texts are, or UTF-8 for a file whose values
+    // are Linux paths (the device map). A file without the mark is taken to be in that charset.
+    enum class Charset { Gbk, Utf8 };
+
     // Reads the file; a file that cannot be read is an empty one.
     static IniFile load(const std::string& gbk_path);
-    static IniFile parse(const std::string& bytes);
+    static IniFile parse(const std::string& bytes, Charset charset = Charset::Gbk);
 
     // The value, or nothing when the section or the key is missing. A key written with an
     // empty value is present: its value is "".
     std::optional<std::string> find(const std::string& section, const std::string& key) const;
     std::string read_text(const std::string& section, const std::string& key, const std::string& fallback) const;
-    // Leading sign and digits of the value ("12ab" is 12, "ab" is 0); `fallback` when missing.
+    // Leading sign and digits of the value ("12ab" is 12, "ab" is 0), never cut to a narrower
+    // type: beyond the range of long the value stops at its bound. `fallback` when missing.
     long read_int(const std::string& section, const std::string& key, long fallback) const;
+
+    bool has_section(const std::string& section) const;
+    // The keys and values of the section in the file's order, the first of duplicate keys only.
+    std::vector<std::pair<std::string, std::string>> entries(const std::string& section) const;
+    // The numbers (from 1) of the lines holding a key before the first section.
+    const std::vector<int>& keys_outside_sections() const { return keys_outside_sections_; }
 
 private:
     struct Section {
@@ -31,7 +46,22 @@ private:
     };
     const Section* section(const std::string& name) const;
     std::vector<Section> sections_;
+    std::vector<int> keys_outside_sections_;
 };
+
+// A file that a person named for start-up, with the section the library needs from it.
+struct NamedIniFile {
+    IniFile ini;
+    // "" when it can be used; else one line (GBK) naming the file and why not: it cannot be read,
+    // or it has no such section.
+    std::string refusal;
+    // "" unless keys stand before the first section: then one line (GBK) naming the file and
+    // those lines, since what they say is not read.
+    std::string warning;
+};
+// `what` names the kind of file in the texts ("设置文件").
+NamedIniFile read_named_ini(const std::filesystem::path& file, const std::string& what, const std::string& section,
+                            IniFile::Charset charset);
 
 // One-shot reads: the file is read afresh at every call, so an edit shows at the next read.
 std::string profile_string(const std::string& gbk_path, const std::string& section, const std::string& key,

@@ -3,26 +3,15 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <string_view>
 
 #include "tollmere/base/charset.h"
 #include "tollmere/base/file_path.h"
-#include "tollmere/base/ini_file.h"
 #include "tollmere/base/whole_file.h"
 
 namespace tollmere {
+
 namespace {
-
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-
-IniFile load_registry(const std::string& gbk_path) {
-    std::string bytes;
-    if (read_whole_file(native_path(gbk_path), bytes) != 0) return IniFile();
-    // An editor that writes the mark writes UTF-8; without it the file is GBK, as INI files are.
-    if (bytes.starts_with(kUtf8Mark)) return IniFile::parse(utf8_to_gbk(bytes.substr(kUtf8Mark.size())));
-    return IniFile::parse(bytes);
-}
-
+const char* const kWhat = "注册表文件";
 }  // namespace
 
 Registry::Registry(std::string path) : path_(std::move(path)) {}
@@ -36,7 +25,7 @@ Registry Registry::from_environment() {
 }
 
 int Registry::get(const std::string& key_path, const std::string& value_name, std::string& value) const {
-    auto found = load_registry(path_).find(key_path, value_name);
+    auto found = IniFile::load(path_).find(key_path, value_name);
     if (!found) return -1;
     value = *found;
     return 1;
@@ -46,12 +35,17 @@ std::string Registry::read_error() const {
     std::string bytes;
     const int error = read_whole_file(native_path(path_), bytes);
     if (error == 0) return {};
-    return unreadable_file_text("注册表文件", native_path(path_), error);
+    return unreadable_file_text(kWhat, native_path(path_), error);
+}
+
+NamedIniFile Registry::read(const std::string& key_path) const {
+    return read_named_ini(native_path(path_), kWhat, key_path, IniFile::Charset::Gbk);
 }
 
 bool Registry::readable_by_others() const {
     struct stat st {};
-    return ::stat(native_path(path_).c_str(), &st) == 0 && (st.st_mode & (S_IRGRP | S_IROTH)) != 0;
+    return ::stat(native_path(path_).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           (st.st_mode & (S_IRGRP | S_IROTH)) != 0;
 }
 
 }  // namespace tollmere

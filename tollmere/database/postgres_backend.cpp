@@ -395,14 +395,16 @@ void clear_all(const std::vector<PGresult*>& results) {
 
 std::unique_ptr<SqlStatement> PostgresBackend::prepare(const std::string& sql, const std::vector<Value>& params,
                                                        std::string& error) {
-    if (!connected()) {
-        error = lost("");
-        return nullptr;
-    }
+    // A statement no translation can read is refused for what it is, whatever became of the
+    // connection: its text never depends on how fast the server answered the one before.
     Translation translated =
         translate_tsql(gbk_to_utf8(sql), {SqlTarget::PostgreSQL, clock_.now().text_millis()});
     if (!translated.error.empty()) {
         error = utf8_to_gbk(translated.error);
+        return nullptr;
+    }
+    if (!connected()) {
+        error = lost("");
         return nullptr;
     }
     const Bound bound(params);

@@ -2,18 +2,15 @@
 
 #include "tollmere/layouts/installation_layouts.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <iostream>
 
 #include "tollmere/base/charset.h"
-#include "tollmere/base/file_path.h"
 #include "tollmere/base/text.h"
-#include "tollmere/base/whole_file.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
-#include "tollmere/system/device_map.h"
+#include "tollmere/frame/site_files.h"
 
 namespace tollmere {
 
@@ -24,6 +21,9 @@ const char* const kLogId = "LogId";
 const char* const kLogPass = "LogPass";
 // Under the installation's key itself: the library put first on the search list.
 const char* const kOverrideLibrary = "OverrideLibrary";
+
+// The registry section of the connection profile.
+std::string profile_section(const n_global& gvar) { return gvar.regpath + "\\SQLCA"; }
 
 // The database a failed connection was meant for, as the profile names it (never the login).
 std::string where(const Transaction& sqlca) {
@@ -58,57 +58,77 @@ Application::Application(Runtime& runtime, Registry registry, OpenWindow open_wi
 Application::~Application() = default;
 
 bool Application::open(const std::string&) {
+    make_globals();
+    const std::optional<IniFile> registry = usable_site_files();
+    if (!registry) return false;
+    if (!connect(*registry)) return false;
+    // A refusal of the role check, or a read of the settings that failed, has shown its message;
+    // the run goes on all the same.
+    globals_->func().of_default_global_var();
+    // Ends the reads; a refused commit has rolled back, which loses nothing here.
+    (void)globals_->sqlca.commit();
+    if (open_window_) open_window_(*globals_);
+    return true;
+}
+
+void Application::make_globals() {
     Globals& g = *globals_;
     // The parameter comes again from the runtime's command-line query, as it always did.
     g.create_gvar();
     n_global& gvar = *g.gvar;
-
-    const bool built = runtime_.handle() != 0;
-    if (built) {
-        std::string library;
-        if (registry_.get(gvar.regpath, kOverrideLibrary, library) == 1 && !library.empty())
-            runtime_.set_library_list(library + ", " + runtime_.library_list());
-    }
-
+    put_override_library_first();
     g.gs_appparm = runtime_.command_parm();
-
     std::error_code ec;
     gvar.gs_apppath = utf8_to_gbk(std::filesystem::current_path(ec).string());
     gvar.initfile = gvar.gs_apppath + "\\Ormbelv4.ini";
-
     g.create_gfunc();
     g.create_gefunc();
     g.func().of_getcomputername();
+}
 
-    Transaction& sqlca = g.sqlca;
+void Application::put_override_library_first() {
+    if (runtime_.handle() == 0) return;
+    std::string library;
+    if (registry_.get(globals_->var().regpath, kOverrideLibrary, library) == 1 && !library.empty())
+        runtime_.set_library_list(library + ", " + runtime_.library_list());
+}
+
+std::optional<IniFile> Application::usable_site_files() {
+    n_global& gvar = globals_->var();
+    // A device map or settings file that was named but cannot be used would otherwise fall back
+    // to the defaults in silence: a slip on this machine's own /dev/ttyS0, another printer model.
+    if (const std::string refusal = site_files_refusal(gvar); !refusal.empty()) {
+        runtime_.message_box(gvar.gs_appname, refusal);
+        return std::nullopt;
+    }
+    // Without its profile the connection could only fail with a text that names no file.
+    NamedIniFile registry = registry_.read(profile_section(gvar));
+    if (!registry.refusal.empty()) {
+        runtime_.message_box(gvar.gs_appname, "连接数据库出现异常:" + registry.refusal);
+        return std::nullopt;
+    }
+    warn_site_file(gvar, registry.warning);
     // The file holds the password; start-up goes on, but says so where an operator looks.
     if (registry_.readable_by_others())
         std::cerr << gbk_to_utf8("tollmere: 警告: " + registry_.path() +
                                  "其他用户可以读取,其中有数据库密码;请设为仅所有者可读(chmod 600)")
                   << std::endl;
-    // A device map or settings file that was named but cannot be read would otherwise fall back
-    // to the defaults in silence: a slip on this machine's own /dev/ttyS0, another printer model.
-    // A settings file that is not there at all keeps its defaults, as it always has.
-    if (const std::string unreadable = DeviceMap::from_environment().read_error(); !unreadable.empty()) {
-        runtime_.message_box(gvar.gs_appname, unreadable);
-        return false;
-    }
-    std::string settings;
-    if (const int error = read_whole_file(native_path(gvar.initfile), settings); error != 0 && error != ENOENT) {
-        runtime_.message_box(gvar.gs_appname, unreadable_file_text("设置文件", native_path(gvar.initfile), error));
-        return false;
-    }
-    // Without its profile the connection could only fail with a text that names no file.
-    if (const std::string unreadable = registry_.read_error(); !unreadable.empty()) {
-        runtime_.message_box(gvar.gs_appname, "连接数据库出现异常:" + unreadable);
-        return false;
-    }
-    const std::string profile = gvar.regpath + "\\SQLCA";
-    registry_.get(profile, "DBMS", sqlca.DBMS);
-    registry_.get(profile, "Database", sqlca.Database);
-    registry_.get(profile, "ServerName", sqlca.ServerName);
-    registry_.get(profile, kLogId, sqlca.LogId);
-    registry_.get(profile, kLogPass, sqlca.LogPass);
+    return std::move(registry.ini);
+}
+
+bool Application::connect(const IniFile& registry) {
+    Globals& g = *globals_;
+    n_global& gvar = g.var();
+    Transaction& sqlca = g.sqlca;
+    const std::string profile = profile_section(gvar);
+    auto value = [&](const char* name, std::string& into) {
+        if (auto found = registry.find(profile, name)) into = *found;
+    };
+    value("DBMS", sqlca.DBMS);
+    value("Database", sqlca.Database);
+    value("ServerName", sqlca.ServerName);
+    value(kLogId, sqlca.LogId);
+    value(kLogPass, sqlca.LogPass);
     sqlca.AutoCommit = false;
     sqlca.Lock = "RU";
     sqlca.DBParm = connection_parameters(gvar.gs_computer);
@@ -117,21 +137,13 @@ bool Application::open(const std::string&) {
     if (trim(sqlca.DBMS).empty())
         std::cerr << "tollmere: " << gbk_to_utf8(registry_.path() + "未指定DBMS,使用内嵌数据库SQLite") << std::endl;
 
-    if (built) g.func().of_delay(2000);
+    if (runtime_.handle() != 0) g.func().of_delay(2000);
 
     if (const SqlResult connected = sqlca.connect(); !connected.ok()) {
         runtime_.message_box(gvar.gs_appname, "连接数据库出现异常:" + connected.error + "(" + where(sqlca) +
                                                   ",注册表文件" + registry_.path() + ")");
         return false;
     }
-
-    // A refusal of the role check, or a read of the settings that failed, has shown its message;
-    // the run goes on all the same.
-    g.func().of_default_global_var();
-    // Ends the reads; a refused commit has rolled back, which loses nothing here.
-    (void)sqlca.commit();
-
-    if (open_window_) open_window_(g);
     return true;
 }
 

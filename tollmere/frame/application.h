@@ -6,8 +6,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "tollmere/base/ini_file.h"
 #include "tollmere/base/registry.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/runtime/runtime.h"
@@ -44,6 +46,17 @@ public:
     void close();
 
 private:
+    // The steps of open, each stopping start-up with its message when it cannot go on.
+    // The globals gvar, gfunc and gefunc, with the paths and the command-line parameter.
+    void make_globals();
+    // Run as a built application, the registry's override library goes first on the search list.
+    void put_override_library_first();
+    // The device map, the settings file and the registry file, each named and usable; the
+    // registry's contents, or nothing after the message that names the file.
+    std::optional<IniFile> usable_site_files();
+    // sqlca from the registry's profile, connected.
+    bool connect(const IniFile& registry);
+
     std::string name_;
     Runtime& runtime_;
     Registry registry_;

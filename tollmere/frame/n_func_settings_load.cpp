@@ -10,16 +10,13 @@
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/setting_limits.h"
+#include "tollmere/frame/site_files.h"
 #include "tollmere/layouts/installation_layouts.h"
 
 namespace tollmere {
 
 namespace {
 
-// Every key is read afresh from the file, the way the original's profile reads were.
-std::string pos_key(const n_global& gvar, const char* key, const char* fallback) {
-    return profile_string(gvar.initfile, "pos", key, fallback);
-}
 
 // The refusal of the role check, or nullptr when the running system may use this database.
 const char* role_refusal(Text& gs_chain, const std::string& role) {
@@ -43,30 +40,35 @@ bool stop(Globals& g, const std::string& text) {
 
 // Section "pos" of the INI file, each key with its default, and the settings that have none.
 void read_pos_settings(n_global& gvar) {
-    gvar.gs_printflag = pos_key(gvar, "printflag", "9");
-    gvar.gs_printertype = pos_key(gvar, "printertype", "IBM 4614(SureOne)系列");
-    gvar.gs_printer = pos_key(gvar, "printer", "COM1");
-    gvar.gs_title = pos_key(gvar, "title", "");
-    gvar.gs_footer = pos_key(gvar, "footer", "");
-    gvar.gi_emptyline = to_integer(pos_key(gvar, "emptyline", "6"));
+    // One read of the file for all of them, so they all come from the same version of it.
+    const IniFile settings = IniFile::load(gvar.initfile);
+    auto pos_key = [&](const char* key, const char* fallback) {
+        return settings.read_text("pos", key, fallback);
+    };
+    gvar.gs_printflag = pos_key("printflag", "9");
+    gvar.gs_printertype = pos_key("printertype", "IBM 4614(SureOne)系列");
+    gvar.gs_printer = pos_key("printer", "COM1");
+    gvar.gs_title = pos_key("title", "");
+    gvar.gs_footer = pos_key("footer", "");
+    gvar.gi_emptyline = to_integer(pos_key("emptyline", "6"));
     gvar.gs_footinfo = "";
     gvar.gs_prt_option = "1000";
-    gvar.gs_header_large = pos_key(gvar, "header_lager", "1");
-    gvar.gs_detail_large = pos_key(gvar, "detail_lager", "0");
+    gvar.gs_header_large = pos_key("header_lager", "1");
+    gvar.gs_detail_large = pos_key("detail_lager", "0");
     gvar.gs_postype = "other";
     gvar.gb_studyflag = false;
-    gvar.gs_custdisp_type = pos_key(gvar, "custdisp_type", "NONE");
-    gvar.gs_custdisp = pos_key(gvar, "custdisp_port", "NONE");
+    gvar.gs_custdisp_type = pos_key("custdisp_type", "NONE");
+    gvar.gs_custdisp = pos_key("custdisp_port", "NONE");
     // A model may be configured with its port in brackets: WINCOR BA63[COM5].
     if (auto bracket = gvar.gs_custdisp_type.find('['); bracket != std::string::npos)
         gvar.gs_custdisp_type = gvar.gs_custdisp_type.substr(0, bracket);
     gvar.gl_open_drawer = 0;
-    gvar.gs_drawer = pos_key(gvar, "drawer", "NONE");
-    gvar.gs_drawer_ord = pos_key(gvar, "drawer_ord", "27,112,0,128,128");
+    gvar.gs_drawer = pos_key("drawer", "NONE");
+    gvar.gs_drawer_ord = pos_key("drawer_ord", "27,112,0,128,128");
     gvar.gs_opendrawerfile = "opendrawer.dbf";
     gvar.gi_prt_len = line_width_setting(gvar);
-    gvar.gs_cut = pos_key(gvar, "cutpaper", "1");
-    gvar.gs_hz = pos_key(gvar, "HZ", "1");
+    gvar.gs_cut = pos_key("cutpaper", "1");
+    gvar.gs_hz = pos_key("HZ", "1");
 }
 
 // The print file's DataStore over its layout. A host that links the library has registered no
@@ -136,6 +138,9 @@ bool read_business_parameters(Globals& g) {
 bool n_func::of_default_global_var() {
     n_global& gvar = g_.var();
     Runtime& runtime = g_.runtime();
+    // A settings file or device map that cannot be used would leave the built-in settings and
+    // this machine's own devices standing in for what the site wrote.
+    if (const std::string refusal = site_files_refusal(gvar); !refusal.empty()) return stop(g_, refusal);
     read_pos_settings(gvar);
     open_print_file(gvar, runtime);
     runtime.get_environment(gvar.sysenv);

@@ -1,5 +1,8 @@
 // The small utilities of n_func: pauses, server time, computer name, pinyin, field and cut
 // helpers, and the single-instance marker.
+#include <iostream>
+
+#include "tollmere/base/charset.h"
 #include "tollmere/base/text.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
@@ -78,7 +81,12 @@ bool n_func::of_appruning(const Nullable<bool>& run_or_stop) {
     const std::int16_t li_atom = gefunc.globalfindatom(ls_marker);
     if (is_true(run_or_stop)) {
         if (li_atom != 0) return true;
-        gefunc.globaladdatom(ls_marker);
+        // Without its marker no later instance can see this one: running on unguarded is the
+        // caller's choice, but not in silence.
+        if (gefunc.globaladdatom(ls_marker) == 0)
+            std::cerr << gbk_to_utf8("tollmere: 警告: 无法在" + utf8_to_gbk(gefunc.platform().atoms.folder().string()) +
+                                     "建立单实例标记,不能防止程序重复运行")
+                      << std::endl;
         return false;
     }
     if (li_atom == 0) return false;

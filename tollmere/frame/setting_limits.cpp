@@ -40,16 +40,24 @@ std::int16_t line_width_setting(n_global& gvar) {
 std::int32_t line_pause_setting(n_global& gvar) {
     const std::string tenths = pos_value(gvar, "print_time_row", "1");
     if (tenths == "0") return 0;
-    const Decimal value = to_decimal(tenths);
-    if (value > Decimal(kLargestLinePauseTenths)) {
+    // Read in units of the money type but without its range, so that no value, however long,
+    // reaches the money arithmetic that refuses it.
+    const std::optional<__int128> units = Decimal::parse_units(tenths);
+    constexpr __int128 kUnitsPerTenth = Decimal(1).units();
+    if (!units || *units < 0) {
+        warn_setting(gvar, "print_time_row", tenths, "1(0.1秒)");
+        return kDefaultLinePauseTenths * kMsPerTenth;
+    }
+    if (*units > kLargestLinePauseTenths * kUnitsPerTenth) {
         warn_setting(gvar, "print_time_row", tenths, "50(5秒)");
         return kLargestLinePauseTenths * kMsPerTenth;
     }
-    const std::int64_t ms = (value * Decimal(kMsPerTenth)).truncated();
-    return ms < 1 ? 0 : static_cast<std::int32_t>(ms);
+    // A pause of less than a millisecond is none.
+    return static_cast<std::int32_t>(*units * kMsPerTenth / kUnitsPerTenth);
 }
 
 std::int32_t byte_pause_setting(n_global& gvar) {
+    // At full width: a value past 32 bits is out of range, never the small one its low bits hold.
     const long ms = profile_int(gvar.initfile, "pos", "print_time", 0);
     if (ms >= 0 && ms <= kLargestBytePauseMs) return static_cast<std::int32_t>(ms);
     warn_setting(gvar, "print_time", pos_value(gvar, "print_time", "0"), "8毫秒");

@@ -13,16 +13,19 @@ struct n_global;
 
 constexpr std::int16_t kDefaultLineWidth = 40;        // prt_len
 constexpr std::int16_t kLargestLineWidth = 255;
-constexpr std::int32_t kLargestLinePauseTenths = 50;  // print_time_row: 5 s after a line
+constexpr std::int32_t kDefaultLinePauseTenths = 1;   // print_time_row: 0.1 s after a line
+constexpr std::int32_t kLargestLinePauseTenths = 50;  // at most 5 s
 constexpr std::int32_t kLargestBytePauseMs = 39;      // print_time; beyond it 8 ms
 constexpr std::int32_t kOutOfRangeBytePauseMs = 8;
 
 // "prt_len": a whole number 1..255, else 40.
 std::int16_t line_width_setting(n_global& gvar);
 // "print_time_row" in milliseconds: tenths of a second times 100, at most 5000; the exact
-// text "0", a value that is not a number and one below 1 ms give no pause.
+// text "0" and a value below 1 ms give no pause; a value below 0 or that is not a number is
+// out of range and takes the default, 100.
 std::int32_t line_pause_setting(n_global& gvar);
-// "print_time" in milliseconds: 0..39, a missing key 0, anything else 8.
+// "print_time" in milliseconds: 0..39, a missing key 0, anything else 8 (a value that holds no
+// number is 0, as the profile reads it).
 std::int32_t byte_pause_setting(n_global& gvar);
 
 // The one stderr line for `key`, unless this run already reported it.

@@ -1,7 +1,7 @@
-// Any bytes as the settings INI file and as the registry file. The settings load's reads (texts
-// and numbers of [pos]) answer without fault, and the registry file, read from disk, answers
-// what the same bytes give as an INI file, or with a UTF-8 byte-order mark what the rest gives
-// once converted to GBK.
+// Any bytes as the settings INI file, the device map and the registry file. The settings load's
+// reads (texts and numbers of [pos]) answer without fault, the registry file, read from disk,
+// answers what the same bytes give as an INI file, and a file with a UTF-8 byte-order mark reads
+// as the rest would once converted to GBK.
 #include <unistd.h>
 
 #include <cstddef>
@@ -45,19 +45,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)settings.read_text("pos", key, "dflt");
         (void)settings.read_int("pos", key, 40);
     }
+    (void)tollmere::IniFile::parse(bytes, tollmere::IniFile::Charset::Utf8).entries("ports");
 
     std::ofstream(registry_path(), std::ios::binary | std::ios::trunc) << bytes;
     const tollmere::Registry registry(registry_path());
     const std::string mark = "\xEF\xBB\xBF";
-    // With the mark the file is UTF-8, read as its GBK conversion.
-    const tollmere::IniFile same = tollmere::IniFile::parse(
-        bytes.starts_with(mark) ? tollmere::utf8_to_gbk(bytes.substr(mark.size())) : bytes);
+    // With the mark the file is UTF-8, read as its GBK conversion (unless that conversion happens
+    // to start with the mark's bytes itself, which would be read as a mark again).
+    const std::string gbk = bytes.starts_with(mark) ? tollmere::utf8_to_gbk(bytes.substr(mark.size())) : bytes;
+    const tollmere::IniFile converted = gbk.starts_with(mark) ? settings : tollmere::IniFile::parse(gbk);
     for (const char* name : kSqlcaValues) {
         std::string value = "kept";
         const int found = registry.get(kSqlca, name, value);
-        const auto expected = same.find(kSqlca, name);
+        const auto expected = settings.find(kSqlca, name);
         if (found != (expected ? 1 : -1)) std::abort();
         if (value != expected.value_or("kept")) std::abort();
+        if (converted.find(kSqlca, name) != expected) std::abort();
     }
     return 0;
 }

@@ -1,16 +1,28 @@
 #include "tollmere/qt/screen_check.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPluginLoader>
 #include <QStringList>
+#include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace tollmere {
 namespace {
@@ -59,6 +71,53 @@ std::string chosen_platform(const std::string& platforms) {
     return "";
 }
 
+// How long a platform may take to start in the trial child before it counts as hanging.
+constexpr std::chrono::seconds kPlatformTrialBound{10};
+constexpr std::chrono::milliseconds kPlatformTrialPoll{20};
+
+// Starts the platforms of QT_QPA_PLATFORM in a child process, as the window would: Qt ends the
+// program (abort) when a plug-in finds no device of its kind, and some wait for one for ever, so
+// only a child that got its application up and ended by itself, within the bound, means the
+// window can be shown here.
+bool platform_starts() {
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        // Qt's own complaints would be lines beside ours; an abort leaves no core behind.
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        int argc = 1;
+        char name[] = "tollmere";
+        char* argv[] = {name, nullptr};
+        QApplication trial(argc, argv);
+        if (QGuiApplication::screens().isEmpty()) _exit(1);
+        // The editor's window made for real (not shown), as far as the platform takes it.
+        QWidget window;
+        (void)window.winId();
+        if (window.windowHandle() == nullptr || window.windowHandle()->handle() == nullptr) _exit(1);
+        QCoreApplication::processEvents();
+        _exit(0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kPlatformTrialBound;
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (done < 0 && errno != EINTR) return false;
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(kPlatformTrialPoll);
+    }
+    kill(child, SIGKILL);
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return false;
+}
+
 }  // namespace
 
 ScreenCheck check_screen() {
@@ -75,8 +134,11 @@ ScreenCheck check_screen() {
     }
     // Drawn where nobody sees it: a window there would wait for a person who never comes.
     if (platform == "offscreen" || platform == "minimal") return check;
-    if (!platform.empty() && platform != "xcb") {
-        check.available = true;
+    if (!platform.empty()) {
+        // It draws only windows of Vulkan surfaces, none of the editor's widgets, and the editor
+        // would wait on it for a person who sees nothing.
+        check.available = platform != "vkkhrdisplay" && platform_starts();
+        if (!check.available) check.problem = "Qt平台\"" + platforms + "\"无法显示窗口";
         return check;
     }
     const std::string display = variable("DISPLAY");

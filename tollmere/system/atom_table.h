@@ -22,6 +22,7 @@ public:
 
     // The user's runtime folder for markers (created 0700 on first use).
     static std::filesystem::path default_folder();
+    const std::filesystem::path& folder() const { return folder_; }
 
     // Adds the atom (or counts one more use of it) and returns its number; 0 on failure.
     std::int16_t GlobalAddAtomA(const char* name);

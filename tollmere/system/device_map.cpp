@@ -1,9 +1,8 @@
 #include "tollmere/system/device_map.h"
 
 #include <cstdlib>
-#include <sstream>
 
-#include "tollmere/base/whole_file.h"
+#include "tollmere/base/ini_file.h"
 
 namespace tollmere {
 
@@ -14,13 +13,6 @@ std::string upper(std::string s) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     return s;
-}
-
-std::string trim(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return "";
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return s.substr(first, last - first + 1);
 }
 
 bool is_port_name(const std::string& upper_name) {
@@ -45,30 +37,17 @@ DeviceMap::DeviceMap() {
 
 DeviceMap DeviceMap::from_file(const std::filesystem::path& file) {
     DeviceMap map;
-    std::string bytes;
-    if (const int error = read_whole_file(file, bytes); error != 0) {
+    // The paths are Linux file names, so the values stay UTF-8.
+    NamedIniFile named = read_named_ini(file, "设备映射文件", "ports", IniFile::Charset::Utf8);
+    if (!named.refusal.empty()) {
         // A map that was named but not read maps nothing: falling back to the defaults would send
         // a slip or a drawer kick to whatever device this machine has there.
         map.entries_.clear();
-        map.read_error_ = unreadable_file_text("设备映射文件", file, error);
+        map.read_error_ = std::move(named.refusal);
         return map;
     }
-    std::istringstream in(bytes);
-    std::string line;
-    bool in_ports = false;
-    while (std::getline(in, line)) {
-        line = trim(line);
-        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-        if (line.front() == '[') {
-            const auto close = line.find(']');
-            in_ports = close != std::string::npos && upper(trim(line.substr(1, close - 1))) == "PORTS";
-            continue;
-        }
-        if (!in_ports) continue;
-        const auto eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        map.set(trim(line.substr(0, eq)), trim(line.substr(eq + 1)));
-    }
+    for (const auto& [name, path] : named.ini.entries("ports")) map.set(name, path);
+    map.warning_ = std::move(named.warning);
     return map;
 }
 

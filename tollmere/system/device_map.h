@@ -1,7 +1,8 @@
 // Where each port name of the original lives on this machine. "COM1".."COM8" default to
 // /dev/ttyS0..7 and "LPT1".."LPT4" to /dev/lp0..3; the INI file $TOLLMERE_DEVICES, section
-// [ports], overrides them name by name (an empty value disables a port); a named file that
-// cannot be read maps nothing, so no default device is ever reached by mistake. Any other name maps
+// [ports], read by the rules of every INI file (ini_file.h), overrides them name by name (an
+// empty value disables a port); a named file that cannot be read, or that has no [ports], maps
+// nothing, so no default device is ever reached by mistake. Any other name maps
 // nowhere, so it fails to open as it would on the original. The same section also names the
 // devices of the outside libraries that have no port name of their own (for example MBDRAWER).
 #pragma once
@@ -18,7 +19,7 @@ public:
     // The defaults only.
     DeviceMap();
     // The defaults, overridden by section [ports] of `file`. A file that cannot be read (missing
-    // too) maps no name at all and says why in read_error().
+    // too) or has no [ports] maps no name at all and says why in read_error().
     static DeviceMap from_file(const std::filesystem::path& file);
     // from_file($TOLLMERE_DEVICES), or the defaults when the variable is unset or empty.
     static DeviceMap from_environment();
@@ -35,10 +36,14 @@ public:
     // "" unless the map came from a file that could not be read: then the file and the reason,
     // in GBK, for a person.
     const std::string& read_error() const { return read_error_; }
+    // "" unless keys of the file stood before any section, so were not read: then the one line
+    // (GBK) that says so.
+    const std::string& warning() const { return warning_; }
 
 private:
     std::map<std::string, std::string> entries_;  // upper-cased name -> path
     std::string read_error_;
+    std::string warning_;
 };
 
 }  // namespace tollmere

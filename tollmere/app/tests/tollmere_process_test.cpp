@@ -131,6 +131,22 @@ TEST(TollmereProcess, ANamedStartUpFileThatCannotBeReadStopsTheRun) {
              fs::create_directories(inst.run_dir / "Ormbelv4.ini");
          },
          "设置文件 {dir}/run/Ormbelv4.ini 无法读取: Is a directory\n"},
+        {"device map without its section",
+         [](Installation& inst, auto&) { inst.dir.write("devices.ini", "COM1=" + (inst.dir / "com1.prn").string() + "\n"); },
+         "设备映射文件 {dir}/devices.ini 没有[ports]节\n"},
+        {"settings file without its section",
+         [](Installation& inst, auto&) { inst.dir.write("run/Ormbelv4.ini", "printer=COM1\r\nprt_len=40\r\n"); },
+         "设置文件 {dir}/run/Ormbelv4.ini 没有[pos]节\n"},
+        // A folder is no file that others could read: the reason alone, no warning before it.
+        {"registry file that is a folder",
+         [](Installation& inst, auto& env) {
+             fs::create_directories(inst.dir / "registry.d");
+             env["TOLLMERE_REGISTRY"] = (inst.dir / "registry.d").string();
+         },
+         "连接数据库出现异常:注册表文件 {dir}/registry.d 无法读取: Is a directory\n"},
+        {"registry file without the profile's section",
+         [](Installation& inst, auto&) { inst.dir.write("registry.ini", "DBMS=SQLite\n"); },
+         "连接数据库出现异常:注册表文件 {dir}/registry.ini 没有[HKEY_LOCAL_MACHINE\\Software\\Ostrel\\Ormbel\\4.0\\SQLCA]节\n"},
     };
     for (const Case& c : cases) {
         Installation inst;
@@ -143,6 +159,62 @@ TEST(TollmereProcess, ANamedStartUpFileThatCannotBeReadStopsTheRun) {
         EXPECT_EQ(run.err, expected) << c.name;
         EXPECT_EQ(inst.com1(), "") << c.name;
         EXPECT_EQ(inst.peek("select int_print from mesk_u_table where ch_tableno = 'A01'"), "0|") << c.name;
+    }
+}
+
+// What a site writes into its device map and settings file is read by one set of rules: a
+// byte-order mark, quotes, the first of duplicate keys and sections, comments; keys before the
+// first section are said and not read; a number past its range is said and replaced, never
+// wrapped. Each pre-bill goes to COM1's file, its dash line as wide as the settings say.
+TEST(TollmereProcess, SiteFilesAreReadByOneSetOfRules) {
+    const std::string quick = "[pos]\r\nprt_len=32\r\nprint_time_row=0\r\n";
+    const struct {
+        const char* name;
+        std::string devices;   // {com1} the file of COM1, {dir} the installation's folder
+        std::string settings;
+        std::string err;
+    } cases[] = {
+        {"device map with a byte-order mark", "\xEF\xBB\xBF[ports]\r\nCOM1={com1}\r\n", quick, ""},
+        {"device map value in quotes", "[ports]\nCOM1=\"{com1}\"\n", quick, ""},
+        {"first of duplicate keys", "[ports]\nCOM1={com1}\ncom1={dir}/elsewhere.prn\n", quick, ""},
+        {"first of duplicate sections", "[ports]\nCOM1={com1}\n{off}[PORTS]\nCOM1={dir}/elsewhere.prn\n", quick, ""},
+        {"device map keys before the section", "COM1={dir}/elsewhere.prn\n[ports]\nCOM1={com1}\n", quick,
+         "tollmere: 警告: 设备映射文件 {dir}/devices.ini 第1行在任何节之前,不读取\n"},
+        {"settings with a byte-order mark", "[ports]\nCOM1={com1}\n", "\xEF\xBB\xBF" + quick, ""},
+        {"settings keys before the section", "[ports]\nCOM1={com1}\n", "prt_len=20\r\n" + quick,
+         "tollmere: 警告: 设置文件 {dir}/run/Ormbelv4.ini 第1行在任何节之前,不读取\n"},
+        {"comments", "# COM1={dir}/elsewhere.prn\n[ports]\n;COM1={dir}/elsewhere.prn\nCOM1={com1}\n",
+         "#prt_len=20\r\n" + quick, ""},
+        {"print_time past 32 bits", "[ports]\nCOM1={com1}\n", quick + "print_time=4294967297\r\n",
+         "tollmere: 警告: Ormbelv4.ini [pos] print_time=4294967297超出范围,改用8毫秒\n"},
+        {"print_time_row past money's range", "[ports]\nCOM1={com1}\n",
+         "[pos]\r\nprt_len=32\r\nprint_time_row=-100000000000000\r\n",
+         "tollmere: 警告: Ormbelv4.ini [pos] print_time_row=-100000000000000超出范围,改用1(0.1秒)\n"},
+        {"print_time_row not a number", "[ports]\nCOM1={com1}\n", "[pos]\r\nprt_len=32\r\nprint_time_row=abc\r\n",
+         "tollmere: 警告: Ormbelv4.ini [pos] print_time_row=abc超出范围,改用1(0.1秒)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Installation inst;
+        auto fill = [&](std::string text) {
+            for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{com1}", (inst.dir / "com1.prn").string()},
+                                              {"{dir}", inst.dir.path().string()}})
+                for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), value);
+            return text;
+        };
+        // The other ports stay off, so that nothing reaches a device of this machine.
+        std::string off;
+        for (const char* port : {"COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "LPT1", "LPT2", "LPT3", "LPT4"})
+            off += std::string(port) + "=\n";
+        std::string devices = fill(c.devices);
+        if (const std::size_t at = devices.find("{off}"); at != std::string::npos) devices.replace(at, 5, off);
+        else devices += off;
+        inst.dir.write("devices.ini", devices);
+        inst.dir.write("run/Ormbelv4.ini", c.settings);
+        const ProcessRun run = run_tollmere(inst.run_dir, inst.env(), {"A01,001,1"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(without_scheduler_line(run.err), u8(fill(c.err)));
+        EXPECT_NE(inst.com1().find("\n" + std::string(32, '-') + "\n"), std::string::npos) << u8(inst.com1());
     }
 }
 
@@ -204,6 +276,39 @@ TEST(TollmereProcess, AQtPlatformThatIsNotInstalledGivesTheTextAndOneLine) {
         EXPECT_NE(run.out.find("terminal-to-printer settings"), std::string::npos) << c.platform << ": " << run.out;
         EXPECT_EQ(without_scheduler_line(run.err), c.err) << c.platform;
     }
+}
+
+// Every platform plug-in installed here but a VNC server's (which serves its window to a viewer)
+// has no device to show the window on: the editor shows its text, with one line unless the
+// platform is one that draws where nobody looks. Qt's abort or endless wait for the device ends
+// only the trial, so each run ends by itself well within its bound.
+TEST(TollmereProcess, EveryInstalledQtPlatformShowsTheWindowOrTheTextWithOneLine) {
+#ifndef QT_PLATFORM_PLUGIN_DIR
+    GTEST_SKIP() << "built without Qt";
+#else
+    std::vector<std::string> platforms;
+    for (const auto& entry : fs::directory_iterator(QT_PLATFORM_PLUGIN_DIR)) {
+        const std::string file = entry.path().filename().string();
+        if (file.starts_with("libq") && file.ends_with(".so") && file != "libqvnc.so")
+            platforms.push_back(file.substr(4, file.size() - 7));
+    }
+    ASSERT_FALSE(platforms.empty());
+    Installation inst;
+    for (const std::string& platform : platforms) {
+        SCOPED_TRACE(platform);
+        auto env = inst.env();
+        env["QT_QPA_PLATFORM"] = platform;
+        StartedRun started = start_tollmere(inst.run_dir, env);
+        const ProcessRun run = wait_tollmere_waking(started, std::chrono::seconds(120), [&] {
+            ::kill(started.process->pid(), SIGKILL);
+        });
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("terminal-to-printer settings"), std::string::npos) << run.out;
+        const bool unseen = platform == "offscreen" || platform == "minimal";
+        EXPECT_EQ(without_scheduler_line(run.err),
+                  unseen ? "" : "tollmere: " + u8("Qt平台\"" + platform + "\"无法显示窗口，设置以文字显示") + "\n");
+    }
+#endif
 }
 
 // A terminals table that cannot be read is said with the database's text and fails the run;

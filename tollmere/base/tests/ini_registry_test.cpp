@@ -2,7 +2,10 @@
 // alone on failure.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 #include "testing/plain/scoped_env.h"
 #include "testing/plain/temp_dir.h"
@@ -24,6 +27,9 @@ const char* kIni =
     "print_time=12ab\r\n"
     "neg=-5\r\n"
     "word=abc\r\n"
+    "wide=4294967297\r\n"
+    "huge=-99999999999999999999999\r\n"
+    "#printer=a comment\r\n"
     "Printer=second wins never\r\n"
     "[other]\r\n"
     "printer\r\n"
@@ -61,8 +67,43 @@ TEST(IniFile, ProfileLookups) {
     EXPECT_EQ(profile_int(path, "pos", "neg", 0), -5);
     EXPECT_EQ(profile_int(path, "pos", "word", 7), 0);
     EXPECT_EQ(profile_int(path, "pos", "missing", 7), 7);
+    EXPECT_EQ(profile_int(path, "pos", "wide", 0), 4294967297L) << "never cut to 32 bits";
+    EXPECT_EQ(profile_int(path, "pos", "huge", 0), LONG_MIN) << "stops at its bound";
     EXPECT_EQ(profile_string((dir / "absent.ini").string(), "pos", "printer", "COM1"), "COM1");
     EXPECT_EQ(profile_int((dir / "absent.ini").string(), "pos", "prt_len", 40), 40);
+}
+
+// A file named for start-up: refused when it cannot be read or lacks the section, with a
+// warning for keys before any section; a mark makes the file UTF-8, for values of either charset.
+TEST(IniFile, NamedFilesAreRefusedOrWarnedOf) {
+    testing_support::TempDir dir;
+    std::filesystem::create_directories(dir / "folder.ini");
+    const std::string name = "店名";  // GBK, as this source's literals are
+    const struct {
+        std::string file;
+        std::string bytes;  // nullptr-like "": the file is not written
+        IniFile::Charset charset;
+        std::string refusal, warning, name;
+    } cases[] = {
+        {"folder.ini", "", IniFile::Charset::Gbk, "设置文件 " + (dir / "folder.ini").string() + " 无法读取: Is a directory",
+         "", ""},
+        {"other.ini", "[other]\nname=x\n", IniFile::Charset::Gbk, "设置文件 " + (dir / "other.ini").string() + " 没有[pos]节",
+         "", ""},
+        {"stray.ini", "a=1\n\n; note\nb=2\n[POS]\nname=" + name + "\n", IniFile::Charset::Gbk, "",
+         "设置文件 " + (dir / "stray.ini").string() + " 第1,4行在任何节之前,不读取", name},
+        {"mark.ini", "\xEF\xBB\xBF[pos]\nname=" + gbk_to_utf8(name) + "\n", IniFile::Charset::Gbk, "", "", name},
+        {"mark8.ini", "\xEF\xBB\xBF[pos]\nname=" + gbk_to_utf8(name) + "\n", IniFile::Charset::Utf8, "", "",
+         gbk_to_utf8(name)},
+    };
+    for (const auto& c : cases) {
+        if (!c.bytes.empty()) dir.write(c.file, c.bytes);
+        const NamedIniFile named = read_named_ini(dir / c.file, "设置文件", "pos", c.charset);
+        EXPECT_EQ(named.refusal, c.refusal) << c.file;
+        EXPECT_EQ(named.warning, c.warning) << c.file;
+        EXPECT_EQ(named.ini.read_text("pos", "name", ""), c.name) << c.file;
+    }
+    EXPECT_EQ(IniFile::parse("[p]\nk=1\nK=2\nj=3\n[P]\nk=4\n").entries("p"),
+              (std::vector<std::pair<std::string, std::string>>{{"k", "1"}, {"j", "3"}}));
 }
 
 TEST(IniFile, BackslashPathsAreFolders) {

@@ -21,11 +21,23 @@ using Rows = std::vector<std::vector<std::string>>;
 
 // Runs the load script with psql pointed at the private server, to its end.
 testing_support::ProcessResult load(const std::string& socket, const std::string& database,
-                                    const testing_support::TempDir& dir) {
+                                    const testing_support::TempDir& dir,
+                                    const std::string& login = testing_support::PostgresCluster::kCashier) {
     return testing_support::Process(std::string(TEST_SOURCE_DIR) + "/scripts/postgresql_load.sh",
-                                    {"--demo", "--desk-login", testing_support::PostgresCluster::kCashier, database},
-                                    dir.path(), {{"PGHOST", socket}, {"PGUSER", "postgres"}}, "load", {})
+                                    {"--demo", "--desk-login", login, database}, dir.path(),
+                                    {{"PGHOST", socket}, {"PGUSER", "postgres"}}, "load", {})
         .wait();
+}
+
+// Every base table of the database with its number of rows, and the objects the load makes.
+Rows contents(TestDatabase& server) {
+    Rows all;
+    for (const auto& table : server.rows("select table_name from information_schema.tables where table_schema = "
+                                         "'public' and table_type = 'BASE TABLE' order by table_name"))
+        all.push_back({table[0], server.rows("select count(*) from " + table[0])[0][0]});
+    for (const auto& row : server.rows("select count(*) from pg_proc where proname in ('datediff', 'tsql_like')"))
+        all.push_back({"functions", row[0]});
+    return all;
 }
 
 TEST(ServerSchema, TheLoadScriptGivesTheEmbeddedTablesColumnByColumnAndTheDemo) {
@@ -52,6 +64,42 @@ TEST(ServerSchema, TheLoadScriptGivesTheEmbeddedTablesColumnByColumnAndTheDemo) 
     server.exec("insert into mesk_u_orderdish (ch_billno) values ('B009')");
     EXPECT_EQ(server.rows("select max(int_flowid) from mesk_u_orderdish"), (Rows{{"17"}}));
     EXPECT_EQ(server.rows("select has_table_privilege('cashier', 'mesk_u_table', 'UPDATE')"), (Rows{{"t"}}));
+}
+
+// A second load finds everything there and changes nothing, saying so; a site's own rows keep
+// the demo out, naming the tables that hold them; and a load that fails part way (a desk login
+// the server does not know, refused at the very end) leaves the database as it was.
+TEST(ServerSchema, TheLoadScriptRunAgainChangesNothingAndAFailedLoadLeavesNothing) {
+    testing_support::TempDir dir;
+    TestDatabase server(Engine::PostgreSQL, dir.path(), Contents::Empty);
+    const Rows empty = contents(server);
+    const testing_support::ProcessResult refused = load(server.server_name, server.database, dir, "no_such_login");
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.err.find("no_such_login"), std::string::npos) << refused.err;
+    EXPECT_EQ(contents(server), empty) << "nothing of a failed load stays";
+    EXPECT_EQ(empty.size(), 1u) << "no table before the load";
+
+    const testing_support::ProcessResult first = load(server.server_name, server.database, dir);
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    EXPECT_EQ(first.out, "loaded into " + server.database + "\n");
+    const Rows loaded = contents(server);
+    ASSERT_GT(loaded.size(), 20u);
+
+    const testing_support::ProcessResult second = load(server.server_name, server.database, dir);
+    ASSERT_EQ(second.status, 0) << second.out << second.err;
+    EXPECT_EQ(contents(server), loaded);
+    EXPECT_NE(second.out.find("nothing loaded: " + server.database), std::string::npos) << second.out;
+    EXPECT_EQ(second.err, "");
+    EXPECT_EQ(server.rows("select count(*) from mesk_sys_plane"), (Rows{{"3"}}));
+
+    TestDatabase site(Engine::PostgreSQL, dir.path(), Contents::Empty);
+    site.exec("create table mesk_sys_company (ch_branchno varchar(4)); insert into mesk_sys_company values ('0900')");
+    const testing_support::ProcessResult own = load(site.server_name, site.database, dir);
+    ASSERT_EQ(own.status, 0) << own.out << own.err;
+    EXPECT_EQ(own.out, "demo rows not loaded: " + site.database + " already holds rows in mesk_sys_company\nloaded into " +
+                           site.database + "\n");
+    EXPECT_EQ(site.rows("select ch_branchno from mesk_sys_company"), (Rows{{"0900"}}));
+    EXPECT_EQ(site.rows("select count(*) from mesk_sys_plane"), (Rows{{"0"}}));
 }
 
 // Every numeric column of the schema, on each engine: a text that holds no number is refused

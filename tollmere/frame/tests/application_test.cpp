@@ -90,7 +90,7 @@ TEST_F(ApplicationStart, BuiltApplicationPutsOverrideFirstAndWaitsBeforeConnecti
 }
 
 TEST_F(ApplicationStart, ConnectionFailureShowsDatabaseErrorAndHalts) {
-    ctx.dir.write("registry.ini", "[elsewhere]\nDBMS=SQLite\n");  // no SQLCA subkey
+    ctx.dir.write("registry.ini", std::string(kProfile) + "DBMS=SQLite\nDatabase=" + (ctx.dir / "gone.db").string() + "\n");
     Application app = make();
     app.globals().create_gvar();
     EXPECT_FALSE(app.open(""));
@@ -109,7 +109,7 @@ TEST_F(ApplicationStart, ConnectionFailureShowsDatabaseErrorAndHalts) {
     app.close();  // harmless after a halt
 }
 
-TEST_F(ApplicationStart, RegistryWithByteOrderMarkConnectsAndAnUnreadableOneNamesItself) {
+TEST_F(ApplicationStart, RegistryWithByteOrderMarkConnectsAndAnUnusableOneNamesItself) {
     const auto file = ctx.dir / "registry.ini";
     const std::string profile = testing_support::TempDir::read(file);
     std::filesystem::remove(file);
@@ -131,8 +131,14 @@ TEST_F(ApplicationStart, RegistryWithByteOrderMarkConnectsAndAnUnreadableOneName
         const char* reason;
     };
     const Case cases[] = {
-        {"missing", [] {}, "No such file or directory"},
-        {"a folder", [&] { std::filesystem::create_directory(file); }, "Is a directory"},
+        {"missing", [] {}, " 无法读取: No such file or directory"},
+        {"a folder", [&] { std::filesystem::create_directory(file); }, " 无法读取: Is a directory"},
+        {"without the profile",
+         [&] {
+             std::filesystem::remove(file);
+             ctx.dir.write("registry.ini", "[elsewhere]\nDBMS=SQLite\n");
+         },
+         " 没有[HKEY_LOCAL_MACHINE\\Software\\Ostrel\\Ormbel\\4.0\\SQLCA]节"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -141,8 +147,7 @@ TEST_F(ApplicationStart, RegistryWithByteOrderMarkConnectsAndAnUnreadableOneName
         Application app = make();
         EXPECT_FALSE(app.open(""));
         ASSERT_EQ(ctx.boxes.boxes().size(), 1u);
-        EXPECT_EQ(ctx.boxes.boxes()[0].text,
-                  "连接数据库出现异常:注册表文件 " + file.string() + " 无法读取: " + c.reason);
+        EXPECT_EQ(ctx.boxes.boxes()[0].text, "连接数据库出现异常:注册表文件 " + file.string() + c.reason);
         EXPECT_EQ(windows_opened, 0);
     }
 }

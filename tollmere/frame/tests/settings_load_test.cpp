@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
+#include "testing/plain/scoped_env.h"
 #include "testing/tollmere/database/sql_result_codes.h"
 #include "testing/tollmere/frame/frame_fixture.h"
 #include "tollmere/base/charset.h"
@@ -142,6 +144,44 @@ TEST_F(SettingsLoad, LineWidthOutsideItsLimitsTakesTheDefault) {
                                        "超出范围,改用行宽40\n"));
         else
             EXPECT_EQ(err, "");
+    }
+}
+
+// A host's load with a settings file or device map it cannot use fails with the one line that
+// names the file; no built-in setting or default device stands in for what the site wrote.
+TEST_F(SettingsLoad, AStartUpFileThatCannotBeUsedFailsTheLoad) {
+    const std::string settings = ctx.dir.path().string() + "/Ormbelv4.ini";
+    const std::string devices = (ctx.dir.path() / "devices.d").string();
+    const testing_support::ScopedEnv device_map("TOLLMERE_DEVICES");
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        std::string text;
+    } cases[] = {
+        {"settings folder", [&] { std::filesystem::create_directories(settings); },
+         "设置文件 " + settings + " 无法读取: Is a directory"},
+        {"settings without [pos]",
+         [&] {
+             std::filesystem::remove(settings);
+             ctx.dir.write("Ormbelv4.ini", "printer=COM2\r\n");
+         },
+         "设置文件 " + settings + " 没有[pos]节"},
+        {"device map folder",
+         [&] {
+             write_ini("printer=COM2\r\n");
+             std::filesystem::create_directories(devices);
+             device_map.set(devices);
+         },
+         "设备映射文件 " + devices + " 无法读取: Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil();
+        gvar().gs_printer = "unset";
+        EXPECT_FALSE(load());
+        EXPECT_EQ(gvar().gs_printer, "unset");
+        ASSERT_FALSE(box_texts().empty());
+        EXPECT_EQ(box_texts().back(), c.text);
     }
 }
 

@@ -3,8 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "testing/plain/monotonic_clock.h"
 #include "testing/tollmere/frame/frame_fixture.h"
+#include "tollmere/base/charset.h"
 #include "tollmere/base/failure.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
@@ -154,6 +157,20 @@ TEST_F(BoundUtilities, AppRunningAnnouncesOnceAndWithdrawsOnce) {
     EXPECT_TRUE(gfunc().of_appruning(false));
     EXPECT_FALSE(gfunc().of_appruning(false));
     EXPECT_FALSE(gfunc().of_appruning(Nullable<bool>()));  // NULL withdraws, and there is nothing left
+}
+
+// A runtime folder that cannot be made (XDG_RUNTIME_DIR naming one that is gone) leaves the
+// guard without its marker: the run goes on, and one line says it is not guarded.
+TEST_F(BoundUtilities, AppRunningThatCannotMarkItselfSaysSo) {
+    const std::filesystem::path gone = ctx.dir.path() / "gone";
+    ctx.g.gefunc = std::make_unique<tollmere::nvo_external_func>(ctx.g, platform_in(gone));
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(gfunc().of_appruning(true));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              tollmere::gbk_to_utf8("tollmere: 警告: 无法在" + (gone / "atoms").string() +
+                                    "建立单实例标记,不能防止程序重复运行") +
+                  "\n");
+    EXPECT_FALSE(gfunc().of_appruning(true)) << "still no marker to find";
 }
 
 TEST_F(BoundUtilities, AppRunningSeesAnotherLiveInstanceButNotACrashedOne) {

@@ -117,11 +117,12 @@ TEST(ReceiptOutput, PausesFollowTheIniFile) {
         {"print_time=39\nprint_time_row=2\n", 156, 600},
         {"print_time=40\nprint_time_row=0.5\n", 32, 150},
         {"print_time=1000\nprint_time_row=0.001\n", 32, 0},
-        {"print_time=-1\nprint_time_row=abc\n", 32, 0},
+        {"print_time=-1\nprint_time_row=abc\n", 32, 300},  // not a number: the default, warned
         {"print_time_row=50\n", 0, 15000},  // the longest line pause, 5 s
         {"print_time_row=50.5\n", 0, 15000},
         {"print_time_row=99999999999\n", 0, 15000},
-        {"print_time_row=-99999999999\n", 0, 0},
+        {"print_time_row=-99999999999\n", 0, 300},
+        {"print_time_row=-100000000000000\nprint_time=4294967297\n", 32, 300},  // past money's range, past 32 bits
     };
     for (const auto& k : cases) {
         ReceiptContext c;

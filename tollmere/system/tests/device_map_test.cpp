@@ -61,22 +61,24 @@ TEST(DeviceMap, EnvironmentNamesTheFile) {
     EXPECT_EQ(DeviceMap::from_environment().read_error(), "");
 }
 
-TEST(DeviceMap, ANamedFileThatCannotBeReadMapsNothing) {
+TEST(DeviceMap, ANamedFileThatCannotBeUsedMapsNothing) {
     testing_support::TempDir dir;
     std::filesystem::create_directories(dir / "folder.ini");
+    dir.write("bare.ini", "COM1=/dev/pts/77\n");
     const struct {
         std::string file;
         std::string reason;
     } cases[] = {
-        {(dir / "missing.ini").string(), "No such file or directory"},
-        {(dir / "folder.ini").string(), "Is a directory"},
+        {(dir / "missing.ini").string(), " 无法读取: No such file or directory"},
+        {(dir / "folder.ini").string(), " 无法读取: Is a directory"},
+        {(dir / "bare.ini").string(), " 没有[ports]节"},
     };
     const testing_support::ScopedEnv devices("TOLLMERE_DEVICES");
     for (const auto& c : cases) {
         devices.set(c.file);
         const DeviceMap map = DeviceMap::from_environment();
         for (const char* name : {"COM1", "COM4", "LPT1"}) EXPECT_FALSE(map.port_path(name).has_value()) << c.file << " " << name;
-        EXPECT_EQ(map.read_error(), "设备映射文件 " + c.file + " 无法读取: " + c.reason);
+        EXPECT_EQ(map.read_error(), "设备映射文件 " + c.file + c.reason);
     }
 }
 
