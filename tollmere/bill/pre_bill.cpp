@@ -14,6 +14,10 @@
 
 namespace tollmere {
 
+namespace {
+constexpr const char* kMayBeOnPaperCommit = "结帐单可能已打印!请提交事务以保留预打次数和待结状态!";
+}  // namespace
+
 std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno, const Text& as_operid,
                            const Text& as_billno, const Text& as_plane, PreBillRecord record_mode) {
     Transaction& sqlca = g.sqlca;
@@ -46,7 +50,8 @@ std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno,
     if (!own)
         if (const SqlResult held = sqlca.hold_open(slip_printing_bound(g, slip.slip)); !held.ok()) return held.error;
     const SlipSent sent = send_bill_slip(g, slip.slip, as_plane);
-    if (!own) return sent.failure;
+    // The record waits in the host's transaction: a slip that may be on paper needs it committed.
+    if (!own) return sent.may_still_print ? sent.failure + kMayBeOnPaperCommit : sent.failure;
     // A read of the dispatch (the driver route's printer) keeps nothing open behind the slip;
     // a connection that cannot even end it fails the put back below.
     (void)sqlca.rollback();

@@ -5,6 +5,7 @@
 #include "tollmere/frame/n_global.h"
 #include "tollmere/layouts/d_ord_ub_bill.h"
 #include "tollmere/layouts/d_plane.h"
+#include "tollmere/printing/cups_client.h"
 
 namespace tollmere {
 
@@ -28,6 +29,9 @@ w_tollmere::~w_tollmere() = default;
 
 void w_tollmere::open() {
     open_ = true;
+    // The printer list and a driver-route slip each ask the scheduler: a silent one is waited
+    // for and reported once per opening.
+    const cups::OneWaitOnSilence one_wait;
     const bool grid_read = editor_.retrieve() >= 0;
     nvo_powerprn = std::make_unique<n_powerprinter>(g_.runtime(), printer_library_);
     editor_.fill_printers(printer_names(nvo_powerprn->of_getprinterlist()));

@@ -2,10 +2,18 @@
 
 #include <cups/cups.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 #include "tollmere/base/charset.h"
 #include "tollmere/printing/cups_password.h"
@@ -54,18 +62,11 @@ long long now_ms() {
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-// How often a wait on the scheduler looks at its deadline.
-constexpr double kDeadlineStepSeconds = 0.25;
-
-// Keeps waiting until the connection's deadline (its user data) has passed.
-int before_deadline(http_t*, void* deadline) {
-    if (now_ms() < *static_cast<const long long*>(deadline)) return 1;
-    timed_out = true;
-    return 0;
-}
-
 // A connection of its own to the scheduler whose exchanges, connecting included, give up
-// `limit_ms` after it was made; null when there is none.
+// `limit_ms` after it was made; null when there is none. The deadline is kept by a watch of
+// ours that shuts the socket when it passes: libcups reads part of an answer with one wait of
+// its own step and no second look, so no step of its can stand for the whole wait. Its step
+// is longer than the bound, so an answer that comes within the bound is always read.
 struct BoundedConnection {
     explicit BoundedConnection(int limit_ms = kSchedulerWaitMs) : deadline(now_ms() + limit_ms) {
         timed_out = false;
@@ -74,26 +75,77 @@ struct BoundedConnection {
             timed_out = now_ms() >= deadline;
             return;
         }
-        httpSetTimeout(http, kDeadlineStepSeconds, before_deadline, &deadline);
+        httpSetTimeout(http, limit_ms / 1000.0 + 1, before_deadline, this);
+        // A socket of our own on the same connection: should libcups close its descriptor and
+        // the number be taken by another file, the watch still shuts only this connection.
+        watched_ = fcntl(httpGetFd(http), F_DUPFD_CLOEXEC, 0);
+        if (watched_ >= 0) watch_ = std::thread([this] { watch(); });
     }
     ~BoundedConnection() {
+        if (watch_.joinable()) {
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                done_ = true;
+            }
+            wake_.notify_one();
+            watch_.join();
+        }
+        if (watched_ >= 0) close(watched_);
         if (http) httpClose(http);
     }
     BoundedConnection(const BoundedConnection&) = delete;
     BoundedConnection& operator=(const BoundedConnection&) = delete;
+
     // Sends the request (freed here); the answer, or null.
     ipp_t* ask(ipp_t* request, const char* resource) {
-        if (!http) {
+        if (!http || expired()) {
             ippDelete(request);
+            timed_out = timed_out || expired();
             return nullptr;
         }
         ipp_t* answer = cupsDoRequest(http, request, resource);
         report_password_asked();
+        note_expiry();
         return answer;
     }
+    // Whether the deadline passed: the socket is shut, or about to be.
+    bool expired() const { return cut_ || now_ms() >= deadline; }
+    // Whether the watch shut the socket: an exchange that ended before has its whole answer.
+    bool cut() const { return cut_; }
+    // Leaves in timed_out whether the exchange just ended ran out of time.
+    void note_expiry() { timed_out = timed_out || expired(); }
+
     long long deadline;
     http_t* http = nullptr;
+
+private:
+    static int before_deadline(http_t*, void* connection) {
+        return static_cast<BoundedConnection*>(connection)->expired() ? 0 : 1;
+    }
+    void watch() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline - now_ms());
+        if (wake_.wait_until(lock, until, [this] { return done_; })) return;
+        cut_ = true;
+        shutdown(watched_, SHUT_RDWR);
+    }
+
+    int watched_ = -1;
+    std::atomic<bool> cut_{false};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::thread watch_;  // last: started once the rest is there
 };
+
+// The OneWaitOnSilence scopes open on this thread, and whether a question in them found the
+// scheduler silent or out of reach.
+thread_local int silence_scopes = 0;
+thread_local bool silence_heard = false;
+
+// A question asked in a scope where the scheduler already failed to answer one is not asked.
+bool skip_question() { return silence_scopes > 0 && silence_heard; }
+void heard_silence() { silence_heard = silence_scopes > 0; }
 
 void report_silence() {
     std::fprintf(stderr, "tollmere: %s%s%s%d%s\n", gbk_to_utf8("打印服务").c_str(), cupsServer(),
@@ -108,11 +160,58 @@ void report_unreachable() {
     std::fflush(stderr);
 }
 
+// What became of a job whose document did not go through, once it was stopped.
+struct JobFate {
+    bool printed = false;          // it had printed all the same
+    bool may_still_print = false;  // some or all of it may be on paper, or yet to come
+    std::string said;              // for the scheduler's line, GBK
+};
+
+// Cancels a job that did not take its document and asks what became of it, both within a
+// question's bound. Only a job the scheduler says never started processing printed nothing;
+// one that cannot be asked about is of unknown outcome, so it may print.
+JobFate stop_job(const std::string& gbk_printer, int job) {
+    const std::string printer = gbk_to_utf8(gbk_printer);
+    BoundedConnection scheduler;
+    bool cancelled = false;
+    if (scheduler.http && !scheduler.expired()) {
+        cancelled = ok(cupsCancelJob2(scheduler.http, printer.c_str(), job, 0)) && !scheduler.cut();
+        report_password_asked();
+    }
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printer_uri(gbk_printer).c_str());
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    static const char* const wanted[] = {"job-state", "time-at-processing"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    ipp_t* answer = scheduler.ask(request, "/");
+    int state = 0;
+    bool processed = false;
+    if (answer && ok(ippGetStatusCode(answer))) {
+        if (ipp_attribute_t* a = ippFindAttribute(answer, "job-state", IPP_TAG_ENUM)) state = ippGetInteger(a, 0);
+        // "no-value" until the scheduler first handed the job to its printer.
+        processed = ippFindAttribute(answer, "time-at-processing", IPP_TAG_INTEGER) != nullptr ||
+                    state == IPP_JSTATE_PROCESSING || state == IPP_JSTATE_STOPPED;
+    }
+    ippDelete(answer);
+    if (state == IPP_JSTATE_COMPLETED) return {true, false, "已打印"};
+    const bool ended = state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED;
+    if (state != 0 && !processed && (cancelled || ended)) return {false, false, "已取消"};
+    if (cancelled) return {false, true, "已取消,可能已部分打印"};
+    return {false, true, "未能取消,可能仍会打印"};
+}
+
 bool is_text_tag(ipp_tag_t tag) {
     return tag == IPP_TAG_TEXT || tag == IPP_TAG_NAME || tag == IPP_TAG_TEXTLANG || tag == IPP_TAG_NAMELANG;
 }
 
 }  // namespace
+
+OneWaitOnSilence::OneWaitOnSilence() { ++silence_scopes; }
+
+OneWaitOnSilence::~OneWaitOnSilence() {
+    if (--silence_scopes == 0) silence_heard = false;
+}
 
 bool valid_printer_name(const std::string& gbk_name) {
     if (gbk_name.empty() || gbk_name.size() > 127) return false;
@@ -124,6 +223,7 @@ bool valid_printer_name(const std::string& gbk_name) {
 
 std::optional<std::vector<std::string>> printer_names() {
     new_request();
+    if (skip_question()) return std::nullopt;
     ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
@@ -131,10 +231,12 @@ std::optional<std::vector<std::string>> printer_names() {
     ipp_t* response = scheduler.ask(request, "/");
     if (!response && timed_out) {
         report_silence();
+        heard_silence();
         return std::nullopt;
     }
     if (!scheduler.http) {
         report_unreachable();
+        heard_silence();
         return std::nullopt;
     }
     // A scheduler without queues answers "not found"; that is an empty list, not a failure.
@@ -161,10 +263,12 @@ bool printer_exists(const std::string& gbk_name) {
 
 std::string default_printer() {
     new_request();
+    if (skip_question()) return "";
     ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
     BoundedConnection scheduler;
     ipp_t* response = scheduler.ask(request, "/");
+    if (!response && (timed_out || !scheduler.http)) heard_silence();
     std::string name;
     if (response) {
         if (ipp_attribute_t* a = ippFindAttribute(response, "printer-name", IPP_TAG_NAME))
@@ -183,7 +287,7 @@ bool set_default_printer(const std::string& gbk_name) {
 std::optional<std::map<std::string, std::string>> printer_attributes(const std::string& gbk_name,
                                                                      const std::vector<std::string>& names) {
     new_request();
-    if (!valid_printer_name(gbk_name)) return std::nullopt;
+    if (!valid_printer_name(gbk_name) || skip_question()) return std::nullopt;
     ipp_t* request = printer_request(IPP_OP_GET_PRINTER_ATTRIBUTES, gbk_name);
     std::vector<const char*> wanted;
     for (const auto& n : names) wanted.push_back(n.c_str());
@@ -192,6 +296,7 @@ std::optional<std::map<std::string, std::string>> printer_attributes(const std::
                       wanted.data());
     BoundedConnection scheduler;
     ipp_t* response = scheduler.ask(request, "/");
+    if (!response && (timed_out || !scheduler.http)) heard_silence();
     if (!response) return std::nullopt;
     if (!ok(ippGetStatusCode(response))) {
         ippDelete(response);
@@ -309,22 +414,26 @@ PrintOutcome submit_job(const std::string& gbk_printer, const std::string& gbk_t
         if (timed_out) silence("未建立打印任务");
         return PrintOutcome::failed(why());
     }
-    // A wait that ran out leaves the last answer's status behind: the time tells, not the status.
-    if (cupsStartDocument(scheduler.http, printer.c_str(), job, nullptr, format.c_str(), 1) == HTTP_STATUS_CONTINUE &&
+    // Each part of the document goes only while the deadline holds: libcups opens a new
+    // connection in place of one that was shut, and would wait on that one too.
+    bool answered = false;
+    if (!scheduler.expired() &&
+        cupsStartDocument(scheduler.http, printer.c_str(), job, nullptr, format.c_str(), 1) == HTTP_STATUS_CONTINUE &&
+        !scheduler.expired() &&
         cupsWriteRequestData(scheduler.http, document.data(), document.size()) == HTTP_STATUS_CONTINUE &&
-        ok(cupsFinishDocument(scheduler.http, printer.c_str())) && !timed_out)
-        return PrintOutcome::done(job);
+        !scheduler.expired())
+        answered = ok(cupsFinishDocument(scheduler.http, printer.c_str()));
+    // A wait that was cut leaves the last answer's status behind: the cut tells, not the status.
+    if (answered && !scheduler.cut()) return PrintOutcome::done(job);
+    scheduler.note_expiry();
     // Keep the scheduler's reason for the caller while the half-made job goes away.
     refusal = {int(cupsLastError()), cupsLastErrorString() ? cupsLastErrorString() : ""};
     const std::string reason = why();
     const bool silent = timed_out;
-    BoundedConnection canceller;
-    const bool cancelled = canceller.http && ok(cupsCancelJob2(canceller.http, printer.c_str(), job, 0));
-    // The scheduler may hold some of the document, or all of it: only a cancel it took keeps
-    // the job from printing.
-    if (silent)
-        silence("打印任务" + std::to_string(job) + (cancelled ? "已取消" : "未能取消,可能仍会打印"));
-    return PrintOutcome::failed(reason, !cancelled);
+    const JobFate fate = stop_job(gbk_printer, job);
+    if (silent) silence("打印任务" + std::to_string(job) + fate.said);
+    if (fate.printed) return PrintOutcome::done(job);
+    return PrintOutcome::failed(reason, fate.may_still_print);
 }
 
 int last_status() { return refusal ? refusal->first : int(cupsLastError()); }

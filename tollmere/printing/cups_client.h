@@ -3,8 +3,10 @@
 // (CUPS_SERVER, client.conf, else the local one). Nothing is cached: every call asks afresh.
 // Asking for printers waits at most kSchedulerWaitMs: a scheduler that does not answer counts
 // as having no printers, and one line on stderr says so. A job waits at most kJobWaitMs, from
-// making it to the scheduler's last answer; one that ran out is cancelled (a question's wait)
-// and one stderr line names the scheduler and what became of the job.
+// making it to the scheduler's last answer; one that ran out is cancelled and asked about (a
+// question's wait) and one stderr line names the scheduler and what became of the job. Each
+// bound is kept by this library's own clock, whatever libcups waits per read; an answer that
+// comes within it is read.
 #pragma once
 
 #include <map>
@@ -21,6 +23,18 @@ namespace tollmere::cups {
 inline constexpr int kSchedulerWaitMs = 3000;
 // How long one job waits for the scheduler, from making it to sending and closing its document.
 inline constexpr int kJobWaitMs = 10000;
+
+// While one lives on this thread, a scheduler that let a question run out its wait, or could
+// not be reached, is not asked again: later questions get no answer at once and no line of
+// their own, so a run that lists the printers and then looks for the slip's printer waits and
+// says so once. Held by whatever asks several questions in one go; nests.
+class OneWaitOnSilence {
+public:
+    OneWaitOnSilence();
+    ~OneWaitOnSilence();
+    OneWaitOnSilence(const OneWaitOnSilence&) = delete;
+    OneWaitOnSilence& operator=(const OneWaitOnSilence&) = delete;
+};
 
 // A queue name the scheduler could hold: 1 to 127 bytes, no control byte, blank, "/", "\",
 // "?", "'", "\"" or "#". Checked before a name goes into a request, so a caller's text can
@@ -59,7 +73,9 @@ struct JobSummary {
 std::optional<std::vector<JobSummary>> active_jobs(const std::string& gbk_name);
 
 // Submits one document as one job: printed with the job's number, or not, with the reason. A job
-// the scheduler had made and took part of, whose cancel it did not take either, may still print.
+// whose document did not go through is cancelled; unless the scheduler then says it never
+// started printing it, the outcome is unknown and may_still_print is set (and a job the
+// scheduler says it printed all the same is printed).
 PrintOutcome submit_job(const std::string& gbk_printer, const std::string& gbk_title, const std::string& format,
                         const std::string& document, const std::vector<std::pair<std::string, std::string>>& options);
 

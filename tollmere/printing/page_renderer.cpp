@@ -6,6 +6,8 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -139,9 +141,12 @@ public:
     Rendering finish() {
         Rendering r;
         if (pages_ == 0) new_page();
+        // A drawing call that failed leaves its context in error and the page short of it.
+        const cairo_status_t drawn = cairo_status(cr_);
         cairo_surface_finish(surface_);
-        if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
-            r.failure = std::string("页面无法绘制:") + cairo_status_to_string(cairo_surface_status(surface_));
+        const cairo_status_t status = drawn != CAIRO_STATUS_SUCCESS ? drawn : cairo_surface_status(surface_);
+        if (status != CAIRO_STATUS_SUCCESS) {
+            r.failure = std::string("页面无法绘制:") + cairo_status_to_string(status);
             return r;
         }
         r.document = std::move(bytes_);
@@ -161,34 +166,55 @@ private:
 // A picture read once for the whole document, as a cairo surface; nullptr when unreadable.
 using Picture = std::shared_ptr<cairo_surface_t>;
 
+// The largest picture drawn: cairo's image surfaces end at 32767 pixels a side, and a logo
+// of more than 64 million pixels would cost the slip a quarter of a gigabyte or more before
+// it is scaled down to a few centimetres anyway.
+constexpr int kMaxPictureSide = 32767;
+constexpr std::size_t kMaxPicturePixels = std::size_t(64) << 20;
+
+bool drawable_size(int w, int h) {
+    return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide &&
+           std::size_t(w) * std::size_t(h) <= kMaxPicturePixels;
+}
+
 Picture read_picture(const std::string& gbk_file) {
+    const std::string path = native_path(gbk_file);
+    // The header alone tells the size, so a picture too big to draw is never unpacked.
+    int w = 0, h = 0;
+    if (!gdk_pixbuf_get_file_info(path.c_str(), &w, &h) || !drawable_size(w, h)) return nullptr;
     GError* error = nullptr;
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(native_path(gbk_file).c_str(), &error);
-    if (!pixbuf) {
-        if (error) g_error_free(error);
-        return nullptr;
-    }
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
+    if (error) g_error_free(error);
+    if (!pixbuf) return nullptr;
     GdkPixbuf* rgba = gdk_pixbuf_get_has_alpha(pixbuf) ? g_object_ref(pixbuf) : gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0);
     g_object_unref(pixbuf);
-    const int w = gdk_pixbuf_get_width(rgba), h = gdk_pixbuf_get_height(rgba);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (!rgba) return nullptr;
+    const std::shared_ptr<GdkPixbuf> rgba_held(rgba, g_object_unref);
+    w = gdk_pixbuf_get_width(rgba);
+    h = gdk_pixbuf_get_height(rgba);
+    if (!drawable_size(w, h) || gdk_pixbuf_get_n_channels(rgba) != 4 || gdk_pixbuf_get_bits_per_sample(rgba) != 8)
+        return nullptr;
+    Picture surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h), cairo_surface_destroy);
+    // A surface cairo could not make is an error surface without pixels.
+    unsigned char* dst = cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS
+                             ? cairo_image_surface_get_data(surface.get())
+                             : nullptr;
     const guchar* src = gdk_pixbuf_read_pixels(rgba);
     const int src_stride = gdk_pixbuf_get_rowstride(rgba);
-    unsigned char* dst = cairo_image_surface_get_data(surface);
-    const int dst_stride = cairo_image_surface_get_stride(surface);
+    const int dst_stride = cairo_image_surface_get_stride(surface.get());
+    if (!dst || !src || src_stride < w * 4 || dst_stride < w * 4) return nullptr;
     // RGBA bytes into cairo's native-endian premultiplied ARGB words.
-    for (int y = 0; y < h; ++y) {
-        const guchar* s = src + y * src_stride;
-        auto* d = reinterpret_cast<uint32_t*>(dst + y * dst_stride);
+    for (std::size_t y = 0; y < std::size_t(h); ++y) {
+        const guchar* s = src + y * std::size_t(src_stride);
+        auto* d = reinterpret_cast<uint32_t*>(dst + y * std::size_t(dst_stride));
         for (int x = 0; x < w; ++x, s += 4) {
             const uint32_t a = s[3];
             auto pre = [a](uint32_t c) { return (c * a + 127) / 255; };
             d[x] = (a << 24) | (pre(s[0]) << 16) | (pre(s[1]) << 8) | pre(s[2]);
         }
     }
-    g_object_unref(rgba);
-    cairo_surface_mark_dirty(surface);
-    return Picture(surface, cairo_surface_destroy);
+    cairo_surface_mark_dirty(surface.get());
+    return surface;
 }
 
 // The layout's objects with their attributes as the DataStore now holds them.
@@ -375,7 +401,7 @@ private:
         auto it = pictures_.find(file);
         if (it == pictures_.end()) {
             it = pictures_.emplace(file, read_picture(file)).first;
-            if (!it->second) result_.notes.push_back("picture " + file + " cannot be read; printed without it");
+            if (!it->second) result_.notes.push_back("图片" + file + "无法读取或绘制,不带该图片照常打印");
         }
         cairo_surface_t* picture = it->second.get();
         if (!picture) return;

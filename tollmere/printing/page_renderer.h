@@ -1,8 +1,9 @@
 // Pages for a printer driver, drawn with cairo and pango into one PDF document: a DataStore
 // through its layout, or plain text lines in a CJK monospace face. Fontconfig chooses the
 // faces; a text that no installed face can draw fails the whole document with a text naming
-// it, so a page of empty boxes is never reported as printed. A picture that cannot be read is
-// left out and named in a note; everything else of the page is still drawn.
+// it, so a page of empty boxes is never reported as printed. A picture that cannot be read or
+// drawn (no picture, too big, no memory for it) is left out and named in a note; everything
+// else of the page is still drawn.
 #pragma once
 
 #include <string>

@@ -243,18 +243,32 @@ TEST(PreBillPort, HeldByAnotherProgramFailsAfterTheWait) {
     EXPECT_EQ(restaurant.record("A01"), "0|1|");
 }
 
-TEST(PreBillScheduler, ThatNeverAnswersCountsAsNoPrintersAndThePortRoutePrints) {
-    Restaurant restaurant;
-    testing_support::SilentListener scheduler;
-    const ProcessResult run = restaurant.run("A01,001,1", {{"CUPS_SERVER", scheduler.address()}});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(restaurant.printer(1).find("预打结账单(1)"), std::string::npos);
-    // One line says why there are no printers; the wait is bounded (generous margin for a
-    // loaded machine, far below the scheduler's own minute).
-    EXPECT_EQ(run.err.find(u8("未应答")), run.err.rfind(u8("未应答"))) << run.err;
-    EXPECT_NE(run.err.find(u8("未应答")), std::string::npos) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    EXPECT_LT(run.elapsed_ms, tollmere::cups::kSchedulerWaitMs + 20000);
+// A scheduler that never answers counts as having no printers: the port route prints, the
+// driver route finds no printer. Either way the run, which lists the printers first, waits for
+// it once and says so in one line.
+TEST(PreBillScheduler, ThatNeverAnswersIsWaitedForAndReportedOnceOnEveryRoute) {
+    struct Case {
+        const char* parameter;
+        int status;
+        const char* text;  // the pre-bill's own text, "" when it printed
+    };
+    const Case cases[] = {{"A01,001,1", 0, ""}, {"A01,001,2", 3, "指定结帐打印机[前台]失败,请核实该打印机是否正常!\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parameter);
+        Restaurant restaurant;
+        testing_support::SilentListener scheduler;
+        const ProcessResult run = restaurant.run(c.parameter, {{"CUPS_SERVER", scheduler.address()}});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(restaurant.printer(1).find("预打结账单(1)") != std::string::npos, c.status == 0);
+        // The scheduler's line, then the pre-bill's text and nothing more.
+        const std::size_t line_end = run.err.find('\n');
+        ASSERT_NE(line_end, std::string::npos) << run.err;
+        EXPECT_EQ(run.err.rfind(u8("打印服务"), line_end), 10u) << run.err;
+        EXPECT_NE(run.err.substr(0, line_end).find(u8("秒内未应答,没有列出打印机")), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.substr(line_end + 1), u8(c.text)) << run.err;
+        // Bounded: a generous margin for a loaded machine, far below the scheduler's own minute.
+        EXPECT_LT(run.elapsed_ms, tollmere::cups::kSchedulerWaitMs + 20000);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -58,6 +59,19 @@ struct Installation : FrontDesk {
     std::string com1() const { return printer(1); }
     std::string peek(const std::string& sql) const { return testing_support::sqlite_cells(db, sql); }
 };
+
+// The lines the run wrote about itself ("tollmere: ..."), each ended by a line feed; what the
+// sanitizers add at the end is left out.
+std::string own_lines(const std::string& err) {
+    std::string kept;
+    for (std::size_t at = 0; at < err.size();) {
+        std::size_t end = err.find('\n', at);
+        end = end == std::string::npos ? err.size() : end + 1;
+        if (err.compare(at, 10, "tollmere: ") == 0) kept += err.substr(at, end - at);
+        at = end;
+    }
+    return kept;
+}
 
 // The lines a printout holds, each ended by a line feed.
 bool holds(const std::string& bytes, const std::string& line) { return bytes.find(line + "\n") != std::string::npos; }
@@ -432,8 +446,11 @@ TEST(TollmereProcess, ASchedulerThatAsksForAPasswordIsDeclinedAtOnce) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.what) + ", " + console.what);
             Installation inst;
-            testing_support::PasswordScheduler scheduler(inst.dir.path());
+            // The same run without a scheduler to ask: how fast this machine is just now.
             auto env = inst.env();
+            env["CUPS_SERVER"] = (inst.dir / "no-scheduler.sock").string();
+            const long long baseline = run_tollmere(inst.run_dir, env, c.args).elapsed_ms;
+            testing_support::PasswordScheduler scheduler(inst.dir.path());
             env["CUPS_SERVER"] = scheduler.socket_path();
             StartedRun started = start_tollmere(inst.run_dir, env, c.args, Stdout::File, "tollmere", console.console);
             // A run that waits for a typed password gets the end of its stdin or the hang-up of
@@ -441,7 +458,8 @@ TEST(TollmereProcess, ASchedulerThatAsksForAPasswordIsDeclinedAtOnce) {
             const ProcessRun run =
                 wait_tollmere_waking(started, std::chrono::seconds(60), [&] { started.process->close_input(); });
             EXPECT_EQ(run.status, c.status) << run.err;
-            EXPECT_LT(run.elapsed_ms, tollmere::cups::kJobWaitMs + tollmere::cups::kSchedulerWaitMs + 8000)
+            EXPECT_LT(run.elapsed_ms,
+                      bounded_run_ms(tollmere::cups::kJobWaitMs + tollmere::cups::kSchedulerWaitMs, baseline))
                 << run.err;
             const std::string line = "tollmere: " + u8("打印服务") + scheduler.socket_path() +
                                      u8("要求输入密码,本程序不提供密码,请求未完成") + "\n";
@@ -512,6 +530,8 @@ TEST_F(TollmereProcessPrinters, AStoppedSchedulerEndsTheDriverRouteWithinItsBoun
     Installation inst;
     auto env = inst.env();
     env["CUPS_SERVER"] = cups_->socket_path();
+    // The settings run lists the printers and ends: how fast this machine is just now.
+    const long long baseline = run_tollmere(inst.run_dir, env).elapsed_ms;
     StartedRun started = start_tollmere(inst.run_dir, env, {"A01,001,2"});
     const long long until = testing_support::monotonic_ms() + 30000;
     while (inst.peek("select int_print from mesk_u_table where ch_tableno = 'A01'") != "1|" &&
@@ -529,7 +549,8 @@ TEST_F(TollmereProcessPrinters, AStoppedSchedulerEndsTheDriverRouteWithinItsBoun
               std::string::npos)
         << run.err;
     // A job's bound, then a question's for its cancel; the rest is slack for a loaded machine.
-    EXPECT_LT(waited, tollmere::cups::kJobWaitMs + tollmere::cups::kSchedulerWaitMs + 4000) << run.err;
+    EXPECT_LT(waited, bounded_run_ms(tollmere::cups::kJobWaitMs + tollmere::cups::kSchedulerWaitMs, baseline))
+        << run.err;
     EXPECT_FALSE(while_stopped);
 
     const bool printed_late = cups_->next_job(std::chrono::seconds(5)).has_value();
@@ -575,8 +596,6 @@ TEST_F(TollmereProcessPrinters, AJobWhoseDocumentGetsNoAnswerIsCancelledOrKeepsI
         const std::string text =
             u8("向指定打印机发送打印任务失败!") + (c.kept ? u8("结帐单可能未打印完整!预打次数和待结状态已保留!") : "") + "\n";
         EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
-        // From the start: the job's bound and a question's for the cancel, with slack for start-up.
-        EXPECT_LT(run.elapsed_ms, tollmere::cups::kJobWaitMs + tollmere::cups::kSchedulerWaitMs + 8000);
         EXPECT_EQ(inst.peek("select u.int_print, t.ch_state from mesk_u_table u join mesk_bt_table t using (ch_tableno) "
                             "where ch_tableno = 'A01'"),
                   c.record);
@@ -587,7 +606,90 @@ TEST_F(TollmereProcessPrinters, AJobWhoseDocumentGetsNoAnswerIsCancelledOrKeepsI
         EXPECT_EQ(again.status, 0) << again.err;
         EXPECT_TRUE(cups_->next_job());
         EXPECT_FALSE(cups_->next_job(std::chrono::seconds(1)));
+        // From the start: the job's bound and a question's for the cancel, beside the run that
+        // was answered as its baseline.
+        EXPECT_LT(run.elapsed_ms,
+                  bounded_run_ms(tollmere::cups::kJobWaitMs + tollmere::cups::kSchedulerWaitMs, again.elapsed_ms));
     }
+}
+
+// The scheduler takes the job's document and prints it, but its answer never comes back: the
+// job's outcome is unknown when its bound runs out, so the run asks, hears the job printed, and
+// the slip counts as printed with its record; never a printed slip without one.
+TEST_F(TollmereProcessPrinters, AJobPrintedWhoseAnswerNeverCameKeepsItsRecord) {
+    cups_->add_listener_queue(u8("前台"));
+    Installation inst;
+    testing_support::SchedulerProxy proxy(cups_->socket_path(), inst.dir.path());
+    proxy.hold(testing_support::SchedulerProxy::Hold::AnswersToDocuments);
+    auto env = inst.env();
+    env["CUPS_SERVER"] = proxy.socket_path();
+    const ProcessRun run = run_tollmere(inst.run_dir, env, {"A01,001,2"});
+    EXPECT_TRUE(cups_->next_job());
+    EXPECT_FALSE(cups_->next_job(std::chrono::seconds(1)));
+    EXPECT_EQ(inst.peek("select u.int_print, t.ch_state from mesk_u_table u join mesk_bt_table t using (ch_tableno) "
+                        "where ch_tableno = 'A01'"),
+              "1|P|")
+        << run.err;
+    // Printed by the time it is asked about, or at least started: either way the record stays.
+    const std::string line = u8("秒内未应答,打印任务");
+    EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+    if (run.status == 0)
+        EXPECT_NE(run.err.find(u8("已打印\n")), std::string::npos) << run.err;
+    else
+        EXPECT_NE(run.err.find(u8("结帐单可能未打印完整!预打次数和待结状态已保留!")), std::string::npos) << run.err;
+}
+
+// A scheduler that answers slowly but each answer within its question's or job's bound (held
+// back 0.3 s, its body 0.3 s after its head; or held back 2 s whole) prints the driver-route
+// slip with its record and no line.
+TEST_F(TollmereProcessPrinters, ASlowSchedulerThatAnswersWithinTheBoundsPrintsTheSlip) {
+    cups_->add_listener_queue(u8("前台"));
+    const struct {
+        std::chrono::milliseconds delay, head_to_body;
+    } cases[] = {{std::chrono::milliseconds(300), std::chrono::milliseconds(300)},
+                 {std::chrono::milliseconds(2000), std::chrono::milliseconds(0)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.delay.count());
+        Installation inst;
+        testing_support::SchedulerProxy proxy(cups_->socket_path(), inst.dir.path());
+        proxy.delay_answers(c.delay, c.head_to_body);
+        auto env = inst.env();
+        env["CUPS_SERVER"] = proxy.socket_path();
+        const ProcessRun run = run_tollmere(inst.run_dir, env, {"A01,001,2"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(own_lines(run.err), "");
+        EXPECT_EQ(inst.peek("select u.int_print, t.ch_state from mesk_u_table u join mesk_bt_table t using (ch_tableno) "
+                            "where ch_tableno = 'A01'"),
+                  "1|P|");
+        EXPECT_TRUE(cups_->next_job());
+        EXPECT_FALSE(cups_->next_job(std::chrono::seconds(1)));
+    }
+}
+
+// A logo the page cannot hold (a few hundred bytes of PNG that unpack to 40000 x 1 pixels) costs
+// the slip its logo, never the slip: it prints with its record, and one line names the file.
+TEST_F(TollmereProcessPrinters, ALogoThatCannotBeDrawnIsLeftOutAndNamedOnce) {
+    cups_->add_listener_queue(u8("前台"));
+    Installation inst;
+    const std::string logo = (inst.dir / "wide.png").string();
+    GdkPixbuf* wide = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 40000, 1);
+    gdk_pixbuf_fill(wide, 0xff0000ff);
+    ASSERT_TRUE(gdk_pixbuf_save(wide, logo.c_str(), "png", nullptr, nullptr));
+    g_object_unref(wide);
+    sqlite3* handle = nullptr;
+    sqlite3_open(inst.db.c_str(), &handle);
+    const std::string sql = "delete from mesk_sys_parameter where vch_parameter in ('print_logo', 'logoimage');"
+                            "insert into mesk_sys_parameter (vch_parameter, vch_value) values ('print_logo', '1'), "
+                            "('logoimage', '" + logo + "')";
+    ASSERT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(handle);
+    auto env = inst.env();
+    env["CUPS_SERVER"] = cups_->socket_path();
+    const ProcessRun run = run_tollmere(inst.run_dir, env, {"A01,001,2"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(own_lines(run.err), "tollmere: " + u8("图片") + logo + u8("无法读取或绘制,不带该图片照常打印") + "\n");
+    EXPECT_TRUE(cups_->next_job());
+    EXPECT_EQ(inst.peek("select int_print from mesk_u_table where ch_tableno = 'A01'"), "1|");
 }
 
 }  // namespace

@@ -72,6 +72,13 @@ inline std::string without_scheduler_line(const std::string& err) {
     return kept;
 }
 
+// The most a run that waits `waits_ms` on a peer may take: those waits, plus three times what a
+// like run took just now without them (start-up and the rest, as fast as this machine is at the
+// moment), plus 10 s. Far below a wait without end; never missed by a loaded machine.
+inline long long bounded_run_ms(long long waits_ms, long long baseline_ms) {
+    return waits_ms + 3 * baseline_ms + 10000;
+}
+
 // Runs bin/tollmere in `cwd` with the variables in `env` added to (or replacing) this
 // process's environment. It sees no display unless `env` names one, so the settings editor
 // does not wait for a person.

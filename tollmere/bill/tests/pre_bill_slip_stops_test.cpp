@@ -13,6 +13,7 @@
 #include "testing/plain/scoped_env.h"
 #include "testing/small_filesystem.h"
 #include "tollmere/base/failure.h"
+#include "tollmere/bill/pre_bill.h"
 #include "tollmere/bill/tests/bill_fixture.h"
 #include "tollmere/bill/w_tollmere.h"
 
@@ -61,22 +62,35 @@ TEST_P(SlipStops, PartWayKeepsTheRecordAndNothingOutPutsItBack) {
         {"half the slip", whole.size() / 2, kept, {{"1", "P"}}},
         {"all but the footer's end", whole.size() - 3, kept, {{"1", "P"}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ctx.reset_a01();
-        // Every page of the disk taken, then the last one's tail given back: exactly `room` bytes.
+    // Every page of the disk taken, then the last one's tail given back: exactly `room` bytes.
+    // Returns the size the paper had when full.
+    const auto leave_room = [&](std::size_t room) {
         fs::remove(paper);
         disk.fill();
         fs::rename(disk.path() / ".filler", paper);
         const std::size_t full = fs::file_size(paper);
-        ASSERT_TRUE(full % 4096 == 0 && c.room < 4096) << "the room must lie in the last page";
-        ASSERT_EQ(::truncate(paper.c_str(), off_t(full - c.room)), 0);
+        EXPECT_TRUE(full % 4096 == 0 && room < 4096) << "the room must lie in the last page";
+        EXPECT_EQ(::truncate(paper.c_str(), off_t(full - room)), 0);
+        return full;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ctx.reset_a01();
+        const std::size_t full = leave_room(c.room);
 
         EXPECT_EQ(pre_bill(), c.result);
         const std::string out = testing_support::TempDir::read(paper).substr(full - c.room);
         EXPECT_EQ(out, whole.substr(0, c.room));
         EXPECT_EQ(ctx.a01(), c.record);
     }
+
+    // A host's record waits in its own transaction: the text asks it to commit, not to roll back.
+    ctx.reset_a01();
+    leave_room(whole.size() / 2);
+    EXPECT_EQ(tollmere::f_wf_print_bill(ctx.g, tollmere::Text("A01"), tollmere::Text("001"), tollmere::Text("B001"),
+                                        tollmere::Text("3")),
+              "向指定打印机发送打印任务失败!结帐单可能已打印!请提交事务以保留预打次数和待结状态!");
+    (void)ctx.g.sqlca.rollback();
 }
 
 // An exception while the slip prints (here the driver's line buffer missing) leaves the window

@@ -107,10 +107,11 @@ protected:
     }
 
     // A red picture written by gdk-pixbuf in that format.
-    std::string red_picture(const char* format) {
-        GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 40, 30);
+    std::string red_picture(const char* format, int width = 40, int height = 30) {
+        GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
         gdk_pixbuf_fill(pixbuf, 0xff0000ff);
-        const std::string file = (temp_ / (std::string("logo.") + format)).string();
+        const std::string file =
+            (temp_ / (std::to_string(width) + "x" + std::to_string(height) + "." + format)).string();
         GError* error = nullptr;
         EXPECT_TRUE(gdk_pixbuf_save(pixbuf, file.c_str(), format, &error, nullptr)) << format;
         if (error) g_error_free(error);
@@ -146,9 +147,12 @@ TEST_F(LayoutPictures, EachFormatStandsInItsBox) {
     }
 }
 
-TEST_F(LayoutPictures, APictureThatCannotBeReadIsLeftOutAndNamed) {
+// Missing, no picture at all, or a few bytes that unpack to more than a page can draw.
+TEST_F(LayoutPictures, APictureThatCannotBeReadOrDrawnIsLeftOutAndNamed) {
     const std::string not_a_picture = temp_.write("logo.png", "not a picture").string();
-    for (const std::string& file : {(temp_ / "missing.bmp").string(), not_a_picture}) {
+    for (const std::string& file : {(temp_ / "missing.bmp").string(), not_a_picture,
+                                    red_picture("png", 40000, 1)}) {
+        SCOPED_TRACE(file);
         DataStore rows(picture_layout(utf8_to_gbk(file)));
         rows.set_item(rows.insert_row(), "memo", "第一行");
         const Rendering drawn = render_datastore(rows, PageSize{});
