@@ -61,20 +61,9 @@ void SendThread::SendReply() {
     if (ctx_.log && ctx_.log->enabled()) ctx_.log->Write(lines, DailyLog::kReply, slot_);
 }
 
-void SendThread::SendKey() {
-    // No key file sends the bare command; a key file that cannot be read sends nothing.
-    const auto path = ctx_.txt_dir / "Key.txt";
-    std::string key;
-    std::vector<std::string> lines;
-    int error = 0;
-    if (ReadTextLines(path, lines, kMaxKeyFileBytes, &error)) {
-        key = JoinLines(lines);
-    } else if (error != ENOENT) {
-        return Dropped("密钥", "Key.txt", FileErrorText(error, kMaxKeyFileBytes));
-    }
+void SendThread::SendKey(const std::string& key) {
     if (ctx_.status) ctx_.status->Report("密钥下载完成");
-    // Cut first, then cleaned: a character cut in half is no character either.
-    const std::string payload = "KEY " + ReplaceNonGbk(key.substr(0, kKeyBytes));
+    const std::string payload = "KEY " + key;
     if (!SendFrame(payload)) Dropped("密钥", "Key.txt", WhyNotSent(payload));
 }
 

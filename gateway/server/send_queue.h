@@ -33,7 +33,7 @@ enum CommandNumber {
 
 struct SendCommand {
     CommandNumber number = CMD_NONE;
-    std::string data;  // time bytes or echo text
+    std::string data;  // time bytes, echo text or the key read when the host asked for it
     // An answer's own connection (it answers what came in there); none: the connection that
     // serves the slot when the command runs.
     std::shared_ptr<Connection> conn;
@@ -45,8 +45,8 @@ public:
     static constexpr size_t kAnswerCapacity = 64;        // the gateway's own answers waiting
     static constexpr size_t kMaxAnswerBytes = 1 << 20;   // their data (echoes)
     // The host's commands waiting: far more than any host has reason to post while a download
-    // runs, and little memory, as they carry no data (the reply, key and tables are read when
-    // one runs), so the count bounds their bytes too.
+    // runs, and little memory, as they carry little data (a key of 16 bytes at most; a reply
+    // and the tables are read when one runs), so the count bounds their bytes too.
     static constexpr size_t kMaxHostCommands = 4096;
 
     // The gateway's own short answers to what a terminal sent (and the rest of one).

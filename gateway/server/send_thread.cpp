@@ -206,7 +206,7 @@ void SendThread::Execute(const SendCommand& cmd) {
             case CMD_ECHO: SendCommandFrame("", cmd.data); break;
             case CMD_SMS_DONE: SendSmsDone(); break;
             case CMD_TIME: SendCommandFrame("SJCX", cmd.data); break;
-            case CMD_KEY: SendKey(); break;
+            case CMD_KEY: SendKey(cmd.data); break;
             case CMD_LINK: SendCommandFrame("LINK", ""); break;
             case CMD_FRAME_REST: if (current_ && current_->usable()) current_->WriteAll(cmd.data); break;
             default: break;

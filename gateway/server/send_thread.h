@@ -1,8 +1,9 @@
 // A slot's send thread, alive for the whole run: it owns the writing to the connection that
 // currently serves its slot. Work arrives as numbered commands in one FIFO (send_queue.h), each
 // carrying its own data; one command runs at a time. The host's commands (reply, table and key
-// download) wait in order, and the key and the tables are read here, never on the main thread;
-// past the host bound the newest is dropped, with a line. The gateway's own answers (time, link, echo) are bounded in
+// download) wait in order: the key comes with its command, read when the host asked for it,
+// and a reply and the tables are read here, never on the main thread; past the host bound the
+// newest is dropped, with a line. The gateway's own answers (time, link, echo) are bounded in
 // count and bytes; their poster (the slot's receive thread) waits for room, which only slows its
 // own terminal. Whatever is not delivered says so on stderr, and what still waits when the
 // thread is stopped is counted in one line; a download cut short after its header also gets
@@ -71,7 +72,7 @@ private:
 
     // What each command sends (send_commands.cpp).
     void SendReply();
-    void SendKey();
+    void SendKey(const std::string& key);
     void SendDownload(const DownloadSwitches& tables);
     // The header and the packets of a packed download, at the terminal's pace.
     void SendPackets(const DownloadPackage& pkg);
