@@ -1,14 +1,18 @@
 // What a terminal gets is what was there when it was asked for, and it can read it: a key read
-// when the host's code for it arrives goes to the terminal it was written for, and a reply
-// field cut to its width keeps whole characters. Each on a real Zentor over loopback; every
-// wait is bounded.
+// when the host's code for it arrives goes to the terminal it was written for, a download packs
+// from one read of each table while the host keeps replacing them, and a reply field cut to its
+// width keeps whole characters. Each on a real Zentor over loopback; every wait is bounded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gateway/download/table_packager.h"
@@ -75,6 +79,76 @@ TEST(GatewayKeys, EachTerminalGetsTheKeyThatWasThereWhenTheHostAskedForIt) {
     ASSERT_TRUE(a_key) << "after the download";
     EXPECT_EQ(a_key->payload, "KEY KEY-OF-A");
     EXPECT_FALSE(FrameStartingWith(b, "KEY ", 300)) << "one key each";
+}
+
+TEST(GatewayDownloadOneRead, ADishTableReplacedAgainAndAgainNeverMixesTwoVersionsInOneDownload) {
+    GatewayProcess gw;
+    gw.AddEnv("ZENTOR_ERASE_DELAY_MS=0");
+    gw.AddEnv("ZENTOR_PACKET_DELAY_MS=0");
+    gw.Start();
+    auto t = gw.Connect(2);
+    ASSERT_TRUE(gw.ExpectCode(81));
+    WriteOtherTables(gw);
+    // Version A flags every dish a quick dish, version B every dish for "YCP ": a download that
+    // took its dishes from one version and its flags from the other shows both letters, or
+    // neither flagged table's records.
+    constexpr size_t kDishes = 5000, kWidth = 63;
+    auto version = [&](char letter) {
+        const std::string line = std::string(kWidth, letter) + (letter == 'A' ? "10" : "01") + "\r\n";
+        std::string all;
+        for (size_t i = 0; i < kDishes; ++i) all += line;
+        return all;
+    };
+    const std::string versions[] = {version('A'), version('B')};
+    const auto dish_file = DishFile(gw.txt());
+    std::ofstream(dish_file, std::ios::binary) << versions[0];
+    // The host replaces the table by rename, as it should, over and over, until the end of the
+    // test whichever way it ends.
+    std::atomic<bool> done{false};
+    std::atomic<int> replaced{0};
+    std::thread host([&] {
+        const auto tmp = gw.txt() / "dish.new";
+        for (int i = 1; !done; ++i) {
+            std::ofstream(tmp, std::ios::binary) << versions[i % 2];
+            std::error_code ec;
+            std::filesystem::rename(tmp, dish_file, ec);
+            if (!ec) replaced++;
+        }
+    });
+    struct Joiner {
+        std::atomic<bool>& done;
+        std::thread& host;
+        ~Joiner() {
+            done = true;
+            host.join();
+        }
+    } joiner{done, host};
+    constexpr int kDownloads = 8;
+    int mixed = 0, seen[2] = {0, 0};
+    for (int d = 0; d < kDownloads; ++d) {
+        SCOPED_TRACE(d);
+        gw.WriteTxt("CONN.txt", R"({"IPAddr":"127.0.0.2"})");
+        ASSERT_TRUE(gw.PostCode(11));
+        const auto header = FrameStartingWith(t, "QBKS");
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->payload, "QBKSCLB CPB KJCPYCP YHXXXGMM");
+        std::string dishes;  // the records of the three dish tables, codes left out
+        while (auto f = t.Next(5000)) {
+            const std::string code = f->payload.substr(0, 4);
+            if (code == "CPB " || code == "KJCP" || code == "YCP ") dishes += f->payload.substr(4);
+            if (f->more == 0) break;
+        }
+        ASSERT_TRUE(gw.ExpectCode(97));
+        const size_t as = std::count(dishes.begin(), dishes.end(), 'A');
+        const size_t bs = std::count(dishes.begin(), dishes.end(), 'B');
+        const bool whole = dishes.size() == 2 * kDishes * kWidth && (as == 0 || bs == 0);
+        mixed += !whole;
+        if (whole) seen[as ? 0 : 1]++;
+    }
+    std::printf("[ figure ] %d downloads while the table was replaced %d times: %d of version A, %d of B, %d mixed\n",
+                kDownloads, replaced.load(), seen[0], seen[1], mixed);
+    EXPECT_EQ(mixed, 0);
+    EXPECT_GT(replaced.load(), kDownloads) << "the host did replace the table meanwhile";
 }
 
 TEST(GatewayReplies, AFieldCutToItsWidthKeepsWholeCharacters) {
