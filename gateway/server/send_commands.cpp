@@ -1,5 +1,5 @@
-// What each command of a slot's send thread sends: a host's reply, a key, a table download,
-// and the message commands nothing posts. Each reads what it needs once, says on
+// What each command of a slot's send thread sends: a host's reply, a key, an echo, a table
+// download, and the message commands nothing posts. Each reads what it needs once, says on
 // stderr what it does not deliver, and writes through the thread's frame operations.
 #include <cerrno>
 
@@ -65,6 +65,15 @@ void SendThread::SendKey(const std::string& key) {
     if (ctx_.status) ctx_.status->Report("密钥下载完成");
     const std::string payload = "KEY " + key;
     if (!SendFrame(payload)) Dropped("密钥", "Key.txt", WhyNotSent(payload));
+}
+
+void SendThread::SendEcho(const std::string& text) {
+    // Back as the terminal sent it, in as many frames as keep FF 15 out of each; one longer than
+    // a frame goes nowhere, as it always has.
+    if (!current_ || !current_->usable()) return;
+    if (auto frames = EncodeMessage(text)) Write(*frames);
+    else if (text.size() <= kMaxPayload)
+        ShowMessage(SlotName(slot_) + "的回显未送出：含帧头标记FF 15过多，分开后超过255帧，终端无法读取");
 }
 
 void SendThread::SendDownload(const DownloadSwitches& tables) {

@@ -203,7 +203,7 @@ void SendThread::Execute(const SendCommand& cmd) {
             case CMD_REPLY: SendReply(); break;
             case CMD_DOWNLOAD: SendDownload(cmd.tables); break;
             case CMD_SMS: SendSms(); break;
-            case CMD_ECHO: SendCommandFrame("", cmd.data); break;
+            case CMD_ECHO: SendEcho(cmd.data); break;
             case CMD_SMS_DONE: SendSmsDone(); break;
             case CMD_TIME: SendCommandFrame("SJCX", cmd.data); break;
             case CMD_KEY: SendKey(cmd.data); break;

@@ -73,6 +73,7 @@ private:
     // What each command sends (send_commands.cpp).
     void SendReply();
     void SendKey(const std::string& key);
+    void SendEcho(const std::string& text);
     void SendDownload(const DownloadSwitches& tables);
     // The header and the packets of a packed download, at the terminal's pace.
     void SendPackets(const DownloadPackage& pkg);

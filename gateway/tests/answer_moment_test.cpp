@@ -1,7 +1,8 @@
 // What a terminal gets is what was there when it was asked for, and it can read it: a key read
 // when the host's code for it arrives goes to the terminal it was written for, a download packs
-// from one read of each table while the host keeps replacing them, and a reply field cut to its
-// width keeps whole characters. Each on a real Zentor over loopback; every wait is bounded.
+// from one read of each table while the host keeps replacing them, an echo holding FF 15 comes
+// back as frames a terminal's decoder reads whole, and a reply field cut to its width keeps
+// whole characters. Each on a real Zentor over loopback; every wait is bounded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "gateway/download/table_packager.h"
+#include "gateway/frame/frame_decoder.h"
 
 #include "gateway_harness.h"
 
@@ -149,6 +151,35 @@ TEST(GatewayDownloadOneRead, ADishTableReplacedAgainAndAgainNeverMixesTwoVersion
                 kDownloads, replaced.load(), seen[0], seen[1], mixed);
     EXPECT_EQ(mixed, 0);
     EXPECT_GT(replaced.load(), kDownloads) << "the host did replace the table meanwhile";
+}
+
+TEST(GatewayEcho, AnEchoHoldingTheHeadPairComesBackAsFramesADecoderReadsWhole) {
+    GatewayProcess gw;
+    gw.Start();
+    auto t = gw.Connect(2);
+    ASSERT_TRUE(gw.ExpectCode(81));
+    // Two frames, the first payload ending in FF and the second starting with 15.
+    ASSERT_TRUE(t.Send("TEST12\xFF", 1, 1));
+    ASSERT_TRUE(t.Send("\x15" "34", 2, 0));
+    std::vector<Frame> frames;
+    std::string received, joined;
+    while (auto f = t.Next(3000)) {
+        frames.push_back(*f);
+        received += FrameBytes(f->payload, f->seq, f->more);
+        joined += f->payload;
+        if (f->more == 0) break;
+    }
+    const std::string echo = "TEST12\xFF\x15" "34";
+    EXPECT_EQ(joined, echo);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].seq, 1);
+    EXPECT_EQ(frames[1].seq, 2);
+    std::vector<std::string> decoded;
+    FrameDecoder decoder([&](const std::string& m) { decoded.push_back(m); });
+    decoder.Feed(received.data(), received.size());
+    EXPECT_EQ(decoded, std::vector<std::string>{echo}) << "no restart inside a frame";
+    ASSERT_TRUE(t.Send("LINK"));
+    EXPECT_TRUE(AwaitPayload(t, "LINK"));
 }
 
 TEST(GatewayReplies, AFieldCutToItsWidthKeepsWholeCharacters) {
