@@ -38,22 +38,35 @@ struct Stop {
 struct Table {
     std::filesystem::path path;
     const char* name;  // as the status texts call it
+    size_t max_bytes;  // the most read of the file
 
     std::string file() const { return Utf8ToGbk(path.filename().string()); }
     // A status of this table, with the same text on the stderr line.
     Stop Fail(const std::string& status) const { return Stop{status, file(), status}; }
 };
 
+// A table file as it was read when the download started: its lines, or why it could not be.
+struct TableRead {
+    bool ok = false;
+    std::vector<std::string> lines;
+    int error = 0;
+};
+
+TableRead ReadOnce(const Table& t) {
+    TableRead r;
+    r.ok = ReadTextLines(t.path, r.lines, t.max_bytes, &r.error);
+    return r;
+}
+
 class Packager {
 public:
     Packager(const std::filesystem::path& txt, DownloadPackage& out) : txt_(txt), out_(out) {}
 
-    std::vector<std::string> Read(const Table& t, size_t max_bytes, const char* missing) {
-        std::vector<std::string> lines;
-        int error = 0;
-        if (!ReadTextLines(t.path, lines, max_bytes, &error))
-            throw Stop{std::string(missing), t.file(), FileErrorText(error, max_bytes)};
-        return lines;
+    // The lines of a table read at the start; a read that failed stops the packaging with the
+    // table's `missing` status when its turn comes, so the statuses keep the tables' order.
+    static const std::vector<std::string>& Lines(const Table& t, const TableRead& r, const char* missing) {
+        if (!r.ok) throw Stop{std::string(missing), t.file(), FileErrorText(r.error, t.max_bytes)};
+        return r.lines;
     }
 
     // One record of a packet and its line in the table file (1-based), for the statuses.
@@ -150,43 +163,50 @@ public:
     void Queue(const char* code) { out_.codes.push_back(code); }
 
     void Run(const DownloadSwitches& sw) {
-        const Table categories{CategoryFile(txt_), "菜品类别表"}, dishes{DishFile(txt_), "菜品表"},
-            quick{DishFile(txt_), "快捷菜品表"}, users{UserFile(txt_), "用户信息"},
-            passwords{PasswordFile(txt_), "管理员密码"};
+        const Table categories{CategoryFile(txt_), "菜品类别表", kMaxCategoryFileBytes},
+            dishes{DishFile(txt_), "菜品表", kMaxDishFileBytes}, quick{DishFile(txt_), "快捷菜品表", kMaxDishFileBytes},
+            users{UserFile(txt_), "用户信息", kMaxUserFileBytes},
+            passwords{PasswordFile(txt_), "管理员密码", kMaxPasswordFileBytes};
+        // Every file the download uses is read once, here at its start, and every table packed
+        // from it takes its records from that one read: a host that replaces a file while this
+        // download is packed or sent changes the next download, never half of this one.
+        const TableRead cat_read = sw.categories ? ReadOnce(categories) : TableRead{},
+                        dish_read = sw.dishes ? ReadOnce(dishes) : TableRead{},
+                        user_read = sw.users ? ReadOnce(users) : TableRead{},
+                        password_read = sw.passwords ? ReadOnce(passwords) : TableRead{};
         size_t cat_len = 0, dish_len = 0;
         if (sw.categories) {
-            auto lines = Read(categories, kMaxCategoryFileBytes, "菜品类别表文件不存在,下载停止！");
+            const auto& lines = Lines(categories, cat_read, "菜品类别表文件不存在,下载停止！");
             Queue("CLB ");
             cat_len = CheckLengths(categories, lines, {14, 15}, 100,
                                    "菜品类别条数大于所要求的最大下载条数100,下载停止！");
             Every(categories, "CLB ", lines, [](size_t, const std::string& l) { return l.substr(0, 14); });
         }
         if (sw.dishes) {
-            auto lines = Read(dishes, kMaxDishFileBytes, "菜品表文件不存在,下载停止！");
+            const auto& lines = Lines(dishes, dish_read, "菜品表文件不存在,下载停止！");
             Queue("CPB ");
             dish_len = CheckLengths(dishes, lines, {50, 52, 63, 65}, 5000,
                                     "菜品条数大于所要求的最大下载条数5000,下载停止！");
             const size_t cut = (dish_len == 52 || dish_len == 65) ? dish_len - 2 : dish_len;
             Every(dishes, "CPB ", lines, [cut](size_t, const std::string& l) { return l.substr(0, cut); });
         }
+        // The flagged tables come from the same reads as the tables they flag, which were packed
+        // above: no second read can be missing or differ.
         const bool dish_flags = dish_len == 52 || dish_len == 65;
         if (dish_flags) {
-            auto lines = Read(quick, kMaxDishFileBytes, "快捷菜品表文件不存在,下载停止！");
             Queue("KJCP");
-            Flagged(quick, "KJCP", lines, dish_len - 2, dish_len - 2);
+            Flagged(quick, "KJCP", dish_read.lines, dish_len - 2, dish_len - 2);
         }
         if (cat_len == 15) {
-            auto lines = Read(categories, kMaxCategoryFileBytes, "菜品类别表文件不存在,下载停止！");
             Queue("YCL ");
-            Flagged(categories, "YCL ", lines, 14, 14);
+            Flagged(categories, "YCL ", cat_read.lines, 14, 14);
         }
         if (dish_flags) {
-            auto lines = Read(quick, kMaxDishFileBytes, "快捷菜品表文件不存在,下载停止！");
             Queue("YCP ");
-            Flagged(quick, "YCP ", lines, dish_len - 1, dish_len - 2);
+            Flagged(quick, "YCP ", dish_read.lines, dish_len - 1, dish_len - 2);
         }
         if (sw.users) {
-            auto lines = Read(users, kMaxUserFileBytes, "用户信息文件不存在,下载停止！");
+            const auto& lines = Lines(users, user_read, "用户信息文件不存在,下载停止！");
             Queue("YHXX");
             static const size_t kWidths[] = {20, 11, 11, 100};
             Every(users, "YHXX", lines, [](size_t i, const std::string& l) {
@@ -194,7 +214,7 @@ public:
             });
         }
         if (sw.passwords) {
-            auto lines = Read(passwords, kMaxPasswordFileBytes, "管理员密码文件不存在,下载停止！");
+            const auto& lines = Lines(passwords, password_read, "管理员密码文件不存在,下载停止！");
             Queue("XGMM");
             for (size_t i = 0; i < lines.size(); ++i) Add(passwords, "XGMM", {{i + 1, ReplaceNonGbk(lines[i])}}, i + 1);
         }

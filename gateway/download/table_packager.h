@@ -1,6 +1,7 @@
 // Packs the host's menu tables (TXT/ text files of fixed-width records) into download
-// packets: a four-byte table code followed by up to ten records. The result carries
-// everything the send thread needs, so a later download can never change an earlier one.
+// packets: a four-byte table code followed by up to ten records. Each table file is read once,
+// before anything is packed, and every table drawn from it comes from that read; the result
+// carries everything the send thread needs, so a later download can never change an earlier one.
 // Every packet of a finished package fits one frame whose header, at the packet's sequence
 // number, holds no FF 15, and holds only GBK characters (any other byte of a record is '?',
 // widths kept): nothing of a download is sent unless all of it can be.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "gateway/files/host_json.h"
 #include "gateway/frame/frame_codec.h"
@@ -23,9 +24,25 @@ struct Checker : zentor::MessageHandler {
     void AnswerTime() override {}
     void AnswerLink() override {}
     void AnswerTest(const std::string& text) override {
-        auto f = zentor::EncodeFrame(1, 0, text);
-        if (text.size() <= zentor::kMaxPayload && (!f || f->size() != text.size() + 9)) std::abort();
-        if (text.size() > zentor::kMaxPayload && f) std::abort();
+        // The echo comes back to a terminal's decoder as the one message it was, however many
+        // FF 15 it holds; it is refused only past one frame's payload, or for FF 15 so many
+        // that 255 frames cannot keep them apart.
+        const auto frames = zentor::EncodeMessage(text);
+        if (text.size() > zentor::kMaxPayload) {
+            if (frames) std::abort();
+            return;
+        }
+        if (!frames) {
+            size_t pairs = 0;
+            for (size_t at = text.find("\xFF\x15"); at != std::string::npos; at = text.find("\xFF\x15", at + 1))
+                ++pairs;
+            if (pairs < 64) std::abort();
+            return;
+        }
+        std::vector<std::string> got;
+        zentor::FrameDecoder decoder([&](const std::string& m) { got.push_back(m); });
+        decoder.Feed(frames->data(), frames->size());
+        if (got.size() != 1 || got[0] != text) std::abort();
     }
     void ForwardRequest(int code, const std::string& text) override {
         const auto lines = zentor::BuildRequestFile(code, text, "127.0.0.1");

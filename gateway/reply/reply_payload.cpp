@@ -1,5 +1,6 @@
 #include "gateway/reply/reply_payload.h"
 
+#include "gateway/text/gbk.h"
 #include "gateway/text/text_util.h"
 
 namespace zentor {
@@ -41,7 +42,7 @@ ReplyResult BuildReplyPayload(const HostJson& reply) {
                 r.ok = false;
                 return r;
             }
-            payload += layout.parts[i].width ? PadOrCut(*v, layout.parts[i].width) : *v;
+            payload += layout.parts[i].width ? PadOrCutWhole(*v, layout.parts[i].width) : *v;
         }
         r.payload = payload;
         return r;

@@ -1,5 +1,6 @@
 // Turns the host's reply (R<n>.txt as a JSON object) into the payload sent to the terminal.
-// "LXM" is padded/cut to four bytes before it is compared; "IP" must be present. A reply that
+// "LXM" is padded/cut to four bytes before it is compared; "IP" must be present. A field cut to
+// its width keeps whole characters: one the cut would halve leaves "?" in its place. A reply that
 // gives no payload says why, in words for a person.
 #pragma once
 

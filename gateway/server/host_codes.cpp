@@ -1,15 +1,19 @@
 // The host's codes on the main thread: replies, table downloads, log settings, key downloads.
-// Only the small notice files that name a terminal are read here (bounded, never waiting);
-// the key and the tables are read by the slot's send thread, and so is a reply that finds the
-// thread busy. A reply to an idle send thread runs here, on the main thread: one bounded read
+// Only the small notice files that name a terminal, and the key, are read here (bounded, never
+// waiting): the key as the code for it arrives, so it goes with its command to the terminal it
+// was written for. The tables are read by the slot's send thread, and so is a reply that finds
+// the thread busy. A reply to an idle send thread runs here, on the main thread: one bounded read
 // of a regular file and a write that never waits (send_thread.h). A reply, download or key
 // that goes nowhere says why in one stderr line.
+#include <cerrno>
+
 #include "gateway/files/exchange_files.h"
 #include "gateway/files/file_bounds.h"
 #include "gateway/log/drop_notice.h"
 #include "gateway/log/log_settings.h"
 #include "gateway/log/show_message.h"
 #include "gateway/server/gateway.h"
+#include "gateway/text/gbk.h"
 #include "gateway/text/text_util.h"
 
 namespace zentor {
@@ -23,6 +27,21 @@ std::optional<std::string> NamedAddress(const std::filesystem::path& file, const
     std::optional<std::string> ip = json ? json->Get("IPAddr", &why) : std::nullopt;
     if (!ip) ShowDropped("", what, name, why);
     return ip;
+}
+
+// The key of Key.txt: its lines joined, the first 16 bytes, every byte that is no GBK character
+// (a character cut in half included) as "?". No file is an empty key; nothing for a file that
+// cannot be read, with `why`.
+std::optional<std::string> ReadKey(const std::filesystem::path& txt_dir, std::string& why) {
+    std::vector<std::string> lines;
+    int error = 0;
+    if (!ReadTextLines(txt_dir / "Key.txt", lines, kMaxKeyFileBytes, &error)) {
+        if (error == ENOENT) return std::string();
+        why = FileErrorText(error, kMaxKeyFileBytes);
+        return std::nullopt;
+    }
+    // Cut first, then cleaned: a character cut in half is no character either.
+    return ReplaceNonGbk(JoinLines(lines).substr(0, kKeyBytes));
 }
 
 }  // namespace
@@ -69,8 +88,12 @@ void Gateway::DownLoad(const std::string& address) {
 void Gateway::DownloadKey(const std::string& ip_addr) {
     std::string rest = ip_addr;
     const std::string address = CutAt(rest, ':');
-    if (auto snd = SenderOf(address)) snd->Post({CMD_KEY, "", nullptr, {}});
-    else ShowDropped("终端“" + address + "”", "密钥", "Key_CONN.txt", "这个地址没有槽");
+    const int slot = slots_.SlotOf(address);
+    const std::shared_ptr<SendThread> snd = slot ? slots_.at(slot).snd : nullptr;
+    if (!snd) return ShowDropped("终端“" + address + "”", "密钥", "Key_CONN.txt", "这个地址没有槽");
+    std::string why;
+    if (auto key = ReadKey(ctx_.txt_dir, why)) snd->Post({CMD_KEY, std::move(*key), nullptr, {}});
+    else ShowDropped(SlotName(slot), "密钥", "Key.txt", why);
 }
 
 }  // namespace zentor

@@ -19,6 +19,12 @@ TEST(ReplyPayload, Table) {
          true, "XF  " "1" "12.5  " "123456" "A1" + std::string(23, ' ') + "OK"},
         {"balance", R"({"LXM":"YECX","IP":"x","Content":"88.5"})", true, "YECX88.5  "},
         {"balance cut", R"({"LXM":"YECX","IP":"x","Content":"1234567890"})", true, "YECX123456"},
+        // A cut keeps whole characters: half of one becomes "?", so the width stays.
+        {"purchase with a MARK of one character",
+         R"({"LXM":"XF","IP":"x","MARK":"你","XFJE":"一二三四","SYJE":"x你好吗","LSXH":"","Content":"好"})", true, "XF  ?" "一二三" "x你好?" + std::string(25, ' ') + "好"},
+        {"balance cut inside a character", R"({"LXM":"YECX","IP":"x","Content":"88888你"})", true, "YECX88888?"},
+        // The trail byte of "你" (E3) could begin a character: only a walk from the start tells.
+        {"balance whose character ends at the cut", R"({"LXM":"YECX","IP":"x","Content":"8888你好"})", true, "YECX8888你"},
         {"login", R"({"LXM":"DL  ","IP":"x","MARK":"0","Content":""})", true, "DL  0"},
         {"login with a number", R"({"LXM":"DL","IP":"x","MARK":1,"Content":"hi"})", true, "DL  1hi"},
         {"logout", R"({"LXM":"DC","IP":"","Content":"bye"})", true, "DC  bye"},

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <mutex>
 
+#include "gateway/text/text_util.h"
+
 namespace zentor {
 namespace {
 
@@ -121,6 +123,18 @@ std::string ReplaceNonGbk(const std::string& bytes) {
             case GbkUnit::kStray: out[i] = '?'; break;
         }
     }
+    return out;
+}
+
+std::string PadOrCutWhole(const std::string& gbk, size_t width) {
+    std::string out = PadOrCut(gbk, width);
+    if (gbk.size() <= width) return out;
+    size_t at = 0;
+    while (at < width) {
+        const GbkUnit unit = GbkUnitAt(gbk, at);
+        at += unit == GbkUnit::kChar || unit == GbkUnit::kUnmappedPair ? 2 : 1;
+    }
+    if (at > width) out[width - 1] = '?';
     return out;
 }
 

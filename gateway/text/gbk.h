@@ -32,6 +32,11 @@ constexpr unsigned char kGbkEuro = 0x80;
 enum class GbkUnit { kAscii, kEuro, kChar, kUnmappedPair, kStray };
 GbkUnit GbkUnitAt(const std::string& bytes, size_t at);
 
+// Blanks added at the right, or only the leftmost `width` bytes kept, as PadOrCut does; but a
+// double-byte unit that the cut would halve leaves "?" in place of its first byte, so the field
+// keeps its width and never ends in half a character.
+std::string PadOrCutWhole(const std::string& gbk, size_t width);
+
 // The same bytes with every byte that is not part of a character GBK maps ("€" is one)
 // replaced by '?', one for one, so fixed-width records keep their widths. 0xFF is never part
 // of a character, so the result never holds a frame head FF 15.
