@@ -4,11 +4,16 @@
 // a server that stops answering mid-way ends a pre-bill within the bound, leaving no trace.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <libpq-fe.h>
 #include <signal.h>
@@ -257,6 +262,89 @@ TEST_F(ServerDesks, ASessionTheServerEndedBetweenCallsIsMadeAgain) {
             EXPECT_EQ(hall.g.sqlca.rollback().code, 0);
         }
     }
+}
+
+// For each slip of a printout (GBK, as the printer received it), the sum of its dish lines'
+// amounts and its 消费, in cents.
+std::vector<std::pair<long, long>> lines_and_consumption(const std::string& printout) {
+    static const std::regex dish(R"(\d+\.\S+\s+[-\d.]+\s+[-\d.]+\s+(-?\d+)\.(\d\d)\s*$)");
+    static const std::regex consumption(R"(消费:(-?\d+)\.(\d\d))");
+    auto cents = [](const std::smatch& m) {
+        const long whole = std::stol(m[1].str());
+        return whole * 100 + (whole < 0 ? -1 : 1) * std::stol(m[2].str());
+    };
+    std::vector<std::pair<long, long>> slips;
+    long lines = 0;
+    std::istringstream in(printout);
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (line.find("品名") != std::string::npos) lines = 0;
+        if (std::regex_search(line, m, dish)) lines += cents(m);
+        if (std::regex_search(line, m, consumption)) slips.emplace_back(lines, cents(m));
+    }
+    return slips;
+}
+
+// Three desks pre-bill A01 round after round while another program (no desk of ours, so it
+// never waits for a desk's turn) adds a line to the bill and takes it away again, committing
+// each time, and a big parameter table slows every read. Each slip must show the bill at one
+// moment: its lines add up to its 消费, whether the line is on it or not.
+TEST_F(ServerDesks, EverySlipShowsItsBillAtOneMomentWhileAnotherProgramWrites) {
+    db.exec("insert into mesk_sys_parameter (vch_parameter, vch_value, vch_explain) select 'filler' || n, 'x', 'x' "
+            "from generate_series(1, 40000) n; analyze mesk_sys_parameter");
+    // Adds and removes the line until it goes; a failed statement ends it and is kept.
+    struct LineWriter {
+        Session session;
+        std::atomic<bool> stop{false};
+        std::atomic<long> writes{0};
+        std::string failure;
+        std::thread thread{[this] {
+            try {
+                while (!stop) {
+                    session.value(
+                        "insert into mesk_u_orderdish (ch_billno, ch_tableno, ch_dishno, vch_spec, num_num, num_back, "
+                        "num_price, num_price_org, num_price_add, int_discount, ch_specialflag, ch_presentflag, "
+                        "vch_operID, dt_operdate) values ('B001', 'A01', '1002', 'toggle', 2, 0, 32, 32, 0, 100, "
+                        "'N', 'N', '001', '2026-12-14 11:50:00')");
+                    session.value("delete from mesk_u_orderdish where vch_spec = 'toggle'");
+                    writes += 2;
+                }
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
+        }};
+        explicit LineWriter(const std::string& conninfo) : session(conninfo) {}
+        ~LineWriter() { finish(); }
+        void finish() {
+            stop = true;
+            if (thread.joinable()) thread.join();
+        }
+    } writer(PostgresCluster::shared().conninfo(db.database));
+    std::vector<std::unique_ptr<Desk>> desks;
+    for (int d = 0; d < 3; ++d)
+        desks.push_back(std::make_unique<Desk>(db.server_name, db.database, PostgresCluster::kCashierPassword));
+    constexpr int kRounds = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<StartedRun> runs;
+        for (const auto& desk : desks) runs.push_back(start_tollmere(desk->run_dir, desk->env(), {"A01,001,1"}));
+        for (StartedRun& started : runs) {
+            const ProcessRun run = wait_tollmere(started);
+            EXPECT_EQ(run.status, 0) << run.err;
+        }
+    }
+    writer.finish();
+    EXPECT_EQ(writer.failure, "");
+    EXPECT_GT(writer.writes, 0);
+
+    int slips = 0;
+    for (const auto& desk : desks)
+        for (const auto& [lines, consumption] : lines_and_consumption(desk->com1())) {
+            ++slips;
+            EXPECT_EQ(lines, consumption) << u8(desk->com1());
+        }
+    EXPECT_EQ(slips, 3 * kRounds);
+    EXPECT_EQ(db.rows("select int_print from mesk_u_table where ch_tableno = 'A01'"),
+              (Rows{{std::to_string(3 * kRounds)}}));
 }
 
 // The server of its own is stopped while the pre-bill's first write waits at it for a row
