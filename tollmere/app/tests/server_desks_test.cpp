@@ -336,13 +336,19 @@ TEST_F(ServerDesks, EverySlipShowsItsBillAtOneMomentWhileAnotherProgramWrites) {
     EXPECT_EQ(writer.failure, "");
     EXPECT_GT(writer.writes, 0);
 
-    int slips = 0;
-    for (const auto& desk : desks)
+    int slips = 0, with_the_line = 0;
+    std::string printouts;
+    for (const auto& desk : desks) {
+        printouts += desk->com1();
         for (const auto& [lines, consumption] : lines_and_consumption(desk->com1())) {
             ++slips;
             EXPECT_EQ(lines, consumption) << u8(desk->com1());
+            if (consumption != 10200) ++with_the_line;
         }
+    }
     EXPECT_EQ(slips, 3 * kRounds);
+    // The writer's line reached some slips, or the run showed nothing.
+    EXPECT_GT(with_the_line, 0) << u8(printouts);
     EXPECT_EQ(db.rows("select int_print from mesk_u_table where ch_tableno = 'A01'"),
               (Rows{{std::to_string(3 * kRounds)}}));
 }
