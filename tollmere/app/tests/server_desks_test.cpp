@@ -4,11 +4,9 @@
 // a server that stops answering mid-way ends a pre-bill within the bound, leaving no trace.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -285,72 +283,33 @@ std::vector<std::pair<long, long>> lines_and_consumption(const std::string& prin
     return slips;
 }
 
-// Three desks pre-bill A01 round after round while another program (no desk of ours, so it
-// never waits for a desk's turn) adds a line to the bill and takes it away again, committing
-// each time, and a big parameter table slows every read. Each slip must show the bill at one
-// moment: its lines add up to its 消费, whether the line is on it or not.
-TEST_F(ServerDesks, EverySlipShowsItsBillAtOneMomentWhileAnotherProgramWrites) {
-    db.exec("insert into mesk_sys_parameter (vch_parameter, vch_value, vch_explain) select 'filler' || n, 'x', 'x' "
-            "from generate_series(1, 40000) n; analyze mesk_sys_parameter");
-    // Adds and removes the line until it goes; a failed statement ends it and is kept.
-    struct LineWriter {
-        Session session;
-        std::atomic<bool> stop{false};
-        std::atomic<long> writes{0};
-        std::string failure;
-        std::thread thread{[this] {
-            try {
-                while (!stop) {
-                    session.value(
-                        "insert into mesk_u_orderdish (ch_billno, ch_tableno, ch_dishno, vch_spec, num_num, num_back, "
-                        "num_price, num_price_org, num_price_add, int_discount, ch_specialflag, ch_presentflag, "
-                        "vch_operID, dt_operdate) values ('B001', 'A01', '1002', 'toggle', 2, 0, 32, 32, 0, 100, "
-                        "'N', 'N', '001', '2026-12-14 11:50:00')");
-                    session.value("delete from mesk_u_orderdish where vch_spec = 'toggle'");
-                    writes += 2;
-                }
-            } catch (const std::exception& e) {
-                failure = e.what();
-            }
-        }};
-        explicit LineWriter(const std::string& conninfo) : session(conninfo) {}
-        ~LineWriter() { finish(); }
-        void finish() {
-            stop = true;
-            if (thread.joinable()) thread.join();
-        }
-    } writer(PostgresCluster::shared().conninfo(db.database));
-    std::vector<std::unique_ptr<Desk>> desks;
-    for (int d = 0; d < 3; ++d)
-        desks.push_back(std::make_unique<Desk>(db.server_name, db.database, PostgresCluster::kCashierPassword));
-    constexpr int kRounds = 4;
-    for (int round = 0; round < kRounds; ++round) {
-        std::vector<StartedRun> runs;
-        for (const auto& desk : desks) runs.push_back(start_tollmere(desk->run_dir, desk->env(), {"A01,001,1"}));
-        for (StartedRun& started : runs) {
-            const ProcessRun run = wait_tollmere(started);
-            EXPECT_EQ(run.status, 0) << run.err;
-        }
-    }
-    writer.finish();
-    EXPECT_EQ(writer.failure, "");
-    EXPECT_GT(writer.writes, 0);
-
-    int slips = 0, with_the_line = 0;
-    std::string printouts;
-    for (const auto& desk : desks) {
-        printouts += desk->com1();
-        for (const auto& [lines, consumption] : lines_and_consumption(desk->com1())) {
-            ++slips;
-            EXPECT_EQ(lines, consumption) << u8(desk->com1());
-            if (consumption != 10200) ++with_the_line;
-        }
-    }
-    EXPECT_EQ(slips, 3 * kRounds);
-    // The writer's line reached some slips, or the run showed nothing.
-    EXPECT_GT(with_the_line, 0) << u8(printouts);
-    EXPECT_EQ(db.rows("select int_print from mesk_u_table where ch_tableno = 'A01'"),
-              (Rows{{std::to_string(3 * kRounds)}}));
+// Another program commits a line of A01's bill while a desk's pre-bill of A01 is half way
+// through its reads: the payments taken (read after the bill's lines and before the slip's dish
+// block) are a view that sleeps a second, and the line goes in while the desk sleeps there. The
+// slip shows the bill at one moment, so its lines add up to its 消费 (the line is on it in
+// neither); reading at read committed put it among the lines and left it out of 消费.
+TEST_F(ServerDesks, ASlipShowsItsBillAtOneMomentWhileAnotherProgramWrites) {
+    db.exec("alter table mesk_u_checkout_temp rename to mesk_u_checkout_rows;"
+            "create function slow_read() returns boolean language plpgsql volatile as "
+            "$$ begin perform pg_sleep(1); return true; end $$;"
+            "create view mesk_u_checkout_temp as select * from mesk_u_checkout_rows where (select slow_read());"
+            "grant select on mesk_u_checkout_temp to " + std::string(PostgresCluster::kCashier));
+    Session other(PostgresCluster::shared().conninfo(db.database));
+    Desk desk(db.server_name, db.database, PostgresCluster::kCashierPassword);
+    StartedRun started = start_tollmere(desk.run_dir, desk.env(), {"A01,001,1"});
+    const bool sleeping = other.wait_for(
+        "select count(*) from pg_stat_activity where wait_event = 'PgSleep' and datname = '" + db.database + "'", "1",
+        60000);
+    other.value("insert into mesk_u_orderdish (ch_billno, ch_tableno, ch_dishno, num_num, num_back, num_price, "
+                "num_price_org, num_price_add, int_discount, ch_specialflag, ch_presentflag, vch_operID, dt_operdate) "
+                "values ('B001', 'A01', '1002', 2, 0, 32, 32, 0, 100, 'N', 'N', '001', '2026-12-14 11:50:00')");
+    const ProcessRun run = wait_tollmere(started);
+    ASSERT_TRUE(sleeping);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const auto slips = lines_and_consumption(desk.com1());
+    ASSERT_EQ(slips.size(), 1u) << u8(desk.com1());
+    EXPECT_EQ(slips[0].first, slips[0].second) << u8(desk.com1());
+    EXPECT_EQ(slips[0].second, 10200) << u8(desk.com1());
 }
 
 // The server of its own is stopped while the pre-bill's first write waits at it for a row
