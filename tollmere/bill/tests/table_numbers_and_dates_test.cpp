@@ -45,11 +45,12 @@ TEST_P(TableNumbers, MatchAsEqualsDoesForTheServiceAndMinimumCharges) {
         for (const char* table : {"mesk_bt_table", "mesk_u_table", "mesk_u_orderdish", "mesk_u_checkout_temp"})
             ctx.sql(std::string("update ") + table + " set ch_tableno = '" + c.stored + "' where ch_tableno = 'A01'");
         if (c.sibling) {
-            // A fixed service of 15 and a minimum of 30 a person: charged to the pre-bill only
-            // when the match folds case.
+            // Settled at the front desk ('Y'), so the pre-bill stays one of a single table, but
+            // still open on the bill with a fixed service of 15 and a minimum of 30 a person:
+            // charged to the pre-bill only when the match folds case.
             const std::string t = c.sibling;
             ctx.sql("insert into mesk_bt_table (ch_tableno, vch_tablename, ch_typeno, ch_billno, ch_state, ch_kind) "
-                    "values ('" + t + "', 'x', '3', 'B001', '1', '1');"
+                    "values ('" + t + "', 'x', '3', 'B001', 'Y', '1');"
                     "insert into mesk_u_table (ch_billno, ch_tableno, ch_state, dt_operdate, int_person, int_print, "
                     "num_deposit) values ('B001', '" + t + "', '1', '2026-12-14 11:30:00', 3, 0, 0);"
                     "insert into mesk_u_orderdish (ch_billno, ch_tableno, ch_dishno, num_num, num_back, num_price, "
@@ -64,7 +65,15 @@ TEST_P(TableNumbers, MatchAsEqualsDoesForTheServiceAndMinimumCharges) {
             ASSERT_EQ(plain.size(), 3u) << ctx.com1_bytes();
             EXPECT_NE(plain[2].find("应收:37.00"), std::string::npos) << plain[2];
         }
-        EXPECT_EQ(money, plain);
+        if (!c.sibling) {
+            EXPECT_EQ(money, plain);
+        } else {
+            // The sibling's dish is in 消费 (a slip's lines are its whole bill's), but none of its
+            // service or minimum is charged to this table.
+            ASSERT_EQ(money.size(), 3u) << ctx.com1_bytes();
+            EXPECT_NE(money[0].find("服务费:6.96"), std::string::npos) << money[0];
+            EXPECT_EQ(money[1].rfind("低消:30.40", 0), 0u) << money[1];
+        }
         EXPECT_TRUE(ctx.g.sqlca.rollback().ok());
     }
 }
