@@ -30,6 +30,10 @@ std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno,
     // Only a transaction the pre-bill begins itself may be run again from its start: a host's
     // own one holds work of the host.
     const bool ours = own || !sqlca.in_transaction();
+    // On a file the reads of one plain transaction agree already, and holding the file's one
+    // writer's turn through them would queue every other desk behind this one's reads: there
+    // the library's own record takes its turn in a short transaction after them.
+    const bool read_first = own && sqlca.reads_see_one_moment();
     std::optional<SlipRows> slip;
     std::optional<RecordWritten> recorded;
     for (int attempt = 1; !recorded; ++attempt) {
@@ -38,7 +42,7 @@ std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno,
         // (the table's bill) ends here. A caller's transaction that is not open yet begins the
         // same way, and its writes wait for another front desk instead of failing when they meet it.
         if (own) (void)sqlca.rollback();
-        if (ours)
+        if (ours && !read_first)
             if (const SqlResult begun = sqlca.begin_snapshot(); !begun.ok()) return kCountFailed + begun.error;
 
         const Outcome<PreBillFigures> figures = gather_pre_bill(g, lines, as_tableno, as_operid, as_billno);

@@ -3,10 +3,11 @@
 // bill's tables to 'P' (waiting for settlement) and prints the slip on the terminal's bill
 // printer. Any read that fails ends it with its text and the database's, before anything is
 // written or printed. Returns "" when printed, else the text to show.
-// The reads, the amounts and the record are one transaction that sees the bill at one moment
-// (Transaction::begin_snapshot), on both engines: the library's own road begins it, and so does
-// f_wf_print_bill when the caller has no transaction open; a caller's open transaction is used
-// as it is. A record that meets a change committed after the reads (a writer outside the
+// The reads and the amounts see the bill at one moment on both engines: on a server they and
+// the record are one transaction (Transaction::begin_snapshot), begun by the library's own road
+// and by f_wf_print_bill when the caller has no transaction open; on a file one read
+// transaction already does, and the own road's record follows in a short writer's
+// transaction. A caller's open transaction is used as it is. A record that meets a change committed after the reads (a writer outside the
 // library) reads the bill again, at most three times in all, in a transaction the pre-bill began.
 // f_wf_print_bill leaves the two updates pending in the caller's transaction; the library's own
 // road commits them before the slip prints and puts them back when nothing of the slip went out

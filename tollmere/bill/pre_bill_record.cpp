@@ -67,8 +67,13 @@ RecordAttempt write_record(Transaction& sqlca, bool whole_bill, const Text& as_b
 RecordAttempt record_pre_bill(Transaction& sqlca, PreBillRecord mode, bool whole_bill, const Text& as_billno,
                               const Text& as_tableno) {
     const bool own = mode == PreBillRecord::OwnTransactions;
-    if (own && !sqlca.in_transaction())
-        if (const SqlResult begun = sqlca.begin_snapshot(); !begun.ok()) return {Failure{kCountFailed + begun.error}};
+    // A snapshot that holds the writer's turn (the server's) records in itself; reads that held
+    // no turn (a file's) end here, and the record begins as a writer.
+    if (own && (!sqlca.in_transaction() || sqlca.reads_see_one_moment())) {
+        SqlResult begun = sqlca.rollback();
+        if (begun.ok()) begun = sqlca.begin_write();
+        if (!begun.ok()) return {Failure{kCountFailed + begun.error}};
+    }
     RecordAttempt record = write_record(sqlca, whole_bill, as_billno, as_tableno);
     if (!record.written.ok() || !own) return record;
     if (const SqlResult committed = sqlca.commit(); !committed.ok()) {

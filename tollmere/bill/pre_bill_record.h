@@ -45,9 +45,10 @@ struct RecordAttempt {
     bool conflict = false;
 };
 
-// Writes the record on sqlca: in the caller's open transaction, or in the open transaction of
-// its own pre-bill (begun with begin_snapshot when none is, so it waits its turn behind another
-// front desk's) and committed. A COMMIT that went out and whose answer never came may have been
+// Writes the record on sqlca: in the caller's open transaction, or for the library's own road
+// in the pre-bill's snapshot when that holds the writer's turn (a server's), else in a short
+// transaction begun as a writer after the reads (a file's, where one read transaction already
+// sees one moment), and committed. A COMMIT that went out and whose answer never came may have been
 // recorded all the same: its text is the database's text of unknown outcome alone, which says so.
 RecordAttempt record_pre_bill(Transaction& sqlca, PreBillRecord mode, bool whole_bill, const Text& as_billno,
                               const Text& as_tableno);

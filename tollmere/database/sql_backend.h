@@ -64,6 +64,10 @@ public:
     // so no other writer of ours commits between the reads and the writes. A back end whose
     // writer's turn already fixes that moment (one file, one writer) simply begins as a writer.
     virtual bool begin_snapshot(std::string& error) { return begin_write(error); }
+    // Whether a plain transaction's reads already see the database at one moment: on a file a
+    // read transaction keeps its snapshot (or its shared lock) until it ends, so no writer's
+    // commit shows up half way through it.
+    virtual bool reads_see_one_moment() const { return false; }
     // What the last call that failed came to beyond its text (Plain for one that did not fail).
     virtual FailureKind failure_kind() const { return FailureKind::Plain; }
     virtual bool commit(std::string& error) = 0;

@@ -81,6 +81,9 @@ public:
     // change committed after that moment (a writer that is not this library) fails as a
     // conflict (SqlResult::conflict()); the transaction can then only be rolled back.
     SqlResult begin_snapshot();
+    // Whether a plain transaction's reads already see one moment (a SQLite file), so that reads
+    // need not hold the writer's turn to agree with each other.
+    bool reads_see_one_moment() const { return backend_ && backend_->reads_see_one_moment(); }
     // The open transaction may stand idle `idle` longer than the server otherwise lets a
     // session stand idle inside one (a host road that prints before it commits).
     SqlResult hold_open(std::chrono::seconds idle);

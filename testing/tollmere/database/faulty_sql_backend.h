@@ -95,6 +95,7 @@ public:
         return real_->rollback(error);
     }
     bool in_transaction() const override { return real_->in_transaction(); }
+    bool reads_see_one_moment() const override { return real_->reads_see_one_moment(); }
     tollmere::FailureKind failure_kind() const override {
         if (injected_) return plan_->conflict ? tollmere::FailureKind::Conflict : tollmere::FailureKind::Plain;
         return real_->failure_kind();
