@@ -26,16 +26,6 @@ sockaddr_un unix_address(const std::string& path) {
     return addr;
 }
 
-bool write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n <= 0) return false;
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
-
 // One client and its connection to the scheduler (-1 once held: nothing reaches it any more),
 // with the answers that wait for their time to go to the client.
 struct Link {

@@ -10,6 +10,16 @@
 
 namespace testing_support {
 
+bool write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n <= 0) return false;
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
 UnixSocketServer::UnixSocketServer(const std::string& path) {
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;

@@ -3,6 +3,7 @@
 // member the loop uses, so it is stopped before they go.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <thread>
@@ -28,5 +29,8 @@ private:
     int stop_pipe_[2] = {-1, -1};
     std::thread thread_;
 };
+
+// Writes all `size` bytes to a socket the owner's loop relays to; false once the peer is gone.
+bool write_all(int fd, const char* data, std::size_t size);
 
 }  // namespace testing_support

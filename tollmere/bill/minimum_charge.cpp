@@ -6,7 +6,7 @@
 #include "tollmere/bill/bill_money.h"
 #include "tollmere/bill/bill_parameters.h"
 #include "tollmere/bill/bill_reads.h"
-#include "tollmere/bill/like_pattern.h"
+#include "tollmere/bill/table_match.h"
 #include "tollmere/database/cursor.h"
 #include "tollmere/frame/globals.h"
 
@@ -15,15 +15,18 @@ namespace {
 
 using Amount = Nullable<Decimal>;
 
-const std::string kCounting =
-    std::string("Select IsNull ( sum ( ( a.num_num - a.num_back ) * ( a.num_price + a.num_price_add ) * "
-                "a.int_discount * 0.01 ) , 0 ) from mesk_u_orderdish a , mesk_bt_dish b where a.ch_dishno = "
-                "b.ch_dishno and a.ch_billno = ? and ") +
-    like_match("a.ch_tableno") + " and a.ch_payno is null and a.ch_presentflag = 'N' and b.ch_lowflag = 'Y'";
+std::string counting_sql(const Text& as_type) {
+    return std::string("Select IsNull ( sum ( ( a.num_num - a.num_back ) * ( a.num_price + a.num_price_add ) * "
+                       "a.int_discount * 0.01 ) , 0 ) from mesk_u_orderdish a , mesk_bt_dish b where a.ch_dishno = "
+                       "b.ch_dishno and a.ch_billno = ? and ") +
+           tables_condition("a.ch_tableno", as_type) +
+           " and a.ch_payno is null and a.ch_presentflag = 'N' and b.ch_lowflag = 'Y'";
+}
 
-const std::string kTables = std::string("Select ch_tableno , IsNull ( int_person , 0 ) from mesk_u_table where "
-                                        "ch_billno = ? and ") +
-                            like_match("ch_tableno") + " and ch_state = '1' order by ch_tableno";
+std::string tables_sql(const Text& as_type) {
+    return std::string("Select ch_tableno , IsNull ( int_person , 0 ) from mesk_u_table where ch_billno = ? and ") +
+           tables_condition("ch_tableno", as_type) + " and ch_state = '1' order by ch_tableno";
+}
 
 // ch_low_mode: the minimum charge is per table; any other value makes it per person.
 constexpr const char* kPerTable = "1";
@@ -41,17 +44,17 @@ Nullable<Decimal> f_ord_ub_lowcost(Globals& g, const Text& as_billno, const Text
 Nullable<Decimal> f_ord_ub_lowcost(BillReads& reads, const Text& as_billno, const Text& as_tableno,
                                    const Text& as_type) {
     Transaction& sqlca = reads.sqlca;
-    const Text pattern = tables_pattern(as_type, as_tableno);
+    const Text tables_of = tables_value(as_type, as_tableno);
 
     Amount counting = Decimal();
-    if (!reads.select_into(kCounting, {Value(as_billno), Value(pattern)}, {counting}).ok())
+    if (!reads.select_into(counting_sql(as_type), {Value(as_billno), Value(tables_of)}, {counting}).ok())
         counting = Decimal();  // a failed sum counts nothing; reads.failed() tells it
 
     Amount minimum = Decimal();
-    Cursor tables(sqlca, kTables);
+    Cursor tables(sqlca, tables_sql(as_type));
     Text tableno;
     Nullable<std::int64_t> persons;
-    reads.for_each_row(tables, {Value(as_billno), Value(pattern)}, {tableno, persons}, [&] {
+    reads.for_each_row(tables, {Value(as_billno), Value(tables_of)}, {tableno, persons}, [&] {
         Text low_mode;
         Amount lowcost;
         if (!reads.select_into(kRule, {Value(tableno)}, {low_mode, lowcost}).ok()) return;

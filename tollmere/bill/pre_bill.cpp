@@ -16,40 +16,62 @@ namespace tollmere {
 
 namespace {
 constexpr const char* kMayBeOnPaperCommit = "结帐单可能已打印!请提交事务以保留预打次数和待结状态!";
+
+// How often a pre-bill whose record met a change committed after its reads (by a writer that
+// is not this library, and so did not wait for the writer's turn) reads its bill again before
+// it gives up with the database's text.
+constexpr int kSnapshotAttempts = 3;
+
 }  // namespace
 
 std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno, const Text& as_operid,
                            const Text& as_billno, const Text& as_plane, PreBillRecord record_mode) {
     Transaction& sqlca = g.sqlca;
     const bool own = record_mode == PreBillRecord::OwnTransactions;
-    // A caller's transaction that is not open yet begins as a writer, so that its writes wait
-    // for another front desk instead of failing when they meet it.
-    if (!own && !sqlca.in_transaction())
-        if (const SqlResult begun = sqlca.begin_write(); !begun.ok()) return kCountFailed + begun.error;
+    // Only a transaction the pre-bill begins itself may be run again from its start: a host's
+    // own one holds work of the host.
+    const bool ours = own || !sqlca.in_transaction();
+    // On a file the reads of one plain transaction agree already, and holding the file's one
+    // writer's turn through them would queue every other desk behind this one's reads: there
+    // the library's own record takes its turn in a short transaction after them.
+    const bool read_first = own && sqlca.reads_see_one_moment();
+    std::optional<SlipRows> slip;
+    std::optional<RecordWritten> recorded;
+    for (int attempt = 1; !recorded; ++attempt) {
+        // The slip's reads, its amounts and its record are one transaction, begun once the
+        // writer's turn is ours, so they all describe the bill at one moment; any read before
+        // (the table's bill) ends here. A caller's transaction that is not open yet begins the
+        // same way, and its writes wait for another front desk instead of failing when they meet it.
+        if (own) (void)sqlca.rollback();
+        if (ours && !read_first)
+            if (const SqlResult begun = sqlca.begin_snapshot(); !begun.ok()) return kCountFailed + begun.error;
 
-    const Outcome<PreBillFigures> figures = gather_pre_bill(g, lines, as_tableno, as_operid, as_billno);
-    if (!figures.ok()) return figures.failure();
+        const Outcome<PreBillFigures> figures = gather_pre_bill(g, lines, as_tableno, as_operid, as_billno);
+        if (!figures.ok()) return figures.failure();
 
-    SlipRows slip{DataStore(d_ord_ub_tollmere())};
-    slip.count_later = true;
-    const int kind = figures->whole_bill ? kOpenTablesPreBill : kTablePreBill;
-    const Outcome<> composed =
-        compose_bill_slip(g, slip, kind, figures->bill, Text(std::string()), as_billno, as_tableno, as_plane);
-    if (!composed.ok()) return composed.failure();
+        slip.emplace(DataStore(d_ord_ub_tollmere()));
+        slip->count_later = true;
+        const int kind = figures->whole_bill ? kOpenTablesPreBill : kTablePreBill;
+        const Outcome<> composed =
+            compose_bill_slip(g, *slip, kind, figures->bill, Text(std::string()), as_billno, as_tableno, as_plane);
+        if (!composed.ok()) return composed.failure();
 
-    // The record is committed before the first byte prints.
-    const Outcome<RecordWritten> record =
-        record_pre_bill(sqlca, record_mode, figures->whole_bill, as_billno, as_tableno);
-    if (!record.ok()) return record.failure();
+        // The record is committed before the first byte prints. One that met a change made
+        // after the reads has rolled back: the bill is read again.
+        RecordAttempt record = record_pre_bill(sqlca, record_mode, figures->whole_bill, as_billno, as_tableno);
+        if (record.conflict && ours && attempt < kSnapshotAttempts) continue;
+        if (!record.written.ok()) return record.written.failure();
+        recorded = *record.written;
+    }
     std::optional<RecordGuard> guard;
-    if (own) guard.emplace(sqlca, *record, as_billno, as_tableno);
-    number_pre_bill(g, slip, long(record->count));
+    if (own) guard.emplace(sqlca, *recorded, as_billno, as_tableno);
+    number_pre_bill(g, *slip, long(recorded->count));
 
     // The caller's transaction stays open while the slip prints: the server must not take
     // the printing for a desk gone silent and end the session under it.
     if (!own)
-        if (const SqlResult held = sqlca.hold_open(slip_printing_bound(g, slip.slip)); !held.ok()) return held.error;
-    const SlipSent sent = send_bill_slip(g, slip.slip, as_plane);
+        if (const SqlResult held = sqlca.hold_open(slip_printing_bound(g, slip->slip)); !held.ok()) return held.error;
+    const SlipSent sent = send_bill_slip(g, slip->slip, as_plane);
     // The record waits in the host's transaction: a slip that may be on paper needs it committed.
     if (!own) return sent.may_still_print ? sent.failure + kMayBeOnPaperCommit : sent.failure;
     // A read of the dispatch (the driver route's printer) keeps nothing open behind the slip;

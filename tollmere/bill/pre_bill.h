@@ -3,14 +3,19 @@
 // bill's tables to 'P' (waiting for settlement) and prints the slip on the terminal's bill
 // printer. Any read that fails ends it with its text and the database's, before anything is
 // written or printed. Returns "" when printed, else the text to show.
-// f_wf_print_bill leaves the two updates pending in the caller's transaction (begun as a
-// writer when none is open, so it waits for another writer); the library's own road records
-// them in a short transaction of their own before the slip prints and puts them back when
-// nothing of the slip went out (on every way out, an exception included), so no database lock
-// is held while bytes go to a printer. A slip that stopped part way (a byte of its lines reached
-// the port) or may still print (the print scheduler holds its job) keeps its record, the text
-// then ending with "结帐单可能未打印完整!预打次数和待结状态已保留!"; a record whose COMMIT the
-// server never answered may stay too, its text ending with "预打次数和待结状态未能恢复!".
+// The reads and the amounts see the bill at one moment on both engines: on a server they and
+// the record are one transaction (Transaction::begin_snapshot), begun by the library's own road
+// and by f_wf_print_bill when the caller has no transaction open; on a file one read
+// transaction already does, and the own road's record follows in a short writer's
+// transaction. A caller's open transaction is used as it is. A record that meets a change committed after the reads (a writer outside the
+// library) reads the bill again, at most three times in all, in a transaction the pre-bill began.
+// f_wf_print_bill leaves the two updates pending in the caller's transaction; the library's own
+// road commits them before the slip prints and puts them back when nothing of the slip went out
+// (on every way out, an exception included), so no database lock is held while bytes go to a
+// printer. A slip that stopped part way (a byte of its lines reached the port) or may still
+// print (the print scheduler holds its job) keeps its record, the text then ending with
+// "结帐单可能未打印完整!预打次数和待结状态已保留!"; a record whose COMMIT went out and was
+// never answered may stand or not, and its text is the database's text that says so.
 #pragma once
 
 #include <string>

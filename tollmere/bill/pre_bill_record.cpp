@@ -20,24 +20,27 @@ Failure undo(Transaction& sqlca, const char* text, const SqlResult& failed) {
     return {text + sqlca.rollback_after(failed)};
 }
 
+RecordAttempt undo_record(Transaction& sqlca, const char* text, const SqlResult& failed) {
+    return {undo(sqlca, text, failed), failed.conflict()};
+}
+
 const char* const kBillCounts = "Select ch_tableno , int_print from mesk_u_table where ch_billno = ? order by ch_tableno";
 
 // The count and state 'P' of one pre-bill on sqlca's transaction.
-Outcome<RecordWritten> write_record(Transaction& sqlca, bool whole_bill, const Text& as_billno,
-                                    const Text& as_tableno) {
+RecordAttempt write_record(Transaction& sqlca, bool whole_bill, const Text& as_billno, const Text& as_tableno) {
     RecordWritten record;
     // Only the requested table counts the print, also on a pre-bill of the whole bill; a table
     // without a row has nothing to count and the pre-bill stops.
     const SqlResult counted =
         sqlca.execute("update mesk_u_table Set int_print = int_print + 1 where ch_billno = ? and ch_tableno = ?",
                       {Value(as_billno), Value(as_tableno)});
-    if (!counted.ok() || counted.rows == 0) return undo(sqlca, kCountFailed, counted);
+    if (!counted.ok() || counted.rows == 0) return undo_record(sqlca, kCountFailed, counted);
     Nullable<std::int64_t> count;
     if (const SqlResult read =
             sqlca.select_into("Select int_print from mesk_u_table where ch_billno = ? and ch_tableno = ?",
                               {Value(as_billno), Value(as_tableno)}, {count});
         !read.ok())
-        return undo(sqlca, kCountFailed, read);
+        return undo_record(sqlca, kCountFailed, read);
     record.count = count.value_or(0);
 
     // Tables already waiting for settlement stay as they are: a reprint changes no row.
@@ -49,33 +52,36 @@ Outcome<RecordWritten> write_record(Transaction& sqlca, bool whole_bill, const T
     if (const SqlResult read = sqlca.query(
             "Select ch_tableno , ch_state , ch_kind , dt_opertime from mesk_bt_table" + rows, keys, record.before);
         !read.ok())
-        return undo(sqlca, kStateFailed, read);
+        return undo_record(sqlca, kStateFailed, read);
     if (const SqlResult marked = sqlca.execute(
             "update mesk_bt_table set ch_state = 'P' , ch_kind = '0' , dt_opertime = getdate ( )" + rows, keys);
         !marked.ok())
-        return undo(sqlca, kStateFailed, marked);
+        return undo_record(sqlca, kStateFailed, marked);
     if (const SqlResult read = sqlca.query(kBillCounts, {Value(as_billno)}, record.counts); !read.ok())
-        return undo(sqlca, kStateFailed, read);
-    return record;
+        return undo_record(sqlca, kStateFailed, read);
+    return {record};
 }
 
 }  // namespace
 
-Outcome<RecordWritten> record_pre_bill(Transaction& sqlca, PreBillRecord mode, bool whole_bill, const Text& as_billno,
-                                       const Text& as_tableno) {
+RecordAttempt record_pre_bill(Transaction& sqlca, PreBillRecord mode, bool whole_bill, const Text& as_billno,
+                              const Text& as_tableno) {
     const bool own = mode == PreBillRecord::OwnTransactions;
-    // The reads before it end here, and the record begins as a writer.
-    if (own) {
+    // A snapshot that holds the writer's turn (the server's) records in itself; reads that held
+    // no turn (a file's) end here, and the record begins as a writer.
+    if (own && (!sqlca.in_transaction() || sqlca.reads_see_one_moment())) {
         SqlResult begun = sqlca.rollback();
         if (begun.ok()) begun = sqlca.begin_write();
-        if (!begun.ok()) return Failure{kCountFailed + begun.error};
+        if (!begun.ok()) return {Failure{kCountFailed + begun.error}};
     }
-    Outcome<RecordWritten> record = write_record(sqlca, whole_bill, as_billno, as_tableno);
-    if (!record.ok() || !own) return record;
+    RecordAttempt record = write_record(sqlca, whole_bill, as_billno, as_tableno);
+    if (!record.written.ok() || !own) return record;
     if (const SqlResult committed = sqlca.commit(); !committed.ok()) {
-        // A server that took the COMMIT and then stopped answering may have recorded it all the
-        // same; only a refusal it answered leaves nothing behind.
-        return Failure{kCountFailed + committed.error + (sqlca.connected() ? "" : kNotPutBack)};
+        // A server that took the COMMIT and then fell silent or out of reach may have recorded
+        // it all the same: its text says so, and nothing here may claim otherwise. Only a
+        // refusal it answered leaves nothing behind.
+        if (committed.outcome_unknown()) return {Failure{committed.error}};
+        return {Failure{kCountFailed + committed.error}, committed.conflict()};
     }
     return record;
 }

@@ -37,12 +37,21 @@ struct RecordWritten {
     Rows counts;             // ch_tableno, int_print of the bill's tables after the record
 };
 
-// Writes the record on sqlca: in the caller's open transaction, or in a short transaction of
-// its own begun as a writer (it waits its turn behind another front desk's) and committed. A
-// COMMIT the server never answered may have been recorded all the same: its text then ends
-// with kNotPutBack.
-Outcome<RecordWritten> record_pre_bill(Transaction& sqlca, PreBillRecord mode, bool whole_bill, const Text& as_billno,
-                                       const Text& as_tableno);
+// A record, or the text of why there is none. `conflict` when it met a record of another
+// transaction committed after the moment its pre-bill read (a writer that is not this library):
+// nothing of it stays, and the pre-bill may run again whole in a new transaction.
+struct RecordAttempt {
+    Outcome<RecordWritten> written;
+    bool conflict = false;
+};
+
+// Writes the record on sqlca: in the caller's open transaction, or for the library's own road
+// in the pre-bill's snapshot when that holds the writer's turn (a server's), else in a short
+// transaction begun as a writer after the reads (a file's, where one read transaction already
+// sees one moment), and committed. A COMMIT that went out and whose answer never came may have been
+// recorded all the same: its text is the database's text of unknown outcome alone, which says so.
+RecordAttempt record_pre_bill(Transaction& sqlca, PreBillRecord mode, bool whole_bill, const Text& as_billno,
+                              const Text& as_tableno);
 
 // Takes a committed record back in a short transaction of its own, but only while no later
 // pre-bill of the bill has moved a count: that one's slip is out and relies on the state. Done

@@ -7,7 +7,7 @@
 #include "tollmere/bill/bill_money.h"
 #include "tollmere/bill/bill_parameters.h"
 #include "tollmere/bill/bill_reads.h"
-#include "tollmere/bill/like_pattern.h"
+#include "tollmere/bill/table_match.h"
 #include "tollmere/database/cursor.h"
 #include "tollmere/frame/globals.h"
 
@@ -37,10 +37,11 @@ struct ServiceRule {
     Amount ration, max_service;
 };
 
-const std::string kTables =
-    std::string("Select ch_tableno , datediff ( mi , dt_operdate , getdate ( ) ) from mesk_u_table "
-                "where ch_billno = ? and ") +
-    like_match("ch_tableno") + " and ch_state = '1' order by ch_tableno";
+std::string tables_sql(const Text& as_type) {
+    return std::string("Select ch_tableno , datediff ( mi , dt_operdate , getdate ( ) ) from mesk_u_table "
+                       "where ch_billno = ? and ") +
+           tables_condition("ch_tableno", as_type) + " and ch_state = '1' order by ch_tableno";
+}
 
 const char* const kRule =
     "Select top 1 a.ch_service_mode , a.int_begin_time , a.int_start_minute , a.num_start_amount , "
@@ -96,13 +97,13 @@ Nullable<Decimal> f_ord_ub_get_service(Globals& g, const Text& as_billno, const 
 Nullable<Decimal> f_ord_ub_get_service(BillReads& reads, const Text& as_billno, const Text& as_tableno,
                                        const Text& as_type) {
     Transaction& sqlca = reads.sqlca;
-    const Text pattern = tables_pattern(as_type, as_tableno);
+    const Text tables_of = tables_value(as_type, as_tableno);
     Amount total = Decimal();
 
-    Cursor tables(sqlca, kTables);
+    Cursor tables(sqlca, tables_sql(as_type));
     Text tableno;
     Minutes minutes;
-    reads.for_each_row(tables, {Value(as_billno), Value(pattern)}, {tableno, minutes}, [&] {
+    reads.for_each_row(tables, {Value(as_billno), Value(tables_of)}, {tableno, minutes}, [&] {
         Amount table = Decimal();
         ServiceRule rule;
         const SqlResult found = reads.select_into(

@@ -61,6 +61,18 @@ bool command_ok(const PGresult* r) {
     return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
 }
 
+// The server's own error codes carry a SQLSTATE; libpq's word for a connection that broke under
+// a statement carries none.
+const char* sqlstate(const PGresult* r) { return r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr; }
+
+// serialization_failure and deadlock_detected: the transaction lost to another one and can only
+// be run again whole.
+FailureKind failure_kind_of(const PGresult* r) {
+    const char* state = sqlstate(r);
+    if (state && (std::string(state) == "40001" || std::string(state) == "40P01")) return FailureKind::Conflict;
+    return FailureKind::Plain;
+}
+
 using Deadline = std::chrono::steady_clock::time_point;
 
 Deadline answer_deadline() {
@@ -277,7 +289,9 @@ bool PostgresBackend::connect(const ConnectionProfile& profile, std::string& err
         conn_.reset();
         return false;
     }
+    isolation_ = postgres_parameters(profile).isolation;
     open_ = false;
+    session_turn_ = false;
     return true;
 }
 
@@ -291,6 +305,7 @@ bool PostgresBackend::hold_open(std::chrono::seconds idle, std::string& error) {
 void PostgresBackend::disconnect() {
     conn_.reset();
     open_ = false;
+    session_turn_ = false;
 }
 bool PostgresBackend::connected() const { return conn_ && PQstatus(conn_.get()) == CONNECTION_OK; }
 
@@ -319,7 +334,9 @@ std::string PostgresBackend::failure(const std::string& why) const {
     return connected() ? why : lost(why);
 }
 
-bool PostgresBackend::exec(const char* sql, std::string& error, std::string* tag) {
+bool PostgresBackend::exec(const char* sql, std::string& error, std::string* tag, Reply* reply) {
+    failure_kind_ = FailureKind::Plain;
+    if (reply) *reply = Reply{};
     if (!connected()) {
         error = lost("");
         return false;
@@ -328,12 +345,15 @@ bool PostgresBackend::exec(const char* sql, std::string& error, std::string* tag
         error = failure(server_text(PQerrorMessage(conn_.get())));
         return false;
     }
+    if (reply) reply->sent = true;
     const auto deadline = answer_deadline();
     bool ok = true, silent = false;
     while (PGresult* r = next_result(deadline, silent)) {
+        if (reply && (command_ok(r) || sqlstate(r))) reply->answered = true;
         if (ok && !command_ok(r)) {
             ok = false;
             error = result_error(r, conn_.get());
+            failure_kind_ = failure_kind_of(r);
         }
         if (tag) *tag = PQcmdStatus(r);
         PQclear(r);
@@ -395,6 +415,7 @@ void clear_all(const std::vector<PGresult*>& results) {
 
 std::unique_ptr<SqlStatement> PostgresBackend::prepare(const std::string& sql, const std::vector<Value>& params,
                                                        std::string& error) {
+    failure_kind_ = FailureKind::Plain;
     // A statement no translation can read is refused for what it is, whatever became of the
     // connection: its text never depends on how fast the server answered the one before.
     Translation translated =
@@ -432,6 +453,7 @@ std::unique_ptr<SqlStatement> PostgresBackend::run_alone(const std::string& sql,
     }
     if (!command_ok(r)) {
         error = failure(result_error(r, conn));
+        failure_kind_ = failure_kind_of(r);
         PQclear(r);
         return nullptr;
     }
@@ -467,12 +489,14 @@ std::unique_ptr<SqlStatement> PostgresBackend::run_guarded(const Translation& tr
     const std::size_t failed = first_failed(results);
     if (!sent || failed < results.size()) {
         error = failure(result_error(sent ? results[failed] : nullptr, conn_.get()));
+        const FailureKind kind = sent ? failure_kind_of(results[failed]) : FailureKind::Plain;
         clear_all(results);
         std::string ignored;
         const std::string undo = std::string("ROLLBACK TO SAVEPOINT ") + kStatementSavepoint +
                                  "; RELEASE SAVEPOINT " + kStatementSavepoint;
         // A server that stops answering here is given up like any other; the failure stays.
         exec(undo.c_str(), ignored);
+        failure_kind_ = kind;
         return nullptr;
     }
     PGresult* rows = results[statement];
@@ -511,24 +535,62 @@ bool PostgresBackend::begin(std::string& error) {
     return open_;
 }
 
+// A transaction-level lock is taken by a statement, and in repeatable read the first statement
+// fixes the snapshot before it waits: another desk's record committed during that wait would
+// be missing from the reads and conflict with the writes. The session-level lock is taken
+// outside any transaction, so the snapshot comes after it; the transaction's own writes find
+// the lock already theirs.
+bool PostgresBackend::begin_snapshot(std::string& error) {
+    const std::string take = "SELECT pg_advisory_lock(" + std::to_string(kWriterLock) + ")";
+    if (!exec(take.c_str(), error)) return false;
+    session_turn_ = true;
+    const char* begin =
+        isolation_ == "serializable" ? "BEGIN ISOLATION LEVEL SERIALIZABLE" : "BEGIN ISOLATION LEVEL REPEATABLE READ";
+    open_ = exec(begin, error);
+    if (!open_) release_session_turn();
+    return open_;
+}
+
+// A connection gone has given the lock back with its session; one that does not answer the
+// release is given up, which gives it back too.
+void PostgresBackend::release_session_turn() {
+    if (!session_turn_) return;
+    session_turn_ = false;
+    std::string ignored;
+    if (connected()) exec(("SELECT pg_advisory_unlock(" + std::to_string(kWriterLock) + ")").c_str(), ignored);
+}
+
 // The server answers a COMMIT of a transaction it had to abort with ROLLBACK, not an error:
 // that is a failure too. Either way nothing stays pending.
-// A transaction whose connection was lost is rolled back by the server: its COMMIT fails.
+// A transaction whose connection was lost before its COMMIT went out is rolled back by the
+// server: its COMMIT fails. One lost after its COMMIT went out, or whose server stopped
+// answering, may have been committed all the same: that COMMIT is of unknown outcome.
 bool PostgresBackend::commit(std::string& error) {
     if (!in_transaction()) return true;
     std::string tag;
-    bool ok = exec("COMMIT", error, &tag);
+    Reply reply;
+    bool ok = exec("COMMIT", error, &tag, &reply);
     if (ok && tag == "ROLLBACK") error = "事务已被数据库服务器回滚", ok = false;
+    if (!ok && reply.sent && !reply.answered) {
+        error = "数据库服务器" + server_ + "未应答COMMIT,事务可能已提交,也可能未提交:请先核对数据库中的结果,不要直接重做";
+        failure_kind_ = FailureKind::OutcomeUnknown;
+    }
+    const FailureKind kind = failure_kind_;
     std::string ignored;
     if (connected() && in_transaction()) exec("ROLLBACK", ignored);
     open_ = false;
+    release_session_turn();
+    failure_kind_ = kind;
     return ok;
 }
 
 // What a lost connection held is rolled back already: its ROLLBACK only ends it here.
 bool PostgresBackend::rollback(std::string& error) {
     const bool ok = !in_transaction() || !connected() || exec("ROLLBACK", error);
+    const FailureKind kind = failure_kind_;
     open_ = false;
+    release_session_turn();
+    failure_kind_ = kind;
     return ok;
 }
 

@@ -17,7 +17,11 @@
 // transaction for kIdleInTransactionSeconds, or whose link the keep-alives find dead, is ended
 // by the server, so a desk that froze or was cut off holds the others' writes no longer.
 // A connection lost inside a transaction fails its statements and its COMMIT with a text that
-// says so; outside one the transaction object makes it again. The server's notices become one
+// says so; outside one the transaction object makes it again. A COMMIT that went out and whose
+// answer never came (the link cut, or the server silent past the wait) is of unknown outcome:
+// its text says it may or may not stand. begin_snapshot takes the writer lock for the session
+// before a repeatable-read transaction begins, so the snapshot is taken with the writer's turn
+// already held; the lock goes back when that transaction ends. The server's notices become one
 // stderr line of ours.
 #pragma once
 
@@ -56,6 +60,8 @@ public:
     std::unique_ptr<SqlStatement> prepare(const std::string& sql, const std::vector<Value>& params,
                                           std::string& error) override;
     bool begin(std::string& error) override;
+    bool begin_snapshot(std::string& error) override;
+    FailureKind failure_kind() const override { return failure_kind_; }
     bool commit(std::string& error) override;
     bool rollback(std::string& error) override;
     bool in_transaction() const override;
@@ -66,8 +72,18 @@ private:
     // The text of a connection the server closed, with its reason when there is one.
     std::string lost(const std::string& why) const;
     std::string failure(const std::string& why) const;
+    // What became of statements sent: whether they went out, and whether the server said
+    // anything to them (a result of its own, not libpq's word for a connection that broke or a
+    // wait that ran out).
+    struct Reply {
+        bool sent = false;
+        bool answered = false;
+    };
     // Runs statements without parameters; `tag` gets the last one's command tag.
-    bool exec(const char* sql, std::string& error, std::string* tag = nullptr);
+    bool exec(const char* sql, std::string& error, std::string* tag = nullptr, Reply* reply = nullptr);
+    // Gives back the writer's turn begin_snapshot took for the session, once its transaction
+    // has ended.
+    void release_session_turn();
     // The next result of what was sent, or nullptr when there is none or the deadline passed
     // (`silent` set).
     pg_result* next_result(std::chrono::steady_clock::time_point deadline, bool& silent);
@@ -86,6 +102,9 @@ private:
     std::shared_ptr<pg_conn> conn_;
     std::string server_;  // host (or socket folder) and port, for the text that names it
     bool open_ = false;    // a transaction we began and did not end, whether or not the link holds
+    bool session_turn_ = false;  // the writer lock held at session level by begin_snapshot
+    std::string isolation_;      // of the profile, for begin_snapshot
+    FailureKind failure_kind_ = FailureKind::Plain;
 };
 
 // The session settings a ConnectionProfile asks for, as libpq connection keywords and values

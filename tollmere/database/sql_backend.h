@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tollmere/base/value.h"
+#include "tollmere/database/sql_result.h"
 
 namespace tollmere {
 
@@ -58,6 +59,17 @@ public:
     // reader and failing at its first write. A back end whose writes wait for their locks
     // anyway (a server's row locks under its lock timeout) may simply begin.
     virtual bool begin_write(std::string& error) { return begin(error); }
+    // Begins a transaction that is going to write and whose reads all see the database as it
+    // stood at one moment: the writer's turn is taken first (waited for as begin_write waits),
+    // so no other writer of ours commits between the reads and the writes. A back end whose
+    // writer's turn already fixes that moment (one file, one writer) simply begins as a writer.
+    virtual bool begin_snapshot(std::string& error) { return begin_write(error); }
+    // Whether a plain transaction's reads already see the database at one moment: on a file a
+    // read transaction keeps its snapshot (or its shared lock) until it ends, so no writer's
+    // commit shows up half way through it.
+    virtual bool reads_see_one_moment() const { return false; }
+    // What the last call that failed came to beyond its text (Plain for one that did not fail).
+    virtual FailureKind failure_kind() const { return FailureKind::Plain; }
     virtual bool commit(std::string& error) = 0;
     virtual bool rollback(std::string& error) = 0;
     virtual bool in_transaction() const = 0;

@@ -30,6 +30,7 @@ public:
                                           std::string& error) override;
     bool begin(std::string& error) override;
     bool begin_write(std::string& error) override;
+    bool reads_see_one_moment() const override { return true; }
     bool commit(std::string& error) override;
     bool rollback(std::string& error) override;
     bool in_transaction() const override;

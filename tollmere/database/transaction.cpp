@@ -57,12 +57,19 @@ SqlResult Transaction::begin_write() {
     return result();
 }
 
+SqlResult Transaction::begin_snapshot() {
+    if (!reachable()) return result();
+    if (AutoCommit || backend_->in_transaction()) return note_success(0);
+    if (begin(&SqlBackend::begin_snapshot)) return note_success(0);
+    return result();
+}
+
 // A connection that turns out closed at BEGIN had nothing pending: it is made again once.
 bool Transaction::begin(bool (SqlBackend::*start)(std::string&)) {
     std::string error;
     bool begun = (backend_.get()->*start)(error);
     if (!begun && !backend_->connected() && backend_->connect(profile(), error)) begun = (backend_.get()->*start)(error);
-    if (!begun) record_failure(error);
+    if (!begun) (void)note_backend_failure(error);
     return begun;
 }
 
@@ -78,7 +85,7 @@ std::string Transaction::scrub(const std::string& text) const {
     return out;
 }
 
-SqlResult Transaction::result() const { return {SQLCode, SQLNRows, SQLErrText}; }
+SqlResult Transaction::result() const { return {SQLCode, SQLNRows, SQLErrText, failure_kind_}; }
 
 void Transaction::record_failure(const std::string& error) { (void)note_failure(error); }
 
@@ -87,10 +94,17 @@ SqlResult Transaction::note(long code, long rows, std::string error) {
     SQLNRows = rows;
     SQLDBCode = code < 0 ? -1 : 0;
     SQLErrText = std::move(error);
+    failure_kind_ = FailureKind::Plain;
     return result();
 }
 
 SqlResult Transaction::note_failure(const std::string& error) { return note(-1, 0, scrub(error)); }
+
+SqlResult Transaction::note_backend_failure(const std::string& error) {
+    (void)note_failure(error);
+    if (backend_) failure_kind_ = backend_->failure_kind();
+    return result();
+}
 
 SqlResult Transaction::note_success(long rows) { return note(0, rows, std::string()); }
 
@@ -142,7 +156,8 @@ std::string Transaction::rollback_after(const SqlResult& failed) {
 SqlResult Transaction::end_transaction(bool (SqlBackend::*end)(std::string&)) {
     if (!backend_) return note_failure(kNotConnected);
     std::string error;
-    return note_step((backend_.get()->*end)(error), error);
+    if ((backend_.get()->*end)(error)) return note_success(0);
+    return note_backend_failure(error);
 }
 
 bool Transaction::ready() {
@@ -157,7 +172,7 @@ SqlResult Transaction::open_statement(const std::string& sql, const std::vector<
     std::string error;
     ++statements_;
     statement = backend_->prepare(sql, params, error);
-    return statement ? note_success(0) : note_failure(error);
+    return statement ? note_success(0) : note_backend_failure(error);
 }
 
 SqlResult Transaction::execute(const std::string& sql, const std::vector<Value>& params) {
@@ -184,7 +199,7 @@ SqlResult Transaction::select_into(const std::string& sql, const std::vector<Val
     for (int i = 0; i < int(into.size()); ++i) row.push_back(st->column(i));
     step = st->step();
     if (step != StepResult::Done)
-        return note_failure(step == StepResult::Row ? "Select returned more than one row" : st->error());
+        return note_failure(step == StepResult::Row ? "单行查询返回了多行" : st->error());
     if (const std::string refused = assign_row(into, row); !refused.empty()) return note_failure(refused);
     return note_success(1);
 }

@@ -5,13 +5,15 @@
 // text, and SQLDBCode is -1). With
 // AutoCommit off the first statement begins a transaction that only commit() or rollback()
 // ends; a commit() that fails has rolled the transaction back (SQLCode -1, the database's text),
-// so no write stays pending; disconnect() without a commit rolls it back unless DBParm says
+// so no write stays pending, unless its answer never came (outcome_unknown(), below); disconnect() without a commit rolls it back unless DBParm says
 // CommitOnDisconnect='Yes'.
 // Host variables are always bound, never spliced into the statement text. LogPass is never
 // shown, logged or put into an error text; an error text that quotes the whole DBParm back has
 // it replaced by "***".
 // begin_write() starts a transaction that writes, waiting for another writer up to the lock
-// timeout instead of failing at the first write.
+// timeout instead of failing at the first write; begin_snapshot() one that, on top, reads the
+// whole database as it stood at one moment. A COMMIT that went out and whose answer never came
+// fails as of unknown outcome (SqlResult::outcome_unknown()): it may have been carried out.
 // A connection found closed before a transaction begins is made again once; one that closes
 // inside a transaction fails that transaction, with a text that says the connection was lost.
 #pragma once
@@ -73,6 +75,15 @@ public:
     // up to the lock timeout for another writer, then fails (SQLCode -1, the lock text). An
     // open transaction belongs to whoever began it and is left as it is (SQLCode 0).
     SqlResult begin_write();
+    // As begin_write, and every read of the transaction sees the database at one moment, taken
+    // once the writer's turn is ours: SQLite's one writer, the server's writer lock and then
+    // repeatable read (serializable when Lock asks for it). A statement that still meets a
+    // change committed after that moment (a writer that is not this library) fails as a
+    // conflict (SqlResult::conflict()); the transaction can then only be rolled back.
+    SqlResult begin_snapshot();
+    // Whether a plain transaction's reads already see one moment (a SQLite file), so that reads
+    // need not hold the writer's turn to agree with each other.
+    bool reads_see_one_moment() const { return backend_ && backend_->reads_see_one_moment(); }
     // The open transaction may stand idle `idle` longer than the server otherwise lets a
     // session stand idle inside one (a host road that prints before it commits).
     SqlResult hold_open(std::chrono::seconds idle);
@@ -96,6 +107,8 @@ public:
     long statements() const { return statements_; }
     // Records the outcome of a step on a statement this object opened.
     SqlResult note_failure(const std::string& error);
+    // A failure of the back end's last call, with what it came to beyond its text.
+    SqlResult note_backend_failure(const std::string& error);
     SqlResult note_success(long rows);
     SqlResult note_no_row();
 
@@ -115,6 +128,7 @@ private:
 
     const Clock& clock_;
     std::unique_ptr<SqlBackend> backend_;
+    FailureKind failure_kind_ = FailureKind::Plain;  // of the last result
     long statements_ = 0;
 };
 

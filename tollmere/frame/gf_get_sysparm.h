@@ -17,7 +17,8 @@ struct [[nodiscard]] SysparmRead {
 };
 
 // The value of the parameter in mesk_sys_parameter, or as_default when it has no row. A row
-// whose value is NULL gives NULL, not the default. The key is bound, never spliced.
+// whose value is NULL gives NULL, not the default. A parameter with several rows fails, its
+// text naming the parameter and asking for one row to be kept. The key is bound, never spliced.
 SysparmRead gf_get_sysparm(Globals& globals, const Text& as_parameter, const Text& as_default);
 
 }  // namespace tollmere

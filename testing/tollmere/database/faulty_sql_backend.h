@@ -2,7 +2,9 @@
 // on the real back end and counts the operations (prepare, each step, begin, begin_write,
 // commit); the one numbered fail_at (1-based; 0 fails none) fails with kInjectedFault. A test
 // runs a road once to learn its count, then once per N, and so proves that no failure on the
-// road is ignored. A failed commit rolls back, as a real one does.
+// road is ignored. A failed commit rolls back, as a real one does. With `conflict` set the
+// failure is a conflict with another transaction's commit (FailureKind::Conflict), as a
+// server's repeatable-read transaction meets one.
 #pragma once
 
 #include <memory>
@@ -18,6 +20,7 @@ inline constexpr const char* kInjectedFault = "injected fault";
 
 struct FaultPlan {
     long fail_at = 0;
+    bool conflict = false;
     long operations = 0;  // counted so far
     std::vector<std::string> log;  // what each operation was, for the failure message of a test
 
@@ -64,7 +67,8 @@ public:
     bool connected() const override { return real_->connected(); }
     std::unique_ptr<tollmere::SqlStatement> prepare(const std::string& sql, const std::vector<tollmere::Value>& params,
                                                     std::string& error) override {
-        if (plan_->fails("prepare " + sql)) {
+        injected_ = plan_->fails("prepare " + sql);
+        if (injected_) {
             error = kInjectedFault;
             return nullptr;
         }
@@ -77,7 +81,8 @@ public:
         return pass("begin_write", &tollmere::SqlBackend::begin_write, error);
     }
     bool commit(std::string& error) override {
-        if (plan_->fails("commit")) {
+        injected_ = plan_->fails("commit");
+        if (injected_) {
             std::string ignored;
             real_->rollback(ignored);
             error = kInjectedFault;
@@ -85,12 +90,21 @@ public:
         }
         return real_->commit(error);
     }
-    bool rollback(std::string& error) override { return real_->rollback(error); }
+    bool rollback(std::string& error) override {
+        injected_ = false;
+        return real_->rollback(error);
+    }
     bool in_transaction() const override { return real_->in_transaction(); }
+    bool reads_see_one_moment() const override { return real_->reads_see_one_moment(); }
+    tollmere::FailureKind failure_kind() const override {
+        if (injected_) return plan_->conflict ? tollmere::FailureKind::Conflict : tollmere::FailureKind::Plain;
+        return real_->failure_kind();
+    }
 
 private:
     bool pass(const char* what, bool (tollmere::SqlBackend::*op)(std::string&), std::string& error) {
-        if (plan_->fails(what)) {
+        injected_ = plan_->fails(what);
+        if (injected_) {
             error = kInjectedFault;
             return false;
         }
@@ -98,6 +112,7 @@ private:
     }
     std::unique_ptr<tollmere::SqlBackend> real_;
     std::shared_ptr<FaultPlan> plan_;
+    bool injected_ = false;  // the last operation failed on purpose
 };
 
 }  // namespace runtime_test

@@ -7,8 +7,11 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <libpq-fe.h>
 #include <signal.h>
@@ -257,6 +260,56 @@ TEST_F(ServerDesks, ASessionTheServerEndedBetweenCallsIsMadeAgain) {
             EXPECT_EQ(hall.g.sqlca.rollback().code, 0);
         }
     }
+}
+
+// For each slip of a printout (GBK, as the printer received it), the sum of its dish lines'
+// amounts and its 消费, in cents.
+std::vector<std::pair<long, long>> lines_and_consumption(const std::string& printout) {
+    static const std::regex dish(R"(\d+\.\S+\s+[-\d.]+\s+[-\d.]+\s+(-?\d+)\.(\d\d)\s*$)");
+    static const std::regex consumption(R"(消费:(-?\d+)\.(\d\d))");
+    auto cents = [](const std::smatch& m) {
+        const long whole = std::stol(m[1].str());
+        return whole * 100 + (whole < 0 ? -1 : 1) * std::stol(m[2].str());
+    };
+    std::vector<std::pair<long, long>> slips;
+    long lines = 0;
+    std::istringstream in(printout);
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (line.find("品名") != std::string::npos) lines = 0;
+        if (std::regex_search(line, m, dish)) lines += cents(m);
+        if (std::regex_search(line, m, consumption)) slips.emplace_back(lines, cents(m));
+    }
+    return slips;
+}
+
+// Another program commits a line of A01's bill while a desk's pre-bill of A01 is half way
+// through its reads: the payments taken (read after the bill's lines and before the slip's dish
+// block) are a view that sleeps a second, and the line goes in while the desk sleeps there. The
+// slip shows the bill at one moment, so its lines add up to its 消费 (the line is on it in
+// neither); reading at read committed put it among the lines and left it out of 消费.
+TEST_F(ServerDesks, ASlipShowsItsBillAtOneMomentWhileAnotherProgramWrites) {
+    db.exec("alter table mesk_u_checkout_temp rename to mesk_u_checkout_rows;"
+            "create function slow_read() returns boolean language plpgsql volatile as "
+            "$$ begin perform pg_sleep(1); return true; end $$;"
+            "create view mesk_u_checkout_temp as select * from mesk_u_checkout_rows where (select slow_read());"
+            "grant select on mesk_u_checkout_temp to " + std::string(PostgresCluster::kCashier));
+    Session other(PostgresCluster::shared().conninfo(db.database));
+    Desk desk(db.server_name, db.database, PostgresCluster::kCashierPassword);
+    StartedRun started = start_tollmere(desk.run_dir, desk.env(), {"A01,001,1"});
+    const bool sleeping = other.wait_for(
+        "select count(*) from pg_stat_activity where wait_event = 'PgSleep' and datname = '" + db.database + "'", "1",
+        60000);
+    other.value("insert into mesk_u_orderdish (ch_billno, ch_tableno, ch_dishno, num_num, num_back, num_price, "
+                "num_price_org, num_price_add, int_discount, ch_specialflag, ch_presentflag, vch_operID, dt_operdate) "
+                "values ('B001', 'A01', '1002', 2, 0, 32, 32, 0, 100, 'N', 'N', '001', '2026-12-14 11:50:00')");
+    const ProcessRun run = wait_tollmere(started);
+    ASSERT_TRUE(sleeping);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const auto slips = lines_and_consumption(desk.com1());
+    ASSERT_EQ(slips.size(), 1u) << u8(desk.com1());
+    EXPECT_EQ(slips[0].first, slips[0].second) << u8(desk.com1());
+    EXPECT_EQ(slips[0].second, 10200) << u8(desk.com1());
 }
 
 // The server of its own is stopped while the pre-bill's first write waits at it for a row

@@ -116,6 +116,30 @@ TEST_P(PreBillFaults, EveryFailedOperationPrintsTheRightSlipOrNothing) {
     }
 }
 
+// The record meets a change another writer committed after the reads (a writer outside the
+// library, which did not wait its turn): the pre-bill reads the bill again and prints once,
+// counted once.
+TEST_P(PreBillFaults, ARecordThatMeetsALaterChangeReadsTheBillAgain) {
+    FaultyRun run("COM2");
+    const Rows before = run.record();
+    const Outcome clean = pre_bill(run, GetParam(), 0);
+    ASSERT_EQ(clean.result, "");
+    const std::vector<std::string> log = run.plan->log;
+    const auto count = std::find_if(log.begin(), log.end(), [](const std::string& what) {
+        return what.rfind("prepare update mesk_u_table Set int_print", 0) == 0;
+    });
+    ASSERT_NE(count, log.end());
+    run.reset(long(count - log.begin()) + 1);
+    run.plan->conflict = true;
+    run.ctx.g.gs_appparm = GetParam();
+    tollmere::w_tollmere window(run.ctx.g);
+    window.open();
+    EXPECT_EQ(window.pre_bill_result(), "");
+    EXPECT_EQ(run.ctx.com2(), clean.printed);
+    EXPECT_EQ(run.record(), clean.record);
+    EXPECT_GT(run.plan->operations, clean.operations);
+}
+
 TEST_P(PreBillFaults, ASlipThatDidNotPrintIsTakenBackOrSaysItWasNot) {
     FaultyRun run("COM3");
     const Rows before = run.record();

@@ -159,7 +159,7 @@ TEST(PreBillRecordSteps, PutBackOnlyWhileNoLaterPreBillMovedACount) {
                                  "on u.ch_tableno = t.ch_tableno where t.ch_billno = 'B002' order by 1");
         };
         const tollmere::Outcome<tollmere::RecordWritten> record = tollmere::record_pre_bill(
-            ctx.g.sqlca, tollmere::PreBillRecord::OwnTransactions, true, Text("B002"), Text("A02"));
+            ctx.g.sqlca, tollmere::PreBillRecord::OwnTransactions, true, Text("B002"), Text("A02")).written;
         ASSERT_TRUE(record.ok()) << record.failure();
         EXPECT_EQ(tables(), (Rows{{"A02", "1", "P"}, {"A03", "0", "P"}}));
         if (*c.later) ctx.sql(c.later);
@@ -191,6 +191,30 @@ TEST(PreBillOnBothEngines, SameSlipBytesAndDatabaseEffects) {
     EXPECT_EQ(server.bytes, embedded.bytes);
     EXPECT_EQ(server.rows, embedded.rows);
     EXPECT_EQ(server.rows[0], (std::vector<std::string>{"A01", "1", "P", "B001"}));
+}
+
+// On the server a host without a transaction of its own gets one that reads the bill at one
+// moment, the pre-bill's reads and its record alike; a host's own transaction, begun by a
+// statement of its own, is left at the level it began with.
+TEST(PreBillOnTheServer, TheHostRoadReadsAtOneMomentUnlessTheHostBeganItsOwn) {
+    bill_test::BillContext ctx(true, testing_support::Engine::PostgreSQL);
+    auto level = [&] {
+        std::string isolation;
+        EXPECT_EQ(ctx.g.sqlca.select_into("select current_setting('transaction_isolation')", {}, {isolation}), 0)
+            << ctx.g.sqlca.SQLErrText;
+        return isolation;
+    };
+    ASSERT_EQ(ctx.g.sqlca.rollback(), 0);  // nothing of the host's is open
+    EXPECT_EQ(tollmere::f_wf_print_bill(ctx.g, Text("A01"), Text("001"), Text("B001"), Text("1")), "");
+    EXPECT_EQ(level(), "repeatable read");
+    EXPECT_EQ(ctx.g.sqlca.commit(), 0) << ctx.g.sqlca.SQLErrText;
+    EXPECT_EQ(ctx.a01(), (Rows{{"1", "P"}}));
+
+    EXPECT_EQ(level(), "read committed");  // the host's own transaction begins here
+    EXPECT_EQ(tollmere::f_wf_print_bill(ctx.g, Text("A01"), Text("001"), Text("B001"), Text("1")), "");
+    EXPECT_EQ(level(), "read committed");
+    EXPECT_EQ(ctx.g.sqlca.commit(), 0) << ctx.g.sqlca.SQLErrText;
+    EXPECT_EQ(ctx.a01(), (Rows{{"2", "P"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PreBill, ::testing::ValuesIn(testing_support::kEngines),

@@ -1,6 +1,7 @@
 // The keys and dates a pre-bill's money is worked out from, as a front desk meets them: a table
 // number asked with a blank after it, stored padded, or holding a LIKE class bracket gets the
-// same money as the plain one on both engines; an opening time that is no date is refused where
+// same money as the plain one on both engines, and one that differs from another table of its
+// bill only in letter case is charged for itself alone; an opening time that is no date is refused where
 // it is written and, in a database made before that, ends the pre-bill where it is read.
 #include <gtest/gtest.h>
 
@@ -33,14 +34,30 @@ TEST_P(TableNumbers, MatchAsEqualsDoesForTheServiceAndMinimumCharges) {
     struct Case {
         const char* stored;  // A01 renamed to this on every table of the bill
         const char* asked;
+        const char* sibling = nullptr;  // an open table of the same bill, with its own charges and lines
     };
-    const Case cases[] = {{"A01", "A01"}, {"A01", "A01 "}, {"A01 ", "A01"}, {"A[0]1", "A[0]1"}, {"A_1%", "A_1%"}};
+    const Case cases[] = {{"A01", "A01"},     {"A01", "A01 "},     {"A01 ", "A01"},     {"A[0]1", "A[0]1"},
+                          {"A_1%", "A_1%"},   {"q9", "q9", "Q9"},  {"Q9", "Q9", "q9"}};
     std::vector<std::string> plain;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("stored '") + c.stored + "', asked '" + c.asked + "'");
         bill_test::BillContext ctx(true, GetParam());
         for (const char* table : {"mesk_bt_table", "mesk_u_table", "mesk_u_orderdish", "mesk_u_checkout_temp"})
             ctx.sql(std::string("update ") + table + " set ch_tableno = '" + c.stored + "' where ch_tableno = 'A01'");
+        if (c.sibling) {
+            // Settled at the front desk ('Y'), so the pre-bill stays one of a single table, but
+            // still open on the bill with a fixed service of 15 and a minimum of 30 a person:
+            // charged to the pre-bill only when the match folds case.
+            const std::string t = c.sibling;
+            ctx.sql("insert into mesk_bt_table (ch_tableno, vch_tablename, ch_typeno, ch_billno, ch_state, ch_kind) "
+                    "values ('" + t + "', 'x', '3', 'B001', 'Y', '1');"
+                    "insert into mesk_u_table (ch_billno, ch_tableno, ch_state, dt_operdate, int_person, int_print, "
+                    "num_deposit) values ('B001', '" + t + "', '1', '2026-12-14 11:30:00', 3, 0, 0);"
+                    "insert into mesk_u_orderdish (ch_billno, ch_tableno, ch_dishno, num_num, num_back, num_price, "
+                    "num_price_org, num_price_add, int_discount, ch_specialflag, ch_presentflag, vch_operID, "
+                    "dt_operdate) values ('B001', '" + t + "', '1001', 1, 0, 28, 28, 0, 100, 'N', 'N', '001', "
+                    "'2026-12-14 11:35:00')");
+        }
         EXPECT_EQ(tollmere::f_wf_print_bill(ctx.g, Text(c.asked), Text("001"), Text("B001"), Text("1")), "");
         const std::vector<std::string> money = money_lines(ctx.com1_bytes());
         if (plain.empty()) {
@@ -48,7 +65,15 @@ TEST_P(TableNumbers, MatchAsEqualsDoesForTheServiceAndMinimumCharges) {
             ASSERT_EQ(plain.size(), 3u) << ctx.com1_bytes();
             EXPECT_NE(plain[2].find("应收:37.00"), std::string::npos) << plain[2];
         }
-        EXPECT_EQ(money, plain);
+        if (!c.sibling) {
+            EXPECT_EQ(money, plain);
+        } else {
+            // The sibling's dish is in 消费 (a slip's lines are its whole bill's), but none of its
+            // service or minimum is charged to this table.
+            ASSERT_EQ(money.size(), 3u) << ctx.com1_bytes();
+            EXPECT_NE(money[0].find("服务费:6.96"), std::string::npos) << money[0];
+            EXPECT_EQ(money[1].rfind("低消:30.40", 0), 0u) << money[1];
+        }
         EXPECT_TRUE(ctx.g.sqlca.rollback().ok());
     }
 }

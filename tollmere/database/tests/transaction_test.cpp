@@ -165,6 +165,7 @@ TEST_F(SqlcaTest, SelectIntoResults) {
     value = Text("unchanged");
     EXPECT_EQ(sqlca.select_into("select sys_var_value from t_sys_system", {}, {Into(value)}), -1);
     EXPECT_EQ(value.value(), "unchanged");  // more than one row is an error
+    EXPECT_EQ(sqlca.SQLErrText, "单行查询返回了多行");
 
     EXPECT_EQ(sqlca.execute("update t_sys_system set sys_var_value = ? where sys_var_id = ?", {"x", "nope"}), 0);
     EXPECT_EQ(sqlca.SQLNRows, 0);

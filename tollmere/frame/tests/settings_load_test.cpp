@@ -350,7 +350,7 @@ TEST_F(SettingsLoad, NullsAndMissingRowsKeepTheirMeaningAndFailedReadsAreSaid) {
         const char* text;
     } cases[] = {
         {"drop table mesk_sys_parameter", "读取系统参数失败！\nsys_business_mode: no such table: mesk_sys_parameter"},
-        {"insert into mesk_sys_company values ('0102')", "获取分店编码失败！\nSelect returned more than one row"},
+        {"insert into mesk_sys_company values ('0102')", "获取分店编码失败！\n单行查询返回了多行"},
         {"drop table mesk_sys_company", "获取分店编码失败！\nno such table: mesk_sys_company"},
         {"drop table t_sys_system", "读取数据库类型失败！\nno such table: t_sys_system"},
     };

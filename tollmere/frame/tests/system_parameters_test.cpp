@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "testing/tollmere/database/faulty_sql_backend.h"
 #include "testing/tollmere/database/sql_result_codes.h"
 #include "testing/tollmere/frame/frame_fixture.h"
@@ -52,6 +54,24 @@ TEST_P(SystemParameters, ReadersGiveValueDefaultOrNull) {
         EXPECT_EQ(gfunc().f_get_sysparm(c.key, c.fallback), c.parameter);
         EXPECT_EQ(gfunc().of_get_sysvar(c.key), c.variable);
     }
+}
+
+// The table has no key: a parameter written twice fails every reader with a text that names
+// it and the fix, as the host sees it in sqlca too, instead of an English text that names
+// neither.
+TEST_P(SystemParameters, SeveralRowsOfOneParameterNameItAndTheFix) {
+    EXPECT_TRUE(ctx.g.sqlca.disconnect().ok());
+    ctx.peek.exec("insert into mesk_sys_parameter values ('bp_title', '欢迎', 'x')");
+    ctx.connect();
+    const std::string text = "系统参数bp_title在mesk_sys_parameter中有多行,请删除多余的行,只保留一行";
+    const tollmere::SysparmRead got = tollmere::gf_get_sysparm(ctx.g, "bp_title", "d");
+    EXPECT_TRUE(got.read.failed());
+    EXPECT_EQ(got.read.error, text);
+    EXPECT_EQ(got.value, Text("d"));
+    EXPECT_EQ(gfunc().f_get_sysparm("bp_title", "d"), Text("d"));
+    EXPECT_EQ(ctx.g.sqlca.SQLCode, -1);
+    EXPECT_EQ(ctx.g.sqlca.SQLErrText, text);
+    EXPECT_EQ(gfunc().of_get_sysvar("bp_title"), Text(""));
 }
 
 TEST_P(SystemParameters, KeyWithQuoteIsBoundNotSpliced) {

@@ -1,0 +1,42 @@
+// A relay in front of a private database server, for tests: a Unix socket `.s.PGSQL.5432` in a
+// folder of its own (the ServerName a desk is given) that passes every connection through to
+// the server's socket, byte for byte. Told to cut after a COMMIT, it forwards the next COMMIT of
+// a transaction that wrote (an INSERT, UPDATE or DELETE went out on that connection since its
+// last COMMIT or ROLLBACK) and closes that client's side at once: the server carries the
+// COMMIT out, and its answer never reaches the desk.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+
+#include "testing/plain/unix_socket_server.h"
+
+namespace testing_support {
+
+class DatabaseRelay {
+public:
+    // Listens in `dir` for the server whose socket folder is `server_socket_dir` (port 5432).
+    // Throws when it cannot.
+    DatabaseRelay(const std::string& server_socket_dir, const std::filesystem::path& dir);
+    DatabaseRelay(const DatabaseRelay&) = delete;
+    DatabaseRelay& operator=(const DatabaseRelay&) = delete;
+
+    // The socket folder, for ServerName.
+    const std::string& socket_dir() const { return dir_; }
+    // The next COMMIT of a writing transaction is cut off from its answer; the ones after pass.
+    void cut_after_next_commit() { cut_ = true; }
+    // How many COMMITs were cut so far.
+    int cuts() const { return cuts_; }
+
+private:
+    void run();
+
+    std::string server_;
+    std::string dir_;
+    std::atomic<bool> cut_{false};
+    std::atomic<int> cuts_{0};
+    UnixSocketServer listener_;  // last: stopped before the rest goes
+};
+
+}  // namespace testing_support
