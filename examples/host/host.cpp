@@ -81,12 +81,14 @@ bool serve(tollmere::Globals& g, const Text& table, const Text& terminal) {
     std::printf("receipt printed on %s\n", g.var().gs_printer.c_str());
 
     const std::string refused = tollmere::f_wf_print_bill(g, table, Text(std::string("001")), billno, terminal);
-    if (!refused.empty()) {
+    if (!refused.empty() && !tollmere::pre_bill_may_be_on_paper(refused)) {
         (void)g.sqlca.rollback();
         return fail("pre-bill", refused);
     }
     if (const tollmere::SqlResult committed = g.sqlca.commit(); !committed.ok())
-        return fail("pre-bill commit", committed.error);
+        return fail(committed.outcome_unknown() ? "pre-bill commit (outcome unknown: check the count)" : "pre-bill commit",
+                    committed.error);
+    if (!refused.empty()) return fail("pre-bill (kept: the slip may be on paper)", refused);
     std::printf("pre-bill of %s printed for terminal %s\n", table.value().c_str(), terminal.value().c_str());
 
     g.var().gs_cashierno = "007";

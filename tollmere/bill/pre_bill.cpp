@@ -24,6 +24,11 @@ constexpr int kSnapshotAttempts = 3;
 
 }  // namespace
 
+bool pre_bill_may_be_on_paper(const std::string& text) {
+    const std::string ending = kMayBeOnPaperCommit;
+    return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
 std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno, const Text& as_operid,
                            const Text& as_billno, const Text& as_plane, PreBillRecord record_mode) {
     Transaction& sqlca = g.sqlca;

@@ -7,8 +7,9 @@
 // the record are one transaction (Transaction::begin_snapshot), begun by the library's own road
 // and by f_wf_print_bill when the caller has no transaction open; on a file one read
 // transaction already does, and the own road's record follows in a short writer's
-// transaction. A caller's open transaction is used as it is. A record that meets a change committed after the reads (a writer outside the
-// library) reads the bill again, at most three times in all, in a transaction the pre-bill began.
+// transaction. A caller's open transaction is used as it is. A record that meets a change
+// committed after the reads (a writer outside the library) reads the bill again, at most three
+// times in all, in a transaction the pre-bill began.
 // f_wf_print_bill leaves the two updates pending in the caller's transaction; the library's own
 // road commits them before the slip prints and puts them back when nothing of the slip went out
 // (on every way out, an exception included), so no database lock is held while bytes go to a
@@ -38,5 +39,9 @@ std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno,
 // For a host: reads the order lines through a DataStore of its own.
 std::string f_wf_print_bill(Globals& g, const Text& as_tableno, const Text& as_operid, const Text& as_billno,
                             const Text& as_plane);
+
+// Whether a text of f_wf_print_bill says that its slip may be on paper although it did not
+// print whole: the host then commits, so the slip keeps its record, and shows the text.
+bool pre_bill_may_be_on_paper(const std::string& text);
 
 }  // namespace tollmere
