@@ -87,10 +87,10 @@ TEST_P(SlipStops, PartWayKeepsTheRecordAndNothingOutPutsItBack) {
     // A host's record waits in its own transaction: the text asks it to commit, not to roll back.
     ctx.reset_a01();
     leave_room(whole.size() / 2);
-    const std::string kept = tollmere::f_wf_print_bill(ctx.g, tollmere::Text("A01"), tollmere::Text("001"),
+    const std::string host_text = tollmere::f_wf_print_bill(ctx.g, tollmere::Text("A01"), tollmere::Text("001"),
                                                        tollmere::Text("B001"), tollmere::Text("3"));
-    EXPECT_EQ(kept, "向指定打印机发送打印任务失败!结帐单可能已打印!请提交事务以保留预打次数和待结状态!");
-    EXPECT_TRUE(tollmere::pre_bill_may_be_on_paper(kept));
+    EXPECT_EQ(host_text, "向指定打印机发送打印任务失败!结帐单可能已打印!请提交事务以保留预打次数和待结状态!");
+    EXPECT_TRUE(tollmere::pre_bill_may_be_on_paper(host_text));
     EXPECT_FALSE(tollmere::pre_bill_may_be_on_paper("向指定打印机发送打印任务失败!"));
     EXPECT_FALSE(tollmere::pre_bill_may_be_on_paper(""));
     (void)ctx.g.sqlca.rollback();
