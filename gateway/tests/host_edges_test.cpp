@@ -256,8 +256,18 @@ TEST(GatewayConnections, AnUnwritableNoticeCapsThatAddresssConnections) {
     EXPECT_TRUE(AwaitPayload(other, "LINK"));
     EXPECT_TRUE(WaitUntil([&] { return OpenFdCount(gw.pid()) <= fds_before + 8 + 2; }))
         << OpenFdCount(gw.pid()) << " descriptors, " << fds_before << " before";
+    // Connections still in the listen queue hold no descriptor of the gateway yet, so on a busy
+    // machine some are closed only after the count above has fallen: look until all but the
+    // kept ones are seen closed, or long after they should have been.
+    std::vector<bool> seen_closed(unserved.size(), false);
     int closed = 0;
-    for (auto& t : unserved) closed += t.ClosedByPeer(20);
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    while (closed < 190 && Clock::now() < end)
+        for (size_t i = 0; i < unserved.size(); ++i)
+            if (!seen_closed[i] && unserved[i].ClosedByPeer(20)) {
+                seen_closed[i] = true;
+                ++closed;
+            }
     EXPECT_GE(closed, 190);
 }
 
