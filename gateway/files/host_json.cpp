@@ -70,7 +70,11 @@ std::map<std::string, std::string> NumberTexts(const std::string& utf8) {
         if (i >= utf8.size() || utf8[i] != '"') break;  // an empty object
         const size_t key_at = i;
         skip_string();
-        const auto key = nlohmann::json::parse(utf8.substr(key_at, i - key_at)).get<std::string>();
+        const std::string token = utf8.substr(key_at, i - key_at);
+        // A key with an escape in it is read as the reader reads it, so both name it alike.
+        const std::string key = token.find('\\') == std::string::npos
+                                    ? token.substr(1, token.size() - 2)
+                                    : nlohmann::json::parse(token).get<std::string>();
         skip_blanks();
         ++i;  // :
         skip_blanks();
