@@ -34,7 +34,8 @@ deps:
 demo-deps:
 	$(call install-missing,$(DEMO_PACKAGES))
 
-# The programs and the library only: no test, bench or fuzzer is configured or built.
+# The programs, the library and the two benches (zentor_bench, tollmere_bench): no test or
+# fuzzer is configured or built.
 build: demo-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
 	cmake --build $(BUILD) -j $(JOBS)

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -55,10 +56,34 @@ std::vector<std::string> OwnFiles() {
     return files;
 }
 
-std::filesystem::path ExeDir() {
+// The program file itself, its links resolved: TXT/ is looked for beside it, not beside a
+// link through which it was started.
+std::filesystem::path ExePath() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path() : exe.parent_path();
+    return ec ? std::filesystem::current_path() / "Zentor" : exe;
+}
+
+// Why the exchange folder cannot serve, or "" when it is a folder: said before its lock file
+// is tried, whose line would name only the lock file.
+std::string ExchangeFolderFault(const std::filesystem::path& txt_dir, const std::filesystem::path& exe) {
+    using zentor::Utf8ToGbk;
+    std::error_code ec;
+    const auto status = std::filesystem::status(txt_dir, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return "交换文件夹" + Utf8ToGbk(txt_dir.string()) + "不存在：它应在程序文件" + Utf8ToGbk(exe.string()) + "旁边";
+    if (!ec && status.type() != std::filesystem::file_type::directory)
+        return "交换文件夹" + Utf8ToGbk(txt_dir.string()) + "不是文件夹";
+    return "";
+}
+
+// What a person can do about a port that will not open.
+std::string PortFaultText(int error) {
+    switch (error) {
+        case EADDRINUSE: return "已被其他程序占用";
+        case EACCES: return "没有使用这个端口的权限";
+        default: return zentor::Utf8ToGbk(std::strerror(error));
+    }
 }
 
 int Serve(int argc, char** argv) {
@@ -99,8 +124,13 @@ int Serve(int argc, char** argv) {
     }
 
     GatewayContext ctx;
-    ctx.txt_dir = ExeDir() / "TXT";
+    const auto exe = ExePath();
+    ctx.txt_dir = exe.parent_path() / "TXT";
     ctx.settings = *settings;
+    if (const std::string fault = ExchangeFolderFault(ctx.txt_dir, exe); !fault.empty()) {
+        ShowMessage(fault);
+        return 1;
+    }
     // The link lock keeps out gateways of the same link folder only: two link folders (another
     // XDG_RUNTIME_DIR) may meet in one TXT, where each would take the other's files. Taken
     // before anything in TXT is touched.
@@ -138,8 +168,8 @@ int Serve(int argc, char** argv) {
     sigaction(SIGINT, &sa, nullptr);
 
     Gateway gateway(ctx, window);
-    if (!gateway.Listen()) {
-        ShowMessage("端口" + std::to_string(ctx.settings.port) + "无法打开");
+    if (int error = 0; !gateway.Listen(&error)) {
+        ShowMessage("端口" + std::to_string(ctx.settings.port) + "无法打开：" + PortFaultText(error));
         return 1;
     }
     if (!debug) poster.Post(own);

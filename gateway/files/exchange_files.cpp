@@ -70,7 +70,7 @@ bool ReadFileBytes(const std::filesystem::path& file, std::string& bytes, size_t
     };
     struct stat st {};
     if (fstat(fd, &st) != 0) return fail(errno);
-    if (!S_ISREG(st.st_mode)) return fail(EINVAL);
+    if (!S_ISREG(st.st_mode)) return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     if (static_cast<unsigned long long>(st.st_size) > max_bytes) return fail(EFBIG);
     bytes.clear();
     char chunk[16384];

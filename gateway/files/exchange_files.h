@@ -12,8 +12,8 @@
 namespace zentor {
 
 // False when the file cannot be opened or read; `error`, when given, then holds errno
-// (ELOOP for a symlink, EINVAL for anything but a regular file, EFBIG past `max_bytes`,
-// EAGAIN when it changed while it was read).
+// (ELOOP for a symlink, EISDIR for a folder, EINVAL for anything else but a regular file,
+// EFBIG past `max_bytes`, EAGAIN when it changed while it was read).
 bool ReadFileBytes(const std::filesystem::path& file, std::string& bytes, size_t max_bytes, int* error = nullptr);
 bool ReadTextLines(const std::filesystem::path& file, std::vector<std::string>& lines, size_t max_bytes,
                    int* error = nullptr);

@@ -25,6 +25,74 @@ std::string WhyNotAnObject(const std::string& gbk, const std::string& utf8, cons
     return first.is_object() ? "JSON对象之后还有其他文字" : "不是JSON对象";
 }
 
+// The source text of every number that is a value of the object `utf8` holds, by key (the
+// last of a key given twice, as the reader keeps). Only asked of a text the reader took as
+// one object, so the walk need not check what it steps over.
+std::map<std::string, std::string> NumberTexts(const std::string& utf8) {
+    std::map<std::string, std::string> texts;
+    size_t i = 0;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    auto skip_blanks = [&] {
+        while (i < utf8.size() && blank(utf8[i])) ++i;
+    };
+    auto skip_string = [&] {  // from its opening quote to past its closing one
+        for (++i; utf8[i] != '"'; ++i)
+            if (utf8[i] == '\\') ++i;
+        ++i;
+    };
+    auto skip_value = [&] {
+        int depth = 0;
+        while (i < utf8.size()) {
+            const char c = utf8[i];
+            if (c == '"') {
+                skip_string();
+                if (depth == 0) return;
+                continue;
+            }
+            if (c == '{' || c == '[') {
+                ++depth;
+            } else if (c == '}' || c == ']') {
+                if (depth == 0) return;  // the end of the object the value stands in
+                if (--depth == 0) {
+                    ++i;
+                    return;
+                }
+            } else if (depth == 0 && (c == ',' || blank(c))) {
+                return;
+            }
+            ++i;
+        }
+    };
+    skip_blanks();
+    ++i;  // {
+    for (;;) {
+        skip_blanks();
+        if (i >= utf8.size() || utf8[i] != '"') break;  // an empty object
+        const size_t key_at = i;
+        skip_string();
+        const std::string token = utf8.substr(key_at, i - key_at);
+        // A key with an escape in it is read as the reader reads it, so both name it alike.
+        const std::string key = token.find('\\') == std::string::npos
+                                    ? token.substr(1, token.size() - 2)
+                                    : nlohmann::json::parse(token).get<std::string>();
+        skip_blanks();
+        ++i;  // :
+        skip_blanks();
+        const size_t value_at = i;
+        skip_value();
+        const char first = utf8[value_at];
+        if (first == '-' || (first >= '0' && first <= '9')) {
+            texts[key] = utf8.substr(value_at, i - value_at);
+        } else {
+            texts.erase(key);
+        }
+        skip_blanks();
+        if (i >= utf8.size() || utf8[i] != ',') break;
+        ++i;
+    }
+    return texts;
+}
+
 }  // namespace
 
 std::optional<HostJson> HostJson::Parse(const std::string& gbk_text, std::string* why) {
@@ -36,6 +104,7 @@ std::optional<HostJson> HostJson::Parse(const std::string& gbk_text, std::string
     }
     HostJson h;
     h.object_ = std::move(j);
+    h.number_texts_ = NumberTexts(utf8);
     return h;
 }
 
@@ -56,7 +125,10 @@ std::optional<std::string> HostJson::Get(const std::string& key, std::string* wh
         return std::nullopt;
     }
     if (it->is_string()) return Utf8ToGbk(it->get<std::string>());
-    if (it->is_number() || it->is_boolean()) return it->dump();
+    if (it->is_number()) {
+        const auto text = number_texts_.find(key);
+        return text != number_texts_.end() ? text->second : it->dump();
+    }
     if (why) *why = "\"" + key + "\"不是文本或数字";
     return std::nullopt;
 }

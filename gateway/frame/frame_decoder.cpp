@@ -18,6 +18,9 @@ void FrameDecoder::FeedByte(uint8_t b) {
         sync_count_ = 1;
     } else if (b == 0x15 && sync_count_ == 1) {
         sync_count_ = 0;
+        // A head inside a frame cuts that frame short: its message is broken, and nothing of
+        // it may reach anyone, so every frame up to the next SEQ 1 is dropped with it.
+        if (state_ != kWaitSync) broken_ = true;
         state_ = kFree;
     } else {
         sync_count_ = 0;
@@ -38,12 +41,12 @@ void FrameDecoder::FeedByte(uint8_t b) {
                 std::memcpy(header_, header_buf_, 6);
                 remaining_ = header_[2] * 256 + header_[3];
                 if (header_[4] == 1) {
-                    seq_error_ = false;
+                    broken_ = false;
                     ResetContent();  // a partly received message is dropped
                     prev_header_[4] = 0;
                     prev_header_[5] = 0;
                 } else if (static_cast<int>(header_[4]) - static_cast<int>(prev_header_[4]) != 1) {
-                    seq_error_ = true;
+                    broken_ = true;
                 }
                 if (remaining_ != 0) state_ = kContent;
                 header_len_ = 0;
@@ -59,12 +62,13 @@ void FrameDecoder::FeedByte(uint8_t b) {
             if (remaining_ == 2 && b != xor_) {
                 xor_ = 0;
                 ResetContent();
+                broken_ = true;  // the rest of this message is dropped too, up to the next SEQ 1
                 state_ = kWaitSync;
             } else if (remaining_ == 0) {
                 if (header_[5] == 1) {
                     state_ = kWaitSync;  // the next frame's payload is appended
                 } else {
-                    if (!seq_error_ && !overflow_) {
+                    if (!broken_ && !overflow_) {
                         handed_ = true;
                         on_message_(content_);
                     }

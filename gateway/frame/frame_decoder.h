@@ -1,6 +1,7 @@
 // Finds frames in a terminal's byte stream, checks them and joins multi-frame messages.
-// Tolerant by design: it resynchronises on every FF 15, drops bad frames without a word,
-// and never lets a message grow past the content buffer (such a message is dropped whole).
+// Tolerant by design: it resynchronises on every FF 15 and drops bad frames without a word.
+// A message is handed on whole or not at all: a bad check byte, a frame cut short by the next
+// head, a SEQ gap or a message past the content buffer drops it up to the next SEQ 1.
 #pragma once
 
 #include <cstdint>
@@ -53,7 +54,7 @@ private:
     int header_len_ = 0;
     uint8_t header_[6] = {};
     uint8_t prev_header_[6] = {};
-    bool seq_error_ = false;
+    bool broken_ = false;  // the message being gathered is dropped up to the next SEQ 1
     int remaining_ = 0;
     uint8_t xor_ = 0;
     std::string content_;

@@ -49,9 +49,13 @@ Gateway::~Gateway() {
     if (listen_fd_ >= 0) close(listen_fd_);
 }
 
-bool Gateway::Listen() {
+bool Gateway::Listen(int* error) {
+    auto failed = [error] {
+        if (error) *error = errno;
+        return false;
+    };
     listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (listen_fd_ < 0) return false;
+    if (listen_fd_ < 0) return failed();
     int one = 1;
     setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in a{};
@@ -60,8 +64,10 @@ bool Gateway::Listen() {
     a.sin_port = htons(ctx_.settings.port);
     // The kernel cuts the backlog to its own maximum (net.core.somaxconn): a connect storm
     // then waits in the kernel's queue, not in a terminal's retry timer.
-    return bind(listen_fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-           listen(listen_fd_, std::numeric_limits<int>::max()) == 0;
+    if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        listen(listen_fd_, std::numeric_limits<int>::max()) != 0)
+        return failed();
+    return true;
 }
 
 void Gateway::Run(int wake_fd) {

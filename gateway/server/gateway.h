@@ -29,8 +29,9 @@ public:
     Gateway(const GatewayContext& ctx, HostLinkWindow& window);
     ~Gateway();
 
-    // Opens the terminal server on the configured port (all interfaces); false on failure.
-    bool Listen();
+    // Opens the terminal server on the configured port (all interfaces); false on failure,
+    // with errno of the failing call in `error` when given.
+    bool Listen(int* error = nullptr);
     // Runs until the close message arrives or `wake_fd` becomes readable. Throws when poll()
     // itself fails.
     void Run(int wake_fd);

@@ -1,8 +1,8 @@
 // What a terminal gets is what was there when it was asked for, and it can read it: a key read
 // when the host's code for it arrives goes to the terminal it was written for, a download packs
 // from one read of each table while the host keeps replacing them, an echo holding FF 15 comes
-// back as frames a terminal's decoder reads whole, and a reply field cut to its width keeps
-// whole characters. Each on a real Zentor over loopback; every wait is bounded.
+// back as frames a terminal's decoder reads whole, a reply field cut to its width keeps
+// whole characters, and a reply number goes as the host wrote it. Each on a real Zentor over loopback; every wait is bounded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 
 #include "gateway/download/table_packager.h"
 #include "gateway/frame/frame_decoder.h"
+#include "gateway/text/gbk.h"
 
 #include "gateway_harness.h"
 
@@ -206,6 +207,51 @@ TEST(GatewayReplies, AFieldCutToItsWidthKeepsWholeCharacters) {
         const auto f = t.Next();
         ASSERT_TRUE(f);
         EXPECT_EQ(f->payload, c.payload);
+    }
+}
+
+// The amount a guest sees is the host's: 12.30 is not shortened to 12.3. A value that is no
+// text or number is refused with its line rather than sent as a word or its first letter.
+TEST(GatewayReplies, ANumberGoesAsTheHostWroteItAndTrueFalseOrNullIsRefused) {
+    struct Case {
+        const char* name;
+        std::string reply;
+        std::optional<std::string> payload;  // nothing: refused with `line`
+        std::string line = "";
+    } const cases[] = {
+        {"a purchase in numbers",
+         R"({"LXM":"XF","IP":"x","MARK":1,"XFJE":12.30,"SYJE":5.00,"LSXH":1.5e2,"Content":0.50})",
+         "XF  112.30 5.00  1.5e2" + std::string(20, ' ') + "0.50"},
+        {"a balance cut to 6 as a text is", R"({"LXM":"YECX","IP":"x","Content":1234567})", "YECX123456"},
+        {"a MARK that is true", R"({"LXM":"DL","IP":"x","MARK":true,"Content":"hi"})", std::nullopt,
+         "槽1的应答未送出（TXT/R1.txt）：\"MARK\"不是文本或数字"},
+        {"a MARK that is false",
+         R"({"LXM":"XF","IP":"x","MARK":false,"XFJE":1,"SYJE":1,"LSXH":1,"Content":"OK"})", std::nullopt,
+         "槽1的应答未送出（TXT/R1.txt）：\"MARK\"不是文本或数字"},
+        {"a Content that is null", R"({"LXM":"DC","IP":"x","Content":null})", std::nullopt,
+         "槽1的应答未送出（TXT/R1.txt）：\"Content\"不是文本或数字"},
+    };
+    GatewayProcess gw;
+    gw.Start();
+    auto t = gw.Connect(2);
+    ASSERT_TRUE(gw.ExpectCode(81));
+    std::string said;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gw.WriteTxt("R1.txt", c.reply);
+        ASSERT_TRUE(gw.PostCode(1));
+        if (c.payload) {
+            const auto f = t.Next();
+            ASSERT_TRUE(f);
+            EXPECT_EQ(f->payload, *c.payload);
+            continue;
+        }
+        said += GbkToUtf8("Zentor: " + c.line + "\n");
+        EXPECT_TRUE(WaitUntil([&] { return gw.stderr_text() == said; })) << gw.stderr_text();
+        ASSERT_TRUE(t.Send("LINK"));
+        const auto f = t.Next();
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->payload, "LINK") << "nothing of the refused reply went";
     }
 }
 

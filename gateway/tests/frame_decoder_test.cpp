@@ -14,6 +14,12 @@ std::string B(std::initializer_list<int> bytes) {
 
 std::string F(uint8_t seq, uint8_t more, const std::string& p) { return *EncodeFrame(seq, more, p); }
 
+// The frame with its check byte changed.
+std::string BadCheck(std::string frame) {
+    frame[frame.size() - 3] = static_cast<char>(frame[frame.size() - 3] ^ 0x01);
+    return frame;
+}
+
 std::vector<std::string> Decode(const std::string& stream) {
     std::vector<std::string> got;
     FrameDecoder d([&](const std::string& m) { got.push_back(m); });
@@ -47,6 +53,16 @@ TEST(FrameDecoder, Streams) {
         {"FF 15 inside a payload restarts there",
          B({0xFF, 0x15, 0x00, 0x0B, 0x01, 0x00}) + "AB" + B({0xFF, 0x15}) + link + B({0x06, 0xF0, 0x0F}), {"LINK"}},
         {"a cut frame stays pending until the next head", F(1, 0, "LINK").substr(0, 8) + F(1, 0, "SJCX"), {"SJCX"}},
+        // A broken message is dropped whole, up to the next SEQ 1: none of its frames goes on.
+        {"a bad middle check byte drops the frames after it",
+         F(1, 1, "TEST") + BadCheck(F(2, 1, "part-two")) + F(3, 0, "part-three") + F(1, 0, "LINK"), {"LINK"}},
+        {"a bad last check byte, then the next SEQ", F(1, 1, "TEST") + BadCheck(F(2, 0, "two")) + F(3, 0, "three"), {}},
+        {"a middle frame cut short by the next head",
+         F(1, 1, "TEST") + F(2, 1, "part-two").substr(0, 9) + F(3, 0, "part-three") + F(1, 0, "LINK"), {"LINK"}},
+        {"a frame cut inside its header", F(1, 1, "TEST") + F(2, 1, "two").substr(0, 4) + F(2, 0, "two"), {}},
+        {"a one-frame message cut short by a SEQ 2", F(1, 0, "TEST1").substr(0, 8) + F(2, 0, "more"), {}},
+        {"a cut frame before a SEQ 1 loses only its own message",
+         F(1, 1, "TEST").substr(0, 8) + F(1, 1, "TE") + F(2, 0, "ST"), {"TEST"}},
     };
     for (const auto& c : cases) EXPECT_EQ(Decode(c.stream), c.messages) << c.name;
 }

@@ -273,6 +273,73 @@ TEST_F(GatewayDownload, TablesFrameByFrame) {
     EXPECT_EQ(std::count(join.begin(), join.end(), '\n'), 9);
 }
 
+// The README's worked exchange for host authors, step by step, with the terminal at 127.0.0.2
+// in place of its 192.168.1.21.
+TEST_F(GatewayDownload, TheReadmesWorkedExchangeRunsAsWritten) {
+    // The first post, 65536 + the gateway's process id, is held by the harness's start.
+    EXPECT_EQ(ReadFile(gw.txt() / "C_CONN1.txt"), "connect127.0.0.2\r\n");
+
+    // Login, sent as the bytes the README shows.
+    ASSERT_TRUE(term->SendRaw("\xFF\x15\x00\x1D\x01\x00" "DL  12345678900002pass1234" "\x02\xF0\x0F"s));
+    ASSERT_TRUE(gw.ExpectCode(1));
+    EXPECT_EQ(ReadFile(gw.txt() / "T1.txt"),
+              "{\"LXM\":\"DL  \",\r\n\"IP\":\"127.0.0.2\",\r\n\"SNNum\":\"1234567890\",\r\n\"USER\":\"0002\",\r\n"
+              "\"PW\":\"pass1234\"}\r\n");
+    gw.WriteTxt("R1.txt", R"({"LXM":"DL","IP":"127.0.0.2","MARK":"1","Content":"欢迎"})");
+    ASSERT_TRUE(gw.PostCode(1));
+    EXPECT_TRUE(AwaitPayload(*term, "DL  1欢迎"));
+
+    // An order of two items.
+    const std::string card(32, '6'), id1 = "DISH-ID-00000001", id2 = "DISH-ID-00000002";
+    ASSERT_TRUE(term->Send("XF  1" + card + "cardpw1234" + "12:30:05" + "000101" + id1 + "000102" + id2));
+    ASSERT_TRUE(gw.ExpectCode(1));
+    EXPECT_EQ(ReadFile(gw.txt() / "T1.txt"),
+              "{\"LXM\":\"XF  \",\r\n\"IP\":\"127.0.0.2\",\r\n\"Trade\":\"1\",\r\n\"CardNum\":\"" + card +
+                  "\",\r\n\"CardPW\":\"cardpw1234\",\r\n\"Time\":\"12:30:05\",\r\n\"Menu\":[\r\n"
+                  "{\"CPNum\":\"000101\",\r\n\"CPID\":\"" + id1 + "\"},\r\n{\"CPNum\":\"000102\",\r\n\"CPID\":\"" + id2 +
+                  "\"}\r\n]}\r\n");
+    gw.WriteTxt("R1.txt",
+                R"({"LXM":"XF","IP":"127.0.0.2","MARK":"1","XFJE":12.30,"SYJE":87.70,"LSXH":"000123","Content":"OK"})");
+    ASSERT_TRUE(gw.PostCode(1));
+    EXPECT_TRUE(AwaitPayload(*term, "XF  112.30 87.70 000123" + std::string(19, ' ') + "OK"));
+
+    // A download of four tables, none flagged.
+    WriteTable(CategoryFile(gw.txt()), {"CAT-ONE-000001", "CAT-TWO-000002"});
+    WriteTable(DishFile(gw.txt()), {std::string(50, 'a'), std::string(50, 'b'), std::string(50, 'c')});
+    WriteTable(UserFile(gw.txt()), {"shop", "tel", "fax", "addr"});
+    WriteTable(PasswordFile(gw.txt()), {"0001pw"});
+    gw.WriteTxt("CONN.txt", R"({"IPAddr":"127.0.0.2"})");
+    ASSERT_TRUE(gw.PostCode(11));
+    const auto head = term->Next();
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->payload, "QBKSCLB CPB YHXXXGMM");
+    EXPECT_EQ(head->seq, 1);
+    EXPECT_EQ(head->more, 1);
+    std::vector<Frame> packets;
+    while (auto f = term->Next()) {
+        packets.push_back(*f);
+        if (f->more == 0) break;
+    }
+    ASSERT_EQ(packets.size(), 4u);
+    const char* const codes[] = {"CLB ", "CPB ", "YHXX", "XGMM"};
+    const size_t sizes[] = {4 + 2 * 14, 4 + 3 * 50, 4 + 142, 4 + 6};
+    for (size_t i = 0; i < packets.size(); ++i) {
+        EXPECT_EQ(packets[i].seq, i + 2);
+        EXPECT_EQ(packets[i].more, i == 3 ? 0 : 1);
+        EXPECT_EQ(packets[i].payload.substr(0, 4), codes[i]);
+        EXPECT_EQ(packets[i].payload.size(), sizes[i]);
+    }
+    const std::string join = ReadFile(gw.txt() / "join");
+    EXPECT_EQ(std::count(join.begin(), join.end(), '\n'), 4);
+    ASSERT_TRUE(gw.ExpectCode(97));
+    EXPECT_EQ(Status(), "下载完成\r\n");
+    // The terminal's own report reaches nobody.
+    ASSERT_TRUE(term->Send("XZWC"));
+    ASSERT_TRUE(term->Send("LINK"));
+    EXPECT_TRUE(AwaitPayload(*term, "LINK"));
+    EXPECT_FALSE(gw.NextMessage(100));
+}
+
 TEST_F(GatewayDownload, PackagingErrorIsTheStatus) {
     WriteTable(CategoryFile(gw.txt()), {"only one line1"});
     gw.WriteTxt("CONN.txt", "{\"IPAddr\":\"127.0.0.2\"}");

@@ -220,6 +220,40 @@ TEST(GatewayHostFiles, FilesThatCannotBeReadFreezeNothing) {
     }
 }
 
+// A folder where the host should have left a file is said as a folder, the word a host author
+// looks for in the README's list.
+TEST(GatewayHostFiles, AFolderInPlaceOfAHostFileIsSaidToBeAFolder) {
+    using Path = std::filesystem::path;
+    struct Case {
+        const char* what;
+        std::function<Path(const Path& txt)> file;
+        int64_t code;
+        std::string line;
+    } const cases[] = {
+        {"the reply", [](const Path& d) { return d / "R1.txt"; }, 1, "槽1的应答未送出（TXT/R1.txt）：是文件夹"},
+        {"the dish table", DishFile, 11, "槽1的下载未送出（TXT/菜品表.txt）：是文件夹"},
+        {"CONN.txt", [](const Path& d) { return d / "CONN.txt"; }, 11, "下载未送出（TXT/CONN.txt）：是文件夹"},
+        {"Key_CONN.txt", [](const Path& d) { return d / "Key_CONN.txt"; }, 13,
+         "密钥未送出（TXT/Key_CONN.txt）：是文件夹"},
+    };
+    GatewayProcess gw;
+    gw.Start();
+    auto t = gw.Connect(2);
+    ASSERT_TRUE(gw.ExpectCode(81));
+    std::ofstream(CategoryFile(gw.txt()), std::ios::binary) << "CAT00000000001\r\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gw.WriteTxt("CONN.txt", R"({"IPAddr":"127.0.0.2"})");
+        const Path folder = c.file(gw.txt());
+        std::filesystem::remove(folder);
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        ASSERT_TRUE(gw.PostCode(c.code));
+        const std::string line = GbkToUtf8("Zentor: " + c.line + "\n");
+        EXPECT_TRUE(WaitUntil([&] { return gw.stderr_text().find(line) != std::string::npos; })) << gw.stderr_text();
+        std::filesystem::remove(folder);
+    }
+}
+
 TEST(GatewayHostFiles, OneTerminalsFloodLeavesRoomForAnothersCode) {
     GatewayProcess gw;
     gw.Start();
@@ -440,7 +474,7 @@ TEST(GatewayLog, SettingsThatCannotBeReadOrStoredSayWhy) {
         {"not JSON", "Mark=1", false, "日志设置未保存（TXT/CONN.txt）：不是有效的JSON"},
         {"no SaveDay", R"({"Mark":"1"})", false, "日志设置未保存：缺少\"SaveDay\""},
         {"the registry file a folder", R"({"Mark":"1","SaveDay":"7"})", true,
-         "日志设置无法存入" + Utf8ToGbk(gw.registry().string()) + "：不是普通文件"},
+         "日志设置无法存入" + Utf8ToGbk(gw.registry().string()) + "：是文件夹"},
     };
     std::string expected;
     for (const auto& c : cases) {

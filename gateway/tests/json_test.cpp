@@ -41,6 +41,21 @@ TEST(HostJson, ReadsValuesAsGbkText) {
     EXPECT_FALSE(j->Get("missing"));
 }
 
+// A number goes on as the host wrote it, wherever it stands among the object's values.
+TEST(HostJson, ANumberKeepsTheTextTheHostWrote) {
+    auto j = HostJson::Parse(
+        "{ \"a\" : 12.30 ,\"b\":5.00,\"c\":1.5e2,\"d\":-0,\"e\":1E+02,\"f\":123456789012345678901234567890,"
+        "\"o\":{\"a\":7,\"x\":[1,{\"y\":\"}\"}]},\"s\":\"x\\\",\\\\\",\"g\":0.10\r\n,\"\\u0068\":2.50,"
+        "\"dup\":1.0,\"dup\":2.00,\"last\":3.10}");
+    ASSERT_TRUE(j);
+    const std::pair<const char*, const char*> cases[] = {
+        {"a", "12.30"}, {"b", "5.00"}, {"c", "1.5e2"}, {"d", "-0"}, {"e", "1E+02"},
+        {"f", "123456789012345678901234567890"}, {"s", "x\",\\"}, {"g", "0.10"}, {"h", "2.50"},
+        {"dup", "2.00"}, {"last", "3.10"},
+    };
+    for (const auto& [key, text] : cases) EXPECT_EQ(j->Get(key), text) << key;
+}
+
 TEST(HostJson, RejectsAnythingButOneObjectAndSaysWhy) {
     const std::pair<std::string, std::string> cases[] = {
         {"[1,2]", "不是JSON对象"},
@@ -57,9 +72,10 @@ TEST(HostJson, RejectsAnythingButOneObjectAndSaysWhy) {
         EXPECT_FALSE(HostJson::Parse(text, &said)) << text;
         EXPECT_EQ(said, why) << text;
     }
-    auto j = HostJson::Parse("{\"o\":{},\"n\":null}");
+    auto j = HostJson::Parse("{\"o\":{},\"n\":null,\"t\":true,\"f\":false}");
     ASSERT_TRUE(j);
-    for (const auto& [key, why] : {std::pair{"o", "\"o\"不是文本或数字"}, {"n", "\"n\"不是文本或数字"}, {"m", "缺少\"m\""}}) {
+    for (const auto& [key, why] : {std::pair{"o", "\"o\"不是文本或数字"}, {"n", "\"n\"不是文本或数字"},
+                                   {"t", "\"t\"不是文本或数字"}, {"f", "\"f\"不是文本或数字"}, {"m", "缺少\"m\""}}) {
         std::string said;
         EXPECT_FALSE(j->Get(key, &said));
         EXPECT_EQ(said, why);
@@ -94,6 +110,7 @@ TEST(ExchangeFiles, ReadsOnlyRegularFilesWithinTheirBound) {
         {dir / "link.txt", 1 << 20, ELOOP},
         {dir / "zero.txt", 1 << 20, ELOOP},
         {"/dev/zero", 1 << 20, EINVAL},
+        {dir.path(), 1 << 20, EISDIR},
         {dir / "missing.txt", 1 << 20, ENOENT},
     };
     for (const auto& c : cases) {

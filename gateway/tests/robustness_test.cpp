@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <regex>
@@ -85,6 +86,65 @@ TEST(GatewayRobustness, OversizedMessages) {
     f = t.Next();
     ASSERT_TRUE(f);
     EXPECT_EQ(f->payload, "LINK");
+}
+
+// A message of three frames broken in its middle one, in each way a line breaks it. Nothing of
+// it may go on: not the frames before the break, not the ones after it, not the two joined.
+TEST(GatewayRobustness, AMessageBrokenInItsMiddleFrameReachesNeitherTheHostNorAnEcho) {
+    const std::string card(32, '8');
+    struct Message {
+        const char* what;
+        std::string first, middle, last;
+    } const messages[] = {
+        // Every part starts like an echo, so a part on its own would be echoed too.
+        {"an echo", "TEST-one-", "TEST-two-", "TEST-three"},
+        {"an order", "XF  1" + card + "pass123456" + "00:00:01" + "000001DISH-ONE-0000001",
+         "000002DISH-TWO-0000002", "000003DISH-THREE-00003"},
+    };
+    struct Break {
+        const char* what;
+        std::function<std::string(const Message&)> stream;
+    } const breaks[] = {
+        {"a bad check byte",
+         [](const Message& m) {
+             std::string middle = FrameBytes(m.middle, 2, 1);
+             middle[middle.size() - 3] ^= 0x01;
+             return FrameBytes(m.first, 1, 1) + middle + FrameBytes(m.last, 3, 0);
+         }},
+        {"a frame cut short, then the next frame's head",
+         [](const Message& m) {
+             return FrameBytes(m.first, 1, 1) + FrameBytes(m.middle, 2, 1).substr(0, 10) + FrameBytes(m.last, 3, 0);
+         }},
+        // The head pair inside the middle frame's payload: what follows it reads as a header.
+        {"a restart inside a frame",
+         [](const Message& m) {
+             return FrameBytes(m.first, 1, 1) + FrameBytes(m.middle + FrameBytes(m.last, 3, 0), 2, 1);
+         }},
+    };
+    GatewayProcess gw;
+    gw.Start();
+    auto t = gw.Connect(2);
+    ASSERT_TRUE(gw.ExpectCode(81));
+    for (const auto& m : messages) {
+        for (const auto& b : breaks) {
+            SCOPED_TRACE(std::string(m.what) + ", " + b.what);
+            // The LINK is answered after the broken message was handled: a request file, an
+            // echo or a code from it would be there by then.
+            ASSERT_TRUE(t.SendRaw(b.stream(m) + FrameBytes("LINK")));
+            const auto f = t.Next();
+            ASSERT_TRUE(f);
+            EXPECT_EQ(f->payload, "LINK") << "the first answer";
+            EXPECT_FALSE(std::filesystem::exists(gw.txt() / "T1.txt")) << ReadFile(gw.txt() / "T1.txt");
+            EXPECT_FALSE(gw.NextMessage(100)) << "no code for the host";
+        }
+    }
+    // A whole message that follows, starting with SEQ 1, goes on as ever.
+    ASSERT_TRUE(t.Send(messages[1].first, 1, 1));
+    ASSERT_TRUE(t.Send(messages[1].middle, 2, 0));
+    ASSERT_TRUE(gw.ExpectCode(1));
+    EXPECT_NE(ReadFile(gw.txt() / "T1.txt").find("\"CPNum\":\"000002\""), std::string::npos);
+    ASSERT_TRUE(t.Send(messages[0].first + "whole"));
+    EXPECT_TRUE(AwaitPayload(t, messages[0].first + "whole"));
 }
 
 TEST(GatewayRobustness, ATerminalThatNeverReadsSlowsNobodyElse) {

@@ -4,7 +4,9 @@
 // files in TXT/, window sockets in the link folder).
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,6 +124,64 @@ TEST(GatewayStartup, ASettingThatIsNotANumberInRangeStopsIt) {
         EXPECT_EQ(gw.stderr_text(), Line(std::string("环境变量") + c.name + "的值\"" + shown + "\"不可用，应为" +
                                          c.range + "的整数"));
         EXPECT_FALSE(gw.NextMessage(50)) << "nothing is announced";
+    }
+}
+
+// Where TXT/ belongs is said in the line: beside the program file, the one a link to it
+// resolves to. A port already taken says so.
+TEST(GatewayStartup, AMissingExchangeFolderOrATakenPortSaysWhy) {
+    struct Case {
+        const char* what;
+        std::function<void(GatewayProcess& gw, const fs::path& dir)> prepare;
+        std::function<std::string(const fs::path& dir)> line;
+    };
+    int holder = -1;
+    const Case cases[] = {
+        {"no TXT", [](GatewayProcess&, const fs::path& dir) { fs::remove(dir / "TXT"); },
+         [](const fs::path& dir) {
+             return "交换文件夹" + Utf8ToGbk((dir / "TXT").string()) + "不存在：它应在程序文件" +
+                    Utf8ToGbk((dir / "Zentor").string()) + "旁边";
+         }},
+        {"started through a link, no TXT beside the program file",
+         [](GatewayProcess&, const fs::path& dir) {
+             fs::create_directory(dir / "real");
+             fs::rename(dir / "Zentor", dir / "real" / "Zentor");
+             fs::create_symlink(dir / "real" / "Zentor", dir / "Zentor");
+         },
+         [](const fs::path& dir) {
+             return "交换文件夹" + Utf8ToGbk((dir / "real" / "TXT").string()) + "不存在：它应在程序文件" +
+                    Utf8ToGbk((dir / "real" / "Zentor").string()) + "旁边";
+         }},
+        {"TXT a plain file",
+         [](GatewayProcess&, const fs::path& dir) {
+             fs::remove(dir / "TXT");
+             std::ofstream(dir / "TXT") << "x";
+         },
+         [](const fs::path& dir) { return "交换文件夹" + Utf8ToGbk((dir / "TXT").string()) + "不是文件夹"; }},
+        {"the port taken",
+         [&holder](GatewayProcess& gw, const fs::path&) {
+             uint16_t port = 0;
+             holder = testing_support::listen_on_loopback(4, port);
+             ASSERT_GE(holder, 0);
+             gw.AddEnv("ZENTOR_PORT=" + std::to_string(port));
+         },
+         [&holder](const fs::path&) {
+             sockaddr_in a{};
+             socklen_t len = sizeof a;
+             getsockname(holder, reinterpret_cast<sockaddr*>(&a), &len);
+             return "端口" + std::to_string(ntohs(a.sin_port)) + "无法打开：已被其他程序占用";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GatewayProcess gw;
+        const fs::path dir = gw.txt().parent_path();
+        c.prepare(gw, dir);
+        EXPECT_EQ(gw.RunToEnd({std::to_string(GatewayProcess::kHostHandle)}), 1);
+        EXPECT_EQ(gw.stderr_text(), Line(c.line(dir)));
+        EXPECT_FALSE(gw.NextMessage(50)) << "nothing is announced";
+        if (holder >= 0) close(holder);
+        holder = -1;
     }
 }
 
