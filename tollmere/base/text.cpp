@@ -79,9 +79,16 @@ std::string mid(const std::string& s, long start, long length) {
     return s.substr(std::size_t(start - 1), std::size_t(length));
 }
 
+std::size_t find_whole(const std::string& s, const std::string& what, std::size_t from) {
+    if (what.empty()) return std::string::npos;
+    for (std::size_t i = 0; i < s.size(); i += character_bytes(s, i))
+        if (i >= from && s.compare(i, what.size(), what) == 0) return i;
+    return std::string::npos;
+}
+
 long pos(const std::string& s, const std::string& what, long start) {
     if (start < 1 || what.empty() || std::size_t(start) > s.size()) return 0;
-    std::size_t at = s.find(what, std::size_t(start - 1));
+    const std::size_t at = find_whole(s, what, std::size_t(start - 1));
     return at == std::string::npos ? 0 : long(at) + 1;
 }
 

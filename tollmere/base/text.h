@@ -39,7 +39,12 @@ std::string right_whole(const std::string& s, long n);
 // Bytes from `start` (1-based), at most `length` of them, or all the rest when `length` is
 // negative. A start below 1 or past the end gives "".
 std::string mid(const std::string& s, long start, long length = -1);
-// Byte position of `what` in `s` from `start` (1-based); 0 when absent, "" never found.
+// Where `what` begins in `s`, at or after byte `from`, found only where a character begins
+// (a marker is never found inside a double-byte character, whose trail byte may look like
+// ASCII); npos when absent, and "" is never found. Every search of a text for a marker uses it.
+std::size_t find_whole(const std::string& s, const std::string& what, std::size_t from = 0);
+// Byte position of `what` in `s` from `start` (1-based), by find_whole; 0 when absent, ""
+// never found.
 long pos(const std::string& s, const std::string& what, long start = 1);
 long len(const std::string& s);
 // The runtime's character of a code, offered to hosts' routines; the routines here write

@@ -66,19 +66,6 @@ private:
     std::vector<std::string> lines_;
 };
 
-// Where the next "|n" of a footer starts, passing over double-byte characters whole (a trail
-// byte may be "|"); npos when there is none.
-std::size_t piece_end(const std::string& footer) {
-    for (std::size_t i = 0; i + 1 < footer.size(); ++i) {
-        if (character_bytes(footer, i) == 2) {
-            ++i;
-            continue;
-        }
-        if (footer[i] == '|' && footer[i + 1] == 'n') return i;
-    }
-    return std::string::npos;
-}
-
 bool nonzero(const Amount& amount) { return !amount.is_null() && amount.value() != Decimal(); }
 
 // label + value; a NULL value leaves the cell blank rather than the whole line.
@@ -206,7 +193,8 @@ void footer(const n_global& gvar, SlipRows& rows, const SlipRoute& route) {
     if (route.flag == kPortRoute || trim(gvar.gs_footer).empty()) return;
     rows.add(Text());
     std::string rest = gvar.gs_footer;
-    for (auto at = piece_end(rest); at != std::string::npos; at = piece_end(rest)) {
+    // A trail byte may be "|": the pieces end only where a character begins.
+    for (auto at = find_whole(rest, "|n"); at != std::string::npos; at = find_whole(rest, "|n")) {
         rows.add(Text(rest.substr(0, at)));
         rest.erase(0, at + 2);
     }

@@ -8,5 +8,7 @@
 namespace tollmere {
 
 bool amount_fits(const Text& text);
+// amount_fits, and an amount the display cannot hold is said in its one dark line.
+bool amount_fits_or_tell(const Text& text);
 
 }  // namespace tollmere

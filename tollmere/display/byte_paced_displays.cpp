@@ -7,6 +7,7 @@
 
 #include "tollmere/base/printable_text.h"
 #include "tollmere/base/text.h"
+#include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/port/port_setup.h"
@@ -30,6 +31,7 @@ Text right_aligned(const Text& text) {
 }  // namespace
 
 void CustomerDisplay::pos_f_displayer_wincor_ba63(const Text& as_str) {
+    const DisplayCall call;
     init_port(g_, Text(g_.var().gs_custdisp), 9600, 8, kOddParity, 1);
     of_custdisp_str(Text(std::string("\x1b\x5b\x32\x4a")));
     of_custdisp_str(Text(std::string("\x1b\x5b\x31\x3b\x31\x48")));
@@ -37,6 +39,7 @@ void CustomerDisplay::pos_f_displayer_wincor_ba63(const Text& as_str) {
 }
 
 void CustomerDisplay::pos_f_custdisp_ibm4610(const Text& outputstr) {
+    const DisplayCall call;
     for (int i = 0; i < kColumns; ++i) of_custdisp_str(Text(std::string("\x08")));
     of_custdisp_str("\x10\x14" + right_aligned(printable(outputstr)));
 }

@@ -66,18 +66,22 @@ Text status_byte(const Nullable<std::int16_t>& as_stu) {
 }  // namespace
 
 void CustomerDisplay::pos_f_custdisp_posiflex2101(const Text& as_str, const Text& as_price) {
+    const DisplayCall call;
     show(g_, kPosiflex2101, printable(as_str), printable(as_price));
 }
 
 void CustomerDisplay::pos_f_custdisp_posiflex7000(const Text& as_str, const Text& as_price) {
+    const DisplayCall call;
     show(g_, kPosiflex7000, printable(as_str), printable(as_price));
 }
 
 void CustomerDisplay::pos_f_custdisp_posiflex100(const Text& as_str, const Nullable<std::int16_t>& as_stu) {
+    const DisplayCall call;
     show(g_, kPosiflex100, printable(as_str), status_byte(as_stu));
 }
 
 void CustomerDisplay::pos_f_custdisp_posiflex2200(const Text& outputstr) {
+    const DisplayCall call;
     show(g_, kPosiflex2200, printable(outputstr));
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tollmere/base/file_path.h"
+#include "tollmere/base/printable_text.h"
 #include "tollmere/base/program.h"
 #include "tollmere/base/runtime_file.h"
 #include "tollmere/base/text.h"
@@ -20,6 +21,7 @@
 namespace tollmere {
 
 void CustomerDisplay::of_custdisp_str(const Text& outputstr) {
+    const DisplayCall call;
     const auto name = display_port_name(g_.var());
     if (!name) return;
     DisplayPort port(g_, *name, FailedOpen::kKeepPace, kFileAttributeNormalFlag);
@@ -47,7 +49,10 @@ void CustomerDisplay::pos_f_custdisp_wincor(const Text& outputstr) {
     // The program found in the application folder is the one started, by its full name and
     // with the text's words as its arguments: no shell, and no search that could find another.
     std::vector<std::string> argv{program};
-    for (std::string& word : split_command_line(trim(outputstr.value_or("")))) argv.push_back(std::move(word));
+    // A control byte of the host's text reaches the program as a blank, as every display driver
+    // sends it.
+    for (std::string& word : split_command_line(trim(printable(outputstr.value_or("")))))
+        argv.push_back(std::move(word));
     run_program(argv);
 }
 

@@ -13,7 +13,29 @@
 
 namespace tollmere {
 
-void tell_display_dark(const std::string& what) { std::cerr << "tollmere: " << gbk_to_utf8(what) << std::endl; }
+namespace {
+
+struct CallState {
+    int depth = 0;
+    bool told = false;
+};
+thread_local CallState t_call;
+
+}  // namespace
+
+void tell_display_dark(const std::string& what) {
+    if (t_call.depth > 0) {
+        if (t_call.told) return;
+        t_call.told = true;
+    }
+    std::cerr << "tollmere: " << gbk_to_utf8(what) << std::endl;
+}
+
+DisplayCall::DisplayCall() {
+    if (t_call.depth++ == 0) t_call.told = false;
+}
+
+DisplayCall::~DisplayCall() { --t_call.depth; }
 
 std::optional<std::string> display_port_name(const n_global& gvar, bool trimmed) {
     std::string name = upper(gvar.gs_custdisp);
@@ -22,7 +44,8 @@ std::optional<std::string> display_port_name(const n_global& gvar, bool trimmed)
     return name;
 }
 
-DisplayPort::DisplayPort(Globals& g, const std::string& name, FailedOpen rule, std::int32_t flags) : g_(g) {
+DisplayPort::DisplayPort(Globals& g, const std::string& name, FailedOpen rule, std::int32_t flags)
+    : g_(g), name_(name) {
     nvo_external_func& gefunc = g.efunc();
     std::string asked = name;
     handle_ = gefunc.createfilea(asked, static_cast<std::int32_t>(kGenericWrite), 0, 0,
@@ -52,8 +75,13 @@ bool DisplayPort::write(const std::string& command) {
     std::string buffer = command;
     std::uint32_t written = 0;
     retail_s_overlapped overlapped{};
-    return g_.efunc().writefile(static_cast<std::uint32_t>(handle_), buffer,
-                                static_cast<std::uint32_t>(buffer.size()), written, overlapped) != 0;
+    const bool done = g_.efunc().writefile(static_cast<std::uint32_t>(handle_), buffer,
+                                           static_cast<std::uint32_t>(buffer.size()), written, overlapped) != 0;
+    if (!done && !refused_) {
+        refused_ = true;
+        tell_display_dark("客显端口" + name_ + "写入失败,未显示");
+    }
+    return done;
 }
 
 void DisplayPort::write_each_byte(const std::string& text, std::int32_t pause_ms) {

@@ -4,8 +4,8 @@
 // each command is one WriteFile call of its whole length (an empty command is a write of 0
 // bytes), a pause is a pos_f_delay busy wait with the port still open, and the port is closed
 // when the object goes, on every way out. A port that cannot be opened (and no held handle
-// stands in) is told in one stderr line; a write's result is there for the one driver that
-// tells of a failed write.
+// stands in) is told in one stderr line, and so is the first write the port refuses (a full
+// device, an adapter pulled out); a write's result is there too for the driver that shows a box.
 //
 //     const auto name = display_port_name(gvar);        // the "COM" gate
 //     if (!name) return;
@@ -44,7 +44,20 @@ enum class FailedOpen {
 
 // A display that gets nothing says so in one stderr line ("tollmere: " and the GBK text
 // `what`, as UTF-8), so a display that stays dark can be traced; no box stops the front desk.
+// Within a DisplayCall only the first such line of the call is written.
 void tell_display_dark(const std::string& what);
+
+// One call of a display routine, from its start to its return: however many ports it opens,
+// writes it makes or frames it sends, it says at most once that its display stays dark. Routines
+// that call one another nest and the outermost one is the call. The state is the calling
+// thread's, so contexts on other threads never hide each other's lines.
+class DisplayCall {
+public:
+    DisplayCall();
+    ~DisplayCall();
+    DisplayCall(const DisplayCall&) = delete;
+    DisplayCall& operator=(const DisplayCall&) = delete;
+};
 
 // The port name when gvar.gs_custdisp, upper-cased, begins with "COM"; nothing otherwise.
 // `trimmed`: blanks around the setting are removed after upper-casing (one driver does so).
@@ -75,6 +88,8 @@ private:
     bool writable_ = false;
     bool owned_ = false;  // closed by this object
     bool paced_ = false;  // pauses run
+    bool refused_ = false;  // a write has failed and been told
+    std::string name_;
 };
 
 }  // namespace tollmere

@@ -59,7 +59,10 @@ void set_up_port(Globals& g, CustomerDisplay& self, PortSetup setup) {
             break;
         case PortSetup::kBa63Driver: self.pos_f_displayer_wincor_ba63(T("0.00")); break;
         case PortSetup::kFixedCom5: gvar.gs_custdisp = "COM5"; break;
-        case PortSetup::kVfdLibrary: gvar.gi_hcomm = gefunc.vopenport(port); break;
+        case PortSetup::kVfdLibrary:
+            gvar.gi_hcomm = gefunc.vopenport(port);
+            if (gvar.gi_hcomm == 0) tell_display_dark("客显端口" + port + "无法打开,未显示");
+            break;
         case PortSetup::kWebPrimeConnect: self.pos_f_displayer_digiwebprime(T(port), T(""), T("C"), T("")); break;
         case PortSetup::kNothing: break;
     }
@@ -128,6 +131,7 @@ void greet(Globals& g, CustomerDisplay& self, const GreetingStep& s) {
 }  // namespace
 
 void CustomerDisplay::pos_f_init_cust() {
+    const DisplayCall call;
     n_global& gvar = g_.var();
     const DisplayModel& model = display_model(gvar.gs_custdisp_type);
     if (model.name.empty() && upper(trim(gvar.gs_custdisp_type)) != "NONE" && !trim(gvar.gs_custdisp_type).empty())

@@ -12,6 +12,7 @@
 namespace tollmere {
 
 void CustomerDisplay::pos_f_custdisp_init_diyvfd220() {
+    const DisplayCall call;
     const auto name = display_port_name(g_.var());
     if (!name) return;
     DisplayPort port(g_, *name);
@@ -21,6 +22,7 @@ void CustomerDisplay::pos_f_custdisp_init_diyvfd220() {
 }
 
 void CustomerDisplay::pos_f_custdisp_diyvfd220(const Text& as_str, const Text& as_price) {
+    const DisplayCall call;
     const auto name = display_port_name(g_.var());
     if (!name) return;
     DisplayPort port(g_, *name);

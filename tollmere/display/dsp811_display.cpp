@@ -24,9 +24,10 @@ char display_code(char c) {
 }  // namespace
 
 void CustomerDisplay::pos_f_glky_custdisp(const Text& outputstr) {
+    const DisplayCall call;
     const auto name = display_port_name(g_.var());
     const Text amount = printable(outputstr);  // a control byte takes a blank's place, before the trim
-    if (!name || !amount_fits(amount)) return;
+    if (!name || !amount_fits_or_tell(amount)) return;
     std::string command = "\x1b\x51\x41";
     // A NULL amount has no positions at all: the display gets the bare command.
     if (!amount.is_null()) {

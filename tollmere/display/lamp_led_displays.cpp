@@ -103,22 +103,27 @@ void show(Globals& g, const LampModel& model, const Text& as_outstring, const Nu
 }  // namespace
 
 void CustomerDisplay::pos_f_displayer_cxd8(const Text& as_outstring, const Nullable<std::int16_t>& ai_opttype) {
+    const DisplayCall call;
     show(g_, kCxd8, as_outstring, ai_opttype);
 }
 
 void CustomerDisplay::pos_f_displayer_zq8dl(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag) {
+    const DisplayCall call;
     show(g_, kZq8dl, as_outstring, ai_flag);
 }
 
 void CustomerDisplay::pos_f_displayer_led8n(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag) {
+    const DisplayCall call;
     show(g_, kLed8n, as_outstring, ai_flag);
 }
 
 void CustomerDisplay::pos_f_displayer_gy1008l(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag) {
+    const DisplayCall call;
     show(g_, kGy1008l, as_outstring, ai_flag);
 }
 
 void CustomerDisplay::of_displayer_zq8dlii(const Text& as_outstring, const Nullable<std::int16_t>& ai_flag) {
+    const DisplayCall call;
     show(g_, kZq8dlii, as_outstring, ai_flag);
 }
 

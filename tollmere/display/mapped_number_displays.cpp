@@ -36,6 +36,7 @@ void message(Globals& g, const char* text) { g.runtime().message_box(g.var().app
 }  // namespace
 
 void CustomerDisplay::pos_f_custdisp_220s(const Text& outputstr) {
+    const DisplayCall call;
     const auto name = display_port_name(g_.var());
     if (!name) return;
     const std::string command = mapped_number(outputstr) + "\x0d";
@@ -44,6 +45,7 @@ void CustomerDisplay::pos_f_custdisp_220s(const Text& outputstr) {
 }
 
 void CustomerDisplay::pos_f_custdisp_hkvc108(const Text& outputstr) {
+    const DisplayCall call;
     const auto name = display_port_name(g_.var());
     if (!name) return;
     const std::string command = "\x1b\x51\x41" + mapped_number(outputstr) + "\x0d";
@@ -56,6 +58,7 @@ void CustomerDisplay::pos_f_custdisp_hkvc108(const Text& outputstr) {
 void CustomerDisplay::pos_f_custdisp_hkvc108_hz(const Nullable<std::int16_t>& ai_desc,
                                                 const Nullable<std::int16_t>& ai_last,
                                                 const Nullable<std::int16_t>& ai_coin) {
+    const DisplayCall call;
     const auto name = display_port_name(g_.var());
     if (!name) return;
     DisplayPort port(g_, *name, FailedOpen::kReturn, kFileAttributeNormalFlag);
@@ -67,6 +70,7 @@ void CustomerDisplay::pos_f_custdisp_hkvc108_hz(const Nullable<std::int16_t>& ai
 }
 
 void CustomerDisplay::of_displayer_hkvc108_init(const Text& outputstr) {
+    const DisplayCall call;
     const auto name = display_port_name(g_.var());
     if (!name) return;
     DisplayPort port(g_, *name, FailedOpen::kReturn, kFileAttributeNormalFlag);

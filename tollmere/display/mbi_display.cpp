@@ -26,6 +26,7 @@ void CustomerDisplay::pos_f_mbi_custdisp_init() { write_one(g_, Text(std::string
 
 void CustomerDisplay::pos_f_custdisp_line(const Nullable<std::int16_t>& ai_row,
                                           const Nullable<std::int16_t>& ai_colum) {
+    const DisplayCall call;
     Nullable<std::int16_t> row = ai_row, column = ai_colum;
     if (!row.is_null() && (row.value() > 1 || row.value() < 0)) row = std::int16_t(0);
     if (!column.is_null() && (column.value() > 14 || column.value() < 0)) column = std::int16_t(0);
@@ -37,6 +38,7 @@ void CustomerDisplay::pos_f_custdisp_line(const Nullable<std::int16_t>& ai_row,
 }
 
 void CustomerDisplay::pos_f_mbi_custdisp(const Text& outputstr) {
+    const DisplayCall call;
     if (outputstr.is_null()) return;
     write_one(g_, Text("~S" + printable(outputstr.value()) + "~"));
 }

@@ -10,6 +10,7 @@
 
 #include "tollmere/base/printable_text.h"
 #include "tollmere/base/text.h"
+#include "tollmere/display/amount_gate.h"
 #include "tollmere/display/direct_command.h"
 #include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
@@ -56,6 +57,7 @@ void send(Globals& g, std::initializer_list<Text> records) {
 }  // namespace
 
 void CustomerDisplay::pos_f_custdisp_init_pd() {
+    const DisplayCall call;
     n_global& gvar = g_.var();
     const auto name = display_port_name(gvar);
     if (!name) return;
@@ -66,7 +68,7 @@ void CustomerDisplay::pos_f_custdisp_init_pd() {
     std::string asked = *name;
     gvar.gl_cust_handle = gefunc.createfilea(asked, static_cast<std::int32_t>(kGenericWrite), 0, 0,
                                              static_cast<std::int32_t>(kOpenExisting), kFileFlagOverlapped, 0);
-    if (gvar.gl_cust_handle < 0) return;
+    if (gvar.gl_cust_handle < 0) return tell_display_dark("客显端口" + *name + "无法打开,未显示");
 
     std::string_view model_frame = kB1;
     for (const PdModel& model : kPdModels)
@@ -78,28 +80,28 @@ void CustomerDisplay::pos_f_custdisp_init_pd() {
         std::string buffer(frame);
         std::uint32_t written = 0;
         retail_s_overlapped overlapped{};
-        gefunc.writefile(static_cast<std::uint32_t>(gvar.gl_cust_handle), buffer,
-                         static_cast<std::uint32_t>(buffer.size()), written, overlapped);
+        if (gefunc.writefile(static_cast<std::uint32_t>(gvar.gl_cust_handle), buffer,
+                             static_cast<std::uint32_t>(buffer.size()), written, overlapped) == 0)
+            tell_display_dark("客显端口" + *name + "写入失败,未显示");
         pos_f_delay(kBytePace);
     }
 }
 
 void CustomerDisplay::pos_f_custdisp_pd5111(const Text& outputstr) {
+    const DisplayCall call;
     const Text t = trim(printable(outputstr));
-    if (!t.is_null()) {
-        // At most 11 places; a decimal point takes none of its own.
-        const bool has_point = outputstr.value().find('.') != std::string::npos;
-        if (len(t.value()) > (has_point ? 12 : 11)) return;
-    }
+    if (!display_port_name(g_.var()) || !amount_fits_or_tell(t)) return;
     send(g_, {record(kC1Semicolon), text_record(t)});
 }
 
 void CustomerDisplay::pos_f_custdisp_pd5220(const Text& as_str, const Text& as_price) {
+    const DisplayCall call;
     send(g_, {record(kC1X), text_record(trim(printable(as_str))), record(kPE),
               text_record("   " + trim(printable(as_price)))});
 }
 
 void CustomerDisplay::pos_f_custdisp_pd100c(const Text& as_itemname, const Text& as_price) {
+    const DisplayCall call;
     const Text price = trim(printable(as_price));
     Text line;
     if (!price.is_null() && !as_itemname.is_null()) {

@@ -8,6 +8,7 @@
 #include "tollmere/base/printable_text.h"
 #include "tollmere/base/text.h"
 #include "tollmere/display/amount_gate.h"
+#include "tollmere/display/display_port.h"
 #include "tollmere/display/serial_send.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
@@ -42,31 +43,35 @@ std::string esc_q(char line, const std::string& text) { return std::string("\x1b
 }  // namespace
 
 void CustomerDisplay::pos_f_diy_custdisp(const Text& outputstr, const Nullable<bool>& ab_total) {
+    const DisplayCall call;
     const Text amount = printable(outputstr);
-    if (!serial_display_configured(g_.var()) || !amount_fits(amount)) return;
+    if (!serial_display_configured(g_.var()) || !amount_fits_or_tell(amount)) return;
     const std::string frame = led_positions(amount.value_or("")) + (is_true(ab_total) ? "\xff\x01" : "\x01\xff");
     pos_f_delay(20);
     send_display_frame(g_, frame, 14, SendFailure::kReport);
 }
 
 void CustomerDisplay::pos_f_sunkey_custdisp(const Text& outputstr) {
-    if (!serial_display_configured(g_.var()) || !amount_fits(outputstr)) return;
+    const DisplayCall call;
+    if (!serial_display_configured(g_.var()) || !amount_fits_or_tell(outputstr)) return;
     send_display_frame(g_, esc_q('A', printable(outputstr.value_or(""))), kLineLength, SendFailure::kSilent);
 }
 
 void CustomerDisplay::pos_f_custdisp_pd(const Text& as_info) {
-    if (!serial_display_configured(g_.var()) || !amount_fits(as_info)) return;
+    const DisplayCall call;
+    if (!serial_display_configured(g_.var()) || !amount_fits_or_tell(as_info)) return;
     send_display_frame(g_, esc_q('A', printable(as_info.value_or(""))), kLineLength, SendFailure::kReport);
 }
 
 void CustomerDisplay::pos_f_custdisp_pd7220(const Nullable<std::int16_t>& ai_mode, const Text& as_info) {
+    const DisplayCall call;
     if (!serial_display_configured(g_.var()) || ai_mode.is_null()) return;
     static const char* const kLabels[] = {"Price:", "Sum:", "Cash:", "Change:"};
     const std::int16_t mode = ai_mode.value();
     if (mode < 1 || mode > 4) return;
     send_display_frame(g_, esc_q('A', kLabels[mode - 1]), kLineLength, SendFailure::kReport);
     // The label stays on the display when the value is too long for it.
-    if (!amount_fits(as_info)) return;
+    if (!amount_fits_or_tell(as_info)) return;
     send_display_frame(g_, esc_q('B', printable(as_info.value_or(""))), kLineLength, SendFailure::kReport);
 }
 

@@ -8,6 +8,7 @@
 #include "tollmere/base/printable_text.h"
 #include "tollmere/base/text.h"
 #include "tollmere/display/command_byte.h"
+#include "tollmere/display/display_port.h"
 #include "tollmere/display/serial_send.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
@@ -25,6 +26,7 @@ std::string esc_q_a(const std::string& text) { return "\x1b\x51\x41" + text + "\
 }  // namespace
 
 void CustomerDisplay::pos_f_vfd8c_chinese(const Nullable<std::int16_t>& ai_mode) {
+    const DisplayCall call;
     send_display_frame(g_, kLamp + "0", kOwnLength, SendFailure::kSilent);
     // A NULL lamp number makes the second frame NULL: nothing is sent for it.
     if (!ai_mode.is_null())
@@ -32,16 +34,19 @@ void CustomerDisplay::pos_f_vfd8c_chinese(const Nullable<std::int16_t>& ai_mode)
 }
 
 void CustomerDisplay::pos_f_custdisp_vfd8c(const Text& as_str) {
+    const DisplayCall call;
     send_display_frame(g_, esc_q_a(printable(as_str.value_or(""))), kOwnLength, SendFailure::kSilent);
 }
 
 void CustomerDisplay::pos_f_displayer_314led(const Text& outputstr) {
+    const DisplayCall call;
     if (!serial_display_configured(g_.var())) return;
     send_display_frame(g_, esc_q_a(trim(printable(outputstr.value_or("")))), kOwnLength, SendFailure::kReport);
 }
 
 void CustomerDisplay::pos_f_sunkey_chinese(const Nullable<std::int16_t>& ai_mode,
                                            const Nullable<std::int16_t>& ai_status) {
+    const DisplayCall call;
     if (!serial_display_configured(g_.var())) return;
     for (std::int16_t lamp = 1; lamp <= 5; ++lamp) {
         send_display_frame(g_, kEscFormFeed, kLineLength, SendFailure::kSilent);
@@ -53,6 +58,7 @@ void CustomerDisplay::pos_f_sunkey_chinese(const Nullable<std::int16_t>& ai_mode
 }
 
 void CustomerDisplay::of_displayer_ic851(const Text& as_output, const Nullable<std::int16_t>& ai_light) {
+    const DisplayCall call;
     if (!serial_display_configured(g_.var())) return;
     if (!ai_light.is_null() && ai_light.value() > 0) {
         for (std::int16_t lamp = 1; lamp <= 5; ++lamp) {
@@ -71,6 +77,7 @@ void CustomerDisplay::of_displayer_ic851(const Text& as_output, const Nullable<s
 }
 
 void CustomerDisplay::of_displayer_pdcd7110(const Nullable<std::int16_t>& ai_status, const Text& as_info) {
+    const DisplayCall call;
     if (!serial_display_configured(g_.var())) return;
     send_display_frame(g_, "\x0c", kLineLength, SendFailure::kReport);
     if (!ai_status.is_null() && ai_status.value() >= 1 && ai_status.value() <= 5)

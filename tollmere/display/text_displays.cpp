@@ -26,6 +26,7 @@ std::string label_for(const Text& as_desc) {
 
 void CustomerDisplay::pos_f_glky_lk822_custdisp(const Text& outputstr_1, const Text& outputstr_2,
                                                 const Text& outputstr_3, const Text& outputstr_4) {
+    const DisplayCall call;
     if (outputstr_1.is_null() || outputstr_2.is_null() || outputstr_3.is_null() || outputstr_4.is_null()) return;
     const auto name = display_port_name(g_.var());
     if (!name) return;
@@ -42,6 +43,7 @@ void CustomerDisplay::pos_f_glky_lk822_custdisp(const Text& outputstr_1, const T
 }
 
 void CustomerDisplay::pos_f_custdisp(const Text& outputstr, const Text& as_desc, const Text& /*as_coin*/) {
+    const DisplayCall call;
     if (outputstr.is_null()) return;
     const auto name = display_port_name(g_.var());
     if (!name) return;
@@ -55,6 +57,7 @@ void CustomerDisplay::pos_f_custdisp(const Text& outputstr, const Text& as_desc,
 }
 
 void CustomerDisplay::pos_f_displayer_lanpos6000(const Text& as_outstring) {
+    const DisplayCall call;
     const auto name = display_port_name(g_.var());
     if (!name) return;
     DisplayPort port(g_, *name);

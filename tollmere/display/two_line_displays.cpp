@@ -29,6 +29,7 @@ Text pd8000a_line(const Text& line) {
 }  // namespace
 
 void CustomerDisplay::pos_f_displayer_pd8000a(const Text& as_outstr, const Text& as_price) {
+    const DisplayCall call;
     const auto name = display_port_name(g_.var());
     if (!name) return;
     DisplayPort port(g_, *name);
@@ -48,6 +49,7 @@ void CustomerDisplay::pos_f_displayer_pd8000a(const Text& as_outstr, const Text&
 }
 
 void CustomerDisplay::pos_f_displayer_wd202(const Text& as_outstr1, const Text& as_outstr2) {
+    const DisplayCall call;
     const auto name = display_port_name(g_.var());
     if (!name) return;
     // A NULL first text is not written; a NULL second one counts as empty.

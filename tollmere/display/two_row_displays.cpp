@@ -27,6 +27,7 @@ std::string row(const std::string& text) {
 }  // namespace
 
 void CustomerDisplay::of_displayer_ibmpos(const Text& as_row1, const Text& as_row2) {
+    const DisplayCall call;
     if (as_row1.is_null() || as_row2.is_null()) return;
     const auto name = display_port_name(g_.var());
     if (!name) return;
@@ -49,6 +50,7 @@ void CustomerDisplay::of_displayer_ibmpos(const Text& as_row1, const Text& as_ro
 }
 
 void CustomerDisplay::pos_f_custdisp_vfd202(const Text& as_str, const Text& as_price) {
+    const DisplayCall call;
     const auto name = display_port_name(g_.var());
     if (!name) return;
     DisplayPort port(g_, *name);

@@ -16,6 +16,7 @@
 namespace tollmere {
 
 bool CustomerDisplay::vg210a_display_init() {
+    const DisplayCall call;
     nvo_external_func& gefunc = g_.efunc();
     const std::string& title = g_.var().apptitle;
     if (!gefunc.hsopendcomm(3, 3)) {
@@ -35,6 +36,7 @@ bool CustomerDisplay::vg210a_display_init() {
 
 bool CustomerDisplay::of_displayer_hkvg201a(const Text& as_str, const Nullable<std::int16_t>& ii_row,
                                             const Nullable<std::int16_t>& ii_type) {
+    const DisplayCall call;
     const Text line = pad_to_width(trim(printable(as_str)), std::int16_t(20), ii_type);
     if (!g_.efunc().vg210a_display(ii_row.value_or(0), line.value_or(""), 20)) {
         g_.runtime().message_box(g_.var().apptitle, "客显写数据失败!");
@@ -45,6 +47,7 @@ bool CustomerDisplay::of_displayer_hkvg201a(const Text& as_str, const Nullable<s
 
 void CustomerDisplay::pos_f_displayer_digiwebprime(const Text& /*as_port*/, const Text& as_cnt, const Text& as_type,
                                                    const Text& as_coin) {
+    const DisplayCall call;
     nvo_external_func& gefunc = g_.efunc();
     const std::string type = as_type.value_or("");
     const std::string coin = printable(as_coin.value_or(""));

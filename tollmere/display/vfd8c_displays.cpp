@@ -39,6 +39,7 @@ constexpr std::int32_t kVfd8cPace = 100;
 
 void CustomerDisplay::of_displayer_diyvfd8c(const Text& as_str, const Nullable<std::int16_t>& ai_phase,
                                             const Nullable<std::int16_t>& ai_currency) {
+    const DisplayCall call;
     const auto name = display_port_name(g_.var(), true);  // blanks around the setting are forgiven here
     if (!name) return;
     DisplayPort port(g_, *name);
@@ -50,6 +51,7 @@ void CustomerDisplay::of_displayer_diyvfd8c(const Text& as_str, const Nullable<s
 
 void CustomerDisplay::pos_f_custdisp_diyvfd8c(const Text& as_str, const Nullable<std::int16_t>& ai_phase,
                                               const Nullable<std::int16_t>& ai_currency) {
+    const DisplayCall call;
     const auto name = display_port_name(g_.var());
     if (!name) return;
     DisplayPort port(g_, *name);

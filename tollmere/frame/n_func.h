@@ -56,7 +56,7 @@ public:
     SqlResult read_server_time(Nullable<DateTime>& now);
     std::int16_t f_choose_code(const Text& as_title, const Text& as_grid, const Text& as_sql, const Text& as_no,
                                const Text& as_name, const Text& as_moreselect, const Text& as_filter);
-    // Field n (from 1) of s, fields separated by the byte c.
+    // Field n (from 1) of s, fields separated by the byte c where a character begins.
     Text pub_f_xsubs(const Text& s, const Nullable<char>& c, const Nullable<std::int16_t>& n);
     // Blocks the caller for at least al_milliseconds of the runtime's elapsed time.
     void of_delay(const Nullable<std::int32_t>& al_milliseconds);

@@ -60,7 +60,7 @@ void read_pos_settings(n_global& gvar) {
     gvar.gs_custdisp_type = pos_key("custdisp_type", "NONE");
     gvar.gs_custdisp = pos_key("custdisp_port", "NONE");
     // A model may be configured with its port in brackets: WINCOR BA63[COM5].
-    if (auto bracket = gvar.gs_custdisp_type.find('['); bracket != std::string::npos)
+    if (auto bracket = find_whole(gvar.gs_custdisp_type, "["); bracket != std::string::npos)
         gvar.gs_custdisp_type = gvar.gs_custdisp_type.substr(0, bracket);
     gvar.gl_open_drawer = 0;
     gvar.gs_drawer = pos_key("drawer", "NONE");

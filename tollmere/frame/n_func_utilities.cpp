@@ -1,6 +1,7 @@
 // The small utilities of n_func: pauses, server time, computer name, pinyin, field and cut
 // helpers, and the single-instance marker.
 #include <iostream>
+#include <vector>
 
 #include "tollmere/base/charset.h"
 #include "tollmere/base/text.h"
@@ -64,15 +65,16 @@ Text n_func::pub_f_xsubs(const Text& s, const Nullable<char>& c, const Nullable<
     const long field = n.is_null() ? 1 : n.value();
     if (s.is_null() || c.is_null()) return field == 1 ? Text() : Text(std::string());
     const std::string& text = s.value();
-    const char separator = c.value();
-    long fields = 1;
-    for (char byte : text)
-        if (byte == separator) ++fields;
-    if (field < 1 || field > fields) return std::string();
-    std::size_t begin = 0;
-    for (long i = 1; i < field; ++i) begin = text.find(separator, begin) + 1;
-    const std::size_t end = text.find(separator, begin);
-    return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    const std::string separator(1, c.value());
+    // A trail byte equal to the separator is half of a character, never a separator.
+    std::vector<std::size_t> ends;
+    for (std::size_t at = find_whole(text, separator); at != std::string::npos;
+         at = find_whole(text, separator, at + 1))
+        ends.push_back(at);
+    ends.push_back(text.size());
+    if (field < 1 || std::size_t(field) > ends.size()) return std::string();
+    const std::size_t begin = field == 1 ? 0 : ends[std::size_t(field) - 2] + 1;
+    return text.substr(begin, ends[std::size_t(field) - 1] - begin);
 }
 
 bool n_func::of_appruning(const Nullable<bool>& run_or_stop) {

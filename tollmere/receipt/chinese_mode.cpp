@@ -1,5 +1,6 @@
 #include "tollmere/receipt/chinese_mode.h"
 
+#include "tollmere/base/text.h"
 #include "tollmere/receipt/printer_models.h"
 
 namespace tollmere {
@@ -9,12 +10,14 @@ std::string wrap_chinese_mode(const Text& model, const std::string& text) {
     std::string out;
     out.reserve(text.size() + 8);
     bool on = false;
-    for (const char c : text) {
-        const bool high = static_cast<unsigned char>(c) >= 0x80;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t bytes = character_bytes(text, i);
+        const bool high = static_cast<unsigned char>(text[i]) >= 0x80;
         if (high && !on) out += kChineseModeOn;
         if (!high && on) out += kChineseModeOff;
         on = high;
-        out += c;
+        out.append(text, i, bytes);
+        i += bytes;
     }
     if (on) out += kChineseModeOff;
     return out;

@@ -1,6 +1,7 @@
-// Wraps every run of bytes from 0x80 up in the Chinese-mode commands (FS & on, FS . off) for the
-// printer models that need them; other models get the text unchanged. Each byte is judged by its
-// value alone, and the printer is always left with Chinese mode off.
+// Wraps every run of double-byte characters in the Chinese-mode commands (FS & on, FS . off) for
+// the printer models that need them; other models get the text unchanged. The text is walked by
+// whole characters: a character whose first byte is 0x80 or more is inside Chinese mode with its
+// second byte, whatever that byte is (東 is 96 7C), and the printer is always left with it off.
 #pragma once
 
 #include <string>

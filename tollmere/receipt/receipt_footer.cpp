@@ -1,7 +1,8 @@
 #include "tollmere/receipt/receipt_footer.h"
 
-#include <string_view>
+#include <string>
 
+#include "tollmere/base/text.h"
 #include "tollmere/port/column_padding.h"
 #include "tollmere/receipt/printer_models.h"
 
@@ -10,10 +11,10 @@ namespace tollmere {
 std::string build_receipt_footer(const FooterSettings& s) {
     std::string text;
     if (is_true(s.print_footer) && !s.footer.is_null() && !s.footer->empty()) {
-        constexpr std::string_view kSeparator = "~n";
+        const std::string kSeparator = "~n";
         std::size_t start = 0;
         while (true) {
-            const std::size_t at = s.footer->find(kSeparator, start);
+            const std::size_t at = find_whole(*s.footer, kSeparator, start);
             text += '\n';
             text += pad_to_width(s.footer->substr(start, at - start), s.line_width, kAlignCentre);
             if (at == std::string::npos) break;

@@ -64,6 +64,12 @@ TEST(TextFunctions, ByteWiseResults) {
     EXPECT_EQ(pos("abcabc", "c", 4), 6);
     EXPECT_EQ(pos("abc", "x"), 0);
     EXPECT_EQ(pos("abc", ""), 0);
+    // A marker is found only where a character begins: 皛 is B0 7E, 東 is 96 7C.
+    EXPECT_EQ(pos("皛nABC~nXYZ", "~n"), 7);
+    EXPECT_EQ(pos("東|x", "|"), 3);
+    EXPECT_EQ(pos("東|x", "|", 2), 3);
+    EXPECT_EQ(find_whole("皛n", "~n"), std::string::npos);
+    EXPECT_EQ(find_whole("a~n皛n~n", "~n", 2), 6u);
     EXPECT_EQ(len(zh), 4);
     EXPECT_FALSE(is_lead_byte(0x80));
     EXPECT_TRUE(is_lead_byte(0x81));

@@ -43,6 +43,8 @@ const Driver kDrivers[] = {
     {"Posiflex 2200", [](n_func& f, const Text& t) { f.pos_f_custdisp_posiflex2200(t); }},
     {"ABS", [](n_func& f, const Text& t) { f.pos_f_custdisp_abs(t); }},
     {"IBM 4610", [](n_func& f, const Text& t) { f.pos_f_custdisp_ibm4610(t); }},
+    {"BA63", [](n_func& f, const Text& t) { f.pos_f_custdisp_ba63(t); }},
+    {"WINCOR BA63", [](n_func& f, const Text& t) { f.pos_f_displayer_wincor_ba63(t); }},
     {"PD-5220", [](n_func& f, const Text& t) { f.pos_f_custdisp_pd5220(t, t); }},
     {"PD-100C", [](n_func& f, const Text& t) { f.pos_f_custdisp_pd100c(t, Text("1")); }},
     {"PD amount", [](n_func& f, const Text& t) { f.pos_f_custdisp_pd(t); }, true},

@@ -88,6 +88,16 @@ TEST_F(Ba63Program, TextIsNeverReadByAShell) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "injected2"));
 }
 
+// ESC, BEL and FF of a host's text reach the program as blanks, which part its words.
+TEST_F(Ba63Program, ControlBytesOfTheTextReachTheProgramAsBlanks) {
+    script(c.dir / "BA63.PIF", c.dir / "argv.txt");
+    c.gfunc().pos_f_custdisp_wincor(T("A\x1b" "B\x07" "C\x0c" "D"));
+    const std::string argv = wait_for(c.dir / "argv.txt");
+    const auto first = argv.find('\n');
+    ASSERT_NE(first, std::string::npos) << "the program did not run";
+    EXPECT_EQ(argv.substr(first + 1), "A\nB\nC\nD\n");
+}
+
 TEST_F(Ba63Program, MissingProgramShowsTheMessage) {
     c.gvar().apptitle = "前台";
     c.gfunc().pos_f_custdisp_wincor(T("WELCOME"));

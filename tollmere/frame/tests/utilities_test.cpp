@@ -41,7 +41,7 @@ TEST_F(Utilities, XsubsFields) {
         Nullable<std::int16_t> field;
         Text want;
     };
-    const std::string chinese_then_c = "\xB0\x2C";  // a double-byte character whose trail byte is ","
+    const std::string east = "東";  // 96 7C: its trail byte is "|"
     const Case cases[] = {
         {Text("a,b,,d"), ',', n(1), Text("a")},
         {Text("a,b,,d"), ',', n(2), Text("b")},
@@ -55,7 +55,10 @@ TEST_F(Utilities, XsubsFields) {
         {kNull, ',', n(1), kNull},
         {kNull, ',', n(2), Text("")},
         {Text("a,b"), kNoChar, n(1), kNull},
-        {Text("x" + chinese_then_c + "y"), ',', n(2), Text("y")},
+        {Text(east + "|x|" + east), '|', n(1), Text(east)},
+        {Text(east + "|x|" + east), '|', n(2), Text("x")},
+        {Text(east + "|x|" + east), '|', n(3), Text(east)},
+        {Text(east + "|x|" + east), '|', n(4), Text("")},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);

@@ -37,6 +37,8 @@ TEST(ReceiptFooter, SplitsCentresAndRightAligns) {
         {"null second line", true, "", std::nullopt, ""},
         {"second line keeps its blank", true, "", " z", "\n         z"},
         {"both", true, "ab", "cd", "\n    ab    \n        cd"},
+        // 皛 is B0 7E: its trail byte and the "n" after it are no separator.
+        {"a trail byte \"~\" is no separator", true, "皛nABC~nXYZ", "", "\n  皛nABC  \n   XYZ    "},
     };
     for (const auto& c : cases) {
         FooterSettings s = base();

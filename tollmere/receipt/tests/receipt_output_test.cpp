@@ -32,7 +32,7 @@ TEST(ReceiptOutput, ListEndsEveryLineAndWrapsChineseForItsModels) {
     };
     const std::vector<Text> lines{T("a"), T(""), Text(), T("\xD6\xD0"), T("x\x81\x40")};
     const Case cases[] = {
-        {"TP POS58热敏", "a\n\n\x1c\x26\xD6\xD0\x1c\x2e\nx\x1c\x26\x81\x1c\x2e\x40\n"},
+        {"TP POS58热敏", "a\n\n\x1c\x26\xD6\xD0\x1c\x2e\nx\x1c\x26\x81\x40\x1c\x2e\n"},
         {"IBM 4679-GCN", "a\n\n\xD6\xD0\nx\x81\x40\n"},
     };
     for (const auto& k : cases) {

@@ -124,6 +124,24 @@ TEST(ReceiptSlipOnLpt, ParallelPortCapturesTheWholeSlipWithChineseMode) {
     EXPECT_EQ(c.com1_bytes(), "");
 }
 
+// 東坡雞 is 96 7C C6 C2 EB 75: each character stays whole inside Chinese mode, in the header, the
+// lines and the footer alike.
+TEST(ReceiptSlipChineseMode, CharactersWithAnAsciiSecondByteStayWhole) {
+    ReceiptContext c;
+    configure(c, "TP POS58热敏");
+    c.gvar().gs_title = "東坡雞";
+    c.gvar().gs_header_large = "0";
+    c.gvar().gs_detail_large = "0";
+    c.gvar().gs_footer = "東坡雞";
+    EXPECT_TRUE(c.gfunc().of_print_header());
+    EXPECT_TRUE(c.gfunc().of_print(std::vector<Text>{Text(std::string("1.東坡雞 9.50"))}));
+    EXPECT_TRUE(c.gfunc().of_print_footer(true));
+    const std::string dish = "\x1c\x26\x96\x7c\xc6\xc2\xeb\x75\x1c\x2e";
+    EXPECT_EQ(c.com1_bytes(), "\x1b\x40 " + dish + " "   // header
+                              "1." + dish + " 9.50\n"      // body
+                              "\n " + dish + " \n\n\n");  // footer, two feed lines, no cut
+}
+
 TEST(ReceiptFooterOnPort, FeedLinesComeFromTheIniFileWithTheFootersOwnDefault) {
     const std::pair<std::string, std::string> cases[] = {
         {"", "\n\n\n\n\n"},  // no key: 5, whatever the settings load made of it

@@ -18,8 +18,14 @@ TEST(WrapChineseMode, WrapsHighByteRunsForChineseModels) {
         {tp, "ab\xD6\xD0\xCE\xC4" "c", "ab\x1c\x26\xD6\xD0\xCE\xC4\x1c\x2e" "c"},
         {tp, "\xD6\xD0\n", "\x1c\x26\xD6\xD0\x1c\x2e\n"},
         {tp, "\xD6\xD0", "\x1c\x26\xD6\xD0\x1c\x2e"},
-        // A trail byte below 0x80 is judged on its own and switches the mode off.
-        {tp, "\x81\x40", "\x1c\x26\x81\x1c\x2e\x40"},
+        // A trail byte below 0x80 is half of its character and stays inside Chinese mode:
+        // 東坡雞 is 96 7C C6 C2 EB 75, and 81 40 opens GBK's extension rows.
+        {tp, "\x81\x40", "\x1c\x26\x81\x40\x1c\x2e"},
+        {tp, "東坡雞", "\x1c\x26\x96\x7c\xc6\xc2\xeb\x75\x1c\x2e"},
+        {tp, "a東b", "a\x1c\x26\x96\x7c\x1c\x2e" "b"},
+        // A lead byte at the very end is a character of its own; 0x80 is one too.
+        {tp, "a\xB0", "a\x1c\x26\xB0\x1c\x2e"},
+        {tp, "\x80" "a", "\x1c\x26\x80\x1c\x2e" "a"},
         {tp, "", ""},
         {tp, "plain", "plain"},
         {std::string("Posiflex PP4000"), "\xB0\xA1", "\x1c\x26\xB0\xA1\x1c\x2e"},
