@@ -26,8 +26,8 @@ constexpr size_t kMaxDishFileBytes = 1 << 20;
 constexpr size_t kMaxUserFileBytes = 1 << 20;
 constexpr size_t kMaxPasswordFileBytes = 1 << 20;
 
-// A packaging failure: the status for the host (none: the packaging stops without one), the
-// table file and the reason for the stderr line.
+// A packaging failure: the status for the host, the table file and the reason for the stderr
+// line.
 struct Stop {
     std::optional<std::string> message;
     std::string file;
@@ -149,7 +149,8 @@ public:
     size_t CheckLengths(const Table& t, const std::vector<std::string>& lines, std::initializer_list<size_t> lengths,
                         size_t limit, const char* too_many) {
         if (lines.size() > limit) throw t.Fail(too_many);
-        if (lines.empty()) throw Stop{std::nullopt, t.file(), "文件中没有任何行"};  // nothing to measure
+        // Nothing to measure; a host still learns that its download did not go.
+        if (lines.empty()) throw Stop{std::string(t.name) + "文件中没有任何行,下载停止！", t.file(), "文件中没有任何行"};
         const size_t len = lines[0].size();
         bool known = false;
         for (size_t l : lengths) known |= l == len;

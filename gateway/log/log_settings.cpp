@@ -73,29 +73,29 @@ bool WriteRegistryValue(const std::filesystem::path& file, const std::string& na
     return true;
 }
 
-bool ApplyLogSettings(const HostJson& settings, const std::filesystem::path& registry, DailyLog& log) {
+bool ApplyLogSettings(const HostJson& settings, const std::filesystem::path& registry, DailyLog& log,
+                      std::string* failure) {
+    const auto fail = [&](const std::string& line) {
+        ShowMessage(line);
+        if (failure) *failure = line;
+        return false;
+    };
     std::string why;
     auto mark = settings.Get("Mark", &why);
     auto day = mark ? settings.Get("SaveDay", &why) : std::nullopt;
-    if (!mark || !day) {
-        ShowMessage("日志设置未保存：" + why);
-        return false;
-    }
+    if (!mark || !day) return fail("日志设置未保存：" + why);
     // Only a decimal integer is stored: any other text (a line break above all) could write
     // more than one value into the registry file. The stored value stays as it was.
-    auto decimal = [](const char* key, const std::string& text, long long& value) {
+    auto decimal = [&](const char* key, const std::string& text, long long& value) {
         if (ParseDecimal(text, value)) return true;
-        ShowMessage(std::string("日志设置\"") + key + "\"不是十进制整数，保留原值");
-        return false;
+        return fail(std::string("日志设置\"") + key + "\"不是十进制整数，保留原值");
     };
     // Settings the host believes saved must not vanish in silence: a registry file that
     // cannot be written says where and why.
     auto store = [&](const char* name, const std::string& value) {
         int error = 0;
         if (WriteRegistryValue(registry, name, value, &error)) return true;
-        ShowMessage("日志设置无法存入" + Utf8ToGbk(registry.string()) + "：" +
-                    FileErrorText(error, kMaxRegistryFileBytes));
-        return false;
+        return fail("日志设置无法存入" + Utf8ToGbk(registry.string()) + "：" + FileErrorText(error, kMaxRegistryFileBytes));
     };
     long long value = 0;
     if (!decimal("Mark", *mark, value)) return false;

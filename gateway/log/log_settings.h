@@ -21,7 +21,8 @@ bool WriteRegistryValue(const std::filesystem::path& file, const std::string& na
 
 // True when the settings were applied whole (the caller then shows the confirmation). A key
 // that is missing or no integer, and a registry file that cannot be written, end it with one
-// stderr line.
-bool ApplyLogSettings(const HostJson& settings, const std::filesystem::path& registry, DailyLog& log);
+// stderr line, which `failure`, when given, also gets.
+bool ApplyLogSettings(const HostJson& settings, const std::filesystem::path& registry, DailyLog& log,
+                      std::string* failure = nullptr);
 
 }  // namespace zentor

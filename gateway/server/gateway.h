@@ -38,6 +38,7 @@ public:
 
     // Host codes (WM_HOSTLINK LParam), on the main thread.
     void HandleHostCode(int64_t code);
+    // The table download to `address`, which ends in one status (download_status.h).
     void DownLoad(const std::string& address);
     // `ip_addr`: the "IPAddr" of Key_CONN.txt, an address with an optional ":port".
     void DownloadKey(const std::string& ip_addr);
@@ -72,6 +73,13 @@ private:
     void ReadFrom(size_t index);
     bool Served(const Connection& conn, std::shared_ptr<ReceiveThread>* rcv);
     std::shared_ptr<SendThread> SenderOf(const std::string& address);
+    // Codes 11 and 12 (host_codes.cpp): the request the host last wrote to CONN.txt, or nothing
+    // with `why`; `missing` when there is no CONN.txt at all. Every code 11 or 12 that finds a
+    // CONN.txt ends in one status, through 97.
+    std::optional<HostJson> TakeConnRequest(std::string& why, bool& missing);
+    void TakeDownload();
+    void TakeLogSettings();
+    void ReportStatus(const std::string& status);
 
     const GatewayContext& ctx_;
     HostLinkWindow& window_;

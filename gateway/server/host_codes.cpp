@@ -4,9 +4,12 @@
 // was written for. The tables are read by the slot's send thread, and so is a reply that finds
 // the thread busy. A reply to an idle send thread runs here, on the main thread: one bounded read
 // of a regular file and a write that never waits (send_thread.h). A reply, download or key
-// that goes nowhere says why in one stderr line.
+// that goes nowhere says why in one stderr line. A code 11 or 12 takes the request the host
+// last wrote to CONN.txt, also when a status has replaced it since (status_report.h), and ends
+// in one status through 97, unless there is no CONN.txt at all.
 #include <cerrno>
 
+#include "gateway/download/download_status.h"
 #include "gateway/files/exchange_files.h"
 #include "gateway/files/file_bounds.h"
 #include "gateway/log/drop_notice.h"
@@ -18,6 +21,9 @@
 
 namespace zentor {
 namespace {
+
+// The status of log settings applied whole, also shown to a person.
+constexpr char kLogSettingsSaved[] = "日志设置信息保存成功！";
 
 // The address a notice file names in "IPAddr", or nothing with a line saying why.
 std::optional<std::string> NamedAddress(const std::filesystem::path& file, const char* what) {
@@ -53,23 +59,9 @@ void Gateway::HandleHostCode(int64_t code) {
         else ShowDropped(SlotName(slot), "应答", "R" + std::to_string(slot) + ".txt", "这个槽没有终端");
         return;
     }
-    const auto conn_file = ctx_.txt_dir / "CONN.txt";
     switch (code) {
-        case HOST_DOWNLOAD: {
-            if (auto ip = NamedAddress(conn_file, "下载")) DownLoad(Trim(*ip));
-            return;
-        }
-        case HOST_LOGSET: {
-            if (!FileExists(conn_file)) return;
-            std::string why;
-            auto json = HostJson::ReadFile(conn_file, kMaxNoticeFileBytes, &why);
-            if (!json) {
-                ShowMessage(OnOneLine("日志设置未保存（TXT/CONN.txt）：" + why));
-                return;
-            }
-            if (ctx_.log && ApplyLogSettings(*json, RegistryFile(), *ctx_.log)) ShowMessage("日志设置信息保存成功！");
-            return;
-        }
+        case HOST_DOWNLOAD: return TakeDownload();
+        case HOST_LOGSET: return TakeLogSettings();
         case HOST_KEY: {
             const auto key_conn = ctx_.txt_dir / "Key_CONN.txt";
             if (auto ip = NamedAddress(key_conn, "密钥")) DownloadKey(*ip);
@@ -80,9 +72,62 @@ void Gateway::HandleHostCode(int64_t code) {
     }
 }
 
+std::optional<HostJson> Gateway::TakeConnRequest(std::string& why, bool& missing) {
+    if (!ctx_.status) {
+        missing = true;  // no status, so nothing to read beside it either
+        return std::nullopt;
+    }
+    StatusReporter::Request r = ctx_.status->TakeRequest();
+    missing = r.missing;
+    why = r.why;
+    return r.text ? HostJson::Parse(JoinLines(SplitLines(*r.text)), &why) : std::nullopt;
+}
+
+void Gateway::TakeDownload() {
+    std::string why;
+    bool missing = false;
+    auto json = TakeConnRequest(why, missing);
+    std::optional<std::string> ip = json ? json->Get("IPAddr", &why) : std::nullopt;
+    if (ip) return DownLoad(Trim(*ip));
+    ShowDropped("", "下载", "CONN.txt", why);
+    // A host that wrote no CONN.txt named no terminal, and has no download to wait for.
+    if (!missing) ReportStatus(DownloadRequestUnusable(why));
+}
+
+void Gateway::TakeLogSettings() {
+    std::string why;
+    bool missing = false;
+    auto json = TakeConnRequest(why, missing);
+    if (missing) return;  // as for a download
+    if (!json) {
+        const std::string line = OnOneLine("日志设置未保存（TXT/CONN.txt）：" + why);
+        ShowMessage(line);
+        return ReportStatus(line);
+    }
+    if (!ctx_.log) return;
+    std::string failure;
+    if (!ApplyLogSettings(*json, RegistryFile(), *ctx_.log, &failure)) return ReportStatus(failure);
+    ShowMessage(kLogSettingsSaved);
+    ReportStatus(kLogSettingsSaved);
+}
+
+void Gateway::ReportStatus(const std::string& status) {
+    if (ctx_.status) ctx_.status->Report(OnOneLine(status));
+}
+
 void Gateway::DownLoad(const std::string& address) {
-    if (auto snd = SenderOf(address)) snd->Post({CMD_DOWNLOAD, "", nullptr, switches});
-    else ShowDropped("终端“" + address + "”", "下载", "CONN.txt", "这个地址没有槽");
+    const int slot = slots_.SlotOf(address);
+    if (!slot) {
+        ShowDropped("终端“" + address + "”", "下载", "CONN.txt", "这个地址没有槽");
+        return ReportStatus(kDownloadUnknownAddress);
+    }
+    const std::shared_ptr<SendThread> snd = slots_.at(slot).snd;
+    if (!snd) {
+        // Its threads could not be made: no connection of the address is served.
+        ShowDropped(SlotName(slot), "下载", "CONN.txt", "终端未连接");
+        return ReportStatus(kDownloadNotConnected);
+    }
+    snd->Post({CMD_DOWNLOAD, "", nullptr, switches});  // a refused one gets its status there
 }
 
 void Gateway::DownloadKey(const std::string& ip_addr) {

@@ -3,6 +3,7 @@
 // stderr what it does not deliver, and writes through the thread's frame operations.
 #include <cerrno>
 
+#include "gateway/download/download_status.h"
 #include "gateway/files/exchange_files.h"
 #include "gateway/files/file_bounds.h"
 #include "gateway/files/host_json.h"
@@ -88,39 +89,47 @@ void SendThread::SendDownload(const DownloadSwitches& tables) {
     const DownloadPackage pkg = PackageTables(ctx_.txt_dir, tables);
     if (!pkg.ok) {
         Dropped("下载", pkg.failed_file, pkg.why);
-        if (pkg.error && ctx_.status) ctx_.status->Report(*pkg.error);
-        return;
+        return EndDownload(pkg.error.value_or(pkg.why));
     }
     int error = 0;
-    if (!WriteTextFile(ctx_.txt_dir / "join", pkg.packets, nullptr, &error))
-        return Dropped("下载", "join", "无法写入：" + FileErrorText(error));
+    if (!WriteTextFile(ctx_.txt_dir / "join", pkg.packets, nullptr, &error)) {
+        Dropped("下载", "join", "无法写入：" + FileErrorText(error));
+        return EndDownload(DownloadJoinUnwritable(FileErrorText(error)));
+    }
     SendPackets(pkg);
 }
 
 void SendThread::SendPackets(const DownloadPackage& pkg) {
-    const std::string header = pkg.Header();
-    if (!SendPacket(1, 1, header)) return Dropped("下载", "join", WhyNotSent(header));
-    // From here the terminal has erased its tables: a download the gateway's end cuts short is
-    // told to the host as the other stopped downloads are.
-    const auto ended = [&](size_t packet) {
-        Dropped("下载", "join", "第" + std::to_string(packet) + "包起" + kEnding);
-        if (ctx_.status) ctx_.status->Report("网关退出,下载停止！");
+    // Every way out reports exactly one status.
+    if (Stopping()) {
+        Dropped("下载", "join", kEnding);
+        return EndDownload(kDownloadGatewayEnding);
+    }
+    if (!current_ || !current_->usable()) {
+        Dropped("下载", "join", "终端未连接");
+        return EndDownload(kDownloadNotConnected);
+    }
+    // From the header on the terminal erases its tables: whatever cuts the download short is
+    // told, with the packet from which nothing more went (none named: the header).
+    const auto cut = [&](size_t packet, const std::string& why) {
+        const bool ending = Stopping();
+        Dropped("下载", "join", (packet ? "第" + std::to_string(packet) + "包起" : "") + (ending ? kEnding : why));
+        EndDownload(ending ? kDownloadGatewayEnding : kDownloadTerminalLeft);
     };
-    if (!Pause(ctx_.settings.erase_delay)) return ended(1);
+    const std::string header = pkg.Header();
+    if (!SendPacket(1, 1, header)) return cut(0, WhyNotSent(header));
+    if (!Pause(ctx_.settings.erase_delay)) return cut(1, kEnding);
     for (size_t i = 0; i < pkg.packets.size(); ++i) {
         const bool last = i + 1 == pkg.packets.size();
-        if (!SendPacket(PacketSeq(i), last ? 0 : 1, pkg.packets[i])) {
-            if (Stopping()) return ended(i + 1);
-            return Dropped("下载", "join",
-                           "第" + std::to_string(i + 1) + "包起" + WhyNotSent(pkg.packets[i], PacketSeq(i)));
-        }
-        if (!Pause(ctx_.settings.packet_delay) && !last) return ended(i + 2);
+        if (!SendPacket(PacketSeq(i), last ? 0 : 1, pkg.packets[i]))
+            return cut(i + 1, WhyNotSent(pkg.packets[i], PacketSeq(i)));
+        // The terminal's pace, after the last packet too; the gateway's end cuts short only a
+        // download with packets still to go.
+        if (!Pause(ctx_.settings.packet_delay) && !last) return cut(i + 2, kEnding);
     }
-    // Only a download that reached a live terminal is reported as done; at the gateway's end
-    // every packet has been written by now.
-    if (!Stopping() && (!current_ || !current_->usable()))
-        return Dropped("下载", "join", "下载结束前" + WhyNotSent(""));
-    if (ctx_.status) ctx_.status->Report("下载完成");
+    // Every packet is written: the download is complete, whatever the terminal has done since
+    // (closed, connected again), and whether or not the gateway is ending.
+    EndDownload(kDownloadDone);
 }
 
 void SendThread::SendSms() {

@@ -2,6 +2,7 @@
 // sends is in send_commands.cpp.
 #include "gateway/server/send_thread.h"
 
+#include "gateway/download/download_status.h"
 #include "gateway/frame/frame_codec.h"
 #include "gateway/log/drop_notice.h"
 #include "gateway/log/show_message.h"
@@ -53,15 +54,19 @@ bool SendThread::RunsDirectly(CommandNumber number) {
 
 bool SendThread::Post(SendCommand cmd) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (stop_) return false;
+    if (stop_) {
+        lock.unlock();
+        if (cmd.number == CMD_DOWNLOAD) EndDownload(kDownloadGatewayEnding);
+        return false;
+    }
     const bool answer = SendQueue::IsAnswer(cmd.number);
     if (!answer && !queue_.HasRoom(cmd)) {
         Refuse(cmd, lock);
         return false;
     }
     if (answer && !cmd.conn) cmd.conn = conn_;
-    if (RunsDirectly(cmd.number) && !busy_ && queue_.empty()) {
-        busy_ = true;
+    if (RunsDirectly(cmd.number) && runner_ == Runner::kNone && queue_.empty()) {
+        runner_ = Runner::kPoster;
         current_ = cmd.conn ? cmd.conn : conn_;
         lock.unlock();
         RunDirectly(cmd);
@@ -72,7 +77,7 @@ bool SendThread::Post(SendCommand cmd) {
         if (stop_) return false;
     }
     queue_.Push(std::move(cmd));
-    const bool idle = !busy_;
+    const bool idle = runner_ == Runner::kNone;
     lock.unlock();
     if (idle) cv_.notify_all();
     return true;
@@ -83,15 +88,14 @@ void SendThread::Refuse(const SendCommand& cmd, std::unique_lock<std::mutex>& lo
     // the queue has emptied, so a flood costs two lines, not one per code.
     const bool first = queue_.CountRefused();
     lock.unlock();
+    if (cmd.number == CMD_DOWNLOAD) EndDownload(kDownloadTooManyWaiting);
     if (!first) return;
     const HostCommandName name = NameOf(cmd.number, slot_);
     Dropped(name.what, name.file, "已有" + std::to_string(SendQueue::kMaxHostCommands) + "条主机命令在等待");
 }
 
 void SendThread::RunDirectly(const SendCommand& cmd) {
-    direct_ = true;
     Execute(cmd);
-    direct_ = false;
     // Nobody waits on an empty queue but the idle thread itself: waking it would cost a turn.
     if (Finish(cmd.number)) cv_.notify_all();
 }
@@ -103,13 +107,13 @@ bool SendThread::Finish(CommandNumber ran) {
         rest_.clear();
     }
     current_.reset();
-    busy_ = false;
+    runner_ = Runner::kNone;
     return !queue_.empty();
 }
 
 bool SendThread::Write(const std::string& bytes) {
     if (!current_) return false;
-    if (!direct_) return current_->WriteAll(bytes);
+    if (runner_ == Runner::kThread) return current_->WriteAll(bytes);
     if (!rest_.empty()) {
         rest_ += bytes;  // behind what is already waiting
         return true;
@@ -160,10 +164,10 @@ bool SendThread::Take(SendCommand& cmd) {
     size_t refused_later = 0;
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        cv_.wait(lock, [this] { return stop_ || (!busy_ && !queue_.empty()); });
+        cv_.wait(lock, [this] { return stop_ || (runner_ == Runner::kNone && !queue_.empty()); });
         if (stop_) return false;
         cmd = queue_.Pop(refused_later);
-        busy_ = true;
+        runner_ = Runner::kThread;
         current_ = cmd.conn ? cmd.conn : conn_;
     }
     cv_.notify_all();  // room for a waiting poster
@@ -185,6 +189,12 @@ void SendThread::TellUnsent() {
     for (const auto& [n, what] : kinds)
         if (n) counts += (counts.empty() ? "" : "、") + std::to_string(n) + what;
     if (!counts.empty()) ShowMessage(SlotName(slot_) + "有" + counts + "因网关退出未送出");
+    // The host waits for each of its downloads, started or not.
+    for (size_t i = 0; i < w.downloads; ++i) EndDownload(kDownloadGatewayEnding);
+}
+
+void SendThread::EndDownload(const std::string& status) {
+    if (ctx_.status) ctx_.status->Report(status);
 }
 
 bool SendThread::SendPacket(uint8_t seq, uint8_t more, const std::string& payload) {

@@ -6,12 +6,26 @@
 // newest is dropped, with a line. The gateway's own answers (time, link, echo) are bounded in
 // count and bytes; their poster (the slot's receive thread) waits for room, which only slows its
 // own terminal. Whatever is not delivered says so on stderr, and what still waits when the
-// thread is stopped is counted in one line; a download cut short after its header also gets
-// its status.
-// An answer or a reply posted while nothing is queued or running is run by its poster, with
-// reads that never wait (a regular file of at most one frame) and writes that never wait (what
-// the socket does not take at once is left to the thread), so one connection's writes never
-// interleave. The main thread never waits here.
+// thread is stopped is counted in one line; every download the host asked for ends in one
+// status (download_status.h), also one cut short or left waiting by the gateway's end.
+//
+// Who runs the command, `runner_`, is one of three states:
+//   kNone    nothing runs. A Post of an answer or a reply that finds the queue empty makes its
+//            poster the runner (-> kPoster); any other Post queues its command, and the thread
+//            takes the queue's first (-> kThread).
+//   kPoster  the command runs on its poster's thread, the main thread included, which must not
+//            wait: its reads never wait (a regular file of at most one frame) and its writes
+//            never wait. What the socket does not take at once becomes the rest, and later
+//            writes of the command go behind it. Posts meanwhile are queued. At its end
+//            (-> kNone) a rest goes to the queue's front as CMD_FRAME_REST, or CMD_REPLY_REST
+//            for a reply, so the thread writes it before anything else, waiting as it does.
+//   kThread  the thread runs the command, its writes waiting (within the write time-out) for
+//            the socket. Posts meanwhile are queued. At its end (-> kNone) it takes the next.
+// So the writes to one connection never interleave, and the main thread never waits here.
+// `mutex_` covers runner_, the queue, conn_ and stop_; every change of runner_ is made under
+// it. current_ and rest_ belong to the runner alone: set as it becomes one and handed back
+// under mutex_ as it ends. The runner reads runner_ without the lock, as nobody else changes
+// it while a command runs.
 #pragma once
 
 #include <chrono>
@@ -61,14 +75,18 @@ private:
     void Run();
     // Waits for the next command and makes it the running one; false when stopping.
     bool Take(SendCommand& cmd);
-    // The running command `ran` has ended, here or on a poster's thread; true when work waits.
+    // The running command `ran` has ended, here or on a poster's thread (-> kNone); true when
+    // work waits.
     bool Finish(CommandNumber ran);
     void Execute(const SendCommand& cmd);
     bool Stopping();
     // Sleeps unless told to stop; false when stopping.
     bool Pause(std::chrono::milliseconds d);
-    // At the end of the run: one line counting what still waits, by kind.
+    // At the end of the run: one line counting what still waits, by kind, and the status of each
+    // download among it.
     void TellUnsent();
+    // The one status of a download: how it ended, or why it did not run.
+    void EndDownload(const std::string& status);
 
     // What each command sends (send_commands.cpp).
     void SendReply();
@@ -85,18 +103,20 @@ private:
     // Why the frame operation for `payload` (with `seq`) sent nothing.
     std::string WhyNotSent(const std::string& payload, uint8_t seq = 1);
 
+    enum class Runner { kNone, kPoster, kThread };
+
     const int slot_;
     const GatewayContext& ctx_;
     std::mutex mutex_;
     std::condition_variable cv_;
-    std::shared_ptr<Connection> conn_;  // serves the slot; mutex_
-    SendQueue queue_;                   // mutex_
-    bool busy_ = false;                 // a command is running, here or on a poster's thread
-    // Only whoever runs the command (busy_) touches these three.
-    std::shared_ptr<Connection> current_;  // where the running command writes
-    bool direct_ = false;                  // the runner is a poster: writes must not wait
-    std::string rest_;                     // what a direct write left for the thread, in order
+    // mutex_:
+    std::shared_ptr<Connection> conn_;  // serves the slot
+    SendQueue queue_;
+    Runner runner_ = Runner::kNone;
     bool stop_ = false;
+    // The runner's:
+    std::shared_ptr<Connection> current_;  // where the running command writes
+    std::string rest_;                     // what a write on a poster's thread left, in order
     std::thread thread_;
 };
 

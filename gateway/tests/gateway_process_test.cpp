@@ -349,13 +349,18 @@ TEST_F(GatewayDownload, PackagingErrorIsTheStatus) {
     EXPECT_FALSE(term->Next(200));
 }
 
-TEST_F(GatewayDownload, NothingForAMissingFileOrAnUnknownAddress) {
+TEST_F(GatewayDownload, NothingForAMissingFileAndAStatusForAnUnknownAddress) {
     gw.PostCode(11);  // no CONN.txt
-    gw.WriteTxt("CONN.txt", "{\"IPAddr\":\"127.0.0.9\"}");
-    gw.PostCode(11);
-    gw.WriteTxt("CONN.txt", "[1,2]");
     gw.PostCode(12);
     EXPECT_FALSE(gw.NextMessage(300));
+    gw.WriteTxt("CONN.txt", "{\"IPAddr\":\"127.0.0.9\"}");
+    gw.PostCode(11);
+    ASSERT_TRUE(gw.ExpectCode(97));
+    EXPECT_EQ(Status(), "没有终端从这个地址连接过,下载停止！\r\n");
+    gw.WriteTxt("CONN.txt", "[1,2]");
+    gw.PostCode(12);
+    ASSERT_TRUE(gw.ExpectCode(97));
+    EXPECT_EQ(Status(), "日志设置未保存（TXT/CONN.txt）：不是JSON对象\r\n");
     EXPECT_EQ(gw.stderr_text().find(GbkToUtf8("日志设置信息保存成功！")), std::string::npos);
 }
 

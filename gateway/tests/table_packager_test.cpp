@@ -119,7 +119,8 @@ TEST_F(TablePackager, Errors) {
         {"too many dishes", Table(1, 14), Table(5001, 50), "菜品条数大于所要求的最大下载条数5000,下载停止！"},
         {"dish line 1", Table(1, 14), Table(1, 51), "菜品表第1行格式有错误,下载停止！"},
         {"dish line 2", Table(1, 14), short2, "菜品表第2行格式有错误,下载停止！"},
-        {"empty category file ends without a status", {}, Table(1, 50), std::nullopt},
+        {"empty category file", {}, Table(1, 50), "菜品类别表文件中没有任何行,下载停止！"},
+        {"empty dish file", Table(1, 14), {}, "菜品表文件中没有任何行,下载停止！"},
     };
     for (const auto& c : cases) {
         Write(CategoryFile(dir.path()), c.categories);
