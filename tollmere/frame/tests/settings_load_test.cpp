@@ -49,41 +49,62 @@ protected:
     frame_test::FrameContext ctx;
 };
 
-TEST_F(SettingsLoad, MissingIniGivesEveryDefault) {
-    ASSERT_TRUE(load());
-    const n_global& v = gvar();
-    EXPECT_EQ(v.gs_printflag, "9");
-    EXPECT_EQ(v.gs_printertype, "IBM 4614(SureOne)系列");
-    EXPECT_EQ(v.gs_printer, "COM1");
-    EXPECT_EQ(v.gs_title, "");
-    EXPECT_EQ(v.gs_footer, "");
-    EXPECT_EQ(v.gi_emptyline, 6);
-    EXPECT_EQ(v.gs_header_large, "1");
-    EXPECT_EQ(v.gs_detail_large, "0");
-    EXPECT_EQ(v.gs_custdisp_type, "NONE");
-    EXPECT_EQ(v.gs_custdisp, "NONE");
-    EXPECT_EQ(v.gs_drawer, "NONE");
-    EXPECT_EQ(v.gs_drawer_ord, "27,112,0,128,128");
-    EXPECT_EQ(v.gi_prt_len, 40);
-    EXPECT_EQ(v.gs_cut, "1");
-    EXPECT_EQ(v.gs_hz, "1");
-    // Fixed values.
-    EXPECT_EQ(v.gs_footinfo, "");
-    EXPECT_EQ(v.gs_prt_option, "1000");
-    EXPECT_EQ(v.gs_postype, "other");
-    EXPECT_FALSE(v.gb_studyflag);
-    EXPECT_EQ(v.gl_open_drawer, 0);
-    EXPECT_EQ(v.gs_opendrawerfile, "opendrawer.dbf");
-    ASSERT_NE(v.gds_printfile, nullptr);
-    EXPECT_EQ(v.gds_printfile->row_count(), 0);
-    EXPECT_EQ(v.sysenv.os_type, 1);
-    EXPECT_FALSE(v.gs_computer.empty());
-    // From the demo database.
-    EXPECT_EQ(v.gs_branchno, Text("0101"));
-    EXPECT_EQ(v.gi_business_mode, Nullable<std::int16_t>(std::int16_t(1)));
-    EXPECT_TRUE(v.gb_store_manage);
-    EXPECT_FALSE(v.gb_store_salesunit);
-    EXPECT_TRUE(ctx.boxes.boxes().empty());
+// No settings file, or one that holds nothing for this program (an installer's empty file,
+// other programs' sections, keys before any section): every default, no message.
+TEST_F(SettingsLoad, MissingIniOrSectionGivesEveryDefault) {
+    const struct {
+        const char* name;
+        const char* bytes;  // nullptr: no file
+        std::string err;
+    } cases[] = {
+        {"no file", nullptr, ""},
+        {"empty file", "", ""},
+        {"other programs' sections", "[other]\r\nprinter=COM2\r\nprt_len=20\r\n", ""},
+        {"keys before any section", "printer=COM2\r\n",
+         "tollmere: 警告: 设置文件 " + ctx.dir.path().string() + "/Ormbelv4.ini 第1行在任何节之前,不读取\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(ctx.dir / "Ormbelv4.ini");
+        if (c.bytes) ctx.dir.write("Ormbelv4.ini", c.bytes);
+        gvar().gs_printer = "unset";
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(load());
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), tollmere::gbk_to_utf8(c.err));
+        const n_global& v = gvar();
+        EXPECT_EQ(v.gs_printflag, "9");
+        EXPECT_EQ(v.gs_printertype, "IBM 4614(SureOne)系列");
+        EXPECT_EQ(v.gs_printer, "COM1");
+        EXPECT_EQ(v.gs_title, "");
+        EXPECT_EQ(v.gs_footer, "");
+        EXPECT_EQ(v.gi_emptyline, 6);
+        EXPECT_EQ(v.gs_header_large, "1");
+        EXPECT_EQ(v.gs_detail_large, "0");
+        EXPECT_EQ(v.gs_custdisp_type, "NONE");
+        EXPECT_EQ(v.gs_custdisp, "NONE");
+        EXPECT_EQ(v.gs_drawer, "NONE");
+        EXPECT_EQ(v.gs_drawer_ord, "27,112,0,128,128");
+        EXPECT_EQ(v.gi_prt_len, 40);
+        EXPECT_EQ(v.gs_cut, "1");
+        EXPECT_EQ(v.gs_hz, "1");
+        // Fixed values.
+        EXPECT_EQ(v.gs_footinfo, "");
+        EXPECT_EQ(v.gs_prt_option, "1000");
+        EXPECT_EQ(v.gs_postype, "other");
+        EXPECT_FALSE(v.gb_studyflag);
+        EXPECT_EQ(v.gl_open_drawer, 0);
+        EXPECT_EQ(v.gs_opendrawerfile, "opendrawer.dbf");
+        ASSERT_NE(v.gds_printfile, nullptr);
+        EXPECT_EQ(v.gds_printfile->row_count(), 0);
+        EXPECT_EQ(v.sysenv.os_type, 1);
+        EXPECT_FALSE(v.gs_computer.empty());
+        // From the demo database.
+        EXPECT_EQ(v.gs_branchno, Text("0101"));
+        EXPECT_EQ(v.gi_business_mode, Nullable<std::int16_t>(std::int16_t(1)));
+        EXPECT_TRUE(v.gb_store_manage);
+        EXPECT_FALSE(v.gb_store_salesunit);
+        EXPECT_TRUE(ctx.boxes.boxes().empty());
+    }
 }
 
 TEST_F(SettingsLoad, IniValuesTakenAsWrittenWithTheirConversions) {
@@ -160,17 +181,14 @@ TEST_F(SettingsLoad, AStartUpFileThatCannotBeUsedFailsTheLoad) {
     } cases[] = {
         {"settings folder", [&] { std::filesystem::create_directories(settings); },
          "设置文件 " + settings + " 无法读取: Is a directory"},
-        {"settings without [pos]",
-         [&] {
-             std::filesystem::remove(settings);
-             ctx.dir.write("Ormbelv4.ini", "printer=COM2\r\n");
-         },
-         "设置文件 " + settings + " 没有[pos]节"},
         {"device map folder",
          [&] {
+             std::filesystem::remove(settings);
              write_ini("printer=COM2\r\n");
              std::filesystem::create_directories(devices);
              device_map.set(devices);
+             // The map is read where the ports take it, when gefunc is made.
+             ctx.g.create_gefunc();
          },
          "设备映射文件 " + devices + " 无法读取: Is a directory"},
     };
