@@ -9,6 +9,7 @@
 #include "tollmere/base/charset.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
+#include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/layouts/installation_layouts.h"
 
 using tollmere::Icon;
@@ -201,6 +202,28 @@ TEST_F(SettingsLoad, AStartUpFileThatCannotBeUsedFailsTheLoad) {
         ASSERT_FALSE(box_texts().empty());
         EXPECT_EQ(box_texts().back(), c.text);
     }
+}
+
+// A host's load reads the site files by the rules of the executable's: of a key written twice
+// in the settings file or the device map the last line counts, and each is said once.
+TEST_F(SettingsLoad, ARepeatedKeyCountsItsLastLineAndIsSaid) {
+    const testing_support::ScopedEnv device_map("TOLLMERE_DEVICES");
+    const std::string devices = ctx.dir.write("devices.ini", "[ports]\nCOM1=/dev/null\nCOM1=" +
+                                                                  (ctx.dir / "com1.prn").string() + "\n").string();
+    device_map.set(devices);
+    ctx.g.create_gefunc();  // the ports take the map when gefunc is made
+    write_ini("printer=COM2\r\nprt_len=32\r\nprinter=COM3\r\n");
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(load());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              tollmere::gbk_to_utf8("tollmere: 警告: 设备映射文件 " + devices +
+                                    " [ports] COM1写了2次(第2,3行),以最后的第3行为准\n"
+                                    "tollmere: 警告: 设置文件 " + ctx.dir.path().string() +
+                                    "/Ormbelv4.ini [pos] printer写了2次(第2,4行),以最后的第4行为准\n"));
+    EXPECT_EQ(gvar().gs_printer, "COM3");
+    EXPECT_EQ(gvar().gi_prt_len, 32);
+    EXPECT_EQ(ctx.g.efunc().platform().devices.port_path("COM1"), (ctx.dir / "com1.prn").string());
+    EXPECT_TRUE(ctx.boxes.boxes().empty());
 }
 
 TEST_F(SettingsLoad, SecondLoadRereadsIniAndReplacesLineBuffer) {
