@@ -2,7 +2,8 @@
 // window has closed (a pre-bill request: the pre-bill printed), 1 when a named start-up file
 // could not be read or the database connection failed, 2 when a routine failed, the settings
 // editor could not read the terminals table or its report could not be written, 3 when a
-// pre-bill request printed nothing; the message of each failure is on stderr.
+// pre-bill request printed nothing; the message of each failure is on stderr. `--help` prints
+// how to call it and starts nothing.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -42,7 +43,7 @@ bool hold_closed_standard_descriptors() {
 // How to call the program, for `--help`.
 const char* const kUsage =
     "用法: tollmere [桌号,工号,点菜机号]\n"
-    "  不带参数          打开点菜机打印机设置窗口(没有屏幕时以文字显示)\n"
+    "  不带参数            打开点菜机打印机设置窗口(没有屏幕时以文字显示)\n"
     "  桌号,工号,点菜机号  打印该餐桌的预打结账单,例如: tollmere A01,001,1\n"
     "在当前目录读取设置文件Ormbelv4.ini;注册表文件为$TOLLMERE_REGISTRY(默认/etc/tollmere/registry.ini),\n"
     "设备映射文件为$TOLLMERE_DEVICES。\n"
