@@ -58,6 +58,55 @@ print(''.join(out))
 EOF
 }
 
+# A private print scheduler (its own folder, reached through a socket there), started before the
+# first run so that every run asks it and none asks a scheduler of this machine the demo did not
+# start. Its queue "前台" hands a job's bytes to a file: terminal 2's printer-driver route below.
+sched=""
+cupsd_bin=$(command -v cupsd || echo /usr/sbin/cupsd)
+if [ -x "$cupsd_bin" ]; then
+  sched=$(mktemp -d /tmp/tollmere-demo-cups.XXXXXX)
+  mkdir -p "$sched/etc" "$sched/spool/tmp" "$sched/cache" "$sched/state" "$sched/log"
+  if [ "$(id -u)" = 0 ] && getent group lp >/dev/null; then
+    chown root:lp "$sched/spool" "$sched/spool/tmp" "$sched/cache" "$sched/state" "$sched/log"
+  fi
+  chmod 755 "$sched"; chmod 710 "$sched/spool"; chmod 1770 "$sched/spool/tmp"; chmod 770 "$sched/cache"
+  {
+    echo "ServerRoot $sched/etc"; echo "RequestRoot $sched/spool"; echo "TempDir $sched/spool/tmp"
+    echo "CacheDir $sched/cache"; echo "StateDir $sched/state"; echo "ErrorLog $sched/log/error_log"
+    echo "AccessLog $sched/log/access_log"; echo "PageLog $sched/log/page_log"; echo "Printcap $sched/state/printcap"
+    echo "SystemGroup root"; echo "FileDevice Yes"
+  } > "$sched/etc/cups-files.conf"
+  printf 'Listen %s\nLogLevel warn\nBrowsing Off\nWebInterface No\nDefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n' \
+    "$sched/cups.sock" > "$sched/etc/cupsd.conf"
+  "$cupsd_bin" -f -c "$sched/etc/cupsd.conf" -s "$sched/etc/cups-files.conf" &
+  cupsd_pid=$!
+  for _ in $(seq 100); do [ -S "$sched/cups.sock" ] && break; sleep 0.1; done
+  # A raw queue hands the job's bytes unchanged to a listener on the loopback interface.
+  python3 - "$demo/printers/driver.pdf" "$sched/port" <<'PY' &
+import socket, sys
+server = socket.socket()
+server.bind(("127.0.0.1", 0))
+server.listen(1)
+server.settimeout(300)
+open(sys.argv[2], "w").write(str(server.getsockname()[1]))
+conn, _ = server.accept()
+with open(sys.argv[1], "wb") as out:
+    while True:
+        data = conn.recv(65536)
+        if not data:
+            break
+        out.write(data)
+PY
+  listener_pid=$!
+  for _ in $(seq 100); do [ -s "$sched/port" ] && break; sleep 0.1; done
+  lpadmin -h "$sched/cups.sock" -p 前台 -v "socket://127.0.0.1:$(cat "$sched/port")" -E
+  export CUPS_SERVER="$sched/cups.sock"
+  # Should a step fail before the driver route ends them, the scheduler and listener go too.
+  trap 'kill "$listener_pid" "$cupsd_pid" 2>/dev/null || true' EXIT
+else
+  echo "-- no print scheduler (package cups): no printers are listed, and the printer-driver route is not shown"
+fi
+
 status=0
 run() { # what the window showed, its messages and its exit status, for one start of tollmere
   local rc=0
@@ -94,52 +143,14 @@ for f in "$demo"/printers/*.out; do
   if [ -s "$f" ]; then echo "-- $(basename "$f" .out) received:"; show "$f"; fi
 done
 
-# The printer-driver route: terminal 2 prints on the scheduler's printer "前台". A private print
-# scheduler (its own folder, reached through a socket there) holds that queue, whose job lands
-# in a file; the pre-bill of A01 is printed through it and its first page shown as a PNG.
+# The printer-driver route: terminal 2 prints on the scheduler's printer "前台"; the pre-bill of
+# A01 is printed through it and its first page shown as a PNG.
 driver_png="$demo/prebill-A01-driver.png"
-cupsd_bin=$(command -v cupsd || echo /usr/sbin/cupsd)
-if [ -x "$cupsd_bin" ]; then
-  sched=$(mktemp -d /tmp/tollmere-demo-cups.XXXXXX)
-  mkdir -p "$sched/etc" "$sched/spool/tmp" "$sched/cache" "$sched/state" "$sched/log"
-  if [ "$(id -u)" = 0 ] && getent group lp >/dev/null; then
-    chown root:lp "$sched/spool" "$sched/spool/tmp" "$sched/cache" "$sched/state" "$sched/log"
-  fi
-  chmod 755 "$sched"; chmod 710 "$sched/spool"; chmod 1770 "$sched/spool/tmp"; chmod 770 "$sched/cache"
-  {
-    echo "ServerRoot $sched/etc"; echo "RequestRoot $sched/spool"; echo "TempDir $sched/spool/tmp"
-    echo "CacheDir $sched/cache"; echo "StateDir $sched/state"; echo "ErrorLog $sched/log/error_log"
-    echo "AccessLog $sched/log/access_log"; echo "PageLog $sched/log/page_log"; echo "Printcap $sched/state/printcap"
-    echo "SystemGroup root"; echo "FileDevice Yes"
-  } > "$sched/etc/cups-files.conf"
-  printf 'Listen %s\nLogLevel warn\nBrowsing Off\nWebInterface No\nDefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n' \
-    "$sched/cups.sock" > "$sched/etc/cupsd.conf"
-  "$cupsd_bin" -f -c "$sched/etc/cupsd.conf" -s "$sched/etc/cups-files.conf" &
-  cupsd_pid=$!
-  for _ in $(seq 100); do [ -S "$sched/cups.sock" ] && break; sleep 0.1; done
-  # A raw queue hands the job's bytes unchanged to a listener on the loopback interface.
-  python3 - "$demo/printers/driver.pdf" "$sched/port" <<'PY' &
-import socket, sys
-server = socket.socket()
-server.bind(("127.0.0.1", 0))
-server.listen(1)
-server.settimeout(60)
-open(sys.argv[2], "w").write(str(server.getsockname()[1]))
-conn, _ = server.accept()
-with open(sys.argv[1], "wb") as out:
-    while True:
-        data = conn.recv(65536)
-        if not data:
-            break
-        out.write(data)
-PY
-  listener_pid=$!
-  for _ in $(seq 100); do [ -s "$sched/port" ] && break; sleep 0.1; done
-  lpadmin -h "$sched/cups.sock" -p 前台 -v "socket://127.0.0.1:$(cat "$sched/port")" -E
+if [ -n "$sched" ]; then
   rc=0
   echo
   echo "== tollmere A01,001,2 started in $demo (terminal 2: the scheduler's printer 前台)"
-  (cd "$demo" && env -u DISPLAY -u WAYLAND_DISPLAY CUPS_SERVER="$sched/cups.sock" TOLLMERE_REGISTRY="$demo/registry.ini" \
+  (cd "$demo" && env -u DISPLAY -u WAYLAND_DISPLAY TOLLMERE_REGISTRY="$demo/registry.ini" \
     TOLLMERE_DEVICES="$demo/devices.ini" "$build/bin/tollmere" A01,001,2) > "$demo/tollmere.out" 2> "$demo/tollmere.err" || rc=$?
   if [ -s "$demo/tollmere.err" ]; then echo "-- messages:"; cat "$demo/tollmere.err"; fi
   echo "-- exit status: $rc"
@@ -150,6 +161,7 @@ PY
   wait "$listener_pid" 2>/dev/null || true
   kill "$cupsd_pid" 2>/dev/null || true
   wait "$cupsd_pid" 2>/dev/null || true
+  unset CUPS_SERVER
   rm -rf "$sched"
   if [ -s "$demo/printers/driver.pdf" ]; then
     pdftoppm -png -r 110 -f 1 -l 1 -singlefile "$demo/printers/driver.pdf" "${driver_png%.png}"
@@ -159,8 +171,6 @@ PY
   else
     echo "-- 前台 received nothing"
   fi
-else
-  echo "-- no print scheduler (package cups): the printer-driver route is not shown"
 fi
 
 # Customer displays: the small display host (built, not installed) starts the library in its

@@ -17,6 +17,16 @@ install_library "$build" "$prefix" "$work/install.log"
 for f in bin/Zentor bin/tollmere include/tollmere/frame/n_global.h include/tollmere/bill/pre_bill.h; do
   [ -e "$prefix/$f" ] || fail "$f was not installed"
 done
+# Headers that moved keep their old paths for hosts written against 1.0.0: each one there brings
+# what it brought before.
+for moved in "display/customer_display.h CustomerDisplay" "receipt/column_padding.h pad_to_width" \
+             "receipt/port_cycle.h PortCycle" "receipt/port_number.h com_port_number"; do
+  set -- $moved
+  [ -e "$prefix/include/tollmere/$1" ] || fail "tollmere/$1, a header's path before it moved, was not installed"
+  printf '#include <tollmere/%s>\n' "$1" > "$work/moved.cpp"
+  g++ -std=c++20 -E -I"$prefix/include" "$work/moved.cpp" > "$work/moved.i" && grep -q "$2" "$work/moved.i" ||
+    fail "tollmere/$1 does not bring $2"
+done
 lib=$libdir/libtollmere.so
 soname=$(objdump -p "$lib" | awk '$1 == "SONAME" { print $2 }')
 [[ "$soname" =~ ^libtollmere\.so\.[0-9]+$ ]] || fail "soname '$soname' carries no version"

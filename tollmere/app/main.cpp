@@ -2,7 +2,8 @@
 // window has closed (a pre-bill request: the pre-bill printed), 1 when a named start-up file
 // could not be read or the database connection failed, 2 when a routine failed, the settings
 // editor could not read the terminals table or its report could not be written, 3 when a
-// pre-bill request printed nothing; the message of each failure is on stderr.
+// pre-bill request printed nothing; the message of each failure is on stderr. `--help` prints
+// how to call it and starts nothing.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -39,14 +40,33 @@ bool hold_closed_standard_descriptors() {
     return stdout_closed;
 }
 
+// How to call the program, for `--help`.
+const char* const kUsage =
+    "用法: tollmere [桌号,工号,点菜机号]\n"
+    "  不带参数            打开点菜机打印机设置窗口(没有屏幕时以文字显示)\n"
+    "  桌号,工号,点菜机号  打印该餐桌的预打结账单,例如: tollmere A01,001,1\n"
+    "在当前目录读取设置文件Ormbelv4.ini;注册表文件为$TOLLMERE_REGISTRY(默认/etc/tollmere/registry.ini),\n"
+    "设备映射文件为$TOLLMERE_DEVICES。\n"
+    "退出状态: 0 完成; 1 启动文件无法使用或无法连接数据库; 2 程序出错; 3 预打结账单没有打印\n";
+
 int run(int argc, char** argv) {
     const bool stdout_closed = hold_closed_standard_descriptors();
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::cout << tollmere::gbk_to_utf8(kUsage) << std::flush;
+        return std::cout ? 0 : 2;
+    }
 
     tollmere::Runtime runtime;
 
     std::string parameter;
     for (int i = 1; i < argc; ++i) parameter += (i > 1 ? " " : "") + tollmere::utf8_to_gbk(argv[i]);
     runtime.set_command_parm(parameter);
+    // Without a comma the window is the settings editor, whatever the parameter says; a person
+    // who meant a pre-bill (blanks for commas) is told, not left wondering why nothing printed.
+    if (!parameter.empty() && parameter.find(',') == std::string::npos)
+        std::cerr << "tollmere: "
+                  << tollmere::gbk_to_utf8("参数\"" + parameter + "\"不是预打结账单的请求(桌号,工号,点菜机号,以逗号分隔),打开设置窗口")
+                  << std::endl;
 
     // Inside the development environment the runtime reports no application handle.
     const char* development = std::getenv(tollmere::kDevelopmentEnvironmentVariable);

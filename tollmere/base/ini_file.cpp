@@ -23,6 +23,12 @@ std::string trim_space_tab(const std::string& s) {
 
 bool same_name(const std::string& a, const std::string& b) { return a.size() == b.size() && lower(a) == lower(b); }
 
+std::string joined(const std::vector<int>& lines) {
+    std::string text;
+    for (int n : lines) text += (text.empty() ? "" : ",") + std::to_string(n);
+    return text;
+}
+
 }  // namespace
 
 IniFile IniFile::load(const std::string& gbk_path) {
@@ -39,7 +45,8 @@ IniFile IniFile::parse(const std::string& bytes, Charset charset) {
         if (charset == Charset::Gbk) text = utf8_to_gbk(text);
     }
     IniFile ini;
-    Section* current = nullptr;
+    // An index, not a pointer: the list grows while the file is read.
+    std::optional<std::size_t> current;
     std::istringstream in(text);
     std::string line;
     int number = 0;
@@ -51,8 +58,15 @@ IniFile IniFile::parse(const std::string& bytes, Charset charset) {
         if (t[0] == '[') {
             std::size_t close = t.find(']');
             std::string name = trim_space_tab(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-            ini.sections_.push_back({name, {}});
-            current = &ini.sections_.back();
+            // A section written again goes on where it left off, so a block appended at the end
+            // of the file changes what it names, as the person who appended it expects.
+            current.reset();
+            for (std::size_t i = 0; i < ini.sections_.size(); ++i)
+                if (same_name(ini.sections_[i].name, name)) current = i;
+            if (!current) {
+                ini.sections_.push_back({name, {}});
+                current = ini.sections_.size() - 1;
+            }
             continue;
         }
         std::size_t eq = t.find('=');
@@ -65,13 +79,22 @@ IniFile IniFile::parse(const std::string& bytes, Charset charset) {
         std::string value = trim_space_tab(t.substr(eq + 1));
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
             value = value.substr(1, value.size() - 2);
-        current->entries.emplace_back(key, value);
+        Section& section = ini.sections_[*current];
+        Entry* earlier = nullptr;
+        for (Entry& e : section.entries)
+            if (same_name(e.key, key)) earlier = &e;
+        if (!earlier) {
+            section.entries.push_back({key, value, {number}});
+            continue;
+        }
+        // The last line written counts: a site that appends a line to change a setting gets it.
+        earlier->value = value;
+        earlier->lines.push_back(number);
     }
     return ini;
 }
 
 const IniFile::Section* IniFile::section(const std::string& name) const {
-    // As with the Windows profile functions, a section written twice counts once: the first.
     std::string wanted = trim_space_tab(name);
     for (const Section& s : sections_)
         if (same_name(s.name, wanted)) return &s;
@@ -82,22 +105,25 @@ bool IniFile::has_section(const std::string& name) const { return section(name) 
 
 std::vector<std::pair<std::string, std::string>> IniFile::entries(const std::string& section_name) const {
     std::vector<std::pair<std::string, std::string>> kept;
-    const Section* s = section(section_name);
-    if (!s) return kept;
-    for (const auto& entry : s->entries) {
-        bool seen = false;
-        for (const auto& earlier : kept) seen = seen || same_name(earlier.first, entry.first);
-        if (!seen) kept.push_back(entry);
-    }
+    if (const Section* s = section(section_name))
+        for (const Entry& e : s->entries) kept.emplace_back(e.key, e.value);
     return kept;
+}
+
+std::vector<IniFile::Repeat> IniFile::repeated_keys() const {
+    std::vector<Repeat> repeats;
+    for (const Section& s : sections_)
+        for (const Entry& e : s.entries)
+            if (e.lines.size() > 1) repeats.push_back({s.name, e.key, e.lines});
+    return repeats;
 }
 
 std::optional<std::string> IniFile::find(const std::string& section_name, const std::string& key) const {
     const Section* s = section(section_name);
     if (!s) return std::nullopt;
     std::string wanted = trim_space_tab(key);
-    for (const auto& [k, v] : s->entries)
-        if (same_name(k, wanted)) return v;
+    for (const Entry& e : s->entries)
+        if (same_name(e.key, wanted)) return e.value;
     return std::nullopt;
 }
 
@@ -126,7 +152,7 @@ long IniFile::read_int(const std::string& section_name, const std::string& key, 
 }
 
 NamedIniFile read_named_ini(const std::filesystem::path& file, const std::string& what, const std::string& section,
-                            IniFile::Charset charset) {
+                            IniFile::Charset charset, SectionNeed need) {
     NamedIniFile named;
     std::string bytes;
     if (const int error = read_whole_file(file, bytes); error != 0) {
@@ -135,14 +161,18 @@ NamedIniFile read_named_ini(const std::filesystem::path& file, const std::string
     }
     named.ini = IniFile::parse(bytes, charset);
     const std::string where = what + " " + utf8_to_gbk(file.string());
-    if (!named.ini.has_section(section)) {
+    if (need == SectionNeed::Required && !named.ini.has_section(section)) {
         named.refusal = where + " 没有[" + section + "]节";
         return named;
     }
-    if (const auto& stray = named.ini.keys_outside_sections(); !stray.empty()) {
-        std::string lines;
-        for (int n : stray) lines += (lines.empty() ? "" : ",") + std::to_string(n);
-        named.warning = where + " 第" + lines + "行在任何节之前,不读取";
+    if (const auto& stray = named.ini.keys_outside_sections(); !stray.empty())
+        named.warnings.push_back(where + " 第" + joined(stray) + "行在任何节之前,不读取");
+    for (const IniFile::Repeat& r : named.ini.repeated_keys()) {
+        // The lines of a UTF-8 file are UTF-8 here; the warning is GBK like every other.
+        const std::string name = charset == IniFile::Charset::Utf8 ? utf8_to_gbk(r.key) : r.key;
+        const std::string in = charset == IniFile::Charset::Utf8 ? utf8_to_gbk(r.section) : r.section;
+        named.warnings.push_back(where + " [" + in + "] " + name + "写了" + std::to_string(r.lines.size()) + "次(第" +
+                                 joined(r.lines) + "行),以最后的第" + std::to_string(r.lines.back()) + "行为准");
     }
     return named;
 }

@@ -2,9 +2,10 @@
 // file the library reads (settings, device map, registry): GBK bytes, or UTF-8 when the file
 // starts with a UTF-8 byte-order mark (the mark is passed over); section and key names compared
 // without regard to ASCII case; values trimmed of blanks and tabs, with one pair of enclosing
-// quotes removed; only the first of duplicate sections or keys counts; a line starting with ';'
-// or '#' is a comment; a key before the first section belongs to none and is never read; the
-// caller's default comes back when the file, the section or the key is missing.
+// quotes removed; a section written again goes on with its keys, and of a key written twice the
+// last counts (start-up warns of it); a line starting with ';' or '#' is a comment; a key before
+// the first section belongs to none and is never read; the caller's default comes back when the
+// file, the section or the key is missing.
 #pragma once
 
 #include <filesystem>
@@ -34,34 +35,53 @@ public:
     long read_int(const std::string& section, const std::string& key, long fallback) const;
 
     bool has_section(const std::string& section) const;
-    // The keys and values of the section in the file's order, the first of duplicate keys only.
+    // The keys and values of the section, each key once (where it was first written) with the
+    // value it was last given.
     std::vector<std::pair<std::string, std::string>> entries(const std::string& section) const;
     // The numbers (from 1) of the lines holding a key before the first section.
     const std::vector<int>& keys_outside_sections() const { return keys_outside_sections_; }
 
+    // A key written more than once in its section: the lines (from 1) that wrote it, the last
+    // of them the one that counts.
+    struct Repeat {
+        std::string section;
+        std::string key;
+        std::vector<int> lines;
+    };
+    std::vector<Repeat> repeated_keys() const;
+
 private:
+    struct Entry {
+        std::string key;
+        std::string value;
+        std::vector<int> lines;
+    };
     struct Section {
         std::string name;
-        std::vector<std::pair<std::string, std::string>> entries;
+        std::vector<Entry> entries;
     };
     const Section* section(const std::string& name) const;
     std::vector<Section> sections_;
     std::vector<int> keys_outside_sections_;
 };
 
-// A file that a person named for start-up, with the section the library needs from it.
+// A file that a person named for start-up, with the section the library reads from it.
 struct NamedIniFile {
     IniFile ini;
     // "" when it can be used; else one line (GBK) naming the file and why not: it cannot be read,
-    // or it has no such section.
+    // or it has no such section where the section is required.
     std::string refusal;
-    // "" unless keys stand before the first section: then one line (GBK) naming the file and
-    // those lines, since what they say is not read.
-    std::string warning;
+    // One line (GBK) naming the file for each thing in it that is not read as written: the keys
+    // before the first section (all in one line), and each key written twice, with the line that
+    // counts.
+    std::vector<std::string> warnings;
 };
+// Whether a file without the section is refused (a device map, a registry profile), or read as
+// one where every key takes its default (the settings file, whose defaults are the settings).
+enum class SectionNeed { Required, Optional };
 // `what` names the kind of file in the texts ("设置文件").
 NamedIniFile read_named_ini(const std::filesystem::path& file, const std::string& what, const std::string& section,
-                            IniFile::Charset charset);
+                            IniFile::Charset charset, SectionNeed need = SectionNeed::Required);
 
 // One-shot reads: the file is read afresh at every call, so an edit shows at the next read.
 std::string profile_string(const std::string& gbk_path, const std::string& section, const std::string& key,

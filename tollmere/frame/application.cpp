@@ -59,12 +59,15 @@ Application::~Application() = default;
 
 bool Application::open(const std::string&) {
     make_globals();
-    const std::optional<IniFile> registry = usable_site_files();
+    // Each file read once: the settings load takes the settings as they were checked here.
+    SiteFiles site;
+    const std::optional<IniFile> registry = usable_site_files(site);
     if (!registry) return false;
+    put_override_library_first(*registry);
     if (!connect(*registry)) return false;
     // A refusal of the role check, or a read of the settings that failed, has shown its message;
     // the run goes on all the same.
-    globals_->func().of_default_global_var();
+    globals_->func().of_default_global_var(site.settings);
     // Ends the reads; a refused commit has rolled back, which loses nothing here.
     (void)globals_->sqlca.commit();
     if (open_window_) open_window_(*globals_);
@@ -76,7 +79,6 @@ void Application::make_globals() {
     // The parameter comes again from the runtime's command-line query, as it always did.
     g.create_gvar();
     n_global& gvar = *g.gvar;
-    put_override_library_first();
     g.gs_appparm = runtime_.command_parm();
     std::error_code ec;
     gvar.gs_apppath = utf8_to_gbk(std::filesystem::current_path(ec).string());
@@ -86,19 +88,19 @@ void Application::make_globals() {
     g.func().of_getcomputername();
 }
 
-void Application::put_override_library_first() {
+void Application::put_override_library_first(const IniFile& registry) {
     if (runtime_.handle() == 0) return;
-    std::string library;
-    if (registry_.get(globals_->var().regpath, kOverrideLibrary, library) == 1 && !library.empty())
-        runtime_.set_library_list(library + ", " + runtime_.library_list());
+    const std::string library = registry.read_text(globals_->var().regpath, kOverrideLibrary, "");
+    if (!library.empty()) runtime_.set_library_list(library + ", " + runtime_.library_list());
 }
 
-std::optional<IniFile> Application::usable_site_files() {
+std::optional<IniFile> Application::usable_site_files(SiteFiles& site) {
     n_global& gvar = globals_->var();
     // A device map or settings file that was named but cannot be used would otherwise fall back
     // to the defaults in silence: a slip on this machine's own /dev/ttyS0, another printer model.
-    if (const std::string refusal = site_files_refusal(gvar); !refusal.empty()) {
-        runtime_.message_box(gvar.gs_appname, refusal);
+    site = read_site_files(*globals_);
+    if (!site.refusal.empty()) {
+        runtime_.message_box(gvar.gs_appname, site.refusal);
         return std::nullopt;
     }
     // Without its profile the connection could only fail with a text that names no file.
@@ -107,7 +109,7 @@ std::optional<IniFile> Application::usable_site_files() {
         runtime_.message_box(gvar.gs_appname, "连接数据库出现异常:" + registry.refusal);
         return std::nullopt;
     }
-    warn_site_file(gvar, registry.warning);
+    for (const std::string& warning : registry.warnings) warn_site_file(gvar, warning);
     // The file holds the password; start-up goes on, but says so where an operator looks.
     if (registry_.readable_by_others())
         std::cerr << gbk_to_utf8("tollmere: 警告: " + registry_.path() +

@@ -12,6 +12,7 @@
 #include "tollmere/base/ini_file.h"
 #include "tollmere/base/registry.h"
 #include "tollmere/frame/globals.h"
+#include "tollmere/frame/site_files.h"
 #include "tollmere/runtime/runtime.h"
 
 namespace tollmere {
@@ -50,10 +51,11 @@ private:
     // The globals gvar, gfunc and gefunc, with the paths and the command-line parameter.
     void make_globals();
     // Run as a built application, the registry's override library goes first on the search list.
-    void put_override_library_first();
+    void put_override_library_first(const IniFile& registry);
     // The device map, the settings file and the registry file, each named and usable; the
-    // registry's contents, or nothing after the message that names the file.
-    std::optional<IniFile> usable_site_files();
+    // registry's contents, or nothing after the message that names the file. `site` gets the
+    // settings file as read.
+    std::optional<IniFile> usable_site_files(SiteFiles& site);
     // sqlca from the registry's profile, connected.
     bool connect(const IniFile& registry);
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tollmere/base/datetime.h"
+#include "tollmere/base/ini_file.h"
 #include "tollmere/base/nullable.h"
 #include "tollmere/database/sql_result.h"
 #include "tollmere/frame/customer_display.h"
@@ -46,6 +47,9 @@ public:
     // Settings load: section "pos" of gvar.initfile into gvar, then the database-role check,
     // the branch code and the business parameters. false after a refusal (with its message).
     bool of_default_global_var();
+    // The same load from a settings file start-up has already read (read_site_files), so the
+    // file is read once per run and checked where it was read.
+    bool of_default_global_var(const IniFile& settings);
 
     // Utilities. Hosts call them; the library itself uses only read_server_time, of_delay and
     // of_getcomputername.

@@ -39,9 +39,8 @@ bool stop(Globals& g, const std::string& text) {
 }
 
 // Section "pos" of the INI file, each key with its default, and the settings that have none.
-void read_pos_settings(n_global& gvar) {
-    // One read of the file for all of them, so they all come from the same version of it.
-    const IniFile settings = IniFile::load(gvar.initfile);
+// One read of the file for all of them, so they all come from the same version of it.
+void read_pos_settings(n_global& gvar, const IniFile& settings) {
     auto pos_key = [&](const char* key, const char* fallback) {
         return settings.read_text("pos", key, fallback);
     };
@@ -66,7 +65,7 @@ void read_pos_settings(n_global& gvar) {
     gvar.gs_drawer = pos_key("drawer", "NONE");
     gvar.gs_drawer_ord = pos_key("drawer_ord", "27,112,0,128,128");
     gvar.gs_opendrawerfile = "opendrawer.dbf";
-    gvar.gi_prt_len = line_width_setting(gvar);
+    gvar.gi_prt_len = line_width_setting(gvar, settings);
     gvar.gs_cut = pos_key("cutpaper", "1");
     gvar.gs_hz = pos_key("HZ", "1");
 }
@@ -136,12 +135,17 @@ bool read_business_parameters(Globals& g) {
 }  // namespace
 
 bool n_func::of_default_global_var() {
-    n_global& gvar = g_.var();
-    Runtime& runtime = g_.runtime();
     // A settings file or device map that cannot be used would leave the built-in settings and
     // this machine's own devices standing in for what the site wrote.
-    if (const std::string refusal = site_files_refusal(gvar); !refusal.empty()) return stop(g_, refusal);
-    read_pos_settings(gvar);
+    const SiteFiles site = read_site_files(g_);
+    if (!site.refusal.empty()) return stop(g_, site.refusal);
+    return of_default_global_var(site.settings);
+}
+
+bool n_func::of_default_global_var(const IniFile& settings) {
+    n_global& gvar = g_.var();
+    Runtime& runtime = g_.runtime();
+    read_pos_settings(gvar, settings);
     open_print_file(gvar, runtime);
     runtime.get_environment(gvar.sysenv);
     of_getcomputername();

@@ -18,6 +18,21 @@ std::string pos_value(const n_global& gvar, const char* key, const char* fallbac
     return profile_string(gvar.initfile, "pos", key, fallback);
 }
 
+// A number below 0 as written (sign, digits, a fraction), however many digits it has: too long
+// for the money type it is still below 1 ms.
+bool negative_number(const std::string& text) {
+    const std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos || text[start] != '-') return false;
+    const std::size_t end = text.find_last_not_of(' ') + 1;
+    bool digit = false, point = false;
+    for (std::size_t i = start + 1; i < end; ++i) {
+        if (text[i] >= '0' && text[i] <= '9') digit = digit || text[i] != '0';
+        else if (text[i] == '.' && !point) point = true;
+        else return false;
+    }
+    return digit;
+}
+
 }  // namespace
 
 void warn_setting(n_global& gvar, const std::string& key, const std::string& value, const std::string& taken) {
@@ -27,8 +42,8 @@ void warn_setting(n_global& gvar, const std::string& key, const std::string& val
               << gbk_to_utf8(" [pos] " + key + "=" + value + "超出范围,改用" + taken) << std::endl;
 }
 
-std::int16_t line_width_setting(n_global& gvar) {
-    const std::string value = pos_value(gvar, "prt_len", "40");
+std::int16_t line_width_setting(n_global& gvar, const IniFile& settings) {
+    const std::string value = settings.read_text("pos", "prt_len", "40");
     // Read the way the runtime reads a number (a fraction is cut), but never through 16 bits.
     const std::optional<Decimal> number = Decimal::parse(value);
     const std::int64_t width = number ? number->truncated() : 0;
@@ -44,7 +59,9 @@ std::int32_t line_pause_setting(n_global& gvar) {
     // reaches the money arithmetic that refuses it.
     const std::optional<__int128> units = Decimal::parse_units(tenths);
     constexpr __int128 kUnitsPerTenth = Decimal(1).units();
-    if (!units || *units < 0) {
+    // Below 0 the pause is below 1 ms, which is none, however far below it is.
+    if (negative_number(tenths)) return 0;
+    if (!units) {
         warn_setting(gvar, "print_time_row", tenths, "1(0.1秒)");
         return kDefaultLinePauseTenths * kMsPerTenth;
     }
@@ -58,9 +75,10 @@ std::int32_t line_pause_setting(n_global& gvar) {
 
 std::int32_t byte_pause_setting(n_global& gvar) {
     // At full width: a value past 32 bits is out of range, never the small one its low bits hold.
-    const long ms = profile_int(gvar.initfile, "pos", "print_time", 0);
+    const IniFile settings = IniFile::load(gvar.initfile);
+    const long ms = settings.read_int("pos", "print_time", 0);
     if (ms >= 0 && ms <= kLargestBytePauseMs) return static_cast<std::int32_t>(ms);
-    warn_setting(gvar, "print_time", pos_value(gvar, "print_time", "0"), "8毫秒");
+    warn_setting(gvar, "print_time", settings.read_text("pos", "print_time", "0"), "8毫秒");
     return kOutOfRangeBytePauseMs;
 }
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "tollmere/base/ini_file.h"
+
 namespace tollmere {
 
 struct n_global;
@@ -18,11 +20,11 @@ constexpr std::int32_t kLargestLinePauseTenths = 50;  // at most 5 s
 constexpr std::int32_t kLargestBytePauseMs = 39;      // print_time; beyond it 8 ms
 constexpr std::int32_t kOutOfRangeBytePauseMs = 8;
 
-// "prt_len": a whole number 1..255, else 40.
-std::int16_t line_width_setting(n_global& gvar);
+// "prt_len" of the settings as read: a whole number 1..255, else 40.
+std::int16_t line_width_setting(n_global& gvar, const IniFile& settings);
 // "print_time_row" in milliseconds: tenths of a second times 100, at most 5000; the exact
-// text "0" and a value below 1 ms give no pause; a value below 0 or that is not a number is
-// out of range and takes the default, 100.
+// text "0", a value below 0 and a pause below 1 ms are no pause; a value that is not a number
+// is out of range and takes the default, 100.
 std::int32_t line_pause_setting(n_global& gvar);
 // "print_time" in milliseconds: 0..39, a missing key 0, anything else 8 (a value that holds no
 // number is 0, as the profile reads it).

@@ -5,8 +5,9 @@
 
 #include "tollmere/base/charset.h"
 #include "tollmere/base/file_path.h"
-#include "tollmere/base/ini_file.h"
+#include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
+#include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/system/device_map.h"
 
 namespace tollmere {
@@ -16,17 +17,24 @@ void warn_site_file(n_global& gvar, const std::string& warning) {
     std::cerr << gbk_to_utf8("tollmere: 警告: " + warning) << std::endl;
 }
 
-std::string site_files_refusal(n_global& gvar) {
-    const DeviceMap devices = DeviceMap::from_environment();
-    if (!devices.read_error().empty()) return devices.read_error();
-    warn_site_file(gvar, devices.warning());
+SiteFiles read_site_files(Globals& g) {
+    n_global& gvar = g.var();
+    SiteFiles site;
+    const DeviceMap& devices = g.efunc().platform().devices;
+    if (!devices.read_error().empty()) {
+        site.refusal = devices.read_error();
+        return site;
+    }
+    for (const std::string& warning : devices.warnings()) warn_site_file(gvar, warning);
 
-    const std::filesystem::path settings = native_path(gvar.initfile);
+    const std::filesystem::path file = native_path(gvar.initfile);
     std::error_code ec;
-    if (std::filesystem::symlink_status(settings, ec).type() == std::filesystem::file_type::not_found) return {};
-    const NamedIniFile named = read_named_ini(settings, "设置文件", "pos", IniFile::Charset::Gbk);
-    warn_site_file(gvar, named.warning);
-    return named.refusal;
+    if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found) return site;
+    NamedIniFile named = read_named_ini(file, "设置文件", "pos", IniFile::Charset::Gbk, SectionNeed::Optional);
+    for (const std::string& warning : named.warnings) warn_site_file(gvar, warning);
+    site.settings = std::move(named.ini);
+    site.refusal = std::move(named.refusal);
+    return site;
 }
 
 }  // namespace tollmere

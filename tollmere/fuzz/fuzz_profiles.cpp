@@ -45,7 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)settings.read_text("pos", key, "dflt");
         (void)settings.read_int("pos", key, 40);
     }
-    (void)tollmere::IniFile::parse(bytes, tollmere::IniFile::Charset::Utf8).entries("ports");
+    const tollmere::IniFile devices = tollmere::IniFile::parse(bytes, tollmere::IniFile::Charset::Utf8);
+    (void)devices.entries("ports");
+    // Every repeat names the lines it was written on, the one that counts last.
+    for (const auto& repeat : devices.repeated_keys())
+        if (repeat.lines.size() < 2 || repeat.lines.front() >= repeat.lines.back()) __builtin_trap();
 
     std::ofstream(registry_path(), std::ios::binary | std::ios::trunc) << bytes;
     const tollmere::Registry registry(registry_path());

@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -153,10 +155,18 @@ void report_silence() {
     std::fflush(stderr);
 }
 
+// Why a connection to the scheduler failed, for a person. libcups says "Host is down" when no
+// address took the connection (refused, or no socket at the path): nothing listens there.
+std::string unreachable_reason() {
+    const char* said = cupsLastErrorString();
+    if (said && std::strcmp(said, std::strerror(EHOSTDOWN)) == 0) return gbk_to_utf8("那里没有打印服务在接收连接");
+    return said ? said : "";
+}
+
 // A scheduler that cannot be reached at all (not running, a wrong CUPS_SERVER) is one line too.
 void report_unreachable() {
     std::fprintf(stderr, "tollmere: %s%s%s%s\n", gbk_to_utf8("无法连接打印服务").c_str(), cupsServer(),
-                 gbk_to_utf8(",没有列出打印机:").c_str(), cupsLastErrorString() ? cupsLastErrorString() : "");
+                 gbk_to_utf8(",没有列出打印机:").c_str(), unreachable_reason().c_str());
     std::fflush(stderr);
 }
 

@@ -71,6 +71,12 @@ std::string chosen_platform(const std::string& platforms) {
     return "";
 }
 
+// Whether Qt's platform draws where nobody sees it: a window there would wait for a person who
+// never comes.
+bool unseen_platform(const QString& name) {
+    return name.compare("offscreen", Qt::CaseInsensitive) == 0 || name.compare("minimal", Qt::CaseInsensitive) == 0;
+}
+
 // How long a platform may take to start in the trial child before it counts as hanging.
 constexpr std::chrono::seconds kPlatformTrialBound{10};
 constexpr std::chrono::milliseconds kPlatformTrialPoll{20};
@@ -78,7 +84,8 @@ constexpr std::chrono::milliseconds kPlatformTrialPoll{20};
 // Starts the platforms of QT_QPA_PLATFORM in a child process, as the window would: Qt ends the
 // program (abort) when a plug-in finds no device of its kind, and some wait for one for ever, so
 // only a child that got its application up and ended by itself, within the bound, means the
-// window can be shown here.
+// window can be shown here. Qt goes on along the list past a plug-in that finds no device
+// ("xcb;offscreen" with no X server), so what counts is the platform that really started.
 bool platform_starts() {
     const pid_t child = fork();
     if (child < 0) return false;
@@ -95,6 +102,7 @@ bool platform_starts() {
         char name[] = "tollmere";
         char* argv[] = {name, nullptr};
         QApplication trial(argc, argv);
+        if (unseen_platform(QGuiApplication::platformName())) _exit(1);
         if (QGuiApplication::screens().isEmpty()) _exit(1);
         // The editor's window made for real (not shown), as far as the platform takes it.
         QWidget window;
@@ -132,8 +140,7 @@ ScreenCheck check_screen() {
             return check;
         }
     }
-    // Drawn where nobody sees it: a window there would wait for a person who never comes.
-    if (platform == "offscreen" || platform == "minimal") return check;
+    if (unseen_platform(QString::fromStdString(platform))) return check;
     if (!platform.empty()) {
         // It draws only windows of Vulkan surfaces, none of the editor's widgets, and the editor
         // would wait on it for a person who sees nothing.

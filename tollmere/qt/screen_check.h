@@ -4,8 +4,8 @@
 // installed, or one that cannot show the window here (a frame buffer or EGL device that is not
 // there, a display that does not answer, a platform of Vulkan surfaces only): such a platform is
 // first started in a child process with the window made, bounded, so its abort or its endless
-// wait ends only the child. The offscreen and minimal platforms show
-// nothing to a person.
+// wait ends only the child. The offscreen and minimal platforms show nothing to a person,
+// whether named or reached by Qt going down the list from a plug-in that could not start.
 #pragma once
 
 #include <string>

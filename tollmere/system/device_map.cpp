@@ -47,7 +47,7 @@ DeviceMap DeviceMap::from_file(const std::filesystem::path& file) {
         return map;
     }
     for (const auto& [name, path] : named.ini.entries("ports")) map.set(name, path);
-    map.warning_ = std::move(named.warning);
+    map.warnings_ = std::move(named.warnings);
     return map;
 }
 

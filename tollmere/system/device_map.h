@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tollmere {
 
@@ -36,14 +37,14 @@ public:
     // "" unless the map came from a file that could not be read: then the file and the reason,
     // in GBK, for a person.
     const std::string& read_error() const { return read_error_; }
-    // "" unless keys of the file stood before any section, so were not read: then the one line
-    // (GBK) that says so.
-    const std::string& warning() const { return warning_; }
+    // A line (GBK) for each thing of the file not read as written: keys before any section, a
+    // port named twice (the last line counts).
+    const std::vector<std::string>& warnings() const { return warnings_; }
 
 private:
     std::map<std::string, std::string> entries_;  // upper-cased name -> path
     std::string read_error_;
-    std::string warning_;
+    std::vector<std::string> warnings_;
 };
 
 }  // namespace tollmere

@@ -14,7 +14,8 @@ Platform::Platform(PlatformOptions options)
       hsdisplay(std::make_unique<HsDisplay>(options.devices, tap.get())),
       vfd(std::make_unique<VfdDisplay>(options.devices, tap.get())),
       webprime(std::make_unique<WebPrimeLcd>(options.devices, tap.get())),
-      getpy(std::make_unique<PinyinLibrary>()) {}
+      getpy(std::make_unique<PinyinLibrary>()),
+      devices(std::move(options.devices)) {}
 
 std::unique_ptr<Platform> Platform::from_environment() {
     PlatformOptions options;

@@ -51,6 +51,10 @@ struct Platform {
     std::unique_ptr<VfdDisplay> vfd;
     std::unique_ptr<WebPrimeLcd> webprime;
     std::unique_ptr<PinyinLibrary> getpy;
+
+    // The map the ports and libraries above were given: start-up checks this reading of the
+    // file, not a second one that could differ from it.
+    DeviceMap devices;
 };
 
 }  // namespace tollmere

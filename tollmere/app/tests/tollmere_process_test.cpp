@@ -2,6 +2,7 @@
 // own registry file, database and INI file, and a print scheduler that is either private to
 // the test or absent, or one that stops answering mid-way.
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -148,9 +149,6 @@ TEST(TollmereProcess, ANamedStartUpFileThatCannotBeReadStopsTheRun) {
         {"device map without its section",
          [](Installation& inst, auto&) { inst.dir.write("devices.ini", "COM1=" + (inst.dir / "com1.prn").string() + "\n"); },
          "设备映射文件 {dir}/devices.ini 没有[ports]节\n"},
-        {"settings file without its section",
-         [](Installation& inst, auto&) { inst.dir.write("run/Ormbelv4.ini", "printer=COM1\r\nprt_len=40\r\n"); },
-         "设置文件 {dir}/run/Ormbelv4.ini 没有[pos]节\n"},
         // A folder is no file that others could read: the reason alone, no warning before it.
         {"registry file that is a folder",
          [](Installation& inst, auto& env) {
@@ -177,9 +175,11 @@ TEST(TollmereProcess, ANamedStartUpFileThatCannotBeReadStopsTheRun) {
 }
 
 // What a site writes into its device map and settings file is read by one set of rules: a
-// byte-order mark, quotes, the first of duplicate keys and sections, comments; keys before the
+// byte-order mark, quotes, comments; of a key written twice the last line counts, and a section
+// written again goes on, each said in one line naming the line that counts; keys before the
 // first section are said and not read; a number past its range is said and replaced, never
-// wrapped. Each pre-bill goes to COM1's file, its dash line as wide as the settings say.
+// wrapped, and one below 0 is no pause. Each pre-bill goes to COM1's file, its dash line as wide
+// as the settings say.
 TEST(TollmereProcess, SiteFilesAreReadByOneSetOfRules) {
     const std::string quick = "[pos]\r\nprt_len=32\r\nprint_time_row=0\r\n";
     const struct {
@@ -190,8 +190,13 @@ TEST(TollmereProcess, SiteFilesAreReadByOneSetOfRules) {
     } cases[] = {
         {"device map with a byte-order mark", "\xEF\xBB\xBF[ports]\r\nCOM1={com1}\r\n", quick, ""},
         {"device map value in quotes", "[ports]\nCOM1=\"{com1}\"\n", quick, ""},
-        {"first of duplicate keys", "[ports]\nCOM1={com1}\ncom1={dir}/elsewhere.prn\n", quick, ""},
-        {"first of duplicate sections", "[ports]\nCOM1={com1}\n{off}[PORTS]\nCOM1={dir}/elsewhere.prn\n", quick, ""},
+        // A site that appends a line to move a port gets the device it wrote last.
+        {"last of duplicate keys", "[ports]\nCOM1={dir}/elsewhere.prn\ncom1={com1}\n", quick,
+         "tollmere: 警告: 设备映射文件 {dir}/devices.ini [ports] COM1写了2次(第2,3行),以最后的第3行为准\n"},
+        {"section written again", "[ports]\nCOM1={dir}/elsewhere.prn\n{off}[PORTS]\nCOM1={com1}\n", quick,
+         "tollmere: 警告: 设备映射文件 {dir}/devices.ini [ports] COM1写了2次(第2,15行),以最后的第15行为准\n"},
+        {"settings key written twice", "[ports]\nCOM1={com1}\n", "[pos]\r\nprt_len=20\r\nprint_time_row=0\r\nprt_len=32\r\n",
+         "tollmere: 警告: 设置文件 {dir}/run/Ormbelv4.ini [pos] prt_len写了2次(第2,4行),以最后的第4行为准\n"},
         {"device map keys before the section", "COM1={dir}/elsewhere.prn\n[ports]\nCOM1={com1}\n", quick,
          "tollmere: 警告: 设备映射文件 {dir}/devices.ini 第1行在任何节之前,不读取\n"},
         {"settings with a byte-order mark", "[ports]\nCOM1={com1}\n", "\xEF\xBB\xBF" + quick, ""},
@@ -201,9 +206,9 @@ TEST(TollmereProcess, SiteFilesAreReadByOneSetOfRules) {
          "#prt_len=20\r\n" + quick, ""},
         {"print_time past 32 bits", "[ports]\nCOM1={com1}\n", quick + "print_time=4294967297\r\n",
          "tollmere: 警告: Ormbelv4.ini [pos] print_time=4294967297超出范围,改用8毫秒\n"},
-        {"print_time_row past money's range", "[ports]\nCOM1={com1}\n",
-         "[pos]\r\nprt_len=32\r\nprint_time_row=-100000000000000\r\n",
-         "tollmere: 警告: Ormbelv4.ini [pos] print_time_row=-100000000000000超出范围,改用1(0.1秒)\n"},
+        {"print_time_row below 0", "[ports]\nCOM1={com1}\n", "[pos]\r\nprt_len=32\r\nprint_time_row=-1\r\n", ""},
+        {"print_time_row below 0 past money's range", "[ports]\nCOM1={com1}\n",
+         "[pos]\r\nprt_len=32\r\nprint_time_row=-100000000000000\r\n", ""},
         {"print_time_row not a number", "[ports]\nCOM1={com1}\n", "[pos]\r\nprt_len=32\r\nprint_time_row=abc\r\n",
          "tollmere: 警告: Ormbelv4.ini [pos] print_time_row=abc超出范围,改用1(0.1秒)\n"},
     };
@@ -232,6 +237,65 @@ TEST(TollmereProcess, SiteFilesAreReadByOneSetOfRules) {
     }
 }
 
+// A settings file that holds nothing for this program (an installer's empty file, other
+// programs' sections) gives the built-in settings, as a missing one does, and says nothing: the
+// editor names the default printer and the pre-bill goes to COM1, 40 columns wide.
+TEST(TollmereProcess, ASettingsFileWithoutItsSectionGivesTheDefaults) {
+    for (const std::string& settings : {std::string(), std::string("[other]\r\nprinter=LPT1\r\nprt_len=20\r\n")}) {
+        SCOPED_TRACE(settings);
+        Installation inst;
+        inst.dir.write("run/Ormbelv4.ini", settings);
+        const ProcessRun editor = run_tollmere(inst.run_dir, inst.env());
+        EXPECT_EQ(editor.status, 0) << editor.err;
+        EXPECT_NE(editor.out.find(u8("receipt printer: IBM 4614(SureOne)系列 on COM1")), std::string::npos) << editor.out;
+        EXPECT_EQ(without_scheduler_line(editor.err), "");
+        const ProcessRun pre_bill = run_tollmere(inst.run_dir, inst.env(), {"A01,001,1"});
+        EXPECT_EQ(pre_bill.status, 0) << pre_bill.err;
+        EXPECT_EQ(without_scheduler_line(pre_bill.err), "");
+        EXPECT_TRUE(holds(inst.com1(), std::string(40, '-'))) << u8(inst.com1());
+    }
+}
+
+// A key written twice in the registry profile counts where it was written last, as in every
+// site file, and start-up says so.
+TEST(TollmereProcess, ARepeatedRegistryKeyCountsItsLastLine) {
+    Installation inst;
+    inst.write_profile("DBMS=SQLite\nDatabase=" + (inst.dir / "old.db").string() + "\nDatabase=" + inst.db.string() + "\n");
+    const ProcessRun run = run_tollmere(inst.run_dir, inst.env(), {"A01,001,1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(without_scheduler_line(run.err),
+              u8("tollmere: 警告: 注册表文件 " + inst.registry.string() +
+                 " [HKEY_LOCAL_MACHINE\\Software\\Ostrel\\Ormbel\\4.0\\SQLCA] Database写了2次(第3,4行),以最后的第4行为准\n"));
+    EXPECT_TRUE(holds(inst.com1(), std::string(15, ' ') + "预打结账单(1)")) << u8(inst.com1());
+}
+
+// Start-up reads each site file once: a run of the settings editor opens the settings file,
+// the device map and the registry file one time each.
+TEST(TollmereProcess, StartUpReadsEachSiteFileOnce) {
+    Installation inst;
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    std::map<int, std::string> files;
+    for (const fs::path& file : {inst.run_dir / "Ormbelv4.ini", inst.dir / "devices.ini", inst.registry}) {
+        const int wd = inotify_add_watch(watch, file.c_str(), IN_OPEN);
+        ASSERT_GE(wd, 0) << file;
+        files[wd] = file.filename().string();
+    }
+    const ProcessRun run = run_tollmere(inst.run_dir, inst.env());
+    EXPECT_EQ(run.status, 0) << run.err;
+    // The events of the run's opens were queued as they happened; the run is over.
+    std::map<std::string, int> opened;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* at = buffer; at < buffer + got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            ++opened[files[event->wd]];
+            at += sizeof(inotify_event) + event->len;
+        }
+    ::close(watch);
+    EXPECT_EQ(opened, (std::map<std::string, int>{{"Ormbelv4.ini", 1}, {"devices.ini", 1}, {"registry.ini", 1}}));
+}
+
 // A registry file saved by an editor that writes UTF-8 with its mark names a database in a
 // folder with a Chinese name; the file is read as UTF-8, so the path reaches the file system.
 TEST(TollmereProcess, AUtf8RegistryFileWithItsMarkNamesAChineseDatabasePath) {
@@ -247,6 +311,25 @@ TEST(TollmereProcess, AUtf8RegistryFileWithItsMarkNamesAChineseDatabasePath) {
     EXPECT_NE(inst.com1().find("A01"), std::string::npos);
 }
 
+// `--help` prints how to call the program and starts nothing; a parameter that cannot be a
+// pre-bill (blanks for commas) is said in one line before the settings editor opens, and
+// nothing is printed.
+TEST(TollmereProcess, HelpAndAParameterThatCannotBeAPreBillAreSaid) {
+    Installation inst;
+    const ProcessRun help = run_tollmere(inst.run_dir, inst.env(), {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind(u8("用法: tollmere [桌号,工号,点菜机号]\n"), 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+
+    const ProcessRun blanks = run_tollmere(inst.run_dir, inst.env(), {"A01", "001", "1"});
+    EXPECT_EQ(blanks.status, 0) << blanks.err;
+    EXPECT_EQ(without_scheduler_line(blanks.err),
+              u8("tollmere: 参数\"A01 001 1\"不是预打结账单的请求(桌号,工号,点菜机号,以逗号分隔),打开设置窗口\n"));
+    EXPECT_NE(blanks.out.find("terminal-to-printer settings"), std::string::npos) << blanks.out;
+    EXPECT_EQ(inst.com1(), "");
+    EXPECT_EQ(inst.peek("select int_print from mesk_u_table where ch_tableno = 'A01'"), "0|");
+}
+
 TEST(TollmereProcess, DemoProfileConnectsLoadsIniFromCurrentDirectoryAndOpensWindow) {
     Installation inst;
     const ProcessRun run = run_tollmere(inst.run_dir, inst.env());
@@ -255,6 +338,9 @@ TEST(TollmereProcess, DemoProfileConnectsLoadsIniFromCurrentDirectoryAndOpensWin
     EXPECT_NE(run.out.find("receipt printer: EPSON TM-U210 on LPT1"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("printers: none"), std::string::npos) << run.out;
     EXPECT_EQ(run.err.find(kPassword), std::string::npos);
+    // No scheduler listens at the socket: the line says that, not the "Host is down" of libcups.
+    EXPECT_EQ(own_lines(run.err), "tollmere: " + u8("无法连接打印服务") + (inst.dir / "no-scheduler.sock").string() +
+                                      u8(",没有列出打印机:那里没有打印服务在接收连接") + "\n");
 }
 
 TEST(TollmereProcess, UnreachableDisplayGivesTheTextAndOneLine) {
@@ -290,6 +376,31 @@ TEST(TollmereProcess, AQtPlatformThatIsNotInstalledGivesTheTextAndOneLine) {
         EXPECT_NE(run.out.find("terminal-to-printer settings"), std::string::npos) << c.platform << ": " << run.out;
         EXPECT_EQ(without_scheduler_line(run.err), c.err) << c.platform;
     }
+}
+
+// Qt goes down a list of platforms past one that cannot start: with no X server, "xcb;offscreen"
+// and "xcb;minimal" (Qt's own fallback lists) start a platform where nobody sees a window, so the
+// editor shows its text with one line, and ends by itself, instead of waiting for a click.
+TEST(TollmereProcess, AQtPlatformListThatFallsBackOffScreenGivesTheText) {
+#ifndef QT_PLATFORM_PLUGIN_DIR
+    GTEST_SKIP() << "built without Qt";
+#else
+    if (!fs::exists(fs::path(QT_PLATFORM_PLUGIN_DIR) / "libqxcb.so")) GTEST_SKIP() << "no xcb platform plug-in";
+    for (const std::string& platforms : {std::string("xcb;offscreen"), std::string("xcb;minimal")}) {
+        SCOPED_TRACE(platforms);
+        Installation inst;
+        auto env = inst.env();
+        env["QT_QPA_PLATFORM"] = platforms;  // and no DISPLAY: the run sees none
+        StartedRun started = start_tollmere(inst.run_dir, env);
+        const ProcessRun run = wait_tollmere_waking(started, std::chrono::seconds(120), [&] {
+            ::kill(started.process->pid(), SIGKILL);
+        });
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("terminal-to-printer settings"), std::string::npos) << run.out;
+        EXPECT_EQ(without_scheduler_line(run.err),
+                  "tollmere: " + u8("Qt平台\"" + platforms + "\"无法显示窗口，设置以文字显示") + "\n");
+    }
+#endif
 }
 
 // Every platform plug-in installed here but a VNC server's (which serves its window to a viewer)

@@ -30,10 +30,10 @@ const char* kIni =
     "wide=4294967297\r\n"
     "huge=-99999999999999999999999\r\n"
     "#printer=a comment\r\n"
-    "Printer=second wins never\r\n"
+    "Printer=COM3\r\n"
     "[other]\r\n"
     "printer\r\n"
-    "printer=LPT1\r\n"
+    "printer =  LPT1 \r\n"
     "[pos]\r\n"
     "late=from the repeated section\r\n"
     "[bare]\r\n"
@@ -48,13 +48,13 @@ TEST(IniFile, ProfileLookups) {
         std::string want;
     };
     const Case cases[] = {
-        {"pos", "printer", "COM2"},                    // section and key ignore case, value trimmed
-        {"Pos", "PRINTER", "COM2"},                    // first of duplicate keys wins
+        {"pos", "printer", "COM3"},                    // the last of duplicate keys counts
+        {"Pos", "PRINTER", "COM3"},                    // section and key ignore case
         {"pos", "title", "中文店名"},                  // GBK bytes kept, tab trimmed
         {"pos", "empty", ""},                          // present but empty: not the default
         {"pos", "quoted", " padded "},                 // one pair of quotes removed
-        {"pos", "late", "dflt"},                       // a repeated section does not count
-        {"other", "printer", "LPT1"},                  // a line without "=" is no key
+        {"pos", "late", "from the repeated section"},  // a repeated section goes on
+        {"other", "printer", "LPT1"},                  // value trimmed; a line without "=" is no key
         {"pos", "missing", "dflt"},
         {"nosection", "printer", "dflt"},
         {"pos", "stray", "dflt"},                      // lines before any section belong nowhere
@@ -73,37 +73,51 @@ TEST(IniFile, ProfileLookups) {
     EXPECT_EQ(profile_int((dir / "absent.ini").string(), "pos", "prt_len", 40), 40);
 }
 
-// A file named for start-up: refused when it cannot be read or lacks the section, with a
-// warning for keys before any section; a mark makes the file UTF-8, for values of either charset.
+// A file named for start-up: refused when it cannot be read, or lacks a section it must have;
+// one warning for keys before any section and one for each key written twice, naming the line
+// that counts; a mark makes the file UTF-8, for values of either charset.
 TEST(IniFile, NamedFilesAreRefusedOrWarnedOf) {
     testing_support::TempDir dir;
     std::filesystem::create_directories(dir / "folder.ini");
     const std::string name = "店名";  // GBK, as this source's literals are
+    const auto path = [&](const char* file) { return (dir / file).string(); };
     const struct {
         std::string file;
-        std::string bytes;  // nullptr-like "": the file is not written
+        std::string bytes;  // "": the file is not written
         IniFile::Charset charset;
-        std::string refusal, warning, name;
+        SectionNeed need;
+        std::string refusal;
+        std::vector<std::string> warnings;
+        std::string name;
     } cases[] = {
-        {"folder.ini", "", IniFile::Charset::Gbk, "设置文件 " + (dir / "folder.ini").string() + " 无法读取: Is a directory",
-         "", ""},
-        {"other.ini", "[other]\nname=x\n", IniFile::Charset::Gbk, "设置文件 " + (dir / "other.ini").string() + " 没有[pos]节",
-         "", ""},
-        {"stray.ini", "a=1\n\n; note\nb=2\n[POS]\nname=" + name + "\n", IniFile::Charset::Gbk, "",
-         "设置文件 " + (dir / "stray.ini").string() + " 第1,4行在任何节之前,不读取", name},
-        {"mark.ini", "\xEF\xBB\xBF[pos]\nname=" + gbk_to_utf8(name) + "\n", IniFile::Charset::Gbk, "", "", name},
-        {"mark8.ini", "\xEF\xBB\xBF[pos]\nname=" + gbk_to_utf8(name) + "\n", IniFile::Charset::Utf8, "", "",
-         gbk_to_utf8(name)},
+        {"folder.ini", "", IniFile::Charset::Gbk, SectionNeed::Optional,
+         "设置文件 " + path("folder.ini") + " 无法读取: Is a directory", {}, ""},
+        {"other.ini", "[other]\nname=x\n", IniFile::Charset::Gbk, SectionNeed::Required,
+         "设置文件 " + path("other.ini") + " 没有[pos]节", {}, ""},
+        {"other.ini", "[other]\nname=x\n", IniFile::Charset::Gbk, SectionNeed::Optional, "", {}, ""},
+        {"empty.ini", "\n", IniFile::Charset::Gbk, SectionNeed::Optional, "", {}, ""},
+        {"stray.ini", "a=1\n\n; note\nb=2\n[POS]\nname=" + name + "\n", IniFile::Charset::Gbk, SectionNeed::Required, "",
+         {"设置文件 " + path("stray.ini") + " 第1,4行在任何节之前,不读取"}, name},
+        {"twice.ini", "[pos]\nname=x\nNAME=y\n[other]\nk=1\n[POS]\nname=" + name + "\nk=2\nk=3\n",
+         IniFile::Charset::Gbk, SectionNeed::Required, "",
+         {"设置文件 " + path("twice.ini") + " [pos] name写了3次(第2,3,7行),以最后的第7行为准",
+          "设置文件 " + path("twice.ini") + " [pos] k写了2次(第8,9行),以最后的第9行为准"},
+         name},
+        {"mark.ini", "\xEF\xBB\xBF[pos]\nname=" + gbk_to_utf8(name) + "\n", IniFile::Charset::Gbk, SectionNeed::Required,
+         "", {}, name},
+        {"mark8.ini", "\xEF\xBB\xBF[pos]\nname=" + gbk_to_utf8(name) + "\n", IniFile::Charset::Utf8,
+         SectionNeed::Required, "", {}, gbk_to_utf8(name)},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
         if (!c.bytes.empty()) dir.write(c.file, c.bytes);
-        const NamedIniFile named = read_named_ini(dir / c.file, "设置文件", "pos", c.charset);
-        EXPECT_EQ(named.refusal, c.refusal) << c.file;
-        EXPECT_EQ(named.warning, c.warning) << c.file;
-        EXPECT_EQ(named.ini.read_text("pos", "name", ""), c.name) << c.file;
+        const NamedIniFile named = read_named_ini(dir / c.file, "设置文件", "pos", c.charset, c.need);
+        EXPECT_EQ(named.refusal, c.refusal);
+        EXPECT_EQ(named.warnings, c.warnings);
+        EXPECT_EQ(named.ini.read_text("pos", "name", ""), c.name);
     }
     EXPECT_EQ(IniFile::parse("[p]\nk=1\nK=2\nj=3\n[P]\nk=4\n").entries("p"),
-              (std::vector<std::pair<std::string, std::string>>{{"k", "1"}, {"j", "3"}}));
+              (std::vector<std::pair<std::string, std::string>>{{"k", "4"}, {"j", "3"}}));
 }
 
 TEST(IniFile, BackslashPathsAreFolders) {

@@ -9,6 +9,7 @@
 #include "tollmere/base/charset.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
+#include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/layouts/installation_layouts.h"
 
 using tollmere::Icon;
@@ -49,41 +50,62 @@ protected:
     frame_test::FrameContext ctx;
 };
 
-TEST_F(SettingsLoad, MissingIniGivesEveryDefault) {
-    ASSERT_TRUE(load());
-    const n_global& v = gvar();
-    EXPECT_EQ(v.gs_printflag, "9");
-    EXPECT_EQ(v.gs_printertype, "IBM 4614(SureOne)系列");
-    EXPECT_EQ(v.gs_printer, "COM1");
-    EXPECT_EQ(v.gs_title, "");
-    EXPECT_EQ(v.gs_footer, "");
-    EXPECT_EQ(v.gi_emptyline, 6);
-    EXPECT_EQ(v.gs_header_large, "1");
-    EXPECT_EQ(v.gs_detail_large, "0");
-    EXPECT_EQ(v.gs_custdisp_type, "NONE");
-    EXPECT_EQ(v.gs_custdisp, "NONE");
-    EXPECT_EQ(v.gs_drawer, "NONE");
-    EXPECT_EQ(v.gs_drawer_ord, "27,112,0,128,128");
-    EXPECT_EQ(v.gi_prt_len, 40);
-    EXPECT_EQ(v.gs_cut, "1");
-    EXPECT_EQ(v.gs_hz, "1");
-    // Fixed values.
-    EXPECT_EQ(v.gs_footinfo, "");
-    EXPECT_EQ(v.gs_prt_option, "1000");
-    EXPECT_EQ(v.gs_postype, "other");
-    EXPECT_FALSE(v.gb_studyflag);
-    EXPECT_EQ(v.gl_open_drawer, 0);
-    EXPECT_EQ(v.gs_opendrawerfile, "opendrawer.dbf");
-    ASSERT_NE(v.gds_printfile, nullptr);
-    EXPECT_EQ(v.gds_printfile->row_count(), 0);
-    EXPECT_EQ(v.sysenv.os_type, 1);
-    EXPECT_FALSE(v.gs_computer.empty());
-    // From the demo database.
-    EXPECT_EQ(v.gs_branchno, Text("0101"));
-    EXPECT_EQ(v.gi_business_mode, Nullable<std::int16_t>(std::int16_t(1)));
-    EXPECT_TRUE(v.gb_store_manage);
-    EXPECT_FALSE(v.gb_store_salesunit);
-    EXPECT_TRUE(ctx.boxes.boxes().empty());
+// No settings file, or one that holds nothing for this program (an installer's empty file,
+// other programs' sections, keys before any section): every default, no message.
+TEST_F(SettingsLoad, MissingIniOrSectionGivesEveryDefault) {
+    const struct {
+        const char* name;
+        const char* bytes;  // nullptr: no file
+        std::string err;
+    } cases[] = {
+        {"no file", nullptr, ""},
+        {"empty file", "", ""},
+        {"other programs' sections", "[other]\r\nprinter=COM2\r\nprt_len=20\r\n", ""},
+        {"keys before any section", "printer=COM2\r\n",
+         "tollmere: 警告: 设置文件 " + ctx.dir.path().string() + "/Ormbelv4.ini 第1行在任何节之前,不读取\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(ctx.dir / "Ormbelv4.ini");
+        if (c.bytes) ctx.dir.write("Ormbelv4.ini", c.bytes);
+        gvar().gs_printer = "unset";
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(load());
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), tollmere::gbk_to_utf8(c.err));
+        const n_global& v = gvar();
+        EXPECT_EQ(v.gs_printflag, "9");
+        EXPECT_EQ(v.gs_printertype, "IBM 4614(SureOne)系列");
+        EXPECT_EQ(v.gs_printer, "COM1");
+        EXPECT_EQ(v.gs_title, "");
+        EXPECT_EQ(v.gs_footer, "");
+        EXPECT_EQ(v.gi_emptyline, 6);
+        EXPECT_EQ(v.gs_header_large, "1");
+        EXPECT_EQ(v.gs_detail_large, "0");
+        EXPECT_EQ(v.gs_custdisp_type, "NONE");
+        EXPECT_EQ(v.gs_custdisp, "NONE");
+        EXPECT_EQ(v.gs_drawer, "NONE");
+        EXPECT_EQ(v.gs_drawer_ord, "27,112,0,128,128");
+        EXPECT_EQ(v.gi_prt_len, 40);
+        EXPECT_EQ(v.gs_cut, "1");
+        EXPECT_EQ(v.gs_hz, "1");
+        // Fixed values.
+        EXPECT_EQ(v.gs_footinfo, "");
+        EXPECT_EQ(v.gs_prt_option, "1000");
+        EXPECT_EQ(v.gs_postype, "other");
+        EXPECT_FALSE(v.gb_studyflag);
+        EXPECT_EQ(v.gl_open_drawer, 0);
+        EXPECT_EQ(v.gs_opendrawerfile, "opendrawer.dbf");
+        ASSERT_NE(v.gds_printfile, nullptr);
+        EXPECT_EQ(v.gds_printfile->row_count(), 0);
+        EXPECT_EQ(v.sysenv.os_type, 1);
+        EXPECT_FALSE(v.gs_computer.empty());
+        // From the demo database.
+        EXPECT_EQ(v.gs_branchno, Text("0101"));
+        EXPECT_EQ(v.gi_business_mode, Nullable<std::int16_t>(std::int16_t(1)));
+        EXPECT_TRUE(v.gb_store_manage);
+        EXPECT_FALSE(v.gb_store_salesunit);
+        EXPECT_TRUE(ctx.boxes.boxes().empty());
+    }
 }
 
 TEST_F(SettingsLoad, IniValuesTakenAsWrittenWithTheirConversions) {
@@ -160,17 +182,14 @@ TEST_F(SettingsLoad, AStartUpFileThatCannotBeUsedFailsTheLoad) {
     } cases[] = {
         {"settings folder", [&] { std::filesystem::create_directories(settings); },
          "设置文件 " + settings + " 无法读取: Is a directory"},
-        {"settings without [pos]",
-         [&] {
-             std::filesystem::remove(settings);
-             ctx.dir.write("Ormbelv4.ini", "printer=COM2\r\n");
-         },
-         "设置文件 " + settings + " 没有[pos]节"},
         {"device map folder",
          [&] {
+             std::filesystem::remove(settings);
              write_ini("printer=COM2\r\n");
              std::filesystem::create_directories(devices);
              device_map.set(devices);
+             // The map is read where the ports take it, when gefunc is made.
+             ctx.g.create_gefunc();
          },
          "设备映射文件 " + devices + " 无法读取: Is a directory"},
     };
@@ -183,6 +202,28 @@ TEST_F(SettingsLoad, AStartUpFileThatCannotBeUsedFailsTheLoad) {
         ASSERT_FALSE(box_texts().empty());
         EXPECT_EQ(box_texts().back(), c.text);
     }
+}
+
+// A host's load reads the site files by the rules of the executable's: of a key written twice
+// in the settings file or the device map the last line counts, and each is said once.
+TEST_F(SettingsLoad, ARepeatedKeyCountsItsLastLineAndIsSaid) {
+    const testing_support::ScopedEnv device_map("TOLLMERE_DEVICES");
+    const std::string devices = ctx.dir.write("devices.ini", "[ports]\nCOM1=/dev/null\nCOM1=" +
+                                                                  (ctx.dir / "com1.prn").string() + "\n").string();
+    device_map.set(devices);
+    ctx.g.create_gefunc();  // the ports take the map when gefunc is made
+    write_ini("printer=COM2\r\nprt_len=32\r\nprinter=COM3\r\n");
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(load());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              tollmere::gbk_to_utf8("tollmere: 警告: 设备映射文件 " + devices +
+                                    " [ports] COM1写了2次(第2,3行),以最后的第3行为准\n"
+                                    "tollmere: 警告: 设置文件 " + ctx.dir.path().string() +
+                                    "/Ormbelv4.ini [pos] printer写了2次(第2,4行),以最后的第4行为准\n"));
+    EXPECT_EQ(gvar().gs_printer, "COM3");
+    EXPECT_EQ(gvar().gi_prt_len, 32);
+    EXPECT_EQ(ctx.g.efunc().platform().devices.port_path("COM1"), (ctx.dir / "com1.prn").string());
+    EXPECT_TRUE(ctx.boxes.boxes().empty());
 }
 
 TEST_F(SettingsLoad, SecondLoadRereadsIniAndReplacesLineBuffer) {

@@ -121,8 +121,10 @@ TEST(ReceiptOutput, PausesFollowTheIniFile) {
         {"print_time_row=50\n", 0, 15000},  // the longest line pause, 5 s
         {"print_time_row=50.5\n", 0, 15000},
         {"print_time_row=99999999999\n", 0, 15000},
-        {"print_time_row=-99999999999\n", 0, 300},
-        {"print_time_row=-100000000000000\nprint_time=4294967297\n", 32, 300},  // past money's range, past 32 bits
+        {"print_time_row=-1\n", 0, 0},  // below 1 ms after a line: no pause
+        {"print_time_row=-0.5\n", 0, 0},
+        {"print_time_row=-99999999999\n", 0, 0},
+        {"print_time_row=-100000000000000\nprint_time=4294967297\n", 32, 0},  // past money's range, past 32 bits
     };
     for (const auto& k : cases) {
         ReceiptContext c;

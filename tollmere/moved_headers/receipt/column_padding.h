@@ -1,0 +1,5 @@
+// Moved to <tollmere/port/column_padding.h>; this path stays so that a host written against version 1.0.0
+// still builds. New code includes the new path.
+#pragma once
+
+#include "tollmere/port/column_padding.h"
