@@ -43,6 +43,7 @@ struct Link {
     std::string pending;
     bool started = false;
     bool wrote = false;  // since the last COMMIT or ROLLBACK
+    bool held = false;   // the server's answers are kept back from the client
 
     // The length of the client's next whole message in `pending`, 0 when it is not all there.
     std::size_t next_message() const {
@@ -95,7 +96,7 @@ void DatabaseRelay::run() {
                 if (server < 0)
                     close(client);
                 else
-                    links.push_back({client, server, {}, false});
+                    links.push_back({client, server, {}, false, false, false});
             }
         }
         std::vector<Link> open;
@@ -118,6 +119,10 @@ void DatabaseRelay::run() {
                         link.started = true;
                         if (!write_all(link.server, message.data(), message.size())) ended = true;
                         if (writes(message)) link.wrote = true;
+                        if (hold_armed_ && !holding_ && message.find(hold_after_) != std::string::npos) {
+                            link.held = true;
+                            holding_ = true;
+                        }
                         const bool commit = is_query(message, "COMMIT");
                         if (commit && link.wrote && cut_.exchange(false)) {
                             ++cuts_;
@@ -131,7 +136,8 @@ void DatabaseRelay::run() {
             if (!ended && i < polled && fds[3 + 2 * i].revents) {
                 const ssize_t n = read(link.server, buf, sizeof buf);
                 // A cut link waits for the server's answer (the COMMIT is done then) and drops it.
-                if (n <= 0 || link.client < 0 || !write_all(link.client, buf, std::size_t(n))) ended = true;
+                if (n <= 0 || link.client < 0) ended = true;
+                else if (!link.held && !write_all(link.client, buf, std::size_t(n))) ended = true;
             }
             if (ended) {
                 if (link.client >= 0) close(link.client);

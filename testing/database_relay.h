@@ -3,7 +3,10 @@
 // the server's socket, byte for byte. Told to cut after a COMMIT, it forwards the next COMMIT of
 // a transaction that wrote (an INSERT, UPDATE or DELETE went out on that connection since its
 // last COMMIT or ROLLBACK) and closes that client's side at once: the server carries the
-// COMMIT out, and its answer never reaches the desk.
+// COMMIT out, and its answer never reaches the desk. Told to hold after a statement, it passes
+// the next client message that holds a given text to the server and from then on keeps every
+// answer of the server to that client back: the desk waits there as a frozen one would, while
+// the server has carried the message out.
 #pragma once
 
 #include <atomic>
@@ -28,6 +31,14 @@ public:
     void cut_after_next_commit() { cut_ = true; }
     // How many COMMITs were cut so far.
     int cuts() const { return cuts_; }
+    // The next client message holding `text` goes to the server, and nothing the server says
+    // reaches that client any more. Set before the client connects.
+    void hold_answers_after(const std::string& text) {
+        hold_after_ = text;
+        hold_armed_ = true;  // publishes the text to the relay's thread
+    }
+    // Whether that message has gone to the server.
+    bool holding() const { return holding_; }
 
 private:
     void run();
@@ -36,6 +47,9 @@ private:
     std::string dir_;
     std::atomic<bool> cut_{false};
     std::atomic<int> cuts_{0};
+    std::string hold_after_;
+    std::atomic<bool> hold_armed_{false};
+    std::atomic<bool> holding_{false};
     UnixSocketServer listener_;  // last: stopped before the rest goes
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tollmere/bill/pre_bill_amounts.h"
+#include "tollmere/bill/pre_bill_transactions.h"
 #include "tollmere/bill/slip_dispatch.h"
 #include "tollmere/bill/slip_printing_bound.h"
 #include "tollmere/bill/slip_rows.h"
@@ -29,17 +30,37 @@ bool pre_bill_may_be_on_paper(const std::string& text) {
     return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
+namespace {
+
+// AutoCommit off for a pre-bill that runs its own transactions on a host's sqlca that commits
+// each statement by itself; on again after it, with nothing of the pre-bill left open (the
+// record is committed or undone by then, so only reads can be).
+class AutoCommitSuspended {
+public:
+    AutoCommitSuspended(Transaction& sqlca, bool suspend) : sqlca_(sqlca), suspended_(suspend) {
+        if (suspended_) sqlca_.AutoCommit = false;
+    }
+    ~AutoCommitSuspended() {
+        if (!suspended_) return;
+        (void)sqlca_.rollback();
+        sqlca_.AutoCommit = true;
+    }
+    AutoCommitSuspended(const AutoCommitSuspended&) = delete;
+    AutoCommitSuspended& operator=(const AutoCommitSuspended&) = delete;
+
+private:
+    Transaction& sqlca_;
+    bool suspended_;
+};
+
+}  // namespace
+
 std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno, const Text& as_operid,
-                           const Text& as_billno, const Text& as_plane, PreBillRecord record_mode) {
+                           const Text& as_billno, const Text& as_plane, PreBillRecord road) {
     Transaction& sqlca = g.sqlca;
-    const bool own = record_mode == PreBillRecord::OwnTransactions;
-    // Only a transaction the pre-bill begins itself may be run again from its start: a host's
-    // own one holds work of the host.
-    const bool ours = own || !sqlca.in_transaction();
-    // On a file the reads of one plain transaction agree already, and holding the file's one
-    // writer's turn through them would queue every other desk behind this one's reads: there
-    // the library's own record takes its turn in a short transaction after them.
-    const bool read_first = own && sqlca.reads_see_one_moment();
+    const PreBillTransactions plan = plan_pre_bill_transactions(sqlca, road);
+    if (!plan.refused.empty()) return plan.refused;
+    const AutoCommitSuspended suspended(sqlca, plan.suspends_autocommit);
     std::optional<SlipRows> slip;
     std::optional<RecordWritten> recorded;
     for (int attempt = 1; !recorded; ++attempt) {
@@ -47,9 +68,11 @@ std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno,
         // writer's turn is ours, so they all describe the bill at one moment; any read before
         // (the table's bill) ends here. A caller's transaction that is not open yet begins the
         // same way, and its writes wait for another front desk instead of failing when they meet it.
-        if (own) (void)sqlca.rollback();
-        if (ours && !read_first)
-            if (const SqlResult begun = sqlca.begin_snapshot(); !begun.ok()) return kCountFailed + begun.error;
+        if (plan.begins) {
+            (void)sqlca.rollback();
+            if (!plan.reads_apart)
+                if (const SqlResult begun = sqlca.begin_snapshot(); !begun.ok()) return kCountFailed + begun.error;
+        }
 
         const Outcome<PreBillFigures> figures = gather_pre_bill(g, lines, as_tableno, as_operid, as_billno);
         if (!figures.ok()) return figures.failure();
@@ -61,24 +84,24 @@ std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno,
             compose_bill_slip(g, *slip, kind, figures->bill, Text(std::string()), as_billno, as_tableno, as_plane);
         if (!composed.ok()) return composed.failure();
 
-        // The record is committed before the first byte prints. One that met a change made
-        // after the reads has rolled back: the bill is read again.
-        RecordAttempt record = record_pre_bill(sqlca, record_mode, figures->whole_bill, as_billno, as_tableno);
-        if (record.conflict && ours && attempt < kSnapshotAttempts) continue;
+        // The record is in before the first byte prints. One that met a change made after the
+        // reads has rolled back: the bill is read again.
+        RecordAttempt record = record_pre_bill(sqlca, plan, figures->whole_bill, as_billno, as_tableno);
+        if (record.conflict && plan.begins && attempt < kSnapshotAttempts) continue;
         if (!record.written.ok()) return record.written.failure();
         recorded = *record.written;
     }
     std::optional<RecordGuard> guard;
-    if (own) guard.emplace(sqlca, *recorded, as_billno, as_tableno);
+    if (plan.commits) guard.emplace(sqlca, *recorded, as_billno, as_tableno);
     number_pre_bill(g, *slip, long(recorded->count));
 
     // The caller's transaction stays open while the slip prints: the server must not take
     // the printing for a desk gone silent and end the session under it.
-    if (!own)
+    if (!plan.commits)
         if (const SqlResult held = sqlca.hold_open(slip_printing_bound(g, slip->slip)); !held.ok()) return held.error;
     const SlipSent sent = send_bill_slip(g, slip->slip, as_plane);
     // The record waits in the host's transaction: a slip that may be on paper needs it committed.
-    if (!own) return sent.may_still_print ? sent.failure + kMayBeOnPaperCommit : sent.failure;
+    if (!plan.commits) return sent.may_still_print ? sent.failure + kMayBeOnPaperCommit : sent.failure;
     // A read of the dispatch (the driver route's printer) keeps nothing open behind the slip;
     // a connection that cannot even end it fails the put back below.
     (void)sqlca.rollback();

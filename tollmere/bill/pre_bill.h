@@ -4,17 +4,21 @@
 // printer. Any read that fails ends it with its text and the database's, before anything is
 // written or printed. Returns "" when printed, else the text to show.
 // The reads and the amounts see the bill at one moment on both engines: on a server they and
-// the record are one transaction (Transaction::begin_snapshot), begun by the library's own road
-// and by f_wf_print_bill when the caller has no transaction open; on a file one read
-// transaction already does, and the own road's record follows in a short writer's
-// transaction. A caller's open transaction is used as it is. A record that meets a change
-// committed after the reads (a writer outside the library) reads the bill again, at most three
-// times in all, in a transaction the pre-bill began.
+// the record are one repeatable-read transaction whatever Lock says
+// (Transaction::begin_snapshot), begun by the library's own road and by f_wf_print_bill when
+// the caller has no transaction open; on a file one read transaction already does, and the own
+// road's record follows in a short writer's transaction. A caller's open transaction is used as
+// it is, unless its COMMIT could still fail as a conflict (serializable): that is refused before
+// anything is read. Which transactions a pre-bill begins and ends is decided in one place
+// (pre_bill_transactions.h). A record that meets a change committed after the reads (a writer
+// outside the library) reads the bill again, at most three times in all, in a transaction the
+// pre-bill began.
 // f_wf_print_bill leaves the two updates pending in the caller's transaction; the library's own
-// road commits them before the slip prints and puts them back when nothing of the slip went out
-// (on every way out, an exception included), so no database lock is held while bytes go to a
-// printer. A slip that stopped part way (a byte of its lines reached the port) or may still
-// print (the print scheduler holds its job) keeps its record, the text then ending with
+// road, and f_wf_print_bill on a sqlca with AutoCommit true, commit them before the slip prints
+// and put them back when nothing of the slip went out (on every way out, an exception
+// included), so no database lock is held while bytes go to a printer. A slip that stopped part
+// way (a byte of its lines reached the port) or may still print (the print scheduler holds its
+// job) keeps its record, the text then ending with
 // "结帐单可能未打印完整!预打次数和待结状态已保留!"; a record whose COMMIT went out and was
 // never answered may stand or not, and its text is the database's text that says so.
 #pragma once
@@ -34,7 +38,7 @@ class Globals;
 // amounts (pre_bill_amounts.h), the slip (compose_bill_slip), the record (pre_bill_record.h),
 // the print (send_bill_slip), and for its own record the put back of a slip that did not print.
 std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno, const Text& as_operid,
-                           const Text& as_billno, const Text& as_plane, PreBillRecord record);
+                           const Text& as_billno, const Text& as_plane, PreBillRecord road);
 
 // For a host: reads the order lines through a DataStore of its own.
 std::string f_wf_print_bill(Globals& g, const Text& as_tableno, const Text& as_operid, const Text& as_billno,

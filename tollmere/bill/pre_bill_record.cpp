@@ -64,18 +64,15 @@ RecordAttempt write_record(Transaction& sqlca, bool whole_bill, const Text& as_b
 
 }  // namespace
 
-RecordAttempt record_pre_bill(Transaction& sqlca, PreBillRecord mode, bool whole_bill, const Text& as_billno,
-                              const Text& as_tableno) {
-    const bool own = mode == PreBillRecord::OwnTransactions;
-    // A snapshot that holds the writer's turn (the server's) records in itself; reads that held
-    // no turn (a file's) end here, and the record begins as a writer.
-    if (own && (!sqlca.in_transaction() || sqlca.reads_see_one_moment())) {
+RecordAttempt record_pre_bill(Transaction& sqlca, const PreBillTransactions& plan, bool whole_bill,
+                              const Text& as_billno, const Text& as_tableno) {
+    if (plan.commits && (plan.reads_apart || !sqlca.in_transaction())) {
         SqlResult begun = sqlca.rollback();
         if (begun.ok()) begun = sqlca.begin_write();
         if (!begun.ok()) return {Failure{kCountFailed + begun.error}};
     }
     RecordAttempt record = write_record(sqlca, whole_bill, as_billno, as_tableno);
-    if (!record.written.ok() || !own) return record;
+    if (!record.written.ok() || !plan.commits) return record;
     if (const SqlResult committed = sqlca.commit(); !committed.ok()) {
         // A server that took the COMMIT and then fell silent or out of reach may have recorded
         // it all the same: its text says so, and nothing here may claim otherwise. Only a

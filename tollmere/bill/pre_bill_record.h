@@ -11,6 +11,7 @@
 #include "tollmere/base/nullable.h"
 #include "tollmere/base/value.h"
 #include "tollmere/bill/outcome.h"
+#include "tollmere/bill/pre_bill_transactions.h"
 
 namespace tollmere {
 
@@ -22,12 +23,6 @@ extern const char* const kStateFailed;
 extern const char* const kNotPutBack;
 // The slip stopped after some of it went out (or its job may print): its count and state stay.
 extern const char* const kKeptMayBeOnPaper;
-
-// Where the count and state 'P' are written.
-enum class PreBillRecord {
-    CallersTransaction,  // pending for the caller's COMMIT or ROLLBACK (f_wf_print_bill)
-    OwnTransactions,     // committed before printing, put back when the slip did not print
-};
 
 // What the record wrote, so that a slip that did not print can be taken back out of it.
 struct RecordWritten {
@@ -45,13 +40,12 @@ struct RecordAttempt {
     bool conflict = false;
 };
 
-// Writes the record on sqlca: in the caller's open transaction, or for the library's own road
-// in the pre-bill's snapshot when that holds the writer's turn (a server's), else in a short
-// transaction begun as a writer after the reads (a file's, where one read transaction already
-// sees one moment), and committed. A COMMIT that went out and whose answer never came may have been
-// recorded all the same: its text is the database's text of unknown outcome alone, which says so.
-RecordAttempt record_pre_bill(Transaction& sqlca, PreBillRecord mode, bool whole_bill, const Text& as_billno,
-                              const Text& as_tableno);
+// Writes the record on sqlca in the transaction of the reads, or, where the plan reads apart,
+// in a short transaction begun as a writer after them; where the plan commits, commits it. A
+// COMMIT that went out and whose answer never came may have been recorded all the same: its
+// text is the database's text of unknown outcome alone, which says so.
+RecordAttempt record_pre_bill(Transaction& sqlca, const PreBillTransactions& plan, bool whole_bill,
+                              const Text& as_billno, const Text& as_tableno);
 
 // Takes a committed record back in a short transaction of its own, but only while no later
 // pre-bill of the bill has moved a count: that one's slip is out and relies on the state. Done

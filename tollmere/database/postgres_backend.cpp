@@ -291,7 +291,7 @@ bool PostgresBackend::connect(const ConnectionProfile& profile, std::string& err
     }
     isolation_ = postgres_parameters(profile).isolation;
     open_ = false;
-    session_turn_ = false;
+    snapshot_ = false;
     return true;
 }
 
@@ -305,7 +305,7 @@ bool PostgresBackend::hold_open(std::chrono::seconds idle, std::string& error) {
 void PostgresBackend::disconnect() {
     conn_.reset();
     open_ = false;
-    session_turn_ = false;
+    snapshot_ = false;
 }
 bool PostgresBackend::connected() const { return conn_ && PQstatus(conn_.get()) == CONNECTION_OK; }
 
@@ -531,33 +531,41 @@ bool PostgresBackend::send_pipeline(const std::vector<std::string>& steps, std::
 }
 
 bool PostgresBackend::begin(std::string& error) {
+    snapshot_ = false;
     open_ = exec("BEGIN", error);
     return open_;
 }
 
-// A transaction-level lock is taken by a statement, and in repeatable read the first statement
+// The writer's turn comes before the snapshot and is held by the transaction alone. A
+// transaction-level lock is taken by a statement, and in repeatable read the first statement
 // fixes the snapshot before it waits: another desk's record committed during that wait would
-// be missing from the reads and conflict with the writes. The session-level lock is taken
-// outside any transaction, so the snapshot comes after it; the transaction's own writes find
-// the lock already theirs.
+// be missing from the reads and conflict with the writes. So the wait is for a session-level
+// lock, in a short transaction of its own; the repeatable-read transaction then takes the turn
+// as its own (at once, the session holding it already), its snapshot with it, and the session's
+// lock goes back. It is all one message, which the server runs through without the desk: a desk
+// that stops at any point holds the turn only inside a transaction, where the idle bound ends
+// it, never idle outside one. Whatever the connection's Lock, the snapshot is repeatable read: a
+// serializable one could still fail at its COMMIT, after the slip it records has printed.
 bool PostgresBackend::begin_snapshot(std::string& error) {
-    const std::string take = "SELECT pg_advisory_lock(" + std::to_string(kWriterLock) + ")";
-    if (!exec(take.c_str(), error)) return false;
-    session_turn_ = true;
-    const char* begin =
-        isolation_ == "serializable" ? "BEGIN ISOLATION LEVEL SERIALIZABLE" : "BEGIN ISOLATION LEVEL REPEATABLE READ";
-    open_ = exec(begin, error);
-    if (!open_) release_session_turn();
+    const std::string key = std::to_string(kWriterLock);
+    const std::string take = "BEGIN ISOLATION LEVEL READ COMMITTED; SELECT pg_advisory_lock(" + key +
+                             "); COMMIT; BEGIN ISOLATION LEVEL REPEATABLE READ; SELECT pg_advisory_xact_lock(" +
+                             key + "); SELECT pg_advisory_unlock(" + key + ")";
+    open_ = exec(take.c_str(), error);
+    snapshot_ = open_;
+    if (!open_ && connected()) {
+        // Stopped part way: what it began ends, and a session-level turn it may hold goes back.
+        const FailureKind kind = failure_kind_;
+        std::string ignored;
+        if (in_transaction()) exec("ROLLBACK", ignored);
+        exec("SELECT pg_advisory_unlock_all()", ignored);
+        failure_kind_ = kind;
+    }
     return open_;
 }
 
-// A connection gone has given the lock back with its session; one that does not answer the
-// release is given up, which gives it back too.
-void PostgresBackend::release_session_turn() {
-    if (!session_turn_) return;
-    session_turn_ = false;
-    std::string ignored;
-    if (connected()) exec(("SELECT pg_advisory_unlock(" + std::to_string(kWriterLock) + ")").c_str(), ignored);
+bool PostgresBackend::commit_can_conflict() const {
+    return in_transaction() && !snapshot_ && isolation_ == "serializable";
 }
 
 // The server answers a COMMIT of a transaction it had to abort with ROLLBACK, not an error:
@@ -579,7 +587,7 @@ bool PostgresBackend::commit(std::string& error) {
     std::string ignored;
     if (connected() && in_transaction()) exec("ROLLBACK", ignored);
     open_ = false;
-    release_session_turn();
+    snapshot_ = false;
     failure_kind_ = kind;
     return ok;
 }
@@ -589,7 +597,7 @@ bool PostgresBackend::rollback(std::string& error) {
     const bool ok = !in_transaction() || !connected() || exec("ROLLBACK", error);
     const FailureKind kind = failure_kind_;
     open_ = false;
-    release_session_turn();
+    snapshot_ = false;
     failure_kind_ = kind;
     return ok;
 }

@@ -19,10 +19,10 @@
 // A connection lost inside a transaction fails its statements and its COMMIT with a text that
 // says so; outside one the transaction object makes it again. A COMMIT that went out and whose
 // answer never came (the link cut, or the server silent past the wait) is of unknown outcome:
-// its text says it may or may not stand. begin_snapshot takes the writer lock for the session
-// before a repeatable-read transaction begins, so the snapshot is taken with the writer's turn
-// already held; the lock goes back when that transaction ends. The server's notices become one
-// stderr line of ours.
+// its text says it may or may not stand. begin_snapshot begins a repeatable-read transaction
+// (whatever Lock says) that holds the writer lock from before its snapshot until it ends; no
+// session holds that lock outside a transaction. The server's notices become one stderr line
+// of ours.
 #pragma once
 
 #include <chrono>
@@ -65,6 +65,7 @@ public:
     bool commit(std::string& error) override;
     bool rollback(std::string& error) override;
     bool in_transaction() const override;
+    bool commit_can_conflict() const override;
     bool hold_open(std::chrono::seconds idle, std::string& error) override;
 
 private:
@@ -81,9 +82,6 @@ private:
     };
     // Runs statements without parameters; `tag` gets the last one's command tag.
     bool exec(const char* sql, std::string& error, std::string* tag = nullptr, Reply* reply = nullptr);
-    // Gives back the writer's turn begin_snapshot took for the session, once its transaction
-    // has ended.
-    void release_session_turn();
     // The next result of what was sent, or nullptr when there is none or the deadline passed
     // (`silent` set).
     pg_result* next_result(std::chrono::steady_clock::time_point deadline, bool& silent);
@@ -102,8 +100,8 @@ private:
     std::shared_ptr<pg_conn> conn_;
     std::string server_;  // host (or socket folder) and port, for the text that names it
     bool open_ = false;    // a transaction we began and did not end, whether or not the link holds
-    bool session_turn_ = false;  // the writer lock held at session level by begin_snapshot
-    std::string isolation_;      // of the profile, for begin_snapshot
+    bool snapshot_ = false;  // the open transaction is begin_snapshot's (repeatable read)
+    std::string isolation_;  // of the profile: every other transaction's level
     FailureKind failure_kind_ = FailureKind::Plain;
 };
 

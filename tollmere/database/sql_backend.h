@@ -73,6 +73,9 @@ public:
     virtual bool commit(std::string& error) = 0;
     virtual bool rollback(std::string& error) = 0;
     virtual bool in_transaction() const = 0;
+    // Whether the open transaction may still fail at its COMMIT as a conflict with another one
+    // (a server's serializable transaction), so that what it wrote is not sure before then.
+    virtual bool commit_can_conflict() const { return false; }
     // The open transaction may stand idle `idle` longer than the back end's own bound, for a
     // host road that prints inside it. A file back end has no such bound.
     virtual bool hold_open(std::chrono::seconds /*idle*/, std::string& /*error*/) { return true; }

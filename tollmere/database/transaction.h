@@ -77,10 +77,14 @@ public:
     SqlResult begin_write();
     // As begin_write, and every read of the transaction sees the database at one moment, taken
     // once the writer's turn is ours: SQLite's one writer, the server's writer lock and then
-    // repeatable read (serializable when Lock asks for it). A statement that still meets a
-    // change committed after that moment (a writer that is not this library) fails as a
-    // conflict (SqlResult::conflict()); the transaction can then only be rolled back.
+    // repeatable read, whatever Lock says. A statement that still meets a change committed
+    // after that moment (a writer that is not this library) fails as a conflict
+    // (SqlResult::conflict()); the transaction can then only be rolled back. Its COMMIT never
+    // fails as a conflict.
     SqlResult begin_snapshot();
+    // Whether the open transaction may still fail at its COMMIT as a conflict (one at the
+    // server's serializable level, Lock "TS" or "SS", not begun by begin_snapshot).
+    bool commit_can_conflict() const { return backend_ && backend_->commit_can_conflict(); }
     // Whether a plain transaction's reads already see one moment (a SQLite file), so that reads
     // need not hold the writer's turn to agree with each other.
     bool reads_see_one_moment() const { return backend_ && backend_->reads_see_one_moment(); }

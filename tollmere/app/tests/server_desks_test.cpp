@@ -13,7 +13,6 @@
 #include <thread>
 #include <utility>
 
-#include <libpq-fe.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -21,7 +20,9 @@
 
 #include "testing/plain/monotonic_clock.h"
 #include "testing/plain/temp_dir.h"
+#include "testing/database_relay.h"
 #include "testing/postgres_cluster.h"
+#include "testing/postgres_session.h"
 #include "testing/test_database.h"
 #include "tollmere/app/tests/front_desk.h"
 #include "tollmere/app/tests/tollmere_run.h"
@@ -178,6 +179,49 @@ TEST_F(ServerDesks, ADeskSilentInsideItsTransactionHoldsTheOthersOnlyForABound) 
     EXPECT_EQ(prints, 1);
 }
 
+// A desk stops (SIGSTOP: a frozen machine) right after it took the writers' turn for its
+// pre-bill, before it hears back: the relay passes the message that takes the turn and keeps
+// the server's answer from the desk. The turn belongs to the desk's transaction, so the server
+// ends that session once it stood idle in it past the bound, and another desk's pre-bill gets
+// through; a turn the session held outside a transaction would hold every desk for as long as
+// the desk stays frozen. Woken, the frozen desk finds its session gone with nothing of it kept,
+// connects again and prints its slip as the first of its table.
+TEST_F(ServerDesks, ADeskFrozenRightAfterTakingTheWritersTurnHoldsTheOthersOnlyForABound) {
+    TempDir relay_dir;
+    testing_support::DatabaseRelay relay(db.server_name, relay_dir.path());
+    relay.hold_answers_after("pg_advisory_lock(");
+    Desk hall(relay.socket_dir(), db.database, PostgresCluster::kCashierPassword);
+    StartedRun frozen = start_tollmere(hall.run_dir, hall.env(), {"A01,001,1"});
+    const long long started = testing_support::monotonic_ms();
+    while (!relay.holding() && testing_support::monotonic_ms() - started < 60000) usleep(5 * 1000);
+    ASSERT_TRUE(relay.holding());
+    ASSERT_EQ(kill(frozen.process->pid(), SIGSTOP), 0);
+    // Whatever fails below, the desk runs again, so that it can end.
+    struct Waking {
+        pid_t pid;
+        ~Waking() {
+            if (pid > 0) kill(pid, SIGCONT);
+        }
+    } waking{frozen.process->pid()};
+
+    Desk bar(db.server_name, db.database, PostgresCluster::kCashierPassword);
+    const long long frozen_since = testing_support::monotonic_ms();
+    ProcessRun run;
+    do run = run_tollmere(bar.run_dir, bar.env(), {"V01,003,1"});
+    while (run.status != 0 && testing_support::monotonic_ms() - frozen_since < 120000);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(bar.com1().find("单号:B003"), std::string::npos) << u8(bar.com1());
+
+    ASSERT_EQ(kill(frozen.process->pid(), SIGCONT), 0);
+    waking.pid = 0;
+    const ProcessRun woken = wait_tollmere(frozen);
+    EXPECT_EQ(woken.status, 0) << woken.err;
+    EXPECT_NE(hall.com1().find("预打结账单(1)"), std::string::npos) << u8(hall.com1());
+    EXPECT_EQ(db.rows("select u.ch_tableno, u.int_print, t.ch_state from mesk_u_table u join mesk_bt_table t on "
+                      "t.ch_tableno = u.ch_tableno where u.ch_tableno in ('A01', 'V01') order by 1"),
+              (Rows{{"A01", "1", "P"}, {"V01", "1", "P"}}));
+}
+
 // of_set_sysvar adds a missing variable after finding no row to update. A desk that runs the
 // same two steps while another desk's call is under way must not leave a second row.
 TEST_F(ServerDesks, SettingOneNewVariableFromBothDesksLeavesOneRow) {
@@ -206,36 +250,7 @@ TEST_F(ServerDesks, SettingOneNewVariableFromBothDesksLeavesOneRow) {
     EXPECT_EQ(db.rows("select sys_var_value from t_sys_system where sys_var_id = 'last_day'"), (Rows{{"2"}}));
 }
 
-// A connection of the test's own to a database of a server, for statements that hold locks.
-class Session {
-public:
-    explicit Session(const std::string& conninfo) : conn_(PQconnectdb(conninfo.c_str())) {
-        if (PQstatus(conn_) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(conn_));
-    }
-    ~Session() { PQfinish(conn_); }
-    // The first column of the first row, "" for none.
-    std::string value(const std::string& sql) {
-        PGresult* r = PQexec(conn_, sql.c_str());
-        const ExecStatusType status = PQresultStatus(r);
-        const std::string first = PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
-        const std::string error = PQresultErrorMessage(r);
-        PQclear(r);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw std::runtime_error(error);
-        return first;
-    }
-    // Polls a query until it gives `wanted` (true) or the time is up (false).
-    bool wait_for(const std::string& sql, const std::string& wanted, long long timeout_ms = 30000) {
-        const long long until = testing_support::monotonic_ms() + timeout_ms;
-        while (value(sql) != wanted) {
-            if (testing_support::monotonic_ms() > until) return false;
-            usleep(20 * 1000);
-        }
-        return true;
-    }
-
-private:
-    PGconn* conn_;
-};
+using Session = testing_support::PostgresSession;
 
 // The server ends a desk's session between two calls (a restart looks the same to the desk):
 // the next call connects again and works, for a read as for the write a host's pre-bill begins.

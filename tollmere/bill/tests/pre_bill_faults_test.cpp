@@ -16,6 +16,7 @@
 #include "tollmere/bill/bill_money.h"
 #include "tollmere/bill/bill_slip.h"
 #include "tollmere/bill/dish_line_query.h"
+#include "tollmere/bill/pre_bill.h"
 #include "tollmere/bill/terminal_printer_editor.h"
 #include "tollmere/bill/tests/bill_fixture.h"
 #include "tollmere/bill/w_tollmere.h"
@@ -80,6 +81,23 @@ Outcome pre_bill(FaultyRun& run, const char* parameter, long fail_at) {
     return out;
 }
 
+// The same through a host's f_wf_print_bill on a sqlca with AutoCommit true, where the pre-bill
+// runs its own transactions as the window does.
+Outcome host_pre_bill(FaultyRun& run, const std::string& parameter, long fail_at) {
+    run.reset(fail_at);
+    run.ctx.g.sqlca.AutoCommit = true;
+    const std::string table = parameter.substr(0, parameter.find(','));
+    const std::string terminal = parameter.substr(parameter.rfind(',') + 1);
+    const Rows bill = run.ctx.peek.rows("select ch_billno from mesk_bt_table where ch_tableno = '" + table + "'");
+    const std::string result = tollmere::f_wf_print_bill(run.ctx.g, tollmere::Text(table), tollmere::Text("001"),
+                                                         tollmere::Text(bill.at(0).at(0)), tollmere::Text(terminal));
+    EXPECT_TRUE(run.ctx.g.sqlca.AutoCommit);
+    EXPECT_FALSE(run.ctx.g.sqlca.in_transaction());
+    Outcome out{result, run.ctx.com2(), run.record(), run.plan->operations, ""};
+    if (fail_at > 0 && fail_at <= long(run.plan->log.size())) out.failed_operation = run.plan->log[fail_at - 1];
+    return out;
+}
+
 class PreBillFaults : public ::testing::TestWithParam<const char*> {
 protected:
     const testing_support::ScopedEnv no_scheduler{"CUPS_SERVER", "/nonexistent/no-scheduler.sock"};
@@ -113,6 +131,22 @@ TEST_P(PreBillFaults, EveryFailedOperationPrintsTheRightSlipOrNothing) {
             EXPECT_EQ(out.printed, "");
             EXPECT_EQ(out.record, before);
         }
+    }
+}
+
+TEST_P(PreBillFaults, AHostWithAutoCommitPrintsTheRightSlipOrNothing) {
+    FaultyRun run("COM2");
+    const Rows before = run.record();
+    const Outcome clean = host_pre_bill(run, GetParam(), 0);
+    ASSERT_EQ(clean.result, "");
+    ASSERT_NE(clean.printed, "");
+    ASSERT_NE(clean.record, before);
+    for (long n = 1; n <= clean.operations; ++n) {
+        const Outcome out = host_pre_bill(run, GetParam(), n);
+        SCOPED_TRACE("operation " + std::to_string(n) + ": " + out.failed_operation);
+        EXPECT_NE(out.result.find(runtime_test::kInjectedFault), std::string::npos) << out.result;
+        EXPECT_EQ(out.printed, "");
+        EXPECT_EQ(out.record, before);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "testing/plain/scoped_env.h"
 #include "testing/tollmere/database/sql_result_codes.h"
 #include "tollmere/bill/pre_bill_record.h"
+#include "tollmere/bill/pre_bill_transactions.h"
 #include "tollmere/bill/tests/bill_fixture.h"
 #include "tollmere/bill/w_tollmere.h"
 
@@ -159,7 +160,8 @@ TEST(PreBillRecordSteps, PutBackOnlyWhileNoLaterPreBillMovedACount) {
                                  "on u.ch_tableno = t.ch_tableno where t.ch_billno = 'B002' order by 1");
         };
         const tollmere::Outcome<tollmere::RecordWritten> record = tollmere::record_pre_bill(
-            ctx.g.sqlca, tollmere::PreBillRecord::OwnTransactions, true, Text("B002"), Text("A02")).written;
+            ctx.g.sqlca, tollmere::plan_pre_bill_transactions(ctx.g.sqlca, tollmere::PreBillRecord::OwnTransactions),
+            true, Text("B002"), Text("A02")).written;
         ASSERT_TRUE(record.ok()) << record.failure();
         EXPECT_EQ(tables(), (Rows{{"A02", "1", "P"}, {"A03", "0", "P"}}));
         if (*c.later) ctx.sql(c.later);

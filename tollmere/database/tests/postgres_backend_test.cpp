@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <map>
+#include <thread>
 
 #include "testing/plain/monotonic_clock.h"
 #include "testing/plain/temp_dir.h"
@@ -147,6 +150,54 @@ TEST_F(ServerTransactions, EveryFormOfAWriteTakesTheWriterLock) {
             << c.sql;
         ASSERT_EQ(desk1.rollback(), 0);
     }
+}
+
+// A snapshot waits for the writers' turn and only then fixes its moment, at repeatable read
+// whatever Lock says: a record another desk commits while it waits is in its reads, and its
+// own write of that row does not conflict. A wait that runs out leaves nothing held.
+TEST_F(ServerTransactions, ASnapshotSeesWhatCommittedWhileItWaitedForTheTurnAndHoldsNothingAfterAFailedWait) {
+    use(desk1);
+    use(desk2);
+    desk1.Lock = "TS";
+    ASSERT_EQ(desk1.disconnect(), 0);
+    ASSERT_EQ(desk1.connect(), 0) << desk1.SQLErrText;
+    std::string pid;
+    ASSERT_EQ(desk1.select_into("select pg_backend_pid()", {}, {pid}), 0) << desk1.SQLErrText;
+    ASSERT_EQ(desk1.rollback(), 0);
+    const std::string held = "select count(*) from pg_locks where locktype = 'advisory' and pid = " + pid;
+
+    ASSERT_EQ(desk2.execute("update t_sys_system set sys_var_value = '7'"), 0) << desk2.SQLErrText;
+    EXPECT_EQ(desk1.begin_snapshot(), -1);
+    EXPECT_EQ(desk1.SQLErrText, "canceling statement due to lock timeout");
+    EXPECT_FALSE(desk1.in_transaction());
+    EXPECT_EQ(db.rows(held), (Rows{{"0"}}));
+
+    SqlResult begun;
+    std::thread snapshot([&] { begun = desk1.begin_snapshot(); });
+    const long long until = monotonic_ms() + 60000;
+    while (db.rows("select count(*) from pg_stat_activity where wait_event_type = 'Lock' and pid = " + pid) !=
+               Rows{{"1"}} &&
+           monotonic_ms() < until)
+        usleep(10 * 1000);
+    ASSERT_EQ(desk2.commit(), 0) << desk2.SQLErrText;
+    snapshot.join();
+    ASSERT_EQ(begun, 0) << begun.error;
+    std::string value, isolation;
+    ASSERT_EQ(desk1.select_into("select max(sys_var_value) from t_sys_system", {}, {value}), 0) << desk1.SQLErrText;
+    EXPECT_EQ(value, "7");
+    ASSERT_EQ(desk1.select_into("select current_setting('transaction_isolation')", {}, {isolation}), 0);
+    EXPECT_EQ(isolation, "repeatable read");
+    EXPECT_FALSE(desk1.commit_can_conflict());
+    EXPECT_EQ(desk1.execute("update t_sys_system set sys_var_value = '8'"), 0) << desk1.SQLErrText;
+    EXPECT_EQ(db.rows(held), (Rows{{"1"}}));
+    EXPECT_EQ(desk1.commit(), 0) << desk1.SQLErrText;
+    EXPECT_EQ(db.rows(held), (Rows{{"0"}}));
+
+    // A transaction the first statement begins keeps the level Lock names.
+    ASSERT_EQ(desk1.select_into("select current_setting('transaction_isolation')", {}, {isolation}), 0);
+    EXPECT_EQ(isolation, "serializable");
+    EXPECT_TRUE(desk1.commit_can_conflict());
+    ASSERT_EQ(desk1.rollback(), 0);
 }
 
 TEST_F(ServerTransactions, ReadsNeverWaitForAWriter) {
