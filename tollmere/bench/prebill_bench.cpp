@@ -8,7 +8,9 @@
 // the same moment, beside one such pre-bill alone in the same run.
 // Given a PostgreSQL database that holds the schema (its rows are replaced),
 //   tollmere_bench --server <ServerName> --database <name> [--user <login>]   (PGPASSWORD)
-// it measures the same bills there too, beside the embedded figures.
+// it measures the same bills there too, beside the embedded figures. A target that fails says
+// why on stderr and the rest is still measured (exit status 1 then); the bench's temporary
+// folder goes with it however it ends short of a signal.
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <time.h>
@@ -22,11 +24,14 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "testing/plain/process_runner.h"
 #include "tollmere/bill/pre_bill.h"
+#include "tollmere/database/postgres_backend.h"
+#include "tollmere/database/sql_backend.h"
 #include "tollmere/datawindow/datastore.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
@@ -55,8 +60,9 @@ std::string read(const fs::path& file) {
 void exec(sqlite3* db, const std::string& sql) {
     char* error = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "sqlite: %s\n", error ? error : "?");
-        std::exit(1);
+        const std::string why = std::string("sqlite: ") + (error ? error : "?");
+        sqlite3_free(error);
+        throw std::runtime_error(why);
     }
 }
 
@@ -100,30 +106,27 @@ void generate(const fs::path& file, int lines) {
 }
 
 void generate(const Target& t, int lines) {
+    // The server is reached as the library reaches it (a folder:port names a socket folder).
+    tollmere::ConnectionProfile profile;
+    profile.server_name = t.server;
+    profile.database = t.database;
+    profile.log_id = t.user;
     std::vector<const char*> keys, values;
-    std::string host = t.server, port;
-    if (!host.empty() && host[0] != '/' && host.rfind(':') != std::string::npos) {
-        port = host.substr(host.rfind(':') + 1);
-        host = host.substr(0, host.rfind(':'));
-    }
-    const std::pair<const char*, const std::string*> fields[] = {
-        {"host", &host}, {"port", &port}, {"dbname", &t.database}, {"user", &t.user}};
-    for (const auto& [k, v] : fields)
-        if (!v->empty()) keys.push_back(k), values.push_back(v->c_str());
+    const tollmere::PostgresParameters parameters = tollmere::postgres_parameters(profile);
+    for (const auto& [k, v] : parameters.keywords) keys.push_back(k.c_str()), values.push_back(v.c_str());
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);  // PGPASSWORD, as libpq reads it
     const std::string sql =
         "BEGIN; TRUNCATE mesk_sys_plane, mesk_bt_dish_type, mesk_bt_table_type, mesk_bt_table, mesk_u_master, "
         "mesk_u_table, mesk_bt_dish, mesk_u_orderdish, mesk_sys_parameter RESTART IDENTITY;" +
         restaurant(lines) + "COMMIT;";
     PGresult* r = PQstatus(conn) == CONNECTION_OK ? PQexec(conn, sql.c_str()) : nullptr;
-    if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) {
-        std::fprintf(stderr, "postgres: %s\n", r ? PQresultErrorMessage(r) : PQerrorMessage(conn));
-        std::exit(1);
-    }
+    const bool done = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+    const std::string why = std::string("postgres: ") + (r ? PQresultErrorMessage(r) : PQerrorMessage(conn));
     PQclear(r);
     PQfinish(conn);
+    if (!done) throw std::runtime_error(why);
 }
 
 struct Figures {
@@ -148,10 +151,8 @@ Figures measure(const fs::path& dir, int lines, int runs, const Target& target) 
     g.sqlca.ServerName = target.server;
     g.sqlca.LogId = target.user;
     if (const char* password = std::getenv("PGPASSWORD")) g.sqlca.LogPass = password;
-    if (const tollmere::SqlResult connected = g.sqlca.connect(); !connected.ok()) {
-        std::fprintf(stderr, "connect: %s\n", connected.error.c_str());
-        std::exit(1);
-    }
+    if (const tollmere::SqlResult connected = g.sqlca.connect(); !connected.ok())
+        throw std::runtime_error("connect: " + connected.error);
     tollmere::PlatformOptions options;
     options.devices = tollmere::DeviceMap::from_file(dir / "devices.ini");
     options.atom_folder = dir / "atoms";
@@ -175,10 +176,7 @@ Figures measure(const fs::path& dir, int lines, int runs, const Target& target) 
         times.push_back(now_ms() - start);
         statements = g.sqlca.statements() - before;
         (void)g.sqlca.rollback();  // the run is over either way; the next one begins afresh
-        if (!result.empty()) {
-            std::fprintf(stderr, "pre-bill failed\n");
-            std::exit(1);
-        }
+        if (!result.empty()) throw std::runtime_error("pre-bill failed");
         bytes = long(fs::file_size(com1));
     }
     std::sort(times.begin(), times.end());
@@ -231,8 +229,8 @@ Batch pre_bills_at_once(const fs::path& run_dir, const std::map<std::string, std
                 exe, std::vector<std::string>{"T" + std::to_string(t) + ",001," + std::to_string(t)}, run_dir, env,
                 "table" + std::to_string(t)));
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        std::exit(1);
+        // The runs already started end with their Process objects.
+        throw std::runtime_error(e.what());
     }
     int failed = 0;
     std::string errors;
@@ -298,20 +296,39 @@ int main(int argc, char** argv) {
 
     const fs::path dir = fs::temp_directory_path() / ("tollmere_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir);
+    struct RemovedAtEnd {
+        const fs::path& dir;
+        ~RemovedAtEnd() {
+            std::error_code ignored;
+            fs::remove_all(dir, ignored);
+        }
+    } removed{dir};
+    bool all = true;
+    auto attempt = [&all](const char* what, const auto& step) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "%s: %s\n", what, e.what());
+            all = false;
+        }
+    };
     std::printf("pre-bill on a generated database, COM1 a file, no pauses (median of 21 runs)\n");
     std::printf("%-11s %6s %8s %12s %14s %8s %12s %11s\n", "engine", "lines", "bytes", "pre-bill ms", "9600-baud ms",
                 "share", "ms per line", "statements");
     for (const Target& target : targets) {
-        for (int lines : {10, 200}) {
-            const Figures f = measure(dir, lines, 21, target);
-            const double wire_ms = f.bytes * 10.0 / 9600.0 * 1000.0;
-            std::printf("%-11s %6d %8ld %12.2f %14.1f %7.2f%% %12.3f %11ld\n", target.dbms.c_str(), lines, f.bytes,
-                        f.median_ms, wire_ms, 100.0 * f.median_ms / wire_ms, f.median_ms / lines, f.statements);
-        }
+        attempt(target.dbms.c_str(), [&] {
+            for (int lines : {10, 200}) {
+                const Figures f = measure(dir, lines, 21, target);
+                const double wire_ms = f.bytes * 10.0 / 9600.0 * 1000.0;
+                std::printf("%-11s %6d %8ld %12.2f %14.1f %7.2f%% %12.3f %11ld\n", target.dbms.c_str(), lines,
+                            f.bytes, f.median_ms, wire_ms, 100.0 * f.median_ms / wire_ms, f.median_ms / lines,
+                            f.statements);
+            }
+        });
     }
     std::printf("goal: under 5%% of the wire time for both sizes and engines, the cost per line about the same,\n"
                 "and as many statements for 200 lines as for 10\n");
-    front_desks_at_once(dir);
-    fs::remove_all(dir);
-    return 0;
+    attempt("front desks", [&] { front_desks_at_once(dir); });
+    return all ? 0 : 1;
 }

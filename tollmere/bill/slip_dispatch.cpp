@@ -1,7 +1,6 @@
 #include "tollmere/bill/slip_dispatch.h"
 
 #include <cstdint>
-#include <memory>
 
 #include "tollmere/base/ini_file.h"
 #include "tollmere/base/printable_text.h"
@@ -12,14 +11,12 @@
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
-#include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/frame/setting_limits.h"
 #include "tollmere/layouts/d_ord_ub_tollmere.h"
 #include "tollmere/printing/print_job.h"
-#include "tollmere/port/port_cycle.h"
 #include "tollmere/receipt/printer_models.h"
 #include "tollmere/receipt/receipt_printer.h"
-#include "tollmere/system/port_reservation.h"
+#include "tollmere/receipt/receipt_turn.h"
 
 namespace tollmere {
 namespace {
@@ -34,15 +31,10 @@ SlipSent port_route(Globals& g, const DataStore& ads) {
 
     const std::int32_t pause = line_pause_setting(gvar);
 
-    // A slip of another front desk on the same printer is waited for, and this slip's header,
-    // lines and footer go out as one.
-    std::unique_ptr<PortReservation> reservation;
-    const std::string port = upper(gvar.gs_printer);
-    if (is_port_name(port) && gvar.gs_printertype != kWindowsDriverModel && gvar.gs_printertype != "NONE") {
-        PortReservation::Outcome outcome;
-        reservation = PortReservation::take(g.efunc().platform().ports.devices(), port, outcome);
-        if (outcome == PortReservation::Outcome::Busy) return {kSendFailed};
-    }
+    // A slip or receipt of another front desk on the same printer is waited for, and this
+    // slip's header, lines and footer go out as one.
+    const ReceiptTurn turn(g, ReceiptTurn::Part::WholeSlip);
+    if (turn.refused()) return {kSendFailed};
 
     ReceiptPrinter printer(g);
     bool delivered = true;

@@ -137,7 +137,8 @@ bool SqliteBackend::connect(const ConnectionProfile& profile, std::string& error
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
-        error = utf8_to_gbk(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+        // The engine's text does not say which file: a host or a person needs the name to act.
+        error = utf8_to_gbk(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)) + ": " + profile.database;
         sqlite3_close_v2(raw);
         return false;
     }

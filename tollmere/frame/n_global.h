@@ -60,6 +60,10 @@ struct n_global {
     std::string gs_printertype;
     std::string gs_printer;
     std::unique_ptr<DataStore> gds_printfile;  // no object until the settings load
+    // Why the job a host's receipt footer last sent from gds_printfile did not print, kept until
+    // of_print_win answers for it too; NULL when it printed or has been answered for.
+    Text gs_printfile_failure;
+    bool gb_printfile_may_print = false;  // that job may print all the same
     std::string gs_footer;
     std::string gs_footinfo;
     std::string gs_cut;

@@ -38,9 +38,6 @@ ipp_t* printer_request(ipp_op_t op, const std::string& gbk_name) {
     return request;
 }
 
-// The reason a job was refused, which the clean-up request after it would otherwise overwrite.
-thread_local std::optional<std::pair<int, std::string>> refusal;
-
 bool ok(ipp_status_t status) { return status <= IPP_STATUS_OK_CONFLICTING; }
 
 // Sends the request (freed here) and keeps only whether the scheduler accepted it.
@@ -50,13 +47,7 @@ bool accepted(ipp_t* request) {
     return ok(cupsLastError());
 }
 
-// Whether the last bounded exchange of this thread ran out of time.
-thread_local bool timed_out = false;
-
-void new_request() {
-    refusal.reset();
-    decline_passwords();
-}
+void new_request() { decline_passwords(); }
 
 long long now_ms() {
     timespec ts{};
@@ -71,7 +62,6 @@ long long now_ms() {
 // is longer than the bound, so an answer that comes within the bound is always read.
 struct BoundedConnection {
     explicit BoundedConnection(int limit_ms = kSchedulerWaitMs) : deadline(now_ms() + limit_ms) {
-        timed_out = false;
         http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, limit_ms, nullptr);
         if (!http) {
             timed_out = now_ms() >= deadline;
@@ -119,6 +109,8 @@ struct BoundedConnection {
 
     long long deadline;
     http_t* http = nullptr;
+    // Whether an exchange on this connection, connecting included, ran out of time.
+    bool timed_out = false;
 
 private:
     static int before_deadline(http_t*, void* connection) {
@@ -239,7 +231,7 @@ std::optional<std::vector<std::string>> printer_names() {
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
     BoundedConnection scheduler;
     ipp_t* response = scheduler.ask(request, "/");
-    if (!response && timed_out) {
+    if (!response && scheduler.timed_out) {
         report_silence();
         heard_silence();
         return std::nullopt;
@@ -278,7 +270,7 @@ std::string default_printer() {
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
     BoundedConnection scheduler;
     ipp_t* response = scheduler.ask(request, "/");
-    if (!response && (timed_out || !scheduler.http)) heard_silence();
+    if (!response && (scheduler.timed_out || !scheduler.http)) heard_silence();
     std::string name;
     if (response) {
         if (ipp_attribute_t* a = ippFindAttribute(response, "printer-name", IPP_TAG_NAME))
@@ -306,7 +298,7 @@ std::optional<std::map<std::string, std::string>> printer_attributes(const std::
                       wanted.data());
     BoundedConnection scheduler;
     ipp_t* response = scheduler.ask(request, "/");
-    if (!response && (timed_out || !scheduler.http)) heard_silence();
+    if (!response && (scheduler.timed_out || !scheduler.http)) heard_silence();
     if (!response) return std::nullopt;
     if (!ok(ippGetStatusCode(response))) {
         ippDelete(response);
@@ -396,10 +388,10 @@ PrintOutcome submit_job(const std::string& gbk_printer, const std::string& gbk_t
                      gbk_to_utf8(outcome).c_str());
         std::fflush(stderr);
     };
-    const auto why = [] { return last_message(); };
+    const auto why = [] { return last_message(); };  // read at once: later requests overwrite it
     BoundedConnection scheduler(kJobWaitMs);
     if (!scheduler.http) {
-        if (timed_out) silence("未建立打印任务");
+        if (scheduler.timed_out) silence("未建立打印任务");
         return PrintOutcome::failed(why());
     }
     // The job is made by a request of our own on this connection: the library's cupsCreateJob
@@ -421,7 +413,7 @@ PrintOutcome submit_job(const std::string& gbk_printer, const std::string& gbk_t
     }
     if (job <= 0) {
         // A job the scheduler makes after all gets no document, so it prints nothing.
-        if (timed_out) silence("未建立打印任务");
+        if (scheduler.timed_out) silence("未建立打印任务");
         return PrintOutcome::failed(why());
     }
     // Each part of the document goes only while the deadline holds: libcups opens a new
@@ -436,20 +428,18 @@ PrintOutcome submit_job(const std::string& gbk_printer, const std::string& gbk_t
     // A wait that was cut leaves the last answer's status behind: the cut tells, not the status.
     if (answered && !scheduler.cut()) return PrintOutcome::done(job);
     scheduler.note_expiry();
-    // Keep the scheduler's reason for the caller while the half-made job goes away.
-    refusal = {int(cupsLastError()), cupsLastErrorString() ? cupsLastErrorString() : ""};
+    // The scheduler's reason goes back in the outcome: the clean-up requests below overwrite it.
     const std::string reason = why();
-    const bool silent = timed_out;
+    const bool silent = scheduler.timed_out;
     const JobFate fate = stop_job(gbk_printer, job);
     if (silent) silence("打印任务" + std::to_string(job) + fate.said);
     if (fate.printed) return PrintOutcome::done(job);
     return PrintOutcome::failed(reason, fate.may_still_print);
 }
 
-int last_status() { return refusal ? refusal->first : int(cupsLastError()); }
+int last_status() { return int(cupsLastError()); }
 
 std::string last_message() {
-    if (refusal) return utf8_to_gbk(refusal->second);
     const char* text = cupsLastErrorString();
     return utf8_to_gbk(text ? text : "");
 }

@@ -20,6 +20,7 @@
 #include "tollmere/port/port_cycle.h"
 #include "tollmere/port/port_setup.h"
 #include "tollmere/receipt/printer_models.h"
+#include "tollmere/receipt/receipt_turn.h"
 
 namespace tollmere {
 namespace {
@@ -47,6 +48,8 @@ bool ReceiptPrinter::of_print(const Text& outputstr) {
     if (gvar.gs_printertype == kWindowsDriverModel) return buffer_line(line_buffer(gvar), outputstr);
     const std::string port = upper(gvar.gs_printer);
     if (!is_port_name(port)) return true;
+    const ReceiptTurn turn(g_, ReceiptTurn::Part::Continues);
+    if (turn.refused()) return false;
 
     const std::string bytes = of_change_printstr(outputstr).value_or("");
     // A port that failed to open gets no byte, but the call keeps its pacing: callers time the
@@ -76,6 +79,8 @@ PrintOutcome ReceiptPrinter::print(const std::vector<Text>& outputstr) {
     if (gvar.gs_printertype == "NONE") return kNothingDue;
     const std::string port = upper(gvar.gs_printer);
     if (!is_port_name(port)) return kNothingDue;
+    const ReceiptTurn turn(g_, ReceiptTurn::Part::Continues);
+    if (turn.refused()) return PrintOutcome::failed(busy_port_text(port));
 
     PortCycle cycle(g_.efunc(), port);
     for (const Text& line : outputstr) {
@@ -114,7 +119,22 @@ Text ReceiptPrinter::pos_f_init_port(const Text& port, std::int16_t baudrate, st
 bool ReceiptPrinter::of_print_win() { return print_win().printed; }
 
 PrintOutcome ReceiptPrinter::print_win() {
+    n_global& gvar = g_.var();
+    const PrintOutcome sent = send_line_buffer();
+    // The footer sent the receipt's job already: a host that checks this call as well hears of
+    // that job's failure here too, once.
+    const Text kept = gvar.gs_printfile_failure;
+    const bool kept_may_print = gvar.gb_printfile_may_print;
+    gvar.gs_printfile_failure = Text();
+    gvar.gb_printfile_may_print = false;
+    if (kept.is_null() || !sent.printed) return sent;
+    return PrintOutcome::failed(kept.value(), kept_may_print);
+}
+
+PrintOutcome ReceiptPrinter::send_line_buffer() {
     DataStore& buffer = line_buffer(g_.var());
+    // Nothing gathered since the last job: no job, and no question to the scheduler.
+    if (buffer.row_count() == 0) return PrintOutcome::done();
     PrintJob job = g_.runtime().printing().open();
     for (long row = 1; row <= buffer.row_count(); ++row) {
         const Text line = buffer.get_item_text(row, kPrintColumn);

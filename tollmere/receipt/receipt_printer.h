@@ -6,8 +6,10 @@
 // short, a row the line buffer refused, a driver job the scheduler refused), so a caller can
 // tell; print, print_footer and print_win say besides whether something of it may be on paper
 // (bytes reached the port, or the scheduler may print the job). The line output paces itself through gfunc's of_delay: without gfunc (or gvar) it, the
-// header and the footer stop with the null-object error before a byte goes out. The object
-// holds nothing but its context: the state is gvar's.
+// header and the footer stop with the null-object error before a byte goes out. On a port a
+// receipt keeps its printer from header to footer (receipt_turn.h), so another desk's slip or
+// receipt waits rather than failing or coming between its lines. The object holds nothing but
+// its context: the state is gvar's and the platform's.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +35,9 @@ public:
     Text of_change_printstr(const Text& as_source);
     // Padded with blanks to xlen bytes: alignment 3 right, 2 centred, any other left; never cut.
     Text of_xlen_str(const Text& oldstr, const Nullable<std::int16_t>& xlen, const Nullable<std::int16_t>& alignment);
-    // Prints the driver line buffer as one job on the current printer, then empties it.
+    // Prints the driver line buffer as one job on the current printer, then empties it; false
+    // also when the job the last of_print_footer sent did not print (which it reports once), so
+    // a host may check either call.
     bool of_print_win();
     PrintOutcome print_win();
 
@@ -54,6 +58,9 @@ public:
                          std::int16_t stopbits);
 
 private:
+    // The driver line buffer as one job (none when it is empty), then emptied.
+    PrintOutcome send_line_buffer();
+
     Globals& g_;
 };
 

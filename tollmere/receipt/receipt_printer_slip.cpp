@@ -9,15 +9,21 @@
 #include "tollmere/base/ini_file.h"
 #include "tollmere/base/text.h"
 #include "tollmere/frame/globals.h"
+#include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/receipt/printer_models.h"
 #include "tollmere/receipt/receipt_footer.h"
 #include "tollmere/receipt/receipt_header.h"
+#include "tollmere/receipt/receipt_turn.h"
 
 namespace tollmere {
 
 bool ReceiptPrinter::of_print_header() {
     const n_global& gvar = g_.var();
+    g_.func();  // the line output's pauses: without them the receipt does not begin
+    // The port is kept from here to the footer, so no other desk's slip or receipt comes between.
+    const ReceiptTurn turn(g_, ReceiptTurn::Part::Opens);
+    if (turn.refused()) return false;
     HeaderSettings settings;
     settings.model = gvar.gs_printertype;
     settings.title = gvar.gs_title;
@@ -29,10 +35,23 @@ bool ReceiptPrinter::of_print_header() {
 
 void ReceiptPrinter::of_print_header(const Text&, const Text&, const Nullable<DateTime>&, const Text&) {}
 
-bool ReceiptPrinter::of_print_footer(const Nullable<bool>& footer_flag) { return print_footer(footer_flag).printed; }
+bool ReceiptPrinter::of_print_footer(const Nullable<bool>& footer_flag) {
+    const PrintOutcome footer = print_footer(footer_flag);
+    n_global& gvar = g_.var();
+    if (gvar.gs_printertype == kWindowsDriverModel) {
+        // The footer sent the receipt's job; of_print_win answers for it as well.
+        gvar.gs_printfile_failure = footer.printed ? Text() : Text(footer.why);
+        gvar.gb_printfile_may_print = !footer.printed && footer.may_still_print;
+    }
+    return footer.printed;
+}
 
 PrintOutcome ReceiptPrinter::print_footer(const Nullable<bool>& footer_flag) {
     const n_global& gvar = g_.var();
+    g_.func();
+    // The footer ends the receipt: the port is given up to the other desks after it.
+    const ReceiptTurn turn(g_, ReceiptTurn::Part::Closes);
+    if (turn.refused()) return PrintOutcome::failed(busy_port_text(upper(gvar.gs_printer)));
     FooterSettings settings;
     // The footer reads the key itself, with a default of its own (the settings load's copy
     // in gi_emptyline has another default and is not used here).
@@ -46,7 +65,7 @@ PrintOutcome ReceiptPrinter::print_footer(const Nullable<bool>& footer_flag) {
     const PrintOutcome footer = print(std::vector<Text>{Text(build_receipt_footer(settings))});
     if (gvar.gs_printertype != kWindowsDriverModel) return footer;
     // The buffered receipt goes out as one job whatever became of the footer's own row.
-    PrintOutcome job = print_win();
+    PrintOutcome job = send_line_buffer();
     if (!footer.printed && job.printed) return PrintOutcome::failed(footer.why, true);
     return job;
 }

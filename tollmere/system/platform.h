@@ -16,6 +16,7 @@
 #include "tollmere/system/motherboard_drawer.h"
 #include "tollmere/system/pinyin.h"
 #include "tollmere/system/port_handles.h"
+#include "tollmere/system/port_turn.h"
 #include "tollmere/system/pulse_drawer.h"
 #include "tollmere/system/serial_helper.h"
 #include "tollmere/system/vfd_display.h"
@@ -40,6 +41,8 @@ struct Platform {
 
     std::shared_ptr<EventTap> tap;  // may be null
     PortHandles ports;
+    // The receipt printer's port, kept from a receipt's header to its footer (and for a slip).
+    PortTurn receipt_port;
     AtomTable atoms;
     LocalClock clock;
 

@@ -3,7 +3,10 @@
 // both engines every numeric column holds numbers only.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cctype>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -64,6 +67,67 @@ TEST(ServerSchema, TheLoadScriptGivesTheEmbeddedTablesColumnByColumnAndTheDemo) 
     server.exec("insert into mesk_u_orderdish (ch_billno) values ('B009')");
     EXPECT_EQ(server.rows("select max(int_flowid) from mesk_u_orderdish"), (Rows{{"17"}}));
     EXPECT_EQ(server.rows("select has_table_privilege('cashier', 'mesk_u_table', 'UPDATE')"), (Rows{{"t"}}));
+}
+
+// The desks' login made without a prompt: its password from a file the script is told of (or a
+// variable), never an argument; the server gets a SCRAM verifier of that password, and a second
+// load with another password sets that one.
+TEST(ServerSchema, TheLoadScriptMakesTheDeskLoginWithAPasswordFromAFile) {
+    testing_support::TempDir dir;
+    TestDatabase server(Engine::PostgreSQL, dir.path(), Contents::Empty);
+    const std::string login = "desk_" + std::to_string(::getpid());
+    struct Cleanup {
+        TestDatabase& server;
+        std::string login;
+        ~Cleanup() {
+            try {
+                server.exec("DROP OWNED BY " + login + "; DROP ROLE IF EXISTS " + login);
+            } catch (...) {
+            }
+        }
+    } cleanup{server, login};
+    // The stored verifier checked against a password the way the server checks a login.
+    const auto verifies = [&](const std::string& password) {
+        const Rows stored = server.rows("select rolcanlogin, rolpassword from pg_authid where rolname = '" + login + "'");
+        if (stored.size() != 1 || stored[0][0] != "t") return false;
+        const std::string check =
+            "import base64,hashlib,hmac,os\n"
+            "v=os.environ['VERIFIER'];m,rest=v.split('$',1);it_salt,keys=rest.split('$');it,salt=it_salt.split(':')\n"
+            "stored=keys.split(':')[0];s=hashlib.pbkdf2_hmac('sha256',os.environ['PASSWORD'].encode(),"
+            "base64.b64decode(salt),int(it))\n"
+            "c=hmac.new(s,b'Client Key','sha256').digest()\n"
+            "raise SystemExit(0 if m=='SCRAM-SHA-256' and base64.b64encode(hashlib.sha256(c).digest()).decode()==stored "
+            "else 1)\n";
+        return testing_support::Process("/usr/bin/python3", {"-c", check}, dir.path(),
+                                        {{"VERIFIER", stored[0][1]}, {"PASSWORD", password}}, "verify", {})
+                   .wait()
+                   .status == 0;
+    };
+    const auto load_with = [&](const std::map<std::string, std::string>& extra, const std::vector<std::string>& args) {
+        std::map<std::string, std::string> env{{"PGHOST", server.server_name}, {"PGUSER", "postgres"}};
+        env.insert(extra.begin(), extra.end());
+        std::vector<std::string> all{"--desk-login", login};
+        all.insert(all.end(), args.begin(), args.end());
+        all.push_back(server.database);
+        return testing_support::Process(std::string(TEST_SOURCE_DIR) + "/scripts/postgresql_load.sh", all, dir.path(),
+                                        env, "load", {})
+            .wait();
+    };
+
+    const auto file = dir.write("desk.pw", "Fir$t 'pass' \\n\n");
+    const testing_support::ProcessResult made = load_with({}, {"--desk-password-file", file.string()});
+    ASSERT_EQ(made.status, 0) << made.out << made.err;
+    EXPECT_TRUE(verifies("Fir$t 'pass' \\n"));
+    EXPECT_FALSE(verifies("Fir$t 'pass' \\n\n"));
+    EXPECT_EQ(server.rows("select has_table_privilege('" + login + "', 'mesk_u_table', 'UPDATE')"), (Rows{{"t"}}));
+
+    const testing_support::ProcessResult changed = load_with({{"DESK_LOGIN_PASSWORD", "second-Pass"}}, {});
+    ASSERT_EQ(changed.status, 0) << changed.out << changed.err;
+    EXPECT_TRUE(verifies("second-Pass"));
+
+    dir.write("empty.pw", "\n");
+    EXPECT_NE(load_with({}, {"--desk-password-file", (dir / "empty.pw").string()}).status, 0);
+    EXPECT_TRUE(verifies("second-Pass")) << "a refused load changes no password";
 }
 
 // A second load finds everything there and changes nothing, saying so; a site's own rows keep

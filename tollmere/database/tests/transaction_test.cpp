@@ -68,7 +68,7 @@ TEST_F(SqlcaTest, ConnectFailuresCarryTheDatabaseText) {
     t.Database = (dir / "missing.db").string();
     t.LogPass = "s3cret-pw";
     EXPECT_EQ(t.connect(), -1);
-    EXPECT_EQ(t.SQLErrText, "unable to open database file");
+    EXPECT_EQ(t.SQLErrText, "unable to open database file: " + (dir / "missing.db").string());
     EXPECT_FALSE(std::filesystem::exists(dir / "missing.db"));  // opened without create
 
     t.Database = "";
@@ -81,7 +81,7 @@ TEST_F(SqlcaTest, ConnectFailuresCarryTheDatabaseText) {
 
     t.DBMS = "";  // no registry profile at all: the embedded default, and no file
     EXPECT_EQ(t.connect(), -1);
-    EXPECT_EQ(t.SQLErrText, "unable to open database file");
+    EXPECT_EQ(t.SQLErrText, "unable to open database file: " + t.Database);
 
     t.DBMS = "ODBC";
     t.Database = path;

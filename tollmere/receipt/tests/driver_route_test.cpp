@@ -9,6 +9,7 @@
 
 #include "testing/cups_scheduler.h"
 #include "testing/pdf_reader.h"
+#include "testing/plain/scoped_env.h"
 #include "tollmere/receipt/tests/receipt_fixture.h"
 
 namespace tollmere {
@@ -60,6 +61,24 @@ TEST_F(DriverRoute, EachReceiptIsOneJobWithItsOwnLines) {
     EXPECT_NE(text.find("Rice 1 x 2.00"), std::string::npos) << text;
     EXPECT_EQ(text.find("Tea"), std::string::npos) << "the first receipt printed again: " << text;
     EXPECT_EQ(c.com1_bytes(), "");
+}
+
+// The footer sends the receipt's job; a host that checks of_print_win afterwards, as well or
+// instead, hears of a job that did not print from it too.
+TEST_F(DriverRoute, AJobThatFailsIsFalseFromTheFooterAndFromPrintWin) {
+    ReceiptContext c;
+    c.gvar().gs_printertype = "使用Windows驱动打印机";
+    print_receipt(c, "Tea 2 x 8.00");
+    ASSERT_TRUE(cups_->next_job()) << cups_->error_log();
+    EXPECT_TRUE(c.gfunc().of_print_win());
+
+    cups_.reset();  // the scheduler is gone: nothing answers at its address
+    const testing_support::ScopedEnv nowhere("CUPS_SERVER", (temp_ / "no-scheduler.sock").string());
+    EXPECT_TRUE(c.gfunc().of_print_header());
+    EXPECT_TRUE(c.gfunc().of_print(std::vector<Text>{Text(std::string("Rice 1 x 2.00"))}));
+    EXPECT_FALSE(c.gfunc().of_print_footer(true));
+    EXPECT_FALSE(c.gfunc().of_print_win());
+    EXPECT_EQ(c.gvar().gds_printfile->row_count(), 0);  // the failed receipt never prints later
 }
 
 }  // namespace
