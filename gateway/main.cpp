@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -155,7 +156,10 @@ int Serve(int argc, char** argv) {
     for (const auto& line : RemoveLeftoverTemporaries(ctx.txt_dir, OwnFiles())) ShowMessage(line);
     HostPoster poster(WindowPath(link_dir, host_wnd));
     ctx.post_host = [&poster](int64_t code) { poster.Post(code); };
-    StatusReporter status(ctx.txt_dir, ctx.post_host);
+    // A status holds CONN.txt for the host from the moment its 97 has left.
+    StatusReporter status(ctx.txt_dir, [&poster](int64_t code, std::function<void()> gone) {
+        poster.Post(code, std::move(gone));
+    });
     DailyLog log(ctx.txt_dir);
     ctx.status = &status;
     ctx.log = &log;

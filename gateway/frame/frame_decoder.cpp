@@ -48,6 +48,9 @@ void FrameDecoder::FeedByte(uint8_t b) {
                 } else if (static_cast<int>(header_[4]) - static_cast<int>(prev_header_[4]) != 1) {
                     broken_ = true;
                 }
+                // LEN counts the check byte and the tail: below 3 the frame has no check byte,
+                // and what it carries cannot be trusted to belong to its message.
+                if (remaining_ < 3) broken_ = true;
                 if (remaining_ != 0) state_ = kContent;
                 header_len_ = 0;
                 std::memcpy(prev_header_, header_buf_, 6);

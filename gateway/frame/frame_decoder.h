@@ -1,7 +1,8 @@
 // Finds frames in a terminal's byte stream, checks them and joins multi-frame messages.
 // Tolerant by design: it resynchronises on every FF 15 and drops bad frames without a word.
-// A message is handed on whole or not at all: a bad check byte, a frame cut short by the next
-// head, a SEQ gap or a message past the content buffer drops it up to the next SEQ 1.
+// A message is handed on whole or not at all: a bad check byte, a frame too short to carry one
+// (LEN below 3), a frame cut short by the next head, a SEQ gap or a message past the content
+// buffer drops it up to the next SEQ 1.
 #pragma once
 
 #include <cstdint>

@@ -41,24 +41,40 @@ HostPoster::~HostPoster() {
     close(fd_);
     // What the host had no room for by now never reaches it: say how much.
     if (!queue_.empty()) ShowMessage(std::to_string(queue_.size()) + "条发往主机的消息因网关退出未发送");
+    for (auto& w : queue_)
+        if (w.gone) w.gone();
 }
 
-void HostPoster::Post(int64_t code) {
+void HostPoster::Post(int64_t code, std::function<void()> gone) {
     bool dropped = false;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
         // Straight out when nothing waits before it: no thread hand-off on the relay path.
-        if (queue_.empty() && TrySend(code) != Sent::kNoRoom) return;
+        if (queue_.empty() && TrySend(code) != Sent::kNoRoom) {
+            lock.unlock();
+            if (gone) gone();
+            return;
+        }
         // Already waiting: the host reads the file when that one arrives, and sees the latest.
-        if (std::find(queue_.begin(), queue_.end(), code) != queue_.end()) return;
+        auto same = std::find_if(queue_.begin(), queue_.end(), [&](const Waiting& w) { return w.code == code; });
+        if (same != queue_.end()) {
+            if (gone) {
+                same->gone = [first = std::move(same->gone), then = std::move(gone)] {
+                    if (first) first();
+                    then();
+                };
+            }
+            return;
+        }
         if (queue_.size() >= kCapacity) {
             dropped = true;
         } else {
-            queue_.push_back(code);
+            queue_.push_back({code, std::move(gone)});
         }
     }
     if (dropped) {
         ShowMessage("发往主机的消息过多，代码" + std::to_string(code) + "未发送");
+        if (gone) gone();
         return;
     }
     cv_.notify_one();
@@ -96,9 +112,15 @@ void HostPoster::Run() {
             for (;;) {
                 cv_.wait(lock, [this] { return stop_ || !queue_.empty(); });
                 while (!queue_.empty()) {
-                    const Sent r = TrySend(queue_.front());
+                    const Sent r = TrySend(queue_.front().code);
                     if (r != Sent::kNoRoom) {
+                        const std::function<void()> gone = std::move(queue_.front().gone);
                         queue_.pop_front();
+                        if (gone) {
+                            lock.unlock();
+                            gone();
+                            lock.lock();
+                        }
                         continue;
                     }
                     if (stop_) break;

@@ -40,7 +40,8 @@ public:
     void HandleHostCode(int64_t code);
     // The table download to `address`, which ends in one status (download_status.h).
     void DownLoad(const std::string& address);
-    // `ip_addr`: the "IPAddr" of Key_CONN.txt, an address with an optional ":port".
+    // `ip_addr`: the "IPAddr" of Key_CONN.txt, an address with an optional ":port". Ends in one
+    // status, here or on the slot's send thread.
     void DownloadKey(const std::string& ip_addr);
 
     DownloadSwitches switches;  // the four download check boxes, all on
@@ -79,6 +80,9 @@ private:
     std::optional<HostJson> TakeConnRequest(std::string& why, bool& missing);
     void TakeDownload();
     void TakeLogSettings();
+    // Code 13: the key download to the terminal Key_CONN.txt names, which ends in one status
+    // (key_status.h), unless there is no Key_CONN.txt at all.
+    void TakeKey();
     void ReportStatus(const std::string& status);
 
     const GatewayContext& ctx_;

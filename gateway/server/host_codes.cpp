@@ -6,10 +6,12 @@
 // of a regular file and a write that never waits (send_thread.h). A reply, download or key
 // that goes nowhere says why in one stderr line. A code 11 or 12 takes the request the host
 // last wrote to CONN.txt, also when a status has replaced it since (status_report.h), and ends
-// in one status through 97, unless there is no CONN.txt at all.
+// in one status through 97, unless there is no CONN.txt at all; a code 13 ends in one status
+// likewise, unless there is no Key_CONN.txt.
 #include <cerrno>
 
 #include "gateway/download/download_status.h"
+#include "gateway/download/key_status.h"
 #include "gateway/files/exchange_files.h"
 #include "gateway/files/file_bounds.h"
 #include "gateway/log/drop_notice.h"
@@ -24,16 +26,6 @@ namespace {
 
 // The status of log settings applied whole, also shown to a person.
 constexpr char kLogSettingsSaved[] = "日志设置信息保存成功！";
-
-// The address a notice file names in "IPAddr", or nothing with a line saying why.
-std::optional<std::string> NamedAddress(const std::filesystem::path& file, const char* what) {
-    const std::string name = file.filename().string();
-    std::string why;
-    auto json = HostJson::ReadFile(file, kMaxNoticeFileBytes, &why);
-    std::optional<std::string> ip = json ? json->Get("IPAddr", &why) : std::nullopt;
-    if (!ip) ShowDropped("", what, name, why);
-    return ip;
-}
 
 // The key of Key.txt: its lines joined, the first 16 bytes, every byte that is no GBK character
 // (a character cut in half included) as "?". No file is an empty key; nothing for a file that
@@ -62,11 +54,7 @@ void Gateway::HandleHostCode(int64_t code) {
     switch (code) {
         case HOST_DOWNLOAD: return TakeDownload();
         case HOST_LOGSET: return TakeLogSettings();
-        case HOST_KEY: {
-            const auto key_conn = ctx_.txt_dir / "Key_CONN.txt";
-            if (auto ip = NamedAddress(key_conn, "密钥")) DownloadKey(*ip);
-            return;
-        }
+        case HOST_KEY: return TakeKey();
         default:
             return;  // 81..88, 97, the own handle and anything else
     }
@@ -92,6 +80,21 @@ void Gateway::TakeDownload() {
     ShowDropped("", "下载", "CONN.txt", why);
     // A host that wrote no CONN.txt named no terminal, and has no download to wait for.
     if (!missing) ReportStatus(DownloadRequestUnusable(why));
+}
+
+void Gateway::TakeKey() {
+    const auto key_conn = ctx_.txt_dir / "Key_CONN.txt";
+    std::vector<std::string> lines;
+    int error = 0;
+    std::string why;
+    std::optional<HostJson> json;
+    if (ReadTextLines(key_conn, lines, kMaxNoticeFileBytes, &error)) json = HostJson::Parse(JoinLines(lines), &why);
+    else why = FileErrorText(error, kMaxNoticeFileBytes);
+    std::optional<std::string> ip = json ? json->Get("IPAddr", &why) : std::nullopt;
+    if (ip) return DownloadKey(*ip);
+    ShowDropped("", "密钥", "Key_CONN.txt", why);
+    // As for a download: a host that wrote no Key_CONN.txt named no terminal.
+    if (error != ENOENT) ReportStatus(KeyRequestUnusable(why));
 }
 
 void Gateway::TakeLogSettings() {
@@ -131,14 +134,26 @@ void Gateway::DownLoad(const std::string& address) {
 }
 
 void Gateway::DownloadKey(const std::string& ip_addr) {
+    // Every key that goes nowhere ends in its status, as a download does: the host waits for it.
     std::string rest = ip_addr;
     const std::string address = CutAt(rest, ':');
     const int slot = slots_.SlotOf(address);
-    const std::shared_ptr<SendThread> snd = slot ? slots_.at(slot).snd : nullptr;
-    if (!snd) return ShowDropped("终端“" + address + "”", "密钥", "Key_CONN.txt", "这个地址没有槽");
+    if (!slot) {
+        ShowDropped("终端“" + address + "”", "密钥", "Key_CONN.txt", "这个地址没有槽");
+        return ReportStatus(kKeyUnknownAddress);
+    }
+    const std::shared_ptr<SendThread> snd = slots_.at(slot).snd;
+    if (!snd) {
+        ShowDropped(SlotName(slot), "密钥", "Key_CONN.txt", "终端未连接");
+        return ReportStatus(kKeyNotConnected);
+    }
     std::string why;
-    if (auto key = ReadKey(ctx_.txt_dir, why)) snd->Post({CMD_KEY, std::move(*key), nullptr, {}});
-    else ShowDropped(SlotName(slot), "密钥", "Key.txt", why);
+    std::optional<std::string> key = ReadKey(ctx_.txt_dir, why);
+    if (!key) {
+        ShowDropped(SlotName(slot), "密钥", "Key.txt", why);
+        return ReportStatus(KeyFileUnreadable(why));
+    }
+    snd->Post({CMD_KEY, std::move(*key), nullptr, {}});  // a refused one gets its status there
 }
 
 }  // namespace zentor

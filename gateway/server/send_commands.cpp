@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "gateway/download/download_status.h"
+#include "gateway/download/key_status.h"
 #include "gateway/files/exchange_files.h"
 #include "gateway/files/file_bounds.h"
 #include "gateway/files/host_json.h"
@@ -69,9 +70,15 @@ void SendThread::SendReplyRest(const std::string& rest) {
 }
 
 void SendThread::SendKey(const std::string& key) {
-    if (ctx_.status) ctx_.status->Report("密钥下载完成");
+    // Told once its frame is written, or why it was not: a key "done" that never left would
+    // have the host believe its terminal holds it. A terminal gone before the key's turn came
+    // is not connected, as for a download; one that goes during the write has left.
     const std::string payload = "KEY " + key;
-    if (!SendFrame(payload)) Dropped("密钥", "Key.txt", WhyNotSent(payload));
+    const bool connected = current_ && current_->usable();
+    if (connected && SendFrame(payload)) return ReportEnd(kKeyDone);
+    const std::string why = connected ? WhyNotSent(payload) : Stopping() ? kEnding : "终端未连接";
+    Dropped("密钥", "Key.txt", why);
+    ReportEnd(KeyStopped(why));
 }
 
 void SendThread::SendEcho(const std::string& text) {
@@ -89,12 +96,12 @@ void SendThread::SendDownload(const DownloadSwitches& tables) {
     const DownloadPackage pkg = PackageTables(ctx_.txt_dir, tables);
     if (!pkg.ok) {
         Dropped("下载", pkg.failed_file, pkg.why);
-        return EndDownload(pkg.error.value_or(pkg.why));
+        return ReportEnd(pkg.error.value_or(pkg.why));
     }
     int error = 0;
     if (!WriteTextFile(ctx_.txt_dir / "join", pkg.packets, nullptr, &error)) {
         Dropped("下载", "join", "无法写入：" + FileErrorText(error));
-        return EndDownload(DownloadJoinUnwritable(FileErrorText(error)));
+        return ReportEnd(DownloadJoinUnwritable(FileErrorText(error)));
     }
     SendPackets(pkg);
 }
@@ -103,18 +110,18 @@ void SendThread::SendPackets(const DownloadPackage& pkg) {
     // Every way out reports exactly one status.
     if (Stopping()) {
         Dropped("下载", "join", kEnding);
-        return EndDownload(kDownloadGatewayEnding);
+        return ReportEnd(kDownloadGatewayEnding);
     }
     if (!current_ || !current_->usable()) {
         Dropped("下载", "join", "终端未连接");
-        return EndDownload(kDownloadNotConnected);
+        return ReportEnd(kDownloadNotConnected);
     }
     // From the header on the terminal erases its tables: whatever cuts the download short is
     // told, with the packet from which nothing more went (none named: the header).
     const auto cut = [&](size_t packet, const std::string& why) {
         const bool ending = Stopping();
         Dropped("下载", "join", (packet ? "第" + std::to_string(packet) + "包起" : "") + (ending ? kEnding : why));
-        EndDownload(ending ? kDownloadGatewayEnding : kDownloadTerminalLeft);
+        ReportEnd(ending ? kDownloadGatewayEnding : kDownloadTerminalLeft);
     };
     const std::string header = pkg.Header();
     if (!SendPacket(1, 1, header)) return cut(0, WhyNotSent(header));
@@ -129,7 +136,7 @@ void SendThread::SendPackets(const DownloadPackage& pkg) {
     }
     // Every packet is written: the download is complete, whatever the terminal has done since
     // (closed, connected again), and whether or not the gateway is ending.
-    EndDownload(kDownloadDone);
+    ReportEnd(kDownloadDone);
 }
 
 void SendThread::SendSms() {

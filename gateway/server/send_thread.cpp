@@ -3,6 +3,7 @@
 #include "gateway/server/send_thread.h"
 
 #include "gateway/download/download_status.h"
+#include "gateway/download/key_status.h"
 #include "gateway/frame/frame_codec.h"
 #include "gateway/log/drop_notice.h"
 #include "gateway/log/show_message.h"
@@ -56,7 +57,8 @@ bool SendThread::Post(SendCommand cmd) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (stop_) {
         lock.unlock();
-        if (cmd.number == CMD_DOWNLOAD) EndDownload(kDownloadGatewayEnding);
+        if (cmd.number == CMD_DOWNLOAD) ReportEnd(kDownloadGatewayEnding);
+        if (cmd.number == CMD_KEY) ReportEnd(kKeyGatewayEnding);
         return false;
     }
     const bool answer = SendQueue::IsAnswer(cmd.number);
@@ -88,7 +90,8 @@ void SendThread::Refuse(const SendCommand& cmd, std::unique_lock<std::mutex>& lo
     // the queue has emptied, so a flood costs two lines, not one per code.
     const bool first = queue_.CountRefused();
     lock.unlock();
-    if (cmd.number == CMD_DOWNLOAD) EndDownload(kDownloadTooManyWaiting);
+    if (cmd.number == CMD_DOWNLOAD) ReportEnd(kDownloadTooManyWaiting);
+    if (cmd.number == CMD_KEY) ReportEnd(kKeyTooManyWaiting);
     if (!first) return;
     const HostCommandName name = NameOf(cmd.number, slot_);
     Dropped(name.what, name.file, "已有" + std::to_string(SendQueue::kMaxHostCommands) + "条主机命令在等待");
@@ -189,11 +192,12 @@ void SendThread::TellUnsent() {
     for (const auto& [n, what] : kinds)
         if (n) counts += (counts.empty() ? "" : "、") + std::to_string(n) + what;
     if (!counts.empty()) ShowMessage(SlotName(slot_) + "有" + counts + "因网关退出未送出");
-    // The host waits for each of its downloads, started or not.
-    for (size_t i = 0; i < w.downloads; ++i) EndDownload(kDownloadGatewayEnding);
+    // The host waits for each of its downloads and keys, started or not.
+    for (size_t i = 0; i < w.downloads; ++i) ReportEnd(kDownloadGatewayEnding);
+    for (size_t i = 0; i < w.keys; ++i) ReportEnd(kKeyGatewayEnding);
 }
 
-void SendThread::EndDownload(const std::string& status) {
+void SendThread::ReportEnd(const std::string& status) {
     if (ctx_.status) ctx_.status->Report(status);
 }
 

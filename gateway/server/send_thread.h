@@ -6,8 +6,9 @@
 // newest is dropped, with a line. The gateway's own answers (time, link, echo) are bounded in
 // count and bytes; their poster (the slot's receive thread) waits for room, which only slows its
 // own terminal. Whatever is not delivered says so on stderr, and what still waits when the
-// thread is stopped is counted in one line; every download the host asked for ends in one
-// status (download_status.h), also one cut short or left waiting by the gateway's end.
+// thread is stopped is counted in one line; every download and key the host asked for ends in
+// one status (download_status.h, key_status.h), also one cut short or left waiting by the
+// gateway's end.
 //
 // Who runs the command, `runner_`, is one of three states:
 //   kNone    nothing runs. A Post of an answer or a reply that finds the queue empty makes its
@@ -83,10 +84,10 @@ private:
     // Sleeps unless told to stop; false when stopping.
     bool Pause(std::chrono::milliseconds d);
     // At the end of the run: one line counting what still waits, by kind, and the status of each
-    // download among it.
+    // download and key among it.
     void TellUnsent();
-    // The one status of a download: how it ended, or why it did not run.
-    void EndDownload(const std::string& status);
+    // The one status of a download or a key: how it ended, or why it did not run.
+    void ReportEnd(const std::string& status);
 
     // What each command sends (send_commands.cpp).
     void SendReply();

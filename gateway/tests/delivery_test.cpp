@@ -210,9 +210,13 @@ TEST(GatewayDrops, TheGatewaysEndTellsTheRunningDownloadAndCountsWhatWaits) {
     ASSERT_TRUE(gw.PostCode(2));
     ASSERT_TRUE(AwaitPayload(terms[1], "DC  two"));
     kill(gw.pid(), SIGTERM);
+    // Each status read at its 97, as a host reads them: the running download's, then each key's.
+    std::vector<std::string> statuses;
+    for (int i = 0; i < 3 && gw.ExpectCode(97); ++i) statuses.push_back(ReadFile(gw.txt() / "CONN.txt"));
+    EXPECT_EQ(statuses, (std::vector<std::string>{"网关退出,下载停止！\r\n", "网关退出,密钥下载停止！\r\n",
+                                                  "网关退出,密钥下载停止！\r\n"}));
     EXPECT_EQ(gw.Wait(5000), 0);
-    ASSERT_TRUE(gw.ExpectCode(97));
-    EXPECT_EQ(ReadFile(gw.txt() / "CONN.txt"), "网关退出,下载停止！\r\n");
+    EXPECT_FALSE(gw.NextMessage(100)) << "no 97 more";
     const std::string err = gw.stderr_text();
     EXPECT_NE(err.find(Line("槽1的下载未送出（TXT/join）：第1包起网关退出")), std::string::npos) << err;
     EXPECT_NE(err.find(Line("槽1有300条应答、2个密钥因网关退出未送出")), std::string::npos) << err;

@@ -1,12 +1,14 @@
-// Every download the host asks for ends in exactly one status through code 97, and CONN.txt,
-// which both sides write, loses no request of the host to a status line of the gateway: a
-// download whose last packet is written is done whatever its terminal does next, a request
-// written before a status landed is still carried out, and each download that cannot run says
-// why. Each on a real Zentor over loopback; every wait is bounded, and none depends on speed.
+// Every download and key the host asks for ends in exactly one status through code 97, every
+// status can be read at its 97, and CONN.txt, which both sides write, loses no request of the
+// host to a status line of the gateway: a download whose last packet is written is done whatever
+// its terminal does next, a request written before a status landed is still carried out, two
+// outcomes of the same moment are read one at each 97, and each download or key that cannot run
+// says why. Each on a real Zentor over loopback; every wait is bounded, and none depends on speed.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +70,13 @@ std::string OneStatus(GatewayProcess& gw) {
     for (auto m = gw.NextMessage(300); m; m = gw.NextMessage(300))
         EXPECT_NE(m->lparam, GW_STATUS) << "a second 97, CONN.txt now " << GbkToUtf8(Status(gw));
     return status;
+}
+
+// A host as its authors write one: at each 97 it reads CONN.txt at once. The lines it read.
+std::vector<std::string> StatusesReadAtEach97(GatewayProcess& gw, size_t count) {
+    std::vector<std::string> read;
+    while (read.size() < count && gw.ExpectCode(GW_STATUS, 15000)) read.push_back(Status(gw));
+    return read;
 }
 
 TEST(GatewayDownloadEnd, ADownloadWhoseLastPacketIsWrittenIsDoneWhateverItsTerminalDoesNext) {
@@ -161,8 +170,11 @@ TEST(GatewayConnFile, ARequestWrittenBeforeAStatusLandedIsStillCarriedOut) {
             if (f->payload.rfind("QBKS", 0) == 0) ++downloads;
             if (f->more == 0 && f->payload.rfind("XGMM", 0) == 0) break;  // the download's last
         }
-        // Its two 97s (key and download) are in; the next round writes CONN.txt again.
-        ASSERT_TRUE(WaitUntil([&] { return Status(gw) == "下载完成\r\n"; }, 10000)) << "round " << i;
+        // Its two 97s (key and download), each read as it comes; the next round writes CONN.txt
+        // again.
+        std::vector<std::string> statuses;
+        for (int k = 0; k < 2 && gw.ExpectCode(GW_STATUS, 10000); ++k) statuses.push_back(Status(gw));
+        ASSERT_EQ(statuses, (std::vector<std::string>{"密钥下载完成\r\n", "下载完成\r\n"})) << "round " << i;
     }
     EXPECT_EQ(keys, kRounds);
     EXPECT_EQ(downloads, kRounds);
@@ -248,6 +260,127 @@ TEST(GatewayDownloadEnd, EachDownloadThatCannotRunEndsInOneStatusSayingWhy) {
     ASSERT_EQ(OneStatus(gw), "密钥下载完成\r\n");
     ASSERT_TRUE(gw.PostCode(11));
     EXPECT_EQ(OneStatus(gw), "下载请求不可用：只有网关写的状态，没有主机的请求,下载停止！\r\n");
+}
+
+// Two outcomes of the same moment: the second status waits until the first has been there for
+// the host to read, so the host reads each at its own 97.
+TEST(GatewayConnFile, EveryStatusCanBeReadAtItsOwn97) {
+    struct Case {
+        const char* name;
+        std::function<void(GatewayProcess&, Terminal&)> act;  // writes the host's files and posts
+        std::vector<std::string> statuses;                    // in the order they come
+        bool ordered;  // false: both come from different threads, in either order
+    };
+    const Case cases[] = {
+        {"a key for the terminal a download is running to",
+         [](GatewayProcess& gw, Terminal& t) {
+             PutTxt(gw, "CONN.txt", DownloadTo("127.0.0.2"));
+             ASSERT_TRUE(gw.PostCode(11));
+             auto f = t.Next(10000);
+             while (f && f->payload.rfind("QBKS", 0) != 0) f = t.Next(10000);  // the last round's
+             ASSERT_TRUE(f) << "no header";
+             PutTxt(gw, "Key_CONN.txt", DownloadTo("127.0.0.2"));
+             ASSERT_TRUE(gw.PostCode(13));  // within the erase pause: it waits behind the download
+         },
+         {"下载完成\r\n", "密钥下载完成\r\n"}, true},
+        {"a download that fails at once, and a key right after it",
+         [](GatewayProcess& gw, Terminal&) {
+             std::filesystem::remove(DishFile(gw.txt()));
+             PutTxt(gw, "CONN.txt", DownloadTo("127.0.0.2"));
+             PutTxt(gw, "Key_CONN.txt", DownloadTo("127.0.0.2"));
+             ASSERT_TRUE(gw.PostCode(11));
+             ASSERT_TRUE(gw.PostCode(13));
+         },
+         {"菜品表文件不存在,下载停止！\r\n", "密钥下载完成\r\n"}, true},
+        {"a key and log settings posted together",
+         [](GatewayProcess& gw, Terminal&) {
+             PutTxt(gw, "CONN.txt", R"({"Mark":"0","SaveDay":"1"})");
+             PutTxt(gw, "Key_CONN.txt", DownloadTo("127.0.0.2"));
+             ASSERT_TRUE(gw.PostCode(13));
+             ASSERT_TRUE(gw.PostCode(12));
+         },
+         {"密钥下载完成\r\n", "日志设置信息保存成功！\r\n"}, false},
+    };
+    GatewayProcess gw;
+    gw.AddEnv("ZENTOR_ERASE_DELAY_MS=300");
+    gw.Start();
+    auto t = gw.Connect(2);
+    ASSERT_TRUE(gw.ExpectCode(81));
+    PutTxt(gw, "Key.txt", "K");
+    for (const auto& c : cases) {
+        // A few rounds: the two outcomes land within a millisecond or so of each other.
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            WriteTables(gw);
+            c.act(gw, t);
+            std::vector<std::string> read = StatusesReadAtEach97(gw, 2);
+            std::vector<std::string> expected = c.statuses;
+            if (!c.ordered) {
+                std::sort(read.begin(), read.end());
+                std::sort(expected.begin(), expected.end());
+            }
+            ASSERT_EQ(read, expected);
+        }
+    }
+    EXPECT_FALSE(gw.NextMessage(300)) << "no 97 more";
+}
+
+// A key the host asked for that cannot go ends in one 97 whose line says why, as a download does.
+TEST(GatewayKeyEnd, EachKeyThatCannotBeSentEndsInOneStatusSayingWhy) {
+    struct Case {
+        const char* name;
+        std::function<void(GatewayProcess&)> act;  // sets the scene and posts 13
+        const char* status;
+    };
+    const Case cases[] = {
+        {"an address no terminal has connected from",
+         [](GatewayProcess& gw) {
+             PutTxt(gw, "Key_CONN.txt", DownloadTo("127.0.0.9:2000"));
+             ASSERT_TRUE(gw.PostCode(13));
+         },
+         "没有终端从这个地址连接过,密钥下载停止！"},
+        {"a terminal that has left",
+         [](GatewayProcess& gw) {
+             {
+                 auto gone = gw.Connect(3);
+                 ASSERT_TRUE(gw.ExpectCode(82));
+             }
+             ASSERT_TRUE(WaitUntil([&] { return ReadFile(gw.txt() / "DC_CONN.txt").find("127.0.0.3") != std::string::npos; }));
+             PutTxt(gw, "Key_CONN.txt", DownloadTo("127.0.0.3"));
+             ASSERT_TRUE(gw.PostCode(13));
+         },
+         "终端未连接,密钥下载停止！"},
+        {"a Key_CONN.txt that is no object",
+         [](GatewayProcess& gw) {
+             PutTxt(gw, "Key_CONN.txt", "[1,2]");
+             ASSERT_TRUE(gw.PostCode(13));
+         },
+         "密钥下载请求不可用：不是JSON对象,密钥下载停止！"},
+        {"a Key.txt that cannot be read",
+         [](GatewayProcess& gw) {
+             std::filesystem::remove(gw.txt() / "Key.txt");
+             std::filesystem::create_directory(gw.txt() / "Key.txt");
+             PutTxt(gw, "Key_CONN.txt", DownloadTo("127.0.0.2"));
+             ASSERT_TRUE(gw.PostCode(13));
+         },
+         "密钥文件Key.txt无法读取：是文件夹,密钥下载停止！"},
+    };
+    GatewayProcess gw;
+    gw.Start();
+    auto t = gw.Connect(2);
+    ASSERT_TRUE(gw.ExpectCode(81));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutTxt(gw, "Key.txt", "K");
+        c.act(gw);
+        EXPECT_EQ(OneStatus(gw), std::string(c.status) + "\r\n");
+        std::filesystem::remove_all(gw.txt() / "Key.txt");
+    }
+    EXPECT_FALSE(t.Next(300)) << "no key reached slot 1's terminal";
+    // Without any Key_CONN.txt the host named no terminal: nothing to wait for, and no status.
+    std::filesystem::remove(gw.txt() / "Key_CONN.txt");
+    ASSERT_TRUE(gw.PostCode(13));
+    EXPECT_FALSE(gw.NextMessage(300));
 }
 
 }  // namespace

@@ -95,12 +95,14 @@ TEST(FailureIsolation, AThrowingCommandEndsOnlyItselfOnTheSendThread) {
     SendThread snd(1, ctx);
     snd.Serve(pair.conn);
     std::ofstream(PasswordFile(dir.path())) << "0001\r\n";
-    // The download's closing status throws; the next command still runs.
+    // The post of the download's closing status throws, on the status report's own thread: the
+    // next command still runs, and the status is still there for a host to read.
     ASSERT_TRUE(snd.Post({CMD_DOWNLOAD, "", nullptr, {false, false, false, true}}));
     ASSERT_TRUE(snd.Post({CMD_LINK, "", nullptr, {}}));
     EXPECT_EQ(pair.NextPayload(), "QBKSXGMM");
     EXPECT_EQ(pair.NextPayload(), "XGMM0001");
     EXPECT_EQ(pair.NextPayload(), "LINK");
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(dir / "CONN.txt") == "下载完成\r\n"; }));
 }
 
 // A gateway on the main loop of an in-process thread, with its own window and port.
@@ -157,7 +159,7 @@ TEST(FailureIsolation, AThrowingConnectOrHostCodeEndsOnlyItselfOnTheMainLoop) {
     // The first connect fails inside its event: that connection is closed, unserved.
     auto first = gw.Connect(2);
     EXPECT_TRUE(first.ClosedByPeer());
-    // A download whose status report throws, on the main thread.
+    // A download whose status is reported from the main thread, and whose post throws.
     auto t = gw.Connect(2);
     ASSERT_TRUE(WaitUntil([&] { return connects == 2; }));
     std::filesystem::create_directories(gw.txt());

@@ -43,9 +43,17 @@ TEST(FrameDecoder, Streams) {
         {"tail is not checked", B({0xFF, 0x15}) + link + B({0x06, 0x00, 0x00}), {"LINK"}},
         {"bad XOR drops the frame", B({0xFF, 0x15}) + link + B({0x07, 0xF0, 0x0F}), {}},
         {"bad XOR then a good frame", B({0xFF, 0x15}) + link + B({0x07, 0xF0, 0x0F}) + F(1, 0, "SJCX"), {"SJCX"}},
-        {"LEN 1 gives an empty message", B({0xFF, 0x15, 0x00, 0x01, 0x01, 0x00, 0x99}), {""}},
+        // Below LEN 3 a frame has no check byte: its message is broken.
+        {"LEN 1 gives no message", B({0xFF, 0x15, 0x00, 0x01, 0x01, 0x00, 0x99}), {}},
+        {"a LEN 1 middle frame breaks its message",
+         F(1, 1, "TESTAAAA") + B({0xFF, 0x15, 0x00, 0x01, 0x02, 0x01, 0x42}) + F(3, 0, "CCCC") + F(1, 0, "LINK"), {"LINK"}},
+        {"a LEN 2 middle frame breaks its message",
+         F(1, 1, "TESTAAAA") + B({0xFF, 0x15, 0x00, 0x02, 0x02, 0x01, 0x42, 0x42}) + F(3, 0, "CCCC"), {}},
+        // Every header byte goes into the check: 01 ^ 41 42 00 07 01 00 ^ "LINK" = 04.
         {"LEN 0: the next six bytes are a header without a head",
-         B({0xFF, 0x15, 0x00, 0x00, 0x01, 0x00}) + B({0x41, 0x42, 0x00, 0x01, 0x01, 0x00, 0x77}), {""}},
+         B({0xFF, 0x15, 0x00, 0x00, 0x01, 0x00}) + B({0x41, 0x42, 0x00, 0x07, 0x01, 0x00}) + "LINK" +
+             B({0x04, 0xF0, 0x0F}),
+         {"LINK"}},
         {"two frames joined", F(1, 1, "DC  ") + F(2, 0, "0002"), {"DC  0002"}},
         {"SEQ gap drops until the next SEQ 1",
          F(1, 1, "DC  ") + F(3, 0, "0002") + F(2, 0, "LINK") + F(1, 0, "SJCX"), {"SJCX"}},

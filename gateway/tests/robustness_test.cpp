@@ -115,6 +115,17 @@ TEST(GatewayRobustness, AMessageBrokenInItsMiddleFrameReachesNeitherTheHostNorAn
          [](const Message& m) {
              return FrameBytes(m.first, 1, 1) + FrameBytes(m.middle, 2, 1).substr(0, 10) + FrameBytes(m.last, 3, 0);
          }},
+        // LEN counts the check byte and the tail: a frame of LEN 1 or 2 has no check byte.
+        {"a middle frame of LEN 1",
+         [](const Message& m) {
+             return FrameBytes(m.first, 1, 1) + std::string("\xFF\x15\x00\x01\x02\x01", 6) + m.middle.substr(0, 1) +
+                    FrameBytes(m.last, 3, 0);
+         }},
+        {"a middle frame of LEN 2",
+         [](const Message& m) {
+             return FrameBytes(m.first, 1, 1) + std::string("\xFF\x15\x00\x02\x02\x01", 6) + m.middle.substr(0, 2) +
+                    FrameBytes(m.last, 3, 0);
+         }},
         // The head pair inside the middle frame's payload: what follows it reads as a header.
         {"a restart inside a frame",
          [](const Message& m) {
