@@ -8,9 +8,9 @@ DEMO_PACKAGES := g++ cmake make pkg-config libsqlite3-dev sqlite3 nlohmann-json3
               cups-client libshp-dev qt6-base-dev libxcb1-dev python3 libpq-dev \
               libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev fonts-arphic-uming fonts-wqy-microhei poppler-utils
 # What only the tests need on top: GoogleTest, clang for the fuzzers, the Unihan readings, the
-# PostgreSQL server the tests start privately.
+# PostgreSQL server the tests start privately, abidw and abidiff for the library's binary interface.
 TEST_PACKAGES := $(DEMO_PACKAGES) googletest libgtest-dev libgmock-dev clang libclang-rt-14-dev \
-              unicode-data postgresql cups-bsd
+              unicode-data postgresql cups-bsd abigail-tools
 
 .PHONY: all deps demo-deps build demo test clean postgresql-db
 

@@ -15,7 +15,7 @@ fail() { echo "worked host: $*" >&2; exit 1; }
 
 cmake -S "$root/examples/host" -B "$work/build" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER=g++ \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" > "$work/configure.log" ||
-  { cat "$work/configure.log"; fail "find_package(tollmere 1) failed"; }
+  { cat "$work/configure.log"; fail "find_package(tollmere 2) failed"; }
 cmake --build "$work/build" > "$work/build.log" 2>&1 || { cat "$work/build.log"; fail "the example did not build"; }
 
 desk=$work/desk
