@@ -17,15 +17,20 @@ import subprocess
 import sys
 import tempfile
 import time
+from dataclasses import dataclass
 from pathlib import Path
 
 PROGRAMS = ("tollmere", "tollmere_editor_picture", "tollmere_display_demo")
 ORDINARY_PATH = "/usr/local/bin:/usr/bin:/bin"  # an ordinary account's, without the sbin folders
+SKIPPED = 77  # the tests' SKIP_RETURN_CODE
 
 
+@dataclass
 class Case:
-    def __init__(self, folder, ordinary, failing_lpadmin=False, succeeds=True):
-        self.folder, self.ordinary, self.failing_lpadmin, self.succeeds = folder, ordinary, failing_lpadmin, succeeds
+    folder: str  # the checkout's folder
+    ordinary: bool  # run as an ordinary account
+    failing_lpadmin: bool = False  # an lpadmin that refuses, first on the PATH
+    succeeds: bool = True
 
 
 CASES = {
@@ -76,8 +81,8 @@ def prepare(temp, source, bindir, case, account):
         (temp / sub).mkdir()
     (temp / "run").chmod(0o700)
     # Everything but the linked programs (whose owner is the build's) belongs to the account.
-    for path in [temp / "home", temp / "run", temp / "tmp", checkout, checkout / "scripts", checkout / "db", checkout / "build",
-                 *(checkout / "scripts").iterdir(), *(checkout / "db").iterdir()]:
+    for path in [temp / "home", temp / "run", temp / "tmp", checkout, checkout / "scripts", checkout / "db",
+                 checkout / "build", *(checkout / "scripts").iterdir(), *(checkout / "db").iterdir()]:
         own(path, account)
     for path in [temp, temp / "tmp", checkout / "build"]:
         path.chmod(0o755)
@@ -146,6 +151,9 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     source, bindir, case = Path(argv[1]), Path(argv[2]), CASES[argv[3]]
+    if not shutil.which("cupsd", path=os.environ.get("PATH", "") + ":/usr/sbin:/sbin"):
+        print("cupsd is not installed (package cups): the demo has no scheduler to show")
+        return SKIPPED
     account = ordinary_account() if case.ordinary else None
     temp = Path(tempfile.mkdtemp(prefix="tollmere-demo-test."))
     try:
