@@ -5,20 +5,50 @@
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 demo="$build/demo"
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+# The registry file names the database by its path and the library reads it as GBK: a folder
+# whose name GBK cannot write would reach the library as another path, so say so before anything.
+if ! printf '%s' "$demo" | iconv -f UTF-8 -t GBK > /dev/null 2>&1; then
+  echo "演示无法运行: 文件夹 $demo 的名称含有GBK无法表示的字符,注册表文件写不下数据库的路径;请在名称只含GBK字符的文件夹中构建" >&2
+  exit 1
+fi
+
+# What the demo starts or makes for its print scheduler goes on every way out, a failed step
+# and an interrupt included, so the trap stands before the first of them.
+sched="" cupsd_pid="" listener_pid=""
+stop() { # ends a process the demo started: asked first, then for sure
+  [ -n "$1" ] || return 0
+  kill "$1" 2>/dev/null || return 0
+  for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+end_scheduler() {
+  stop "$listener_pid"; listener_pid=""
+  stop "$cupsd_pid"; cupsd_pid=""
+  if [ -n "$sched" ]; then rm -rf "$sched"; fi
+  sched=""
+}
+trap end_scheduler EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
 echo "Built: $build/bin/tollmere, $build/bin/Zentor"
 
 rm -rf "$demo"
 mkdir -p "$demo/printers"
 
 # The database: the schema first, then every other script of db/ in name order.
-root=$(cd "$(dirname "$0")/.." && pwd)
 sqlite3 "$demo/restaurant.db" < "$root/db/schema.sql"
 for sql in "$root"/db/*.sql; do
   [ "$(basename "$sql")" = schema.sql ] || sqlite3 "$demo/restaurant.db" < "$sql"
 done
 
-# The registry file holds the database login, so only its owner may read it.
-cat > "$demo/registry.ini" <<EOF
+# The registry file holds the database login, so only its owner may read it. It is GBK, as the
+# library reads it, the database's path with the rest.
+iconv -f UTF-8 -t GBK > "$demo/registry.ini" <<EOF
 [HKEY_LOCAL_MACHINE\\Software\\Ostrel\\Ormbel\\4.0\\SQLCA]
 DBMS=SQLite
 Database=$demo/restaurant.db
@@ -61,26 +91,48 @@ EOF
 # A private print scheduler (its own folder, reached through a socket there), started before the
 # first run so that every run asks it and none asks a scheduler of this machine the demo did not
 # start. Its queue "前台" hands a job's bytes to a file: terminal 2's printer-driver route below.
-sched=""
+# It runs as whoever runs the demo: its socket lies in a folder only that account can enter.
+scheduler=""
 cupsd_bin=$(command -v cupsd || echo /usr/sbin/cupsd)
-if [ -x "$cupsd_bin" ]; then
-  sched=$(mktemp -d /tmp/tollmere-demo-cups.XXXXXX)
-  mkdir -p "$sched/etc" "$sched/spool/tmp" "$sched/cache" "$sched/state" "$sched/log"
+lpadmin_bin=$(command -v lpadmin || echo /usr/sbin/lpadmin)
+if [ -x "$cupsd_bin" ] && [ -x "$lpadmin_bin" ]; then
+  scheduler=yes
+  sched=$(mktemp -d "${TMPDIR:-/tmp}/tollmere-demo-cups.XXXXXX")
+  sock="$sched/run/cups.sock"
+  if [ "$(printf '%s' "$sock" | wc -c)" -ge 108 ]; then
+    echo "演示无法运行: 打印调度程序的套接字路径 $sock 太长(最多107字节);请把TMPDIR设为较短的文件夹" >&2
+    exit 1
+  fi
+  mkdir -p "$sched/etc" "$sched/run" "$sched/spool/tmp" "$sched/cache" "$sched/state" "$sched/log"
+  # As root, the scheduler's backends run as the print user, which must reach the spool.
   if [ "$(id -u)" = 0 ] && getent group lp >/dev/null; then
     chown root:lp "$sched/spool" "$sched/spool/tmp" "$sched/cache" "$sched/state" "$sched/log"
   fi
-  chmod 755 "$sched"; chmod 710 "$sched/spool"; chmod 1770 "$sched/spool/tmp"; chmod 770 "$sched/cache"
+  chmod 755 "$sched"; chmod 700 "$sched/run"; chmod 710 "$sched/spool"; chmod 1770 "$sched/spool/tmp"
+  chmod 770 "$sched/cache"
   {
     echo "ServerRoot $sched/etc"; echo "RequestRoot $sched/spool"; echo "TempDir $sched/spool/tmp"
     echo "CacheDir $sched/cache"; echo "StateDir $sched/state"; echo "ErrorLog $sched/log/error_log"
     echo "AccessLog $sched/log/access_log"; echo "PageLog $sched/log/page_log"; echo "Printcap $sched/state/printcap"
-    echo "SystemGroup root"; echo "FileDevice Yes"
+    echo "SystemGroup root"
   } > "$sched/etc/cups-files.conf"
-  printf 'Listen %s\nLogLevel warn\nBrowsing Off\nWebInterface No\nDefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n' \
-    "$sched/cups.sock" > "$sched/etc/cupsd.conf"
+  # The scheduler's built-in policy leaves setting up queues to its system group (root), which an
+  # ordinary account is not in: this one lets through whoever reaches the socket.
+  printf '%s\n' "Listen $sock" "LogLevel warn" "Browsing Off" "WebInterface No" "DefaultAuthType None" \
+    "DefaultPolicy demo" "<Policy demo>" "  <Limit All>" "    Order deny,allow" "  </Limit>" "</Policy>" \
+    "<Location />" "  Order allow,deny" "  Allow all" "</Location>" > "$sched/etc/cupsd.conf"
   "$cupsd_bin" -f -c "$sched/etc/cupsd.conf" -s "$sched/etc/cups-files.conf" &
   cupsd_pid=$!
-  for _ in $(seq 100); do [ -S "$sched/cups.sock" ] && break; sleep 0.1; done
+  for _ in $(seq 300); do
+    [ -S "$sock" ] && break
+    kill -0 "$cupsd_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ ! -S "$sock" ]; then
+    echo "演示无法运行: 打印调度程序没有启动,它的记录:" >&2
+    cat "$sched/log/error_log" >&2 2>/dev/null || true
+    exit 1
+  fi
   # A raw queue hands the job's bytes unchanged to a listener on the loopback interface.
   python3 - "$demo/printers/driver.pdf" "$sched/port" <<'PY' &
 import socket, sys
@@ -98,13 +150,19 @@ with open(sys.argv[1], "wb") as out:
         out.write(data)
 PY
   listener_pid=$!
-  for _ in $(seq 100); do [ -s "$sched/port" ] && break; sleep 0.1; done
-  lpadmin -h "$sched/cups.sock" -p 前台 -v "socket://127.0.0.1:$(cat "$sched/port")" -E
-  export CUPS_SERVER="$sched/cups.sock"
-  # Should a step fail before the driver route ends them, the scheduler and listener go too.
-  trap 'kill "$listener_pid" "$cupsd_pid" 2>/dev/null || true' EXIT
+  for _ in $(seq 300); do
+    [ -s "$sched/port" ] && break
+    kill -0 "$listener_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ ! -s "$sched/port" ]; then
+    echo "演示无法运行: 回环接口上接收打印任务的程序没有启动" >&2
+    exit 1
+  fi
+  "$lpadmin_bin" -h "$sock" -p 前台 -v "socket://127.0.0.1:$(cat "$sched/port")" -E
+  export CUPS_SERVER="$sock"
 else
-  echo "-- no print scheduler (package cups): no printers are listed, and the printer-driver route is not shown"
+  echo "-- no print scheduler (packages cups and cups-client): no printers are listed, and the printer-driver route is not shown"
 fi
 
 status=0
@@ -146,7 +204,7 @@ done
 # The printer-driver route: terminal 2 prints on the scheduler's printer "前台"; the pre-bill of
 # A01 is printed through it and its first page shown as a PNG.
 driver_png="$demo/prebill-A01-driver.png"
-if [ -n "$sched" ]; then
+if [ -n "$scheduler" ]; then
   rc=0
   echo
   echo "== tollmere A01,001,2 started in $demo (terminal 2: the scheduler's printer 前台)"
@@ -157,12 +215,8 @@ if [ -n "$sched" ]; then
   [ "$rc" = 0 ] || status=$rc
   # The job is done when the listener has read it to its end.
   for _ in $(seq 300); do kill -0 "$listener_pid" 2>/dev/null || break; sleep 0.1; done
-  kill "$listener_pid" 2>/dev/null || true
-  wait "$listener_pid" 2>/dev/null || true
-  kill "$cupsd_pid" 2>/dev/null || true
-  wait "$cupsd_pid" 2>/dev/null || true
+  end_scheduler
   unset CUPS_SERVER
-  rm -rf "$sched"
   if [ -s "$demo/printers/driver.pdf" ]; then
     pdftoppm -png -r 110 -f 1 -l 1 -singlefile "$demo/printers/driver.pdf" "${driver_png%.png}"
     echo "-- 前台 received a PDF document; its text:"
