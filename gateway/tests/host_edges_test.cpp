@@ -229,12 +229,13 @@ TEST(GatewayHostFiles, AFolderInPlaceOfAHostFileIsSaidToBeAFolder) {
         std::function<Path(const Path& txt)> file;
         int64_t code;
         std::string line;
+        bool told;  // the host also gets a status and its 97
     } const cases[] = {
-        {"the reply", [](const Path& d) { return d / "R1.txt"; }, 1, "槽1的应答未送出（TXT/R1.txt）：是文件夹"},
-        {"the dish table", DishFile, 11, "槽1的下载未送出（TXT/菜品表.txt）：是文件夹"},
-        {"CONN.txt", [](const Path& d) { return d / "CONN.txt"; }, 11, "下载未送出（TXT/CONN.txt）：是文件夹"},
+        {"the reply", [](const Path& d) { return d / "R1.txt"; }, 1, "槽1的应答未送出（TXT/R1.txt）：是文件夹", false},
+        {"the dish table", DishFile, 11, "槽1的下载未送出（TXT/菜品表.txt）：是文件夹", true},
+        {"CONN.txt", [](const Path& d) { return d / "CONN.txt"; }, 11, "下载未送出（TXT/CONN.txt）：是文件夹", false},
         {"Key_CONN.txt", [](const Path& d) { return d / "Key_CONN.txt"; }, 13,
-         "密钥未送出（TXT/Key_CONN.txt）：是文件夹"},
+         "密钥未送出（TXT/Key_CONN.txt）：是文件夹", true},
     };
     GatewayProcess gw;
     gw.Start();
@@ -250,6 +251,10 @@ TEST(GatewayHostFiles, AFolderInPlaceOfAHostFileIsSaidToBeAFolder) {
         ASSERT_TRUE(gw.PostCode(c.code));
         const std::string line = GbkToUtf8("Zentor: " + c.line + "\n");
         EXPECT_TRUE(WaitUntil([&] { return gw.stderr_text().find(line) != std::string::npos; })) << gw.stderr_text();
+        // The status lands in CONN.txt before its 97; the next case replaces CONN.txt only after.
+        if (c.told) {
+            EXPECT_TRUE(gw.ExpectCode(97, 30000));
+        }
         std::filesystem::remove(folder);
     }
 }
