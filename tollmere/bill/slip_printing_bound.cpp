@@ -11,7 +11,7 @@
 namespace tollmere {
 
 namespace {
-constexpr long long kPortCycles = 3;  // header, lines, footer: each opens the port anew
+constexpr long long kPortCycles = 3;  // header, lines, footer: each writes within its own bound
 }  // namespace
 
 std::chrono::seconds slip_printing_bound(Globals& g, const DataStore& slip) {

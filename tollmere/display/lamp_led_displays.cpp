@@ -15,6 +15,7 @@
 #include "tollmere/base/text.h"
 #include "tollmere/display/display_port.h"
 #include "tollmere/frame/globals.h"
+#include "tollmere/frame/n_global.h"
 
 namespace tollmere {
 namespace {
@@ -74,7 +75,10 @@ void show(Globals& g, const LampModel& model, const Text& as_outstring, const Nu
     if (model.trims_and_checks_number) {
         text = trim(text);
         // A value that is no number is not shown at all: the port is not even opened.
-        if (shows_number && !is_number(text)) return;
+        if (shows_number && !is_number(text)) {
+            tell_display_dark("客显" + g.var().gs_custdisp_type + "的金额\"" + text + "\"不是数字,未显示");
+            return;
+        }
     }
     const bool lamp = flag && *flag >= 0 && *flag <= 4;
 

@@ -444,4 +444,10 @@ std::string last_message() {
     return utf8_to_gbk(text ? text : "");
 }
 
+std::string scheduler_name() {
+    const std::string server = cupsServer();
+    // A socket has no port; a host is named with the port asked on it.
+    return utf8_to_gbk(server.empty() || server[0] == '/' ? server : server + ":" + std::to_string(ippPort()));
+}
+
 }  // namespace tollmere::cups

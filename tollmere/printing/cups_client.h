@@ -79,6 +79,9 @@ std::optional<std::vector<JobSummary>> active_jobs(const std::string& gbk_name);
 PrintOutcome submit_job(const std::string& gbk_printer, const std::string& gbk_title, const std::string& format,
                         const std::string& document, const std::vector<std::pair<std::string, std::string>>& options);
 
+// The scheduler libcups reaches, as a name for a person (GBK): a host, host:port or socket path.
+std::string scheduler_name();
+
 // The scheduler's answer to the last request of this thread: its status code and its text.
 int last_status();
 std::string last_message();

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
+#include "tollmere/base/charset.h"
 #include "tollmere/base/file_path.h"
 #include "tollmere/base/program.h"
 #include "tollmere/base/text.h"
@@ -16,6 +18,7 @@
 #include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/receipt/drawer_count.h"
 #include "tollmere/receipt/drawer_models.h"
+#include "tollmere/receipt/drawer_turn.h"
 #include "tollmere/port/port_cycle.h"
 
 namespace tollmere {
@@ -56,6 +59,13 @@ void open_drawer(Globals& g, CashDrawer& drawer, DrawerOpener opener) {
             break;
         }
         case DrawerKind::Port: {
+            // After another desk's receipt on the same printer, never inside it.
+            const DrawerTurn turn(g, model);
+            if (turn.refused()) {
+                std::fprintf(stderr, "tollmere: %s\n", gbk_to_utf8(busy_drawer_text(model)).c_str());
+                std::fflush(stderr);
+                break;
+            }
             PortCycle cycle(gefunc, model);
             for (const char byte : drawer_command_bytes(gvar.gs_drawer_ord))
                 if (!cycle.write_byte(byte)) break;

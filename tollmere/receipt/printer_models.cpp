@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "tollmere/base/charset.h"
+
 namespace tollmere {
 
 // constexpr here, so the model table below can hold it.
@@ -65,6 +67,15 @@ const PrinterModel& printer_model(const Text& name) {
     for (const auto& model : kModels)
         if (model.name == *name) return model;
     return kDefault;
+}
+
+std::string unknown_printer_model_text(const std::string& name) {
+    if (name.empty() || name == "NONE" || !printer_model(Text(name)).name.empty()) return "";
+    std::string text = "收据打印机型号\"" + name + "\"未知";
+    const std::string meant = utf8_to_gbk(name);
+    if (meant != name && !printer_model(Text(meant)).name.empty())
+        text += "(像是以UTF-8写的\"" + meant + "\",设置文件须为GBK)";
+    return text + ":按通用命令打印,不切纸,汉字不加汉字模式命令(型号见README)";
 }
 
 std::span<const PrinterModel> printer_models() { return kModels; }

@@ -33,6 +33,11 @@ struct PrinterModel {
 // The model row for a name; the default row for NULL and every unlisted name.
 const PrinterModel& printer_model(const Text& name);
 
+// What a receipt on the model `name` goes without when the table does not know the name (GBK, for
+// one line), naming the model it was meant as when its bytes are that model's name in UTF-8 (a
+// settings file saved in UTF-8); "" for a listed model, "NONE" and an empty name.
+std::string unknown_printer_model_text(const std::string& name);
+
 // Every listed model, in table order, for tests and tools.
 std::span<const PrinterModel> printer_models();
 

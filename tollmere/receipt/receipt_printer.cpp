@@ -4,9 +4,11 @@
 #include "tollmere/receipt/receipt_printer.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tollmere/base/charset.h"
 #include "tollmere/base/failure.h"
 #include "tollmere/base/text.h"
 #include "tollmere/frame/globals.h"
@@ -14,6 +16,7 @@
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
 #include "tollmere/frame/setting_limits.h"
+#include "tollmere/printing/cups_client.h"
 #include "tollmere/printing/print_job.h"
 #include "tollmere/receipt/chinese_mode.h"
 #include "tollmere/port/column_padding.h"
@@ -40,6 +43,12 @@ bool buffer_line(DataStore& buffer, const Text& line) {
 }
 
 }  // namespace
+
+void tell_receipt_not_printed(const PrintOutcome& outcome) {
+    const std::string said = outcome.may_still_print ? "收据的打印任务没有确认,可能已打印,请查看打印机:" : "收据未打印:";
+    std::fprintf(stderr, "tollmere: %s\n", gbk_to_utf8(said + outcome.why).c_str());
+    std::fflush(stderr);
+}
 
 bool ReceiptPrinter::of_print(const Text& outputstr) {
     if (outputstr.is_null()) return true;
@@ -121,6 +130,7 @@ bool ReceiptPrinter::of_print_win() { return print_win().printed; }
 PrintOutcome ReceiptPrinter::print_win() {
     n_global& gvar = g_.var();
     const PrintOutcome sent = send_line_buffer();
+    if (!sent.printed) tell_receipt_not_printed(sent);
     // The footer sent the receipt's job already: a host that checks this call as well hears of
     // that job's failure here too, once.
     const Text kept = gvar.gs_printfile_failure;
@@ -135,13 +145,18 @@ PrintOutcome ReceiptPrinter::send_line_buffer() {
     DataStore& buffer = line_buffer(g_.var());
     // Nothing gathered since the last job: no job, and no question to the scheduler.
     if (buffer.row_count() == 0) return PrintOutcome::done();
-    PrintJob job = g_.runtime().printing().open();
+    const std::string printer = g_.runtime().printing().printer();
+    PrintJob job(printer, "");
     for (long row = 1; row <= buffer.row_count(); ++row) {
         const Text line = buffer.get_item_text(row, kPrintColumn);
         if (line.is_null()) continue;
         job.print(trim(line.value()).empty() ? std::string() : line.value());
     }
-    const PrintOutcome sent = job.send();
+    // Without a printer to name, the scheduler gave none: it could not be reached, did not
+    // answer, or has no default printer.
+    const PrintOutcome sent = printer.empty() ? PrintOutcome::failed("打印服务" + cups::scheduler_name() +
+                                                                     "没有给出打印机(无法连接、未应答或没有默认打印机)")
+                                              : job.send();
     // Each receipt is its own job: lines already handed to a job never print again.
     buffer.reset();
     return sent;

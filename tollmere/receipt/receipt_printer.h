@@ -1,7 +1,8 @@
 // The receipt printer of gvar: receipt text goes to the printer model and port of gvar as they
 // stand at the call, as bytes to the COM or LPT port one per write (port output), or as rows of
 // the driver line buffer when the model is the Windows-driver one. A port that cannot be opened
-// is not written to. The printing routines show no message; their result is false only when
+// is not written to. The printing routines show no message box (a host's receipt whose driver
+// job did not print says so in one stderr line); their result is false only when
 // output was due and did not get through (a port that failed to open or a write that fell
 // short, a row the line buffer refused, a driver job the scheduler refused), so a caller can
 // tell; print, print_footer and print_win say besides whether something of it may be on paper
@@ -63,5 +64,9 @@ private:
 
     Globals& g_;
 };
+
+// The one stderr line of a host's receipt whose driver job did not print (of_print_footer,
+// of_print_win); a slip says it through its own text instead.
+void tell_receipt_not_printed(const PrintOutcome& outcome);
 
 }  // namespace tollmere

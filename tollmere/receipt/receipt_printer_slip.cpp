@@ -3,14 +3,17 @@
 #include "tollmere/receipt/receipt_printer.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tollmere/base/charset.h"
 #include "tollmere/base/ini_file.h"
 #include "tollmere/base/text.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
+#include "tollmere/port/port_cycle.h"
 #include "tollmere/receipt/printer_models.h"
 #include "tollmere/receipt/receipt_footer.h"
 #include "tollmere/receipt/receipt_header.h"
@@ -24,6 +27,14 @@ bool ReceiptPrinter::of_print_header() {
     // The port is kept from here to the footer, so no other desk's slip or receipt comes between.
     const ReceiptTurn turn(g_, ReceiptTurn::Part::Opens);
     if (turn.refused()) return false;
+    // A model the table does not know prints, but without its own commands: said once a receipt.
+    if (is_port_name(upper(gvar.gs_printer))) {
+        const std::string unknown = unknown_printer_model_text(gvar.gs_printertype);
+        if (!unknown.empty()) {
+            std::fprintf(stderr, "tollmere: %s\n", gbk_to_utf8(unknown).c_str());
+            std::fflush(stderr);
+        }
+    }
     HeaderSettings settings;
     settings.model = gvar.gs_printertype;
     settings.title = gvar.gs_title;
@@ -42,6 +53,7 @@ bool ReceiptPrinter::of_print_footer(const Nullable<bool>& footer_flag) {
         // The footer sent the receipt's job; of_print_win answers for it as well.
         gvar.gs_printfile_failure = footer.printed ? Text() : Text(footer.why);
         gvar.gb_printfile_may_print = !footer.printed && footer.may_still_print;
+        if (!footer.printed) tell_receipt_not_printed(footer);
     }
     return footer.printed;
 }

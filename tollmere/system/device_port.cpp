@@ -54,7 +54,8 @@ DevicePort::~DevicePort() {
         // Bytes a stalled printer did not take are dropped, so the close does not wait the
         // line's closing time for them.
         if (failed_) tcflush(fd_, TCOFLUSH);
-        ioctl(fd_, TIOCNXCL);
+        // A reserved port keeps its exclusive mode to the end of the reservation, which owns it.
+        if (!PortReservation::held_by_this_process(fd_)) ioctl(fd_, TIOCNXCL);
     }
     close(fd_);  // also drops the exclusive lock
 }
@@ -84,6 +85,16 @@ std::unique_ptr<DevicePort> DevicePort::open_path(const std::string& path, bool 
         SetLastError(kErrorFileNotFound);
         return nullptr;
     }
+    // A port this process holds reserved (a slip, a receipt) is written through the
+    // reservation's own open: a device that takes one opener at a time refuses a second one.
+    if (exists) {
+        const int shared = PortReservation::share(st.st_dev, st.st_ino);
+        if (shared >= 0) {
+            termios t{};
+            const bool serial = isatty(shared) && tcgetattr(shared, &t) == 0;
+            return std::unique_ptr<DevicePort>(new DevicePort(shared, serial, write_timeout_ms));
+        }
+    }
     // Non-blocking so a serial line with its carrier down cannot stall the open; writes
     // wait on poll with a deadline instead.
     int flags = (want_read ? O_RDWR : O_WRONLY) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
@@ -93,14 +104,11 @@ std::unique_ptr<DevicePort> DevicePort::open_path(const std::string& path, bool 
         SetLastError(open_error(errno));
         return nullptr;
     }
-    // A port this process has reserved for a whole slip is already locked on its behalf.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
-        if (err != EWOULDBLOCK || !PortReservation::held_by_this_process(fd)) {
-            close(fd);
-            SetLastError(err == EWOULDBLOCK ? kErrorAccessDenied : open_error(err));
-            return nullptr;
-        }
+        close(fd);
+        SetLastError(err == EWOULDBLOCK ? kErrorAccessDenied : open_error(err));
+        return nullptr;
     }
     termios t{};
     const bool serial = isatty(fd) && tcgetattr(fd, &t) == 0;

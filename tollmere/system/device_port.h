@@ -1,10 +1,11 @@
 // One open device behind a mapped port name: opened exclusively (a second open anywhere fails
-// while this one lives; a terminal is also put in exclusive mode against other programs), without becoming anyone's controlling terminal, with a serial line in
-// raw mode (no output post-processing: 0x0A leaves as 0x0A), and written with a deadline so a
-// dead device cannot hang the caller; what a failed write left queued is discarded at the
-// close. A file named in the device map is appended to (and made
-// when missing, outside /dev only), which is how a printer captured to disk keeps every port
-// cycle of a slip.
+// while this one lives; a terminal is also put in exclusive mode against other programs), or,
+// while this process holds the port reserved (port_reservation.h), through the reservation's
+// own open; never anyone's controlling terminal, a serial line in raw mode (no output
+// post-processing: 0x0A leaves as 0x0A), and written with a deadline so a dead device cannot
+// hang the caller; what a failed write left queued is discarded at the close. A file named in
+// the device map is appended to (and made when missing, outside /dev only), which is how a
+// printer captured to disk keeps every port cycle of a slip.
 #pragma once
 
 #include <cstddef>

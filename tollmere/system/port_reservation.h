@@ -1,8 +1,10 @@
-// A port held for a run of opens that must not be split, such as a slip's header, lines and
-// footer: the device's lock is taken once, waiting up to kPortWaitMs for another process that
-// holds it, and while the reservation lives this process's own opens of the device pass that
-// lock. So slips on a shared printer take turns and never interleave, while a port that
-// another program keeps locked still fails, once the wait is over.
+// A port held for a run of writes that must not be split, such as a slip's header, lines and
+// footer: the device is opened once and locked, after a wait of up to kPortWaitMs in which the
+// desks that asked for it take turns first come, first served (port_queue.h), and while the
+// reservation lives this process's own opens of the device share its one descriptor. So slips
+// on a shared printer never interleave, a printer that takes one opener at a time still prints
+// them, and a port held by another desk (its lock, a terminal's exclusive mode, a device's one
+// opener) is waited for on any account; a port still held at the end of the wait is refused.
 #pragma once
 
 #include <sys/types.h>
@@ -21,8 +23,9 @@ public:
 
     enum class Outcome { Held, NoDevice, Busy };
     // Reserves the device the port `name` maps to. NoDevice for a name that maps nowhere or a
-    // device that cannot be opened (its own opens will fail the same way); Busy when another
-    // process still held the lock at the end of the wait.
+    // device that cannot be opened for a reason other than being held (its own opens will fail
+    // the same way); Busy when it was still held by another desk or program at the end of the
+    // wait.
     static std::unique_ptr<PortReservation> take(const DeviceMap& map, const std::string& name, Outcome& outcome);
     ~PortReservation();
     PortReservation(const PortReservation&) = delete;
@@ -30,6 +33,9 @@ public:
 
     // True when the file open on `fd` is a device this process holds a reservation of.
     static bool held_by_this_process(int fd);
+    // A new descriptor on the open device this process holds a reservation of, the device or
+    // file being the one `device` and `inode` name; -1 when it holds none.
+    static int share(dev_t device, ino_t inode);
 
 private:
     PortReservation(int fd, dev_t device, ino_t inode);

@@ -1,8 +1,9 @@
 // A printer port one context keeps across several calls, such as a receipt from its header to
 // its footer: taken with PortReservation's bounded wait (another front desk's slip or receipt on
-// it is waited for, so none interleaves), and given up by end(), or by a watch of its own once
-// no call has used it for kIdleMs, so a host that never prints its footer cannot keep the other
-// desks from the printer. Only a call in progress holds off the watch.
+// it is waited for, in the order the desks asked, so none interleaves), and given up by end(),
+// or by a watch of its own once no call has used it for kIdleMs, so a host that never prints
+// its footer cannot keep the other desks from the printer. Only a call in progress holds off the
+// watch.
 #pragma once
 
 #include <chrono>

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tollmere/base/charset.h"
 #include "tollmere/display/tests/display_fixture.h"
 #include "tollmere/display/tests/driver_record.h"
 
@@ -66,6 +67,33 @@ TEST(LampLedDisplays, WritesOfEachModel) {
         {"zq8dlii -4 is lamp 0", [](n_func& f) { f.of_displayer_zq8dlii(T("9"), -4); },
          call({"1B 73 30", 1000, "1B 51 41 39 0D"})},
     });
+}
+
+// A number-mode text that is no number shows nothing (the port is not even opened), and one
+// stderr line says so; a number says nothing.
+TEST(LampLedDisplays, ANumberThatIsNoNumberShowsNothingAndSaysSo) {
+    const struct {
+        const char* text;
+        Flag flag;
+        const char* line;  // "" for none
+    } cases[] = {
+        {"12x", 1, "tollmere: 客显CX-D8的金额\"12x\"不是数字,未显示\n"},
+        {" x ", Flag(), "tollmere: 客显CX-D8的金额\"x\"不是数字,未显示\n"},
+        {"", 0, "tollmere: 客显CX-D8的金额\"\"不是数字,未显示\n"},
+        {"12.50", 2, ""},
+        {"ab", 5, ""},  // raw mode: the caller's own commands
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.text);
+        DisplayContext c(DisplayContext::Com1::File);
+        c.gvar().gs_custdisp_type = "CX-D8";
+        ::testing::internal::CaptureStderr();
+        c.gfunc().pos_f_displayer_cxd8(T(k.text), k.flag);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), gbk_to_utf8(k.line));
+        if (*k.line != 0) {
+            EXPECT_EQ(c.log(), "") << "the port is not opened";
+        }
+    }
 }
 
 TEST(LampLedDisplays, PortSettingDecides) {

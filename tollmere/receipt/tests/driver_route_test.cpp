@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/cups_scheduler.h"
 #include "testing/pdf_reader.h"
 #include "testing/plain/scoped_env.h"
+#include "testing/silent_listener.h"
 #include "tollmere/receipt/tests/receipt_fixture.h"
 
 namespace tollmere {
@@ -79,6 +81,32 @@ TEST_F(DriverRoute, AJobThatFailsIsFalseFromTheFooterAndFromPrintWin) {
     EXPECT_FALSE(c.gfunc().of_print_footer(true));
     EXPECT_FALSE(c.gfunc().of_print_win());
     EXPECT_EQ(c.gvar().gds_printfile->row_count(), 0);  // the failed receipt never prints later
+}
+
+// A receipt whose print scheduler cannot be reached, or does not answer, is false from its footer
+// and says why in one line; of_print_win answers for the same job without a second one.
+TEST_F(DriverRoute, AReceiptWhoseSchedulerIsNotThereSaysSoInOneLine) {
+    cups_.reset();
+    testing_support::SilentListener silent;
+    const std::string nowhere = (temp_ / "no-scheduler.sock").string();
+    for (const std::string& server : {nowhere, silent.address()}) {
+        SCOPED_TRACE(server);
+        const testing_support::ScopedEnv scheduler("CUPS_SERVER", server);
+        // On a thread of its own: libcups reads the scheduler's address once per thread.
+        std::thread desk([&] {
+            ReceiptContext c;
+            c.gvar().gs_printertype = "使用Windows驱动打印机";
+            EXPECT_TRUE(c.gfunc().of_print_header());
+            EXPECT_TRUE(c.gfunc().of_print(std::vector<Text>{Text(std::string("Tea 2 x 8.00"))}));
+            ::testing::internal::CaptureStderr();
+            EXPECT_FALSE(c.gfunc().of_print_footer(true));
+            EXPECT_FALSE(c.gfunc().of_print_win());
+            EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                      "tollmere: " + gbk_to_utf8("收据未打印:打印服务") + server +
+                          gbk_to_utf8("没有给出打印机(无法连接、未应答或没有默认打印机)") + "\n");
+        });
+        desk.join();
+    }
 }
 
 }  // namespace

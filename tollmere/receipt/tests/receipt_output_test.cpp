@@ -81,6 +81,39 @@ TEST(ReceiptOutput, ModelNoneSilencesTheListOnly) {
     EXPECT_EQ(c.com1_bytes(), "single");
 }
 
+// A model name the table does not know prints with the standard commands, and the receipt's
+// header says so in one line; a model name read from a settings file saved in UTF-8 is named as
+// the model it was meant as. A listed model, NONE and a printer that is no port say nothing.
+TEST(ReceiptOutput, AnUnknownPrinterModelPrintsAndItsHeaderSaysSo) {
+    const std::string tail = ":按通用命令打印,不切纸,汉字不加汉字模式命令(型号见README)";
+    const struct {
+        std::string model;
+        const char* port;
+        std::string line;  // GBK; "" for none
+    } cases[] = {
+        {"Epson TM-U999", "COM1", "收据打印机型号\"Epson TM-U999\"未知" + tail},
+        {gbk_to_utf8("TP POS58热敏"), "COM1",
+         "收据打印机型号\"" + gbk_to_utf8("TP POS58热敏") + "\"未知(像是以UTF-8写的\"TP POS58热敏\",设置文件须为GBK)" + tail},
+        {"TP POS58热敏", "COM1", ""},
+        {"NONE", "COM1", ""},
+        {"Epson TM-U999", "NONE", ""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(gbk_to_utf8(k.model) + " on " + k.port);
+        ReceiptContext c;
+        c.gvar().gs_printertype = k.model;
+        c.gvar().gs_printer = k.port;
+        c.gvar().gs_title = "T";
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(c.gfunc().of_print_header());
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, k.line.empty() ? "" : "tollmere: " + gbk_to_utf8(k.line) + "\n");
+        if (std::string(k.port) == "COM1") {
+            EXPECT_NE(c.com1_bytes().find("\x1b\x40"), std::string::npos) << "the header is printed";
+        }
+    }
+}
+
 TEST(ReceiptOutput, PortThatCannotBeOpenedIsNotWrittenAndSaysSo) {
     ReceiptContext c;
     c.ini("print_time=5\nprint_time_row=2\n");
