@@ -22,6 +22,7 @@
 #include "testing/plain/monotonic_clock.h"
 #include "testing/plain/temp_dir.h"
 #include "testing/scheduler_proxy.h"
+#include "testing/silent_listener.h"
 #include "testing/sqlite_file.h"
 #include "tollmere/app/tests/front_desk.h"
 #include "tollmere/app/tests/tollmere_run.h"
@@ -357,6 +358,42 @@ TEST(TollmereProcess, UnreachableDisplayGivesTheTextAndOneLine) {
     EXPECT_EQ(without_scheduler_line(pre_bill.err), "") << "a pre-bill needs no screen";
 }
 
+// A display that takes the connection and never answers (a stopped X server) is given up: the
+// settings editor shows its text with one line naming the display, whichever way the X platform
+// is reached, and a pre-bill, which shows nothing, never connects to it at all. Should a run wait
+// for the display without end, it is killed and has no line.
+TEST(TollmereProcess, ADisplayThatNeverAnswersIsGivenUpAndAPreBillNeverAsksIt) {
+    const struct {
+        const char* platform;  // QT_QPA_PLATFORM, "" for none
+        std::vector<std::string> args;
+    } cases[] = {{"", {}}, {"xcb", {}}, {"XCB", {}}, {"", {"A01,001,1"}}, {"xcb", {"A01,001,1"}}};
+    for (const auto& c : cases) {
+        const bool pre_bill = !c.args.empty();
+        SCOPED_TRACE(std::string(c.platform) + (pre_bill ? " pre-bill" : " editor"));
+        Installation inst;
+        testing_support::SilentListener display;
+        ASSERT_GE(display.port(), 6000);
+        auto env = inst.env();
+        env["DISPLAY"] = display.display();
+        if (*c.platform) env["QT_QPA_PLATFORM"] = c.platform;
+        StartedRun started = start_tollmere(inst.run_dir, env, c.args);
+        const ProcessRun run = wait_tollmere_waking(started, std::chrono::seconds(120), [&] {
+            ::kill(started.process->pid(), SIGKILL);
+        });
+        EXPECT_EQ(run.status, 0) << run.err;
+        if (pre_bill) {
+            EXPECT_EQ(without_scheduler_line(run.err), "");
+            EXPECT_FALSE(display.connected());
+            EXPECT_NE(inst.com1().find("A01"), std::string::npos);
+        } else {
+            EXPECT_EQ(without_scheduler_line(run.err),
+                      "tollmere: " + u8("显示器\"" + display.display() + "\"在5秒内没有应答，设置以文字显示") + "\n");
+            EXPECT_TRUE(display.connected());
+            EXPECT_NE(run.out.find("terminal-to-printer settings"), std::string::npos) << run.out;
+        }
+    }
+}
+
 // Qt would end the program over a platform plug-in that is not installed; the editor shows its
 // text instead, with one line when none of the named plug-ins is there.
 TEST(TollmereProcess, AQtPlatformThatIsNotInstalledGivesTheTextAndOneLine) {
@@ -432,6 +469,53 @@ TEST(TollmereProcess, EveryInstalledQtPlatformShowsTheWindowOrTheTextWithOneLine
         const bool unseen = platform == "offscreen" || platform == "minimal";
         EXPECT_EQ(without_scheduler_line(run.err),
                   unseen ? "" : "tollmere: " + u8("Qt平台\"" + platform + "\"无法显示窗口，设置以文字显示") + "\n");
+    }
+#endif
+}
+
+// `--help` whose text cannot be written fails as the settings editor's report does, one line
+// saying why, and starts nothing.
+TEST(TollmereProcess, HelpThatCannotBeWrittenFailsTheRun) {
+    const struct {
+        Stdout to;
+        const char* reason;
+    } cases[] = {{Stdout::DevFull, "No space left on device"}, {Stdout::Closed, "Bad file descriptor"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        Installation inst;
+        const ProcessRun run = run_tollmere(inst.run_dir, inst.env(), {"--help"}, c.to);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_EQ(run.err, u8("tollmere: 无法把用法写到标准输出: ") + c.reason + "\n");
+    }
+}
+
+// Qt takes a platform's name in any letter case, and so does the check before it: the Vulkan
+// platform in capitals is still no place for the editor's window, and the off-screen one in mixed
+// case still shows nobody anything.
+TEST(TollmereProcess, AQtPlatformNamedInAnyCaseIsJudgedAsItsLowerCaseName) {
+#ifndef QT_PLATFORM_PLUGIN_DIR
+    GTEST_SKIP() << "built without Qt";
+#else
+    if (!fs::exists(fs::path(QT_PLATFORM_PLUGIN_DIR) / "libqvkkhrdisplay.so")) GTEST_SKIP() << "no Vulkan platform plug-in";
+    const struct {
+        const char* platform;
+        std::string err;
+    } cases[] = {
+        {"VKKHRDISPLAY", "tollmere: " + u8("Qt平台\"VKKHRDISPLAY\"无法显示窗口，设置以文字显示") + "\n"},
+        {"OffScreen", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.platform);
+        Installation inst;
+        auto env = inst.env();
+        env["QT_QPA_PLATFORM"] = c.platform;
+        StartedRun started = start_tollmere(inst.run_dir, env);
+        const ProcessRun run = wait_tollmere_waking(started, std::chrono::seconds(120), [&] {
+            ::kill(started.process->pid(), SIGKILL);
+        });
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("terminal-to-printer settings"), std::string::npos) << run.out;
+        EXPECT_EQ(without_scheduler_line(run.err), c.err);
     }
 #endif
 }
