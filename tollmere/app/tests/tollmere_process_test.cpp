@@ -238,6 +238,44 @@ TEST(TollmereProcess, SiteFilesAreReadByOneSetOfRules) {
     }
 }
 
+// The bytes a Windows editor saves as "Unicode": UTF-16, little-endian, after its mark.
+std::string utf16le(const std::u16string& text) {
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : text) bytes += std::string{static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    return bytes;
+}
+
+// A settings file saved in another encoding or with other line ends than GBK text with CR LF is
+// read as well as it can be, and said in one line: the pre-bill is as wide as it says, with its
+// footer whole.
+TEST(TollmereProcess, ASettingsFileInAnotherEncodingIsReadAndSaid) {
+    const std::string footer = "谢谢惠顾";  // GBK, as this source's literals are
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* said;  // after the file's path
+    } cases[] = {
+        {"UTF-16 with its mark", utf16le(u"[pos]\r\nprt_len=32\r\nprint_time_row=0\r\nfooter=\u8C22\u8C22\u60E0\u987E\r\n"),
+         "是UTF-16编码,已转换后读取"},
+        {"UTF-8 without a mark", "[pos]\r\nprt_len=32\r\nprint_time_row=0\r\nfooter=" + u8(footer) + "\r\n",
+         "是UTF-8编码而不是GBK,已按UTF-8读取"},
+        {"a CR alone", "[pos]\rprt_len=32\rprint_time_row=0\rfooter=" + footer + "\r", "的行以单独的CR结尾,已按行读取"},
+        {"CR CR LF", "[pos]\r\r\nprt_len=32\r\r\nprint_time_row=0\r\r\nfooter=" + footer + "\r\r\n",
+         "的行以CR CR LF结尾,多余的CR已去掉"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installation inst;
+        inst.dir.write("run/Ormbelv4.ini", c.bytes);
+        const ProcessRun run = run_tollmere(inst.run_dir, inst.env(), {"A01,001,1"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(without_scheduler_line(run.err),
+                  u8("tollmere: 警告: 设置文件 " + (inst.run_dir / "Ormbelv4.ini").string() + " " + c.said) + "\n");
+        EXPECT_TRUE(holds(inst.com1(), std::string(32, '-'))) << u8(inst.com1());
+        EXPECT_NE(inst.com1().find(footer), std::string::npos) << u8(inst.com1());
+    }
+}
+
 // A settings file that holds nothing for this program (an installer's empty file, other
 // programs' sections) gives the built-in settings, as a missing one does, and says nothing: the
 // editor names the default printer and the pre-bill goes to COM1, 40 columns wide.
@@ -310,6 +348,72 @@ TEST(TollmereProcess, AUtf8RegistryFileWithItsMarkNamesAChineseDatabasePath) {
     const ProcessRun run = run_tollmere(inst.run_dir, inst.env(), {"A01,001,1"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(inst.com1().find("A01"), std::string::npos);
+}
+
+// A start folder whose name GBK cannot carry (a character GBK lacks, GBK bytes unpacked from a
+// Windows archive, a "\" in a name) holds the settings file, the registry file and the device
+// map; each is found by the folder's real bytes: the editor names the file's printer, and the
+// pre-bill is as wide as the file says, with its footer. A settings file that is there only in
+// another letter case is read too, and said.
+TEST(TollmereProcess, SiteFilesAreFoundByTheStartFoldersRealName) {
+    const struct {
+        const char* what;
+        std::string folder;    // bytes, as the file system has them
+        const char* settings;  // the settings file's name
+        std::string err;       // with {start} for the start folder as a line writes it
+    } cases[] = {
+        {"a character GBK lacks", "caisse-fran\xC3\xA7ois", "Ormbelv4.ini", ""},
+        {"Hangul", "\xEA\xB3\x84\xEC\x82\xB0\xEB\x8C\x80", "Ormbelv4.ini", ""},
+        {"GBK bytes", "前台", "Ormbelv4.ini", ""},
+        {"a backslash", "caisse\\1", "Ormbelv4.ini", ""},
+        {"another letter case", "caisse-fran\xC3\xA7ois", "ORMBELV4.INI",
+         "tollmere: 警告: 设置文件 {start}/Ormbelv4.ini 不存在,读取文件名大小写不同的{start}/ORMBELV4.INI\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installation inst;
+        const fs::path start = inst.dir / c.folder;
+        fs::create_directories(start);
+        inst.dir.write(c.folder + "/" + c.settings,
+                       "[pos]\r\nprintertype=Epson TM-U220\r\nprinter=COM2\r\nprt_len=32\r\n"
+                       "print_time_row=0\r\nfooter=谢谢惠顾\r\n");
+        fs::rename(inst.registry, start / "registry.ini");
+        fs::rename(inst.dir / "devices.ini", start / "devices.ini");
+        auto env = inst.env();
+        env["TOLLMERE_REGISTRY"] = (start / "registry.ini").string();
+        env["TOLLMERE_DEVICES"] = (start / "devices.ini").string();
+        std::string err = u8(c.err);
+        const std::string shown = u8(tollmere::utf8_to_gbk(start.string()));  // GBK lacks some: "?"
+        for (std::size_t at; (at = err.find("{start}")) != std::string::npos;) err.replace(at, 7, shown);
+
+        const ProcessRun editor = run_tollmere(start, env);
+        EXPECT_EQ(editor.status, 0) << editor.err;
+        EXPECT_NE(editor.out.find("receipt printer: Epson TM-U220 on COM2"), std::string::npos) << editor.out;
+        EXPECT_EQ(without_scheduler_line(editor.err), err);
+
+        const ProcessRun pre_bill = run_tollmere(start, env, {"A01,001,1"});
+        EXPECT_EQ(pre_bill.status, 0) << pre_bill.err;
+        EXPECT_EQ(without_scheduler_line(pre_bill.err), err);
+        EXPECT_TRUE(holds(inst.com1(), std::string(32, '-'))) << u8(inst.com1());
+        EXPECT_NE(inst.com1().find("谢谢惠顾"), std::string::npos) << u8(inst.com1());
+    }
+}
+
+// A start folder removed before the program could read it leaves no settings file to read: the
+// run stops with the settings file's line, nothing printed, instead of the built-in settings.
+TEST(TollmereProcess, AStartFolderThatIsGoneStopsTheRun) {
+    Installation inst;
+    const fs::path start = inst.dir / "caisse";
+    // The folder goes between the change into it and the program's start.
+    testing_support::Process run_in_gone(
+        "/bin/sh", {"-c", "mkdir caisse && cd caisse && rmdir \"$PWD\" && exec \"$0\" \"$@\"",
+                    std::string(TEST_BINARY_DIR) + "/bin/tollmere", "A01,001,1"},
+        inst.dir.path(), inst.env(), "gone");
+    const ProcessRun run = run_in_gone.wait();
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, u8("设置文件 " + start.string() + "/Ormbelv4.ini 无法读取: 启动时的当前目录已不存在\n"));
+    EXPECT_EQ(inst.com1(), "");
+    EXPECT_EQ(inst.peek("select int_print from mesk_u_table where ch_tableno = 'A01'"), "0|");
 }
 
 // `--help` prints how to call the program and starts nothing; a parameter that cannot be a
