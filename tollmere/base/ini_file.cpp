@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <sstream>
-#include <string_view>
 
 #include "tollmere/base/charset.h"
 #include "tollmere/base/file_path.h"

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "tollmere/base/charset.h"
 #include "tollmere/base/file_path.h"
 #include "tollmere/base/whole_file.h"
 
