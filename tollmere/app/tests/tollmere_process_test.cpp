@@ -353,8 +353,9 @@ TEST(TollmereProcess, AUtf8RegistryFileWithItsMarkNamesAChineseDatabasePath) {
 // A start folder whose name GBK cannot carry (a character GBK lacks, GBK bytes unpacked from a
 // Windows archive, a "\" in a name) holds the settings file, the registry file and the device
 // map; each is found by the folder's real bytes: the editor names the file's printer, and the
-// pre-bill is as wide as the file says, with its footer. A settings file that is there only in
-// another letter case is read too, and said.
+// pre-bill is as wide as the file says, with its footer and the column header the slip reads
+// from the file later. A settings file that is there only in another letter case is read too,
+// and said.
 TEST(TollmereProcess, SiteFilesAreFoundByTheStartFoldersRealName) {
     const struct {
         const char* what;
@@ -376,7 +377,7 @@ TEST(TollmereProcess, SiteFilesAreFoundByTheStartFoldersRealName) {
         fs::create_directories(start);
         inst.dir.write(c.folder + "/" + c.settings,
                        "[pos]\r\nprintertype=Epson TM-U220\r\nprinter=COM2\r\nprt_len=32\r\n"
-                       "print_time_row=0\r\nfooter=谢谢惠顾\r\n");
+                       "print_time_row=0\r\nfooter=谢谢惠顾\r\nbp_coltext=菜名 份数 单价 小计\r\n");
         fs::rename(inst.registry, start / "registry.ini");
         fs::rename(inst.dir / "devices.ini", start / "devices.ini");
         auto env = inst.env();
@@ -396,6 +397,8 @@ TEST(TollmereProcess, SiteFilesAreFoundByTheStartFoldersRealName) {
         EXPECT_EQ(without_scheduler_line(pre_bill.err), err);
         EXPECT_TRUE(holds(inst.com1(), std::string(32, '-'))) << u8(inst.com1());
         EXPECT_NE(inst.com1().find("谢谢惠顾"), std::string::npos) << u8(inst.com1());
+        // Read again by the slip itself, after start-up: the same file.
+        EXPECT_NE(inst.com1().find("菜名 份数 单价 小计"), std::string::npos) << u8(inst.com1());
     }
 }
 
