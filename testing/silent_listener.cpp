@@ -1,5 +1,6 @@
 #include "testing/silent_listener.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -18,5 +19,10 @@ SilentListener::SilentListener() {
 }
 
 SilentListener::~SilentListener() { close(fd_); }
+
+bool SilentListener::connected() const {
+    pollfd waiting{fd_, POLLIN, 0};
+    return ::poll(&waiting, 1, 0) == 1 && (waiting.revents & POLLIN) != 0;
+}
 
 }  // namespace testing_support

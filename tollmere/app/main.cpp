@@ -40,6 +40,14 @@ bool hold_closed_standard_descriptors() {
     return stdout_closed;
 }
 
+// Why what was written to standard output (errno set to 0 before) did not get there, or 0: a
+// standard output closed at start is /dev/null, where every write succeeds and reaches nobody.
+int stdout_failure(bool stdout_closed) {
+    if (stdout_closed) return EBADF;
+    if (std::cout) return 0;
+    return errno != 0 ? errno : EIO;
+}
+
 // How to call the program, for `--help`.
 const char* const kUsage =
     "用法: tollmere [桌号,工号,点菜机号]\n"
@@ -52,8 +60,12 @@ const char* const kUsage =
 int run(int argc, char** argv) {
     const bool stdout_closed = hold_closed_standard_descriptors();
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        errno = 0;
         std::cout << tollmere::gbk_to_utf8(kUsage) << std::flush;
-        return std::cout ? 0 : 2;
+        const int error = stdout_failure(stdout_closed);
+        if (error == 0) return 0;
+        std::cerr << tollmere::gbk_to_utf8("tollmere: 无法把用法写到标准输出: ") << std::strerror(error) << std::endl;
+        return 2;
     }
 
     tollmere::Runtime runtime;
@@ -63,7 +75,8 @@ int run(int argc, char** argv) {
     runtime.set_command_parm(parameter);
     // Without a comma the window is the settings editor, whatever the parameter says; a person
     // who meant a pre-bill (blanks for commas) is told, not left wondering why nothing printed.
-    if (!parameter.empty() && parameter.find(',') == std::string::npos)
+    const bool pre_bill = tollmere::asks_for_pre_bill(parameter);
+    if (!parameter.empty() && !pre_bill)
         std::cerr << "tollmere: "
                   << tollmere::gbk_to_utf8("参数\"" + parameter + "\"不是预打结账单的请求(桌号,工号,点菜机号,以逗号分隔),打开设置窗口")
                   << std::endl;
@@ -75,13 +88,15 @@ int run(int argc, char** argv) {
 
     // The settings editor is a window only where there is a screen; elsewhere (a console, a
     // test, the demo, a display that does not answer) it reports what it shows and closes, so
-    // nothing waits for a person.
+    // nothing waits for a person. A pre-bill shows nothing, so it never waits for a display.
     bool screen = false;
     std::string no_screen;
 #ifdef TOLLMERE_WITH_QT
-    const tollmere::ScreenCheck check = tollmere::check_screen();
-    screen = check.available;
-    no_screen = check.problem;
+    if (!pre_bill) {
+        const tollmere::ScreenCheck check = tollmere::check_screen();
+        screen = check.available;
+        no_screen = check.problem;
+    }
 #endif
     std::string pre_bill_failure;
     int report_error = 0;
@@ -105,8 +120,7 @@ int run(int argc, char** argv) {
         if (!no_screen.empty()) std::cerr << "tollmere: " << tollmere::gbk_to_utf8(no_screen + "，设置以文字显示") << std::endl;
         errno = 0;
         std::cout << window.view_text() << std::flush;
-        if (stdout_closed) report_error = EBADF;
-        else if (!std::cout) report_error = errno != 0 ? errno : EIO;
+        report_error = stdout_failure(stdout_closed);
     });
 
     int status = 2;

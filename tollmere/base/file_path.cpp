@@ -14,6 +14,8 @@ std::filesystem::path native_path(const std::string& gbk_name) {
     return std::filesystem::path(utf8);
 }
 
+std::string path_text(const std::filesystem::path& path) { return utf8_to_gbk(path.string()); }
+
 bool file_exists(const std::string& gbk_name) {
     if (gbk_name.empty()) return false;
     std::error_code ec;

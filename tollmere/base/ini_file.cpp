@@ -2,17 +2,15 @@
 
 #include <climits>
 #include <sstream>
-#include <string_view>
 
 #include "tollmere/base/charset.h"
 #include "tollmere/base/file_path.h"
+#include "tollmere/base/ini_text.h"
 #include "tollmere/base/text.h"
 #include "tollmere/base/whole_file.h"
 
 namespace tollmere {
 namespace {
-
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 std::string trim_space_tab(const std::string& s) {
     std::size_t b = s.find_first_not_of(" \t");
@@ -31,19 +29,16 @@ std::string joined(const std::vector<int>& lines) {
 
 }  // namespace
 
-IniFile IniFile::load(const std::string& gbk_path) {
+IniFile IniFile::load(const std::string& gbk_path) { return load_ini_file(native_path(gbk_path)); }
+
+IniFile load_ini_file(const std::filesystem::path& file) {
     std::string bytes;
-    if (read_whole_file(native_path(gbk_path), bytes) != 0) return IniFile();
-    return parse(bytes);
+    if (read_whole_file(file, bytes) != 0) return IniFile();
+    return IniFile::parse(bytes);
 }
 
 IniFile IniFile::parse(const std::string& bytes, Charset charset) {
-    // An editor that writes the mark writes UTF-8, whatever the file is otherwise taken to be.
-    std::string text = bytes;
-    if (text.starts_with(kUtf8Mark)) {
-        text.erase(0, kUtf8Mark.size());
-        if (charset == Charset::Gbk) text = utf8_to_gbk(text);
-    }
+    const std::string text = ini_text(bytes, charset).text;
     IniFile ini;
     // An index, not a pointer: the list grows while the file is read.
     std::optional<std::size_t> current;
@@ -52,7 +47,6 @@ IniFile IniFile::parse(const std::string& bytes, Charset charset) {
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string t = trim_space_tab(line);
         if (t.empty() || t[0] == ';' || t[0] == '#') continue;
         if (t[0] == '[') {
@@ -160,7 +154,10 @@ NamedIniFile read_named_ini(const std::filesystem::path& file, const std::string
         return named;
     }
     named.ini = IniFile::parse(bytes, charset);
-    const std::string where = what + " " + utf8_to_gbk(file.string());
+    const std::string where = what + " " + path_text(file);
+    // A file that is read otherwise than it is taken to be written says so, once per reading.
+    for (const IniReading reading : ini_text(bytes, charset).readings)
+        named.warnings.push_back(where + " " + ini_reading_text(reading));
     if (need == SectionNeed::Required && !named.ini.has_section(section)) {
         named.refusal = where + " 没有[" + section + "]节";
         return named;

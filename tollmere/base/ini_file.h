@@ -1,11 +1,12 @@
 // INI files read the way the Windows profile functions read them, one set of rules for every
 // file the library reads (settings, device map, registry): GBK bytes, or UTF-8 when the file
-// starts with a UTF-8 byte-order mark (the mark is passed over); section and key names compared
-// without regard to ASCII case; values trimmed of blanks and tabs, with one pair of enclosing
-// quotes removed; a section written again goes on with its keys, and of a key written twice the
-// last counts (start-up warns of it); a line starting with ';' or '#' is a comment; a key before
-// the first section belongs to none and is never read; the caller's default comes back when the
-// file, the section or the key is missing.
+// starts with a UTF-8 byte-order mark (the mark is passed over) or holds UTF-8 text that GBK would
+// only form by chance, or UTF-16 after its mark (ini_text.h); any line end; section and key names
+// compared without regard to ASCII case; values trimmed of blanks and tabs, with one pair of
+// enclosing quotes removed; a section written again goes on with its keys, and of a key written
+// twice the last counts (start-up warns of it); a line starting with ';' or '#' is a comment; a
+// key before the first section belongs to none and is never read; the caller's default comes back
+// when the file, the section or the key is missing.
 #pragma once
 
 #include <filesystem>
@@ -71,9 +72,9 @@ struct NamedIniFile {
     // "" when it can be used; else one line (GBK) naming the file and why not: it cannot be read,
     // or it has no such section where the section is required.
     std::string refusal;
-    // One line (GBK) naming the file for each thing in it that is not read as written: the keys
-    // before the first section (all in one line), and each key written twice, with the line that
-    // counts.
+    // One line (GBK) naming the file for each thing in it that is not read as written: an
+    // encoding or line ends other than it is taken to have, the keys before the first section (all
+    // in one line), and each key written twice, with the line that counts.
     std::vector<std::string> warnings;
 };
 // Whether a file without the section is refused (a device map, a registry profile), or read as
@@ -82,6 +83,9 @@ enum class SectionNeed { Required, Optional };
 // `what` names the kind of file in the texts ("设置文件").
 NamedIniFile read_named_ini(const std::filesystem::path& file, const std::string& what, const std::string& section,
                             IniFile::Charset charset, SectionNeed need = SectionNeed::Required);
+
+// The file at that Linux path, GBK; a file that cannot be read is an empty one.
+IniFile load_ini_file(const std::filesystem::path& file);
 
 // One-shot reads: the file is read afresh at every call, so an edit shows at the next read.
 std::string profile_string(const std::string& gbk_path, const std::string& section, const std::string& key,

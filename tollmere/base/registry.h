@@ -14,11 +14,13 @@ namespace tollmere {
 
 class Registry {
 public:
+    // `path` is the file's Linux path, byte for byte as the file system names it.
     explicit Registry(std::string path);
     // The file named by $TOLLMERE_REGISTRY, or the default path.
     static Registry from_environment();
     static std::string default_path();
 
+    // As given, a Linux path: a line for a person writes it with path_text().
     const std::string& path() const { return path_; }
     // True when the file is a regular file that its group or other users may read.
     bool readable_by_others() const;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tollmere/base/format.h"
+#include "tollmere/base/file_path.h"
 #include "tollmere/base/ini_file.h"
 #include "tollmere/base/printable_text.h"
 #include "tollmere/base/text.h"
@@ -17,6 +18,7 @@
 #include "tollmere/datawindow/layout_units.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
+#include "tollmere/frame/settings_file.h"
 #include "tollmere/layouts/d_ord_ub_tollmere.h"
 #include "tollmere/layouts/d_plane.h"
 
@@ -189,8 +191,12 @@ void add_header_cells(BillReads& reads, SlipRows& rows, int ai_type, const st_or
 }
 
 void add_column_header(BillReads& reads, SlipRows& rows, const std::string& initfile) {
+    add_column_header(reads, rows, native_path(initfile));
+}
+
+void add_column_header(BillReads& reads, SlipRows& rows, const std::filesystem::path& settings_file) {
     if (rows.settings.series_only(reads)) return;
-    const std::string columns = profile_string(initfile, "pos", "bp_coltext", kDefaultColumnHeader);
+    const std::string columns = load_ini_file(settings_file).read_text("pos", "bp_coltext", kDefaultColumnHeader);
     if (trim(columns).empty())
         rows.add(Text(), kRuleAbove);
     else
@@ -208,7 +214,7 @@ Outcome<> compose_head(Globals& g, SlipRows& rows, const SlipRoute& route, int a
     add_title(reads, rows, route, width);
     add_kind(reads, rows, ai_type, as_billno, as_tableno, width);
     add_header_cells(reads, rows, ai_type, ast_print, as_payno, as_billno, as_tableno);
-    add_column_header(reads, rows, gvar.initfile);
+    add_column_header(reads, rows, settings_file(gvar));
     return reads.outcome("读取账单抬头失败!");
 }
 

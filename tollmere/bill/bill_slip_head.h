@@ -4,6 +4,7 @@
 // is the head's; `width` is the printer's line in bytes.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "tollmere/bill/slip_rows.h"
@@ -27,7 +28,9 @@ void add_kind(BillReads& reads, SlipRows& rows, int ai_type, const Text& as_bill
 // table's row also gives the persons of the average.
 void add_header_cells(BillReads& reads, SlipRows& rows, int ai_type, const st_ord_ub_printbill& ast_print,
                       const Text& as_payno, const Text& as_billno, const Text& as_tableno);
-// bp_coltext of the INI file with its rules, unless the slip prints one line per series.
+// bp_coltext of the INI file with its rules, unless the slip prints one line per series: the
+// settings file at that Linux path, or (the older form) at that GBK file name.
+void add_column_header(BillReads& reads, SlipRows& rows, const std::filesystem::path& settings_file);
 void add_column_header(BillReads& reads, SlipRows& rows, const std::string& initfile);
 
 }  // namespace tollmere

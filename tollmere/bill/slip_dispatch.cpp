@@ -11,6 +11,7 @@
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
+#include "tollmere/frame/settings_file.h"
 #include "tollmere/frame/setting_limits.h"
 #include "tollmere/layouts/d_ord_ub_tollmere.h"
 #include "tollmere/printing/print_job.h"
@@ -60,19 +61,19 @@ SlipSent driver_route(Globals& g, DataStore& ads, const Text& as_plane) {
                                                  {Value(as_plane)}, {printer});
         !read.ok())
         return {kTerminalRowFailed + sqlca.rollback_after(read)};  // only the read was open
-    if (printer.empty()) printer = profile_string(gvar.initfile, "pos", "driver_printer", "");
+    if (printer.empty()) printer = read_settings_file(gvar).read_text("pos", "driver_printer", "");
     if (printer.empty()) return {"请使用前台营业在Vesmar服务端设置有效的结帐打印机!"};
 
     int selected = 0;
     if (installed.find(printer) != std::string::npos) {
         selected = printing.set_printer(printer);
-        const std::string paper = profile_string(gvar.initfile, "pos", "driver_paper", "");
+        const std::string paper = read_settings_file(gvar).read_text("pos", "driver_paper", "");
         if (!paper.empty()) {
             const auto blank = paper.find(' ');
             edit_slip_layout(ads, "datawindow.print.paper.size = " +
                                       (blank == std::string::npos ? "0" : paper.substr(0, blank)));
         }
-        const std::string zoom = profile_string(gvar.initfile, "pos", "driver_printer_zoom", "100");
+        const std::string zoom = read_settings_file(gvar).read_text("pos", "driver_printer_zoom", "100");
         if (zoom != "100" && zoom != "0") edit_slip_layout(ads, "DataWindow.Zoom = " + zoom);
     }
     if (selected != 1) return {"指定结帐打印机[" + printer + "]失败,请核实该打印机是否正常!"};

@@ -11,6 +11,8 @@ namespace tollmere {
 
 const char* const kTerminalsUnread = "读取点菜机设置失败!";
 
+bool asks_for_pre_bill(const std::string& parameter) { return parameter.find(',') != std::string::npos; }
+
 std::vector<std::string> printer_names(const Text& list) {
     std::vector<std::string> names;
     if (list.is_null()) return names;
@@ -35,7 +37,7 @@ void w_tollmere::open() {
     const bool grid_read = editor_.retrieve() >= 0;
     nvo_powerprn = std::make_unique<n_powerprinter>(g_.runtime(), printer_library_);
     editor_.fill_printers(printer_names(nvo_powerprn->of_getprinterlist()));
-    mode_ = g_.gs_appparm.find(',') != std::string::npos ? Mode::PreBill : Mode::SettingsEditor;
+    mode_ = asks_for_pre_bill(g_.gs_appparm) ? Mode::PreBill : Mode::SettingsEditor;
     // A terminals table that could not be read ends the run with its text: the editor would
     // show an empty grid for the user to save over it, and the pre-bill would read it next.
     if (!grid_read) {

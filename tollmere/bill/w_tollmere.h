@@ -20,6 +20,9 @@ namespace tollmere {
 
 class Globals;
 
+// Whether a start parameter asks for a table's pre-bill (it holds a comma), which needs no screen.
+bool asks_for_pre_bill(const std::string& parameter);
+
 // The text in front of the database's when the terminals table cannot be read.
 extern const char* const kTerminalsUnread;
 

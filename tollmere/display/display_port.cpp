@@ -18,18 +18,22 @@ namespace {
 struct CallState {
     int depth = 0;
     bool told = false;
+    long dark = 0;
 };
 thread_local CallState t_call;
 
 }  // namespace
 
 void tell_display_dark(const std::string& what) {
+    ++t_call.dark;
     if (t_call.depth > 0) {
         if (t_call.told) return;
         t_call.told = true;
     }
     std::cerr << "tollmere: " << gbk_to_utf8(what) << std::endl;
 }
+
+long display_dark_count() { return t_call.dark; }
 
 DisplayCall::DisplayCall() {
     if (t_call.depth++ == 0) t_call.told = false;

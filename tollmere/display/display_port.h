@@ -46,6 +46,9 @@ enum class FailedOpen {
 // `what`, as UTF-8), so a display that stays dark can be traced; no box stops the front desk.
 // Within a DisplayCall only the first such line of the call is written.
 void tell_display_dark(const std::string& what);
+// How many times a display routine on the calling thread has found its display dark, said or
+// not: a caller compares the count before and after its calls to know whether they showed.
+long display_dark_count();
 
 // One call of a display routine, from its start to its return: however many ports it opens,
 // writes it makes or frames it sends, it says at most once that its display stays dark. Routines

@@ -6,10 +6,12 @@
 #include <iostream>
 
 #include "tollmere/base/charset.h"
+#include "tollmere/base/file_path.h"
 #include "tollmere/base/text.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/frame/nvo_external_func.h"
+#include "tollmere/frame/settings_file.h"
 #include "tollmere/frame/site_files.h"
 
 namespace tollmere {
@@ -80,9 +82,7 @@ void Application::make_globals() {
     g.create_gvar();
     n_global& gvar = *g.gvar;
     g.gs_appparm = runtime_.command_parm();
-    std::error_code ec;
-    gvar.gs_apppath = utf8_to_gbk(std::filesystem::current_path(ec).string());
-    gvar.initfile = gvar.gs_apppath + "\\Ormbelv4.ini";
+    place_settings_in_start_folder(gvar);
     g.create_gfunc();
     g.create_gefunc();
     g.func().of_getcomputername();
@@ -112,7 +112,7 @@ std::optional<IniFile> Application::usable_site_files(SiteFiles& site) {
     for (const std::string& warning : registry.warnings) warn_site_file(gvar, warning);
     // The file holds the password; start-up goes on, but says so where an operator looks.
     if (registry_.readable_by_others())
-        std::cerr << gbk_to_utf8("tollmere: 警告: " + registry_.path() +
+        std::cerr << gbk_to_utf8("tollmere: 警告: " + path_text(registry_.path()) +
                                  "其他用户可以读取,其中有数据库密码;请设为仅所有者可读(chmod 600)")
                   << std::endl;
     return std::move(registry.ini);
@@ -137,13 +137,13 @@ bool Application::connect(const IniFile& registry) {
 
     // The engine an empty DBMS stands for is said once, where an operator looks.
     if (trim(sqlca.DBMS).empty())
-        std::cerr << "tollmere: " << gbk_to_utf8(registry_.path() + "未指定DBMS,使用内嵌数据库SQLite") << std::endl;
+        std::cerr << "tollmere: " << gbk_to_utf8(path_text(registry_.path()) + "未指定DBMS,使用内嵌数据库SQLite") << std::endl;
 
     if (runtime_.handle() != 0) g.func().of_delay(2000);
 
     if (const SqlResult connected = sqlca.connect(); !connected.ok()) {
         runtime_.message_box(gvar.gs_appname, "连接数据库出现异常:" + connected.error + "(" + where(sqlca) +
-                                                  ",注册表文件" + registry_.path() + ")");
+                                                  ",注册表文件" + path_text(registry_.path()) + ")");
         return false;
     }
     return true;

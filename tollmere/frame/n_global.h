@@ -12,6 +12,7 @@
 #include "tollmere/base/environment.h"
 #include "tollmere/base/nullable.h"
 #include "tollmere/datawindow/datastore.h"
+#include "tollmere/frame/settings_file.h"
 
 namespace tollmere {
 
@@ -124,6 +125,9 @@ struct n_global {
     std::int16_t gi_hcomm = 0;
     // Keys of section "pos" whose value was out of bounds and already reported on stderr.
     std::set<std::string> warned_settings;
+    // Last, behind every member a host built before it lays out: where start-up found the
+    // settings file by its folder's real name (settings_file.h).
+    SettingsFilePlace initfile_place;
 
     // Kinds of stock document, offered to the host.
     static constexpr const char* gs_stock_apply = "A";

@@ -8,6 +8,7 @@
 #include "tollmere/base/ini_file.h"
 #include "tollmere/base/text.h"
 #include "tollmere/frame/n_global.h"
+#include "tollmere/frame/settings_file.h"
 
 namespace tollmere {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 constexpr std::int32_t kMsPerTenth = 100;
 
 std::string pos_value(const n_global& gvar, const char* key, const char* fallback) {
-    return profile_string(gvar.initfile, "pos", key, fallback);
+    return read_settings_file(gvar).read_text("pos", key, fallback);
 }
 
 // A number below 0 as written (sign, digits, a fraction), however many digits it has: too long
@@ -37,9 +38,8 @@ bool negative_number(const std::string& text) {
 
 void warn_setting(n_global& gvar, const std::string& key, const std::string& value, const std::string& taken) {
     if (!gvar.warned_settings.insert(key).second) return;
-    const std::string file = native_path(gvar.initfile).filename().string();
-    std::cerr << gbk_to_utf8("tollmere: 警告: ") << file
-              << gbk_to_utf8(" [pos] " + key + "=" + value + "超出范围,改用" + taken) << std::endl;
+    const std::string file = path_text(settings_file(gvar).filename());
+    std::cerr << gbk_to_utf8("tollmere: 警告: " + file + " [pos] " + key + "=" + value + "超出范围,改用" + taken) << std::endl;
 }
 
 std::int16_t line_width_setting(n_global& gvar, const IniFile& settings) {
@@ -75,7 +75,7 @@ std::int32_t line_pause_setting(n_global& gvar) {
 
 std::int32_t byte_pause_setting(n_global& gvar) {
     // At full width: a value past 32 bits is out of range, never the small one its low bits hold.
-    const IniFile settings = IniFile::load(gvar.initfile);
+    const IniFile settings = read_settings_file(gvar);
     const long ms = settings.read_int("pos", "print_time", 0);
     if (ms >= 0 && ms <= kLargestBytePauseMs) return static_cast<std::int32_t>(ms);
     warn_setting(gvar, "print_time", settings.read_text("pos", "print_time", "0"), "8毫秒");

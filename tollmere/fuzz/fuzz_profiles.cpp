@@ -4,14 +4,17 @@
 // as the rest would once converted to GBK.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tollmere/base/charset.h"
 #include "tollmere/base/ini_file.h"
+#include "tollmere/base/ini_text.h"
 #include "tollmere/base/registry.h"
 
 namespace {
@@ -55,9 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const tollmere::Registry registry(registry_path());
     const std::string mark = "\xEF\xBB\xBF";
     // With the mark the file is UTF-8, read as its GBK conversion (unless that conversion happens
-    // to start with the mark's bytes itself, which would be read as a mark again).
+    // to start with the mark's bytes itself, which would be read as a mark again, or to read as
+    // UTF-8 of its own).
     const std::string gbk = bytes.starts_with(mark) ? tollmere::utf8_to_gbk(bytes.substr(mark.size())) : bytes;
-    const tollmere::IniFile converted = gbk.starts_with(mark) ? settings : tollmere::IniFile::parse(gbk);
+    const std::vector<tollmere::IniReading> readings = tollmere::ini_text(gbk, tollmere::IniFile::Charset::Gbk).readings;
+    const bool read_otherwise =
+        gbk.starts_with(mark) ||
+        std::find(readings.begin(), readings.end(), tollmere::IniReading::Utf8WithoutMark) != readings.end();
+    const tollmere::IniFile converted = read_otherwise ? settings : tollmere::IniFile::parse(gbk);
     for (const char* name : kSqlcaValues) {
         std::string value = "kept";
         const int found = registry.get(kSqlca, name, value);

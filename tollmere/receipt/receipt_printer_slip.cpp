@@ -13,6 +13,7 @@
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
+#include "tollmere/frame/settings_file.h"
 #include "tollmere/port/port_cycle.h"
 #include "tollmere/receipt/printer_models.h"
 #include "tollmere/receipt/receipt_footer.h"
@@ -67,7 +68,7 @@ PrintOutcome ReceiptPrinter::print_footer(const Nullable<bool>& footer_flag) {
     FooterSettings settings;
     // The footer reads the key itself, with a default of its own (the settings load's copy
     // in gi_emptyline has another default and is not used here).
-    settings.feed_lines = to_integer(profile_string(gvar.initfile, "pos", "emptyline", "5"));
+    settings.feed_lines = to_integer(read_settings_file(gvar).read_text("pos", "emptyline", "5"));
     settings.print_footer = footer_flag;
     settings.footer = gvar.gs_footer;
     settings.footinfo = gvar.gs_footinfo;

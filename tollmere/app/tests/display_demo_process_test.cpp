@@ -53,10 +53,11 @@ std::string own_lines(const std::string& err) {
 }
 
 // The start-up (port set-up and greeting) is one call, the amount another: one line each,
-// though the WINCOR BA63 opens its port three times a call.
+// though the WINCOR BA63 opens its port three times a call; the status says nothing was shown.
 TEST(DisplayDemoProcess, EachCallThatShowsNothingSaysSoOnce) {
     const std::string refused = "tollmere: " + u8("客显端口COM1写入失败,未显示") + "\n";
     const std::string cannot_open = "tollmere: " + u8("客显端口COM3无法打开,未显示") + "\n";
+    const std::string unmapped = "tollmere: " + u8("客显端口COM9无法打开,未显示") + "\n";
     struct Case {
         const char* port;
         const char* ini_port;
@@ -65,6 +66,7 @@ TEST(DisplayDemoProcess, EachCallThatShowsNothingSaysSoOnce) {
     const Case cases[] = {
         {"/dev/full", "COM1", refused + refused},
         {"", "COM3", cannot_open + cannot_open},
+        {"", "COM9", unmapped + unmapped},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.ini_port);
@@ -72,17 +74,46 @@ TEST(DisplayDemoProcess, EachCallThatShowsNothingSaysSoOnce) {
         DisplayDesk desk("custdisp_type=WINCOR BA63\r\ncustdisp_port=" + std::string(k.ini_port) + "\r\n");
         if (*k.port) desk.com1_at(k.port);
         const auto run = desk.run({"12.50"});
-        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.status, 2) << run.err;
         EXPECT_EQ(own_lines(run.err), k.lines);
     }
 }
 
-// An amount longer than the DSP-811 holds is not shown, and one line says why; the greeting
-// before it reached the display.
+// A model the demo knows on no serial port (NONE written, or the key left out) shows nothing:
+// status 2 and one line naming custdisp_port in the settings file, its path written as the
+// system writes it. On its port the amount shows and the status is 0.
+TEST(DisplayDemoProcess, TheStatusSaysWhetherTheAmountWasShown) {
+    const struct {
+        const char* what;
+        std::string pos_lines;
+        int status;
+        std::string line;  // with {file} for the settings file's path
+    } cases[] = {
+        {"port NONE", "custdisp_type=DSP-811\r\ncustdisp_port=NONE\r\n", 2,
+         "tollmere_display_demo: 客显端口\"NONE\"(设置文件{file}的custdisp_port)不是串口,金额未显示: 请写custdisp_port=COM1等\n"},
+        {"no port", "custdisp_type=DSP-811\r\n", 2,
+         "tollmere_display_demo: 客显端口\"NONE\"(设置文件{file}的custdisp_port)不是串口,金额未显示: 请写custdisp_port=COM1等\n"},
+        {"COM1", "custdisp_type=DSP-811\r\ncustdisp_port=COM1\r\n", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DisplayDesk desk(c.pos_lines);
+        std::string line = u8(c.line);
+        if (const std::size_t at = line.find("{file}"); at != std::string::npos)
+            line.replace(at, 6, (desk.run_dir / "Ormbelv4.ini").string());
+        const auto run = desk.run({"12.50"});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(own_lines(run.err), line);
+        EXPECT_EQ(desk.printer(1).find("12.50") != std::string::npos, c.status == 0) << desk.printer(1);
+    }
+}
+
+// An amount longer than the DSP-811 holds is not shown (status 2), and one line says why; the
+// greeting before it reached the display.
 TEST(DisplayDemoProcess, AnAmountTooLongForTheModelIsSaidOnce) {
     DisplayDesk desk("custdisp_type=DSP-811\r\ncustdisp_port=COM1\r\n");
     const auto run = desk.run({"123456789012"});
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_EQ(own_lines(run.err), "tollmere: " + u8("客显金额123456789012超过11位,未显示") + "\n");
     EXPECT_EQ(desk.printer(1), "\x1b\x51\x41" + std::string(8, '\x3b') + "0.00\x0d");
 }

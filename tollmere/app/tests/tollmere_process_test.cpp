@@ -22,6 +22,7 @@
 #include "testing/plain/monotonic_clock.h"
 #include "testing/plain/temp_dir.h"
 #include "testing/scheduler_proxy.h"
+#include "testing/silent_listener.h"
 #include "testing/sqlite_file.h"
 #include "tollmere/app/tests/front_desk.h"
 #include "tollmere/app/tests/tollmere_run.h"
@@ -237,6 +238,44 @@ TEST(TollmereProcess, SiteFilesAreReadByOneSetOfRules) {
     }
 }
 
+// The bytes a Windows editor saves as "Unicode": UTF-16, little-endian, after its mark.
+std::string utf16le(const std::u16string& text) {
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : text) bytes += std::string{static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    return bytes;
+}
+
+// A settings file saved in another encoding or with other line ends than GBK text with CR LF is
+// read as well as it can be, and said in one line: the pre-bill is as wide as it says, with its
+// footer whole.
+TEST(TollmereProcess, ASettingsFileInAnotherEncodingIsReadAndSaid) {
+    const std::string footer = "谢谢惠顾";  // GBK, as this source's literals are
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* said;  // after the file's path
+    } cases[] = {
+        {"UTF-16 with its mark", utf16le(u"[pos]\r\nprt_len=32\r\nprint_time_row=0\r\nfooter=\u8C22\u8C22\u60E0\u987E\r\n"),
+         "是UTF-16编码,已转换后读取"},
+        {"UTF-8 without a mark", "[pos]\r\nprt_len=32\r\nprint_time_row=0\r\nfooter=" + u8(footer) + "\r\n",
+         "是UTF-8编码而不是GBK,已按UTF-8读取"},
+        {"a CR alone", "[pos]\rprt_len=32\rprint_time_row=0\rfooter=" + footer + "\r", "的行以单独的CR结尾,已按行读取"},
+        {"CR CR LF", "[pos]\r\r\nprt_len=32\r\r\nprint_time_row=0\r\r\nfooter=" + footer + "\r\r\n",
+         "的行以CR CR LF结尾,多余的CR已去掉"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installation inst;
+        inst.dir.write("run/Ormbelv4.ini", c.bytes);
+        const ProcessRun run = run_tollmere(inst.run_dir, inst.env(), {"A01,001,1"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(without_scheduler_line(run.err),
+                  u8("tollmere: 警告: 设置文件 " + (inst.run_dir / "Ormbelv4.ini").string() + " " + c.said) + "\n");
+        EXPECT_TRUE(holds(inst.com1(), std::string(32, '-'))) << u8(inst.com1());
+        EXPECT_NE(inst.com1().find(footer), std::string::npos) << u8(inst.com1());
+    }
+}
+
 // A settings file that holds nothing for this program (an installer's empty file, other
 // programs' sections) gives the built-in settings, as a missing one does, and says nothing: the
 // editor names the default printer and the pre-bill goes to COM1, 40 columns wide.
@@ -311,6 +350,75 @@ TEST(TollmereProcess, AUtf8RegistryFileWithItsMarkNamesAChineseDatabasePath) {
     EXPECT_NE(inst.com1().find("A01"), std::string::npos);
 }
 
+// A start folder whose name GBK cannot carry (a character GBK lacks, GBK bytes unpacked from a
+// Windows archive, a "\" in a name) holds the settings file, the registry file and the device
+// map; each is found by the folder's real bytes: the editor names the file's printer, and the
+// pre-bill is as wide as the file says, with its footer and the column header the slip reads
+// from the file later. A settings file that is there only in another letter case is read too,
+// and said.
+TEST(TollmereProcess, SiteFilesAreFoundByTheStartFoldersRealName) {
+    const struct {
+        const char* what;
+        std::string folder;    // bytes, as the file system has them
+        const char* settings;  // the settings file's name
+        std::string err;       // with {start} for the start folder as a line writes it
+    } cases[] = {
+        {"a character GBK lacks", "caisse-fran\xC3\xA7ois", "Ormbelv4.ini", ""},
+        {"Hangul", "\xEA\xB3\x84\xEC\x82\xB0\xEB\x8C\x80", "Ormbelv4.ini", ""},
+        {"GBK bytes", "前台", "Ormbelv4.ini", ""},
+        {"a backslash", "caisse\\1", "Ormbelv4.ini", ""},
+        {"another letter case", "caisse-fran\xC3\xA7ois", "ORMBELV4.INI",
+         "tollmere: 警告: 设置文件 {start}/Ormbelv4.ini 不存在,读取文件名大小写不同的{start}/ORMBELV4.INI\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installation inst;
+        const fs::path start = inst.dir / c.folder;
+        fs::create_directories(start);
+        inst.dir.write(c.folder + "/" + c.settings,
+                       "[pos]\r\nprintertype=Epson TM-U220\r\nprinter=COM2\r\nprt_len=32\r\n"
+                       "print_time_row=0\r\nfooter=谢谢惠顾\r\nbp_coltext=菜名 份数 单价 小计\r\n");
+        fs::rename(inst.registry, start / "registry.ini");
+        fs::rename(inst.dir / "devices.ini", start / "devices.ini");
+        auto env = inst.env();
+        env["TOLLMERE_REGISTRY"] = (start / "registry.ini").string();
+        env["TOLLMERE_DEVICES"] = (start / "devices.ini").string();
+        std::string err = u8(c.err);
+        const std::string shown = u8(tollmere::utf8_to_gbk(start.string()));  // GBK lacks some: "?"
+        for (std::size_t at; (at = err.find("{start}")) != std::string::npos;) err.replace(at, 7, shown);
+
+        const ProcessRun editor = run_tollmere(start, env);
+        EXPECT_EQ(editor.status, 0) << editor.err;
+        EXPECT_NE(editor.out.find("receipt printer: Epson TM-U220 on COM2"), std::string::npos) << editor.out;
+        EXPECT_EQ(without_scheduler_line(editor.err), err);
+
+        const ProcessRun pre_bill = run_tollmere(start, env, {"A01,001,1"});
+        EXPECT_EQ(pre_bill.status, 0) << pre_bill.err;
+        EXPECT_EQ(without_scheduler_line(pre_bill.err), err);
+        EXPECT_TRUE(holds(inst.com1(), std::string(32, '-'))) << u8(inst.com1());
+        EXPECT_NE(inst.com1().find("谢谢惠顾"), std::string::npos) << u8(inst.com1());
+        // Read again by the slip itself, after start-up: the same file.
+        EXPECT_NE(inst.com1().find("菜名 份数 单价 小计"), std::string::npos) << u8(inst.com1());
+    }
+}
+
+// A start folder removed before the program could read it leaves no settings file to read: the
+// run stops with the settings file's line, nothing printed, instead of the built-in settings.
+TEST(TollmereProcess, AStartFolderThatIsGoneStopsTheRun) {
+    Installation inst;
+    const fs::path start = inst.dir / "caisse";
+    // The folder goes between the change into it and the program's start.
+    testing_support::Process run_in_gone(
+        "/bin/sh", {"-c", "mkdir caisse && cd caisse && rmdir \"$PWD\" && exec \"$0\" \"$@\"",
+                    std::string(TEST_BINARY_DIR) + "/bin/tollmere", "A01,001,1"},
+        inst.dir.path(), inst.env(), "gone");
+    const ProcessRun run = run_in_gone.wait();
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, u8("设置文件 " + start.string() + "/Ormbelv4.ini 无法读取: 启动时的当前目录已不存在\n"));
+    EXPECT_EQ(inst.com1(), "");
+    EXPECT_EQ(inst.peek("select int_print from mesk_u_table where ch_tableno = 'A01'"), "0|");
+}
+
 // `--help` prints how to call the program and starts nothing; a parameter that cannot be a
 // pre-bill (blanks for commas) is said in one line before the settings editor opens, and
 // nothing is printed.
@@ -355,6 +463,42 @@ TEST(TollmereProcess, UnreachableDisplayGivesTheTextAndOneLine) {
     const ProcessRun pre_bill = run_tollmere(inst.run_dir, env, {"A01,001,1"});
     EXPECT_EQ(pre_bill.status, 0) << pre_bill.err;
     EXPECT_EQ(without_scheduler_line(pre_bill.err), "") << "a pre-bill needs no screen";
+}
+
+// A display that takes the connection and never answers (a stopped X server) is given up: the
+// settings editor shows its text with one line naming the display, whichever way the X platform
+// is reached, and a pre-bill, which shows nothing, never connects to it at all. Should a run wait
+// for the display without end, it is killed and has no line.
+TEST(TollmereProcess, ADisplayThatNeverAnswersIsGivenUpAndAPreBillNeverAsksIt) {
+    const struct {
+        const char* platform;  // QT_QPA_PLATFORM, "" for none
+        std::vector<std::string> args;
+    } cases[] = {{"", {}}, {"xcb", {}}, {"XCB", {}}, {"", {"A01,001,1"}}, {"xcb", {"A01,001,1"}}};
+    for (const auto& c : cases) {
+        const bool pre_bill = !c.args.empty();
+        SCOPED_TRACE(std::string(c.platform) + (pre_bill ? " pre-bill" : " editor"));
+        Installation inst;
+        testing_support::SilentListener display;
+        ASSERT_GE(display.port(), 6000);
+        auto env = inst.env();
+        env["DISPLAY"] = display.display();
+        if (*c.platform) env["QT_QPA_PLATFORM"] = c.platform;
+        StartedRun started = start_tollmere(inst.run_dir, env, c.args);
+        const ProcessRun run = wait_tollmere_waking(started, std::chrono::seconds(120), [&] {
+            ::kill(started.process->pid(), SIGKILL);
+        });
+        EXPECT_EQ(run.status, 0) << run.err;
+        if (pre_bill) {
+            EXPECT_EQ(without_scheduler_line(run.err), "");
+            EXPECT_FALSE(display.connected());
+            EXPECT_NE(inst.com1().find("A01"), std::string::npos);
+        } else {
+            EXPECT_EQ(without_scheduler_line(run.err),
+                      "tollmere: " + u8("显示器\"" + display.display() + "\"在5秒内没有应答，设置以文字显示") + "\n");
+            EXPECT_TRUE(display.connected());
+            EXPECT_NE(run.out.find("terminal-to-printer settings"), std::string::npos) << run.out;
+        }
+    }
 }
 
 // Qt would end the program over a platform plug-in that is not installed; the editor shows its
@@ -432,6 +576,53 @@ TEST(TollmereProcess, EveryInstalledQtPlatformShowsTheWindowOrTheTextWithOneLine
         const bool unseen = platform == "offscreen" || platform == "minimal";
         EXPECT_EQ(without_scheduler_line(run.err),
                   unseen ? "" : "tollmere: " + u8("Qt平台\"" + platform + "\"无法显示窗口，设置以文字显示") + "\n");
+    }
+#endif
+}
+
+// `--help` whose text cannot be written fails as the settings editor's report does, one line
+// saying why, and starts nothing.
+TEST(TollmereProcess, HelpThatCannotBeWrittenFailsTheRun) {
+    const struct {
+        Stdout to;
+        const char* reason;
+    } cases[] = {{Stdout::DevFull, "No space left on device"}, {Stdout::Closed, "Bad file descriptor"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        Installation inst;
+        const ProcessRun run = run_tollmere(inst.run_dir, inst.env(), {"--help"}, c.to);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_EQ(run.err, u8("tollmere: 无法把用法写到标准输出: ") + c.reason + "\n");
+    }
+}
+
+// Qt takes a platform's name in any letter case, and so does the check before it: the Vulkan
+// platform in capitals is still no place for the editor's window, and the off-screen one in mixed
+// case still shows nobody anything.
+TEST(TollmereProcess, AQtPlatformNamedInAnyCaseIsJudgedAsItsLowerCaseName) {
+#ifndef QT_PLATFORM_PLUGIN_DIR
+    GTEST_SKIP() << "built without Qt";
+#else
+    if (!fs::exists(fs::path(QT_PLATFORM_PLUGIN_DIR) / "libqvkkhrdisplay.so")) GTEST_SKIP() << "no Vulkan platform plug-in";
+    const struct {
+        const char* platform;
+        std::string err;
+    } cases[] = {
+        {"VKKHRDISPLAY", "tollmere: " + u8("Qt平台\"VKKHRDISPLAY\"无法显示窗口，设置以文字显示") + "\n"},
+        {"OffScreen", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.platform);
+        Installation inst;
+        auto env = inst.env();
+        env["QT_QPA_PLATFORM"] = c.platform;
+        StartedRun started = start_tollmere(inst.run_dir, env);
+        const ProcessRun run = wait_tollmere_waking(started, std::chrono::seconds(120), [&] {
+            ::kill(started.process->pid(), SIGKILL);
+        });
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("terminal-to-printer settings"), std::string::npos) << run.out;
+        EXPECT_EQ(without_scheduler_line(run.err), c.err);
     }
 #endif
 }

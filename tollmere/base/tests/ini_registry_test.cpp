@@ -120,6 +120,62 @@ TEST(IniFile, NamedFilesAreRefusedOrWarnedOf) {
               (std::vector<std::pair<std::string, std::string>>{{"k", "4"}, {"j", "3"}}));
 }
 
+// UTF-16 bytes of a text, after the byte-order mark of that order.
+std::string utf16(const std::u16string& text, bool little_endian) {
+    std::string bytes = little_endian ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += little_endian ? std::string{low, high} : std::string{high, low};
+    }
+    return bytes;
+}
+
+// A file in another encoding or with other line ends than GBK and LF (or CR LF) is read as well
+// as it can be and said in one line each; its line numbers count its own line ends. Valid UTF-8
+// of two-byte characters alone is what GBK pairs form by chance, so it stays GBK.
+TEST(IniFile, OtherEncodingsAndLineEndsAreReadAndSaid) {
+    testing_support::TempDir dir;
+    const std::string name = "店名";  // GBK, as this source's literals are
+    const std::string where = "设置文件 " + (dir / "pos.ini").string() + " ";
+    const std::string utf16_said = where + "是UTF-16编码,已转换后读取";
+    const struct {
+        const char* what;
+        std::string bytes;
+        IniFile::Charset charset;
+        std::string value;  // of name, in the wanted charset
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"UTF-16 little-endian", utf16(u"[pos]\r\nname=\u5E97\u540D\r\n", true), IniFile::Charset::Gbk, name, {utf16_said}},
+        {"UTF-16 big-endian", utf16(u"[pos]\r\nname=\u5E97\u540D\r\n", false), IniFile::Charset::Gbk, name, {utf16_said}},
+        {"UTF-16 for UTF-8 values", utf16(u"[pos]\nname=\u5E97\u540D\n", true), IniFile::Charset::Utf8,
+         gbk_to_utf8(name), {utf16_said}},
+        {"UTF-16 with a lone surrogate", utf16(u"[pos]\nname=a\xD800" u"b\n", true), IniFile::Charset::Gbk, "a?b",
+         {utf16_said}},
+        {"UTF-8 without its mark", "[pos]\r\nname=" + gbk_to_utf8(name) + "\r\n", IniFile::Charset::Gbk, name,
+         {where + "是UTF-8编码而不是GBK,已按UTF-8读取"}},
+        {"UTF-8 without its mark where UTF-8 is wanted", "[pos]\nname=" + gbk_to_utf8(name) + "\n",
+         IniFile::Charset::Utf8, gbk_to_utf8(name), {}},
+        {"UTF-8 of two-byte characters", "[pos]\nname=caf\xC3\xA9\n", IniFile::Charset::Gbk, "caf\xC3\xA9", {}},
+        {"GBK", "[pos]\nname=" + name + "\n", IniFile::Charset::Gbk, name, {}},
+        {"a CR alone", "[pos]\rname=x\rname=" + name + "\r", IniFile::Charset::Gbk, name,
+         {where + "的行以单独的CR结尾,已按行读取", where + "[pos] name写了2次(第2,3行),以最后的第3行为准"}},
+        {"CR CR LF", "[pos]\r\r\nname=x\r\r\nname=" + name + "\r\r\n", IniFile::Charset::Gbk, name,
+         {where + "的行以CR CR LF结尾,多余的CR已去掉", where + "[pos] name写了2次(第2,3行),以最后的第3行为准"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("pos.ini", c.bytes);
+        const NamedIniFile named = read_named_ini(dir / "pos.ini", "设置文件", "pos", c.charset);
+        EXPECT_EQ(named.refusal, "");
+        EXPECT_EQ(named.warnings, c.warnings);
+        EXPECT_EQ(named.ini.read_text("pos", "name", "dflt"), c.value);
+        // The later reads of a receipt take the file by the same rules, saying nothing.
+        if (c.charset == IniFile::Charset::Gbk) {
+            EXPECT_EQ(profile_string((dir / "pos.ini").string(), "pos", "name", "dflt"), c.value);
+        }
+    }
+}
+
 TEST(IniFile, BackslashPathsAreFolders) {
     testing_support::TempDir dir;
     dir.write("sub/Ormbelv4.ini", "[pos]\nprinter=COM3\n");
@@ -185,6 +241,9 @@ TEST(Registry, FileComesFromTheEnvironment) {
     EXPECT_EQ(Registry::from_environment().path(), "/etc/tollmere/registry.ini");
     registry.set("/tmp/x/registry.ini");
     EXPECT_EQ(Registry::from_environment().path(), "/tmp/x/registry.ini");
+    // The file system's bytes, kept: a folder named with a character GBK lacks is found.
+    registry.set("/tmp/caisse-fran\xC3\xA7ois/registry.ini");
+    EXPECT_EQ(Registry::from_environment().path(), "/tmp/caisse-fran\xC3\xA7ois/registry.ini");
 }
 
 }  // namespace
