@@ -110,10 +110,25 @@ def check(prefix, folder):
             return 1
         current = work / "current.abi"
         _, count = describe(prefix, current, work)
-        args = ["abidiff", "--no-default-suppression", "--no-added-syms", "--leaf-changes-only"]
+        args = ["abidiff", "--no-default-suppression", "--no-added-syms"]
         if (folder / SUPPRESSIONS).exists():
             args += ["--suppressions", folder / SUPPRESSIONS]
+        # The verdict comes from the whole report: in its leaf form abidiff 2.2 still answers
+        # "incompatible" for a change its suppressions filtered out, such as a member added at
+        # the end of n_global behind functions that take it. The leaf form is what gets shown.
         result = run(args + [released, current])
+        if result.returncode & 8:
+            leaves = run(args + ["--leaf-changes-only", released, current])
+            if not leaves.returncode & 3:
+                result.stdout = leaves.stdout
+        elif result.returncode == 0:
+            # A suppression for "inserted at the end" looks only at where the new member starts,
+            # so one inserted before the last members that lands at the old size (after their
+            # padding) passes it. A member that was there before never moves, whatever the type.
+            leaves = run(args[:3] + ["--leaf-changes-only", released, current])
+            if "offset changed" in leaves.stdout:
+                result = leaves
+                result.returncode = 8
     # abidiff: bit 0 an error, bit 1 a usage error, bit 2 a change, bit 3 an incompatible one.
     if result.returncode & 3:
         print(f"check_abi: abidiff failed:\n{result.stdout}{result.stderr}")

@@ -15,7 +15,9 @@ CHECKER = ROOT / "scripts" / "check_abi.py"
 SUPPRESSIONS = ROOT / "tollmere" / "abi" / "suppressions.abignore"
 
 HEADER = """#pragma once
+#include <string>
 namespace tollmere {{
+struct Place {{ std::string real, text; }};
 struct Globals {{ {globals} }};    // a host lays it out
 struct n_global {{ {n_global} }};  // only the library makes it
 class Clock {{
@@ -58,6 +60,10 @@ CASES = [
      True, []),
     ("member added after the last one of n_global", {"n_global": "int gs_footer = 0; int gs_cut = 0; bool gb_new = false;"},
      True, []),
+    ("member of a class type added after the last one of n_global",
+     {"n_global": "int gs_footer = 0; int gs_cut = 0; Place place;"}, True, []),
+    ("member inserted in n_global where its old end was", {"n_global": "int gs_footer = 0; Place place; int gs_cut = 0;"},
+     False, ["tollmere::n_global", "gs_cut"]),
     ("member moved", {"globals": "int gvar = 0; int sqlca = 0;"}, False, ["tollmere::Globals", "sqlca"]),
     ("member inserted in n_global", {"n_global": "int gs_footer = 0; bool gb_new = false; int gs_cut = 0;"},
      False, ["tollmere::n_global", "gb_new", "gs_cut"]),
