@@ -15,7 +15,13 @@ bool commit_on_disconnect(const std::string& dbparm) {
 constexpr const char* kNotConnected = "数据库尚未连接";
 constexpr const char* kAlreadyConnected = "数据库已经连接";
 
+// How a SQLite file tells a connection that others have committed since it last looked.
+constexpr const char* kFileCommitsSeen = "PRAGMA data_version";
+
 }  // namespace
+
+const char* const kSnapshotInsideTransaction =
+    "未开始快照事务:当前事务尚未结束,它的时刻可能早已过去,请先提交或回滚再调用begin_snapshot()!";
 
 Transaction::Transaction(const Clock& clock) : clock_(clock) {}
 
@@ -50,18 +56,47 @@ ConnectionProfile Transaction::profile() const { return {DBMS, Database, ServerN
 
 bool Transaction::in_transaction() const { return backend_ && backend_->in_transaction(); }
 
+// An open transaction is its owner's to end: begin_write only takes the writers' turn in it.
 SqlResult Transaction::begin_write() {
     if (!reachable()) return result();
-    if (AutoCommit || backend_->in_transaction()) return note_success(0);
+    if (AutoCommit) return note_success(0);
+    if (backend_->in_transaction()) {
+        std::string error;
+        if (backend_->begin_write(error)) return note_success(0);
+        return note_backend_failure(error);
+    }
     if (begin(&SqlBackend::begin_write)) return note_success(0);
     return result();
 }
 
+// Answering ok inside an open transaction would promise a moment that transaction fixed long
+// ago; ending it is not ours to do.
 SqlResult Transaction::begin_snapshot() {
     if (!reachable()) return result();
-    if (AutoCommit || backend_->in_transaction()) return note_success(0);
+    if (AutoCommit) return note_success(0);
+    if (backend_->in_transaction()) return note_failure(kSnapshotInsideTransaction);
     if (begin(&SqlBackend::begin_snapshot)) return note_success(0);
     return result();
+}
+
+void Transaction::rollback_keeping_results() {
+    if (!backend_ || !backend_->in_transaction()) return;
+    const long code = SQLCode, rows = SQLNRows, dbcode = SQLDBCode;
+    std::string text = SQLErrText;
+    const FailureKind kind = failure_kind_;
+    (void)rollback();
+    SQLCode = code;
+    SQLNRows = rows;
+    SQLDBCode = dbcode;
+    SQLErrText = std::move(text);
+    failure_kind_ = kind;
+}
+
+SqlResult Transaction::commits_seen(std::int64_t& mark) {
+    mark = 0;
+    if (!reachable()) return result();
+    if (!backend_->reads_see_one_moment()) return note_success(0);
+    return select_into(kFileCommitsSeen, {}, {Into(mark)});
 }
 
 // A connection that turns out closed at BEGIN had nothing pending: it is made again once.
