@@ -1,6 +1,5 @@
 #include "tollmere/bill/pre_bill.h"
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -40,6 +39,11 @@ std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno,
     // AutoCommit is off while the pre-bill runs its own transactions, and on again after it with
     // nothing of the pre-bill left open (the record is committed or undone by then).
     const AutoCommitPaused paused(sqlca, plan.suspends_autocommit);
+    // In a caller's open transaction the reads that decide the record come after the writers'
+    // turn as well, which the record's first write would take anyway: no other desk of ours
+    // commits between them and the record.
+    if (!plan.begins && !sqlca.AutoCommit)
+        if (const SqlResult turn = sqlca.begin_write(); !turn.ok()) return kCountFailed + turn.error;
     std::optional<SlipRows> slip;
     std::optional<RecordWritten> recorded;
     // On a file the reads run apart from the record until the record's writer's turn is ours;
@@ -55,13 +59,6 @@ std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno,
             if (!plan.reads_apart)
                 if (const SqlResult begun = sqlca.begin_snapshot(); !begun.ok()) return kCountFailed + begun.error;
         }
-        // Reads apart from the record are marked with the commits they see, so that the record
-        // knows whether another desk committed before its writer's turn came.
-        std::int64_t read_at = 0;
-        if (plan.reads_apart && !writers_turn)
-            if (const SqlResult marked = sqlca.commits_seen(read_at); !marked.ok())
-                return kCountFailed + sqlca.rollback_after(marked);
-
         const Outcome<PreBillFigures> figures = gather_pre_bill(g, lines, as_tableno, as_operid, as_billno);
         if (!figures.ok()) return figures.failure();
 
@@ -76,7 +73,7 @@ std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno,
         // would print a slip for a bill that is not there: the bill is read again, the writer's
         // turn held, before anything is written.
         if (plan.reads_apart && !writers_turn) {
-            const Outcome<bool> changed = begin_record_after_reads(sqlca, read_at);
+            const Outcome<bool> changed = begin_record_after_reads(sqlca, as_billno);
             if (!changed.ok()) return changed.failure();
             writers_turn = true;
             if (*changed) continue;

@@ -1,10 +1,10 @@
 #include "tollmere/bill/pre_bill_record.h"
 
-#include <cstdint>
 #include <iostream>
 #include <string>
 
 #include "tollmere/base/charset.h"
+#include "tollmere/bill/bill_state.h"
 #include "tollmere/database/transaction.h"
 
 namespace tollmere {
@@ -65,13 +65,20 @@ RecordAttempt write_record(Transaction& sqlca, bool whole_bill, const Text& as_b
 
 }  // namespace
 
-Outcome<bool> begin_record_after_reads(Transaction& sqlca, std::int64_t read_at) {
+Outcome<bool> begin_record_after_reads(Transaction& sqlca, const Text& as_billno) {
+    // Nothing is written yet: whatever fails ends the transaction it is in, and says why.
+    auto failed = [&](const std::string& why) {
+        (void)sqlca.rollback();
+        return Failure{kCountFailed + why};
+    };
+    const Outcome<BillState> read = read_bill_state(sqlca, as_billno);
+    if (!read.ok()) return failed(read.failure());
     SqlResult begun = sqlca.rollback();
     if (begun.ok()) begun = sqlca.begin_write();
     if (!begun.ok()) return Failure{kCountFailed + begun.error};
-    std::int64_t now = 0;
-    if (const SqlResult marked = sqlca.commits_seen(now); !marked.ok()) return undo(sqlca, kCountFailed, marked);
-    return now != read_at;
+    const Outcome<BillState> now = read_bill_state(sqlca, as_billno);
+    if (!now.ok()) return failed(now.failure());
+    return *now != *read;
 }
 
 RecordAttempt record_pre_bill(Transaction& sqlca, const PreBillTransactions& plan, bool whole_bill,

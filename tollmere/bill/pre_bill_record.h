@@ -40,11 +40,11 @@ struct RecordAttempt {
     bool conflict = false;
 };
 
-// Where the plan reads apart (a file): ends the reads' transaction and begins the record's as
-// the writer. True when another connection committed after the reads took `read_at`
-// (Transaction::commits_seen): what they read may no longer hold, and the bill is read again in
-// the writer's transaction. Fails with kCountFailed and the database's text, nothing begun.
-Outcome<bool> begin_record_after_reads(Transaction& sqlca, std::int64_t read_at);
+// Where the plan reads apart (a file), called in the reads' transaction once the slip is
+// composed: ends it and begins the record's as the writer. True when the bill is not as the
+// reads saw it (bill_state.h): another desk changed it in between, and it is read again in the
+// writer's transaction. Fails with kCountFailed and the database's text.
+Outcome<bool> begin_record_after_reads(Transaction& sqlca, const Text& as_billno);
 
 // Writes the record on sqlca in the open transaction: the snapshot of the reads, the writer's
 // transaction begun after them, or the caller's; where the plan commits, commits it. A COMMIT

@@ -15,9 +15,6 @@ bool commit_on_disconnect(const std::string& dbparm) {
 constexpr const char* kNotConnected = "数据库尚未连接";
 constexpr const char* kAlreadyConnected = "数据库已经连接";
 
-// How a SQLite file tells a connection that others have committed since it last looked.
-constexpr const char* kFileCommitsSeen = "PRAGMA data_version";
-
 }  // namespace
 
 const char* const kSnapshotInsideTransaction =
@@ -90,13 +87,6 @@ void Transaction::rollback_keeping_results() {
     SQLDBCode = dbcode;
     SQLErrText = std::move(text);
     failure_kind_ = kind;
-}
-
-SqlResult Transaction::commits_seen(std::int64_t& mark) {
-    mark = 0;
-    if (!reachable()) return result();
-    if (!backend_->reads_see_one_moment()) return note_success(0);
-    return select_into(kFileCommitsSeen, {}, {Into(mark)});
 }
 
 // A connection that turns out closed at BEGIN had nothing pending: it is made again once.

@@ -20,7 +20,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -96,11 +95,6 @@ public:
     // rollback that fails has ended the transaction all the same on a server (the connection is
     // given up), and adds nothing the host could act on. See reads_for_host.h.
     void rollback_keeping_results();
-    // Where a plain transaction's reads see one moment (a SQLite file): a mark of the commits
-    // other connections have made, as the open transaction sees the database (the first
-    // statement begins one when none is open). Two marks of this connection differ when another
-    // connection committed between them. Elsewhere the mark is 0.
-    SqlResult commits_seen(std::int64_t& mark);
     // Whether the open transaction may still fail at its COMMIT as a conflict (one at the
     // server's serializable level, Lock "TS" or "SS", not begun by begin_snapshot).
     bool commit_can_conflict() const { return backend_ && backend_->commit_can_conflict(); }
