@@ -38,12 +38,15 @@ std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
 // One client, its connection to the server, and the client's messages read so far, to find
 // where a COMMIT ends. The first message (the start-up packet) has no type byte.
 struct Link {
-    int client;
-    int server;
+    int client = -1;
+    int server = -1;
     std::string pending;
     bool started = false;
     bool wrote = false;  // since the last COMMIT or ROLLBACK
     bool held = false;   // the server's answers are kept back from the client
+    std::string round;   // an extended query's messages up to its Sync, while a round trip may be kept
+    std::string kept;    // the client's messages kept back from the server until released
+    bool keeping = false;
 
     // The length of the client's next whole message in `pending`, 0 when it is not all there.
     std::size_t next_message() const {
@@ -57,6 +60,11 @@ struct Link {
 // A simple query that begins with `word`.
 bool is_query(const std::string& message, const char* word) {
     return message.size() > 5 && message[0] == 'Q' && message.compare(5, std::string(word).size(), word) == 0;
+}
+
+// A message of an extended query before its Sync: parse, bind, describe, execute, close.
+bool inside_round_trip(const std::string& message) {
+    return !message.empty() && std::string("PBDEC").find(message[0]) != std::string::npos;
 }
 
 // A statement (a simple query, or the parse of an extended one) that writes.
@@ -86,8 +94,21 @@ void DatabaseRelay::run() {
             fds.push_back({link.client, POLLIN, 0});  // a cut client's -1 is passed over
             fds.push_back({link.server, POLLIN, 0});
         }
-        if (poll(fds.data(), fds.size(), -1) < 0) continue;
+        // A kept round trip is released by the test's thread: it is looked for now and then.
+        const bool kept_back = keep_armed_ || keeping_;
+        if (poll(fds.data(), fds.size(), kept_back ? 20 : -1) < 0) continue;
         if (fds[0].revents) break;
+        if (keeping_ && release_.exchange(false)) {
+            for (Link& link : links) {
+                if (!link.keeping) continue;
+                link.keeping = false;
+                // A server that went meanwhile shows up as the link's end at its next read.
+                (void)write_all(link.server, link.kept.data(), link.kept.size());
+                if (writes(link.kept)) link.wrote = true;
+                link.kept.clear();
+            }
+            keeping_ = false;
+        }
         const std::size_t polled = links.size();
         if (fds[1].revents) {
             const int client = accept4(listener_.listen_fd(), nullptr, nullptr, SOCK_CLOEXEC);
@@ -95,8 +116,12 @@ void DatabaseRelay::run() {
                 const int server = connect_to(server_);
                 if (server < 0)
                     close(client);
-                else
-                    links.push_back({client, server, {}, false, false, false});
+                else {
+                    Link link;
+                    link.client = client;
+                    link.server = server;
+                    links.push_back(std::move(link));
+                }
             }
         }
         std::vector<Link> open;
@@ -114,9 +139,32 @@ void DatabaseRelay::run() {
                     while (!ended && link.client >= 0) {
                         const std::size_t size = link.next_message();
                         if (size == 0) break;
-                        const std::string message = link.pending.substr(0, size);
+                        std::string message = link.pending.substr(0, size);
                         link.pending.erase(0, size);
+                        const bool startup = !link.started;
                         link.started = true;
+                        if (link.keeping) {
+                            link.kept += message;
+                            continue;
+                        }
+                        // While a round trip may be kept, an extended query goes on whole at
+                        // its Sync, once it is known whether it holds the text.
+                        if ((keep_armed_ && !startup) || !link.round.empty()) {
+                            if (inside_round_trip(message)) {
+                                link.round += message;
+                                continue;
+                            }
+                            const std::string round = link.round + message;
+                            link.round.clear();
+                            if (keep_armed_ && round.find(keep_text_) != std::string::npos) {
+                                keep_armed_ = false;
+                                link.keeping = true;
+                                link.kept = round;
+                                keeping_ = true;
+                                continue;
+                            }
+                            message = round;
+                        }
                         if (!write_all(link.server, message.data(), message.size())) ended = true;
                         if (writes(message)) link.wrote = true;
                         if (hold_armed_ && !holding_ && message.find(hold_after_) != std::string::npos) {

@@ -6,7 +6,10 @@
 // COMMIT out, and its answer never reaches the desk. Told to hold after a statement, it passes
 // the next client message that holds a given text to the server and from then on keeps every
 // answer of the server to that client back: the desk waits there as a frozen one would, while
-// the server has carried the message out.
+// the server has carried the message out. Told to keep a round trip, it keeps the next round
+// trip that holds a given text (an extended query up to its Sync, or a simple query) back from
+// the server, with all that client sends after it, until released: the desk waits between two
+// of its statements, as over a slow link, while other desks go on.
 #pragma once
 
 #include <atomic>
@@ -39,6 +42,16 @@ public:
     }
     // Whether that message has gone to the server.
     bool holding() const { return holding_; }
+    // The next round trip of a client that holds `text` is kept back from the server, with
+    // everything that client sends after it, until release(). Set before the client sends it.
+    void keep_round_trip(const std::string& text) {
+        keep_text_ = text;
+        keep_armed_ = true;  // publishes the text to the relay's thread
+    }
+    // Whether that round trip is being kept back.
+    bool keeping() const { return keeping_; }
+    // What was kept back goes to the server, in order, and everything after it passes.
+    void release() { release_ = true; }
 
 private:
     void run();
@@ -50,6 +63,10 @@ private:
     std::string hold_after_;
     std::atomic<bool> hold_armed_{false};
     std::atomic<bool> holding_{false};
+    std::string keep_text_;
+    std::atomic<bool> keep_armed_{false};
+    std::atomic<bool> keeping_{false};
+    std::atomic<bool> release_{false};
     UnixSocketServer listener_;  // last: stopped before the rest goes
 };
 

@@ -3,16 +3,18 @@
 // table's pre-bill, kick the cash drawer (which counts the opening) and show an amount on the
 // customer display. Every result is checked the way its routine reports it.
 //
-//   front_desk_host <database file> <table> <terminal>
+//   front_desk_host <database> <table> <terminal> [<server>]
 //
-// Run in the folder that holds Ormbelv4.ini. Prints what it did in UTF-8 and exits 0; on the
-// first failure prints the step and the library's text on stderr and exits 1.
+// The database is a SQLite file, or with a server (host:port or a socket folder) a database of
+// that PostgreSQL server. Run in the folder that holds Ormbelv4.ini. Prints what it did in UTF-8
+// and exits 0; on the first failure prints the step and the library's text on stderr and exits 1.
 #include <tollmere/base/charset.h>
 #include <tollmere/base/decimal.h>
 #include <tollmere/base/entry_point.h>
 #include <tollmere/base/nullable.h>
 #include <tollmere/bill/bill_money.h>
 #include <tollmere/bill/pre_bill.h>
+#include <tollmere/bill/pre_bill_amounts.h>
 #include <tollmere/database/sql_result.h>
 #include <tollmere/frame/globals.h>
 #include <tollmere/frame/n_func.h>
@@ -42,8 +44,12 @@ bool money_read(tollmere::Globals& g, const char* step, const Nullable<Decimal>&
     return true;
 }
 
-bool connect(tollmere::Globals& g, const char* database) {
-    g.sqlca.DBMS = "SQLite";
+// On a server LogId and LogPass stay empty, so libpq logs in as it always does: as the account
+// PGUSER names (else this one), with the password ~/.pgpass (or the file PGPASSFILE names) holds
+// for it. No password is written in the host or passed on its command line.
+bool connect(tollmere::Globals& g, const char* database, const char* server) {
+    g.sqlca.DBMS = server ? "PostgreSQL" : "SQLite";
+    g.sqlca.ServerName = server ? tollmere::utf8_to_gbk(server) : "";
     g.sqlca.Database = tollmere::utf8_to_gbk(database);
     g.sqlca.AutoCommit = false;
     if (const tollmere::SqlResult connected = g.sqlca.connect(); !connected.ok())
@@ -57,11 +63,21 @@ bool connect(tollmere::Globals& g, const char* database) {
     return true;
 }
 
-bool serve(tollmere::Globals& g, const Text& table, const Text& terminal) {
-    Nullable<std::string> billno;
+// The bill a table carries. The read is the host's own, so the host ends it: the library's
+// calls after it then begin their own transactions, the pre-bill's at one moment after the
+// writers' turn.
+bool bill_of(tollmere::Globals& g, const Text& table, Text& billno) {
     const tollmere::SqlResult found = g.sqlca.select_into(
         "select ch_billno from mesk_bt_table where ch_tableno = ?", {tollmere::Value(table)}, {tollmere::Into(billno)});
+    const tollmere::SqlResult ended = g.sqlca.rollback();
     if (!found.ok()) return fail("bill number", found.no_row() ? "no such table" : found.error);
+    if (!ended.ok()) return fail("bill number", ended.error);
+    return true;
+}
+
+bool serve(tollmere::Globals& g, const Text& table, const Text& terminal) {
+    Text billno;
+    if (!bill_of(g, table, billno)) return false;
 
     const Text one_table(std::string(tollmere::kOneTableScope));
     Decimal service, shortfall, vouchers, small_change;
@@ -83,7 +99,8 @@ bool serve(tollmere::Globals& g, const Text& table, const Text& terminal) {
     const std::string refused = tollmere::f_wf_print_bill(g, table, Text(std::string("001")), billno, terminal);
     if (!refused.empty() && !tollmere::pre_bill_may_be_on_paper(refused)) {
         (void)g.sqlca.rollback();
-        return fail("pre-bill", refused);
+        // kNoLines alone: the bill has no unsettled line; kNoLines and more: the lines' read failed.
+        return fail(refused == tollmere::kNoLines ? "pre-bill (nothing to bill)" : "pre-bill", refused);
     }
     if (const tollmere::SqlResult committed = g.sqlca.commit(); !committed.ok())
         return fail(committed.outcome_unknown() ? "pre-bill commit (outcome unknown: check the count)" : "pre-bill commit",
@@ -105,19 +122,20 @@ bool serve(tollmere::Globals& g, const Text& table, const Text& terminal) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: front_desk_host <database file> <table> <terminal>\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: front_desk_host <database> <table> <terminal> [<server>]\n");
         return 2;
     }
     const Text table(tollmere::utf8_to_gbk(argv[2]));
     const Text terminal(tollmere::utf8_to_gbk(argv[3]));
+    const char* server = argc == 5 ? argv[4] : nullptr;
 
     tollmere::Globals g;
     bool done = false;
     // A routine that meets a fault (an amount past the range money holds, a missing object)
     // throws; the entry point shows it through the message sink and the host goes on.
     const bool ran = tollmere::at_entry_point(g.runtime().messages(), "front_desk_host",
-                                              [&] { done = connect(g, argv[1]) && serve(g, table, terminal); });
+                                              [&] { done = connect(g, argv[1], server) && serve(g, table, terminal); });
     (void)g.sqlca.disconnect();
     return ran && done ? 0 : 1;
 }

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # The worked host of examples/host, built against an installed library through its CMake
-# package and run on the demo restaurant (db/schema.sql and db/demo.sql in a SQLite file) with
-# every port mapped to a file: what each device received and what reached the database are
-# checked byte for byte.
+# package and run on the demo restaurant, in a SQLite file (db/schema.sql and db/demo.sql) and,
+# given the socket folder of a PostgreSQL server that holds the demo template tollmere_demo, in a
+# database of that server logged into as the cashier with the password from a ~/.pgpass-style
+# file; every port mapped to a file. What each device received and what reached the database are
+# checked byte for byte, on both engines alike.
 # usage: worked_host_test.sh <install prefix> [flags the library was built with that a host needs too]
+#                            [server socket folder]
 set -euo pipefail
 prefix=$1
 flags=${2:-}
+server=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 work=$(mktemp -d /tmp/tollmere-worked-host.XXXXXX)
@@ -18,30 +22,35 @@ cmake -S "$root/examples/host" -B "$work/build" -DCMAKE_PREFIX_PATH="$prefix" -D
   { cat "$work/configure.log"; fail "find_package(tollmere 2) failed"; }
 cmake --build "$work/build" > "$work/build.log" 2>&1 || { cat "$work/build.log"; fail "the example did not build"; }
 
-desk=$work/desk
-mkdir -p "$desk"
-sqlite3 "$desk/restaurant.db" < "$root/db/schema.sql"
-sqlite3 "$desk/restaurant.db" < "$root/db/demo.sql"
-{
-  echo "[ports]"
-  for n in 1 2 3 4; do echo "COM$n=$desk/COM$n.out"; : > "$desk/COM$n.out"; done
-} > "$desk/devices.ini"
-# The receipt printer on COM4, the drawer on COM3, the display on COM2; terminal 1's bill
-# printer is COM1 in the demo database. No pause between lines, so the run is quick.
-printf '[pos]\r\nprintertype=Epson TM-U220\r\nprinter=COM4\r\nprint_time_row=0\r\ndrawer=COM3\r\ncustdisp_type=DSP-811\r\ncustdisp_port=COM2\r\n' |
-  iconv -f UTF-8 -t GBK > "$desk/Ormbelv4.ini"
+# One desk: its folder, device map and settings, and the host run there on a database ($2, with
+# the server as $3 when there is one). The receipt printer on COM4, the drawer on COM3, the
+# display on COM2; terminal 1's bill printer is COM1 in the demo database. No pause between
+# lines, so the run is quick.
+run_desk() {
+  local name=$1
+  shift
+  desk=$work/$name
+  mkdir -p "$desk"
+  {
+    echo "[ports]"
+    for n in 1 2 3 4; do echo "COM$n=$desk/COM$n.out"; : > "$desk/COM$n.out"; done
+  } > "$desk/devices.ini"
+  printf '[pos]\r\nprintertype=Epson TM-U220\r\nprinter=COM4\r\nprint_time_row=0\r\ndrawer=COM3\r\ncustdisp_type=DSP-811\r\ncustdisp_port=COM2\r\n' |
+    iconv -f UTF-8 -t GBK > "$desk/Ormbelv4.ini"
+  local rc=0
+  (cd "$desk" && CUPS_SERVER="$desk/no-scheduler.sock" TOLLMERE_DEVICES="$desk/devices.ini" \
+    "$work/build/front_desk_host" "$1" A01 1 "${@:2}") > "$work/out.txt" 2> "$work/err.txt" || rc=$?
+  [ "$rc" = 0 ] || { cat "$work/out.txt" "$work/err.txt"; fail "the example ended with status $rc on $name"; }
+}
 
-rc=0
-(cd "$desk" && CUPS_SERVER="$desk/no-scheduler.sock" TOLLMERE_DEVICES="$desk/devices.ini" \
-  "$work/build/front_desk_host" "$desk/restaurant.db" A01 1) > "$work/out.txt" 2> "$work/err.txt" || rc=$?
-[ "$rc" = 0 ] || { cat "$work/out.txt" "$work/err.txt"; fail "the example ended with status $rc"; }
-
-python3 - "$work/out.txt" "$desk" <<'EOF'
+# What the run printed and what the devices and the count file received; $1 is A01's count and
+# state after the run, as count|state.
+check_desk() {
+python3 - "$work/out.txt" "$desk" "$1" <<'EOF'
 import struct
-import sqlite3
 import sys
 
-out, desk = sys.argv[1], sys.argv[2]
+out, desk, record = sys.argv[1], sys.argv[2], sys.argv[3]
 failures = []
 
 
@@ -85,10 +94,7 @@ amount = b"\x1bQA" + b"\x3b" * 7 + b"12.50\r"
 if not display.endswith(amount) or b"\x1bQA" + b"\x3b" * 8 + b"0.00\r" not in display:
     failures.append(f"COM2 shows no greeting and amount: {display!r}")
 
-with sqlite3.connect(f"{desk}/restaurant.db") as db:
-    expect("A01 after the committed pre-bill",
-           db.execute("select u.int_print, t.ch_state from mesk_u_table u join mesk_bt_table t "
-                      "using (ch_tableno) where ch_tableno = 'A01'").fetchall(), [(1, "P")])
+expect("A01 after the committed pre-bill (count|state)", record, "1|P")
 
 # The count file: a dBase III file with one record for cashier 007, one opening (dBase cuts
 # field names to ten bytes).
@@ -110,4 +116,25 @@ for f in failures:
     print(f)
 sys.exit(1 if failures else 0)
 EOF
-echo "the worked host ran as the README shows"
+}
+
+a01="select u.int_print, t.ch_state from mesk_u_table u join mesk_bt_table t using (ch_tableno) where ch_tableno = 'A01'"
+
+mkdir -p "$work/file"
+sqlite3 "$work/file/restaurant.db" < "$root/db/schema.sql"
+sqlite3 "$work/file/restaurant.db" < "$root/db/demo.sql"
+run_desk file "$work/file/restaurant.db"
+check_desk "$(sqlite3 "$work/file/restaurant.db" "$a01")" || fail "on SQLite"
+echo "the worked host ran as the README shows on SQLite"
+
+[ -n "$server" ] || exit 0
+# A database of its own on the server, dropped at the end whatever happens.
+database=worked_host_$$_$RANDOM
+psql_admin() { psql -h "$server" -U postgres -v ON_ERROR_STOP=1 -qAt "$@"; }
+psql_admin -d postgres -c "CREATE DATABASE $database TEMPLATE tollmere_demo" > /dev/null
+trap 'psql_admin -d postgres -c "DROP DATABASE IF EXISTS $database WITH (FORCE)" > /dev/null || true; rm -rf "$work"' EXIT
+printf '*:*:*:cashier:Desk-Pass-4711\n' > "$work/pgpass"
+chmod 600 "$work/pgpass"
+PGUSER=cashier PGPASSFILE=$work/pgpass run_desk server "$database" "$server"
+check_desk "$(psql_admin -d "$database" -F '|' -c "$a01")" || fail "on PostgreSQL"
+echo "the worked host ran as the README shows on PostgreSQL"

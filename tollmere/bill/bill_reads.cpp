@@ -11,7 +11,7 @@ namespace tollmere {
 BillReads::BillReads(Globals& globals) : g(globals), sqlca(globals.sqlca) {}
 
 Text BillReads::parameter(const char* key, const char* fallback) {
-    const SysparmRead got = gf_get_sysparm(g, Text(std::string(key)), Text(std::string(fallback)));
+    const SysparmRead got = read_sysparm(g, Text(std::string(key)), Text(std::string(fallback)));
     note(got.read);
     return got.value;
 }

@@ -14,6 +14,7 @@
 #include "tollmere/base/value.h"
 #include "tollmere/bill/outcome.h"
 #include "tollmere/database/host_variable.h"
+#include "tollmere/database/reads_for_host.h"
 #include "tollmere/database/sql_result.h"
 
 namespace tollmere {
@@ -63,10 +64,12 @@ private:
 };
 
 // A bill routine called by a host: `routine` reads through one BillReads, and the first of
-// its reads that failed is left in sqlca; the routine's own answer is returned unchanged.
+// its reads that failed is left in sqlca; the routine's own answer is returned unchanged. A
+// transaction its reads began on a sqlca with none open ends before it returns.
 template <class Routine>
 auto for_host(Globals& g, Routine&& routine) {
     BillReads reads(g);
+    const ReadsForHost own_reads(reads.sqlca);
     auto answer = routine(reads);
     reads.leave_failure_for_host();
     return answer;

@@ -5,6 +5,7 @@
 #include "tollmere/bill/bill_money.h"
 #include "tollmere/bill/slip_dispatch.h"
 #include "tollmere/bill/slip_rows.h"
+#include "tollmere/database/reads_for_host.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_global.h"
 #include "tollmere/layouts/d_ord_ub_tollmere.h"
@@ -78,6 +79,7 @@ void number_pre_bill(Globals& g, SlipRows& rows, long count) {
 
 std::string f_ord_ub_print_bill(Globals& g, int ai_type, const st_ord_ub_printbill& ast_print, const Text& as_payno,
                                 const Text& as_billno, const Text& as_tableno, const Text& as_plane) {
+    const ReadsForHost reads(g.sqlca);
     SlipRows rows{DataStore(d_ord_ub_tollmere())};
     const Outcome<> composed =
         compose_bill_slip(g, rows, ai_type, ast_print, as_payno, as_billno, as_tableno, as_plane);

@@ -8,6 +8,7 @@
 #include "tollmere/bill/slip_dispatch.h"
 #include "tollmere/bill/slip_printing_bound.h"
 #include "tollmere/bill/slip_rows.h"
+#include "tollmere/database/autocommit_paused.h"
 #include "tollmere/datawindow/datastore.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/layouts/d_ord_ub_bill.h"
@@ -30,50 +31,34 @@ bool pre_bill_may_be_on_paper(const std::string& text) {
     return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
-namespace {
-
-// AutoCommit off for a pre-bill that runs its own transactions on a host's sqlca that commits
-// each statement by itself; on again after it, with nothing of the pre-bill left open (the
-// record is committed or undone by then, so only reads can be).
-class AutoCommitSuspended {
-public:
-    AutoCommitSuspended(Transaction& sqlca, bool suspend) : sqlca_(sqlca), suspended_(suspend) {
-        if (suspended_) sqlca_.AutoCommit = false;
-    }
-    ~AutoCommitSuspended() {
-        if (!suspended_) return;
-        (void)sqlca_.rollback();
-        sqlca_.AutoCommit = true;
-    }
-    AutoCommitSuspended(const AutoCommitSuspended&) = delete;
-    AutoCommitSuspended& operator=(const AutoCommitSuspended&) = delete;
-
-private:
-    Transaction& sqlca_;
-    bool suspended_;
-};
-
-}  // namespace
-
 std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno, const Text& as_operid,
                            const Text& as_billno, const Text& as_plane, PreBillRecord road) {
     Transaction& sqlca = g.sqlca;
     const PreBillTransactions plan = plan_pre_bill_transactions(sqlca, road);
     if (!plan.refused.empty()) return plan.refused;
-    const AutoCommitSuspended suspended(sqlca, plan.suspends_autocommit);
+    // AutoCommit is off while the pre-bill runs its own transactions, and on again after it with
+    // nothing of the pre-bill left open (the record is committed or undone by then).
+    const AutoCommitPaused paused(sqlca, plan.suspends_autocommit);
+    // In a caller's open transaction the reads that decide the record come after the writers'
+    // turn as well, which the record's first write would take anyway: no other desk of ours
+    // commits between them and the record.
+    if (!plan.begins && !sqlca.AutoCommit)
+        if (const SqlResult turn = sqlca.begin_write(); !turn.ok()) return kCountFailed + turn.error;
     std::optional<SlipRows> slip;
     std::optional<RecordWritten> recorded;
+    // On a file the reads run apart from the record until the record's writer's turn is ours;
+    // from then on they run in the writer's transaction.
+    bool writers_turn = false;
     for (int attempt = 1; !recorded; ++attempt) {
         // The slip's reads, its amounts and its record are one transaction, begun once the
         // writer's turn is ours, so they all describe the bill at one moment; any read before
         // (the table's bill) ends here. A caller's transaction that is not open yet begins the
         // same way, and its writes wait for another front desk instead of failing when they meet it.
-        if (plan.begins) {
+        if (plan.begins && !writers_turn) {
             (void)sqlca.rollback();
             if (!plan.reads_apart)
                 if (const SqlResult begun = sqlca.begin_snapshot(); !begun.ok()) return kCountFailed + begun.error;
         }
-
         const Outcome<PreBillFigures> figures = gather_pre_bill(g, lines, as_tableno, as_operid, as_billno);
         if (!figures.ok()) return figures.failure();
 
@@ -83,6 +68,16 @@ std::string print_pre_bill(Globals& g, DataStore& lines, const Text& as_tableno,
         const Outcome<> composed =
             compose_bill_slip(g, *slip, kind, figures->bill, Text(std::string()), as_billno, as_tableno, as_plane);
         if (!composed.ok()) return composed.failure();
+
+        // A record written on what another desk has changed since (a bill settled, a line added)
+        // would print a slip for a bill that is not there: the bill is read again, the writer's
+        // turn held, before anything is written.
+        if (plan.reads_apart && !writers_turn) {
+            const Outcome<bool> changed = begin_record_after_reads(sqlca, as_billno);
+            if (!changed.ok()) return changed.failure();
+            writers_turn = true;
+            if (*changed) continue;
+        }
 
         // The record is in before the first byte prints. One that met a change made after the
         // reads has rolled back: the bill is read again.

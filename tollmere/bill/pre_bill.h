@@ -7,12 +7,13 @@
 // the record are one repeatable-read transaction whatever Lock says
 // (Transaction::begin_snapshot), begun by the library's own road and by f_wf_print_bill when
 // the caller has no transaction open; on a file one read transaction already does, and the own
-// road's record follows in a short writer's transaction. A caller's open transaction is used as
-// it is, unless its COMMIT could still fail as a conflict (serializable): that is refused before
-// anything is read. Which transactions a pre-bill begins and ends is decided in one place
-// (pre_bill_transactions.h). A record that meets a change committed after the reads (a writer
-// outside the library) reads the bill again, at most three times in all, in a transaction the
-// pre-bill began.
+// road's record follows in a short writer's transaction, which reads the bill again when another
+// connection committed since the reads. A caller's open transaction is used as it is, the
+// writers' turn taken in it before the reads, unless its COMMIT could still fail as a conflict
+// (serializable): that is refused before anything is read. Which transactions a pre-bill begins
+// and ends is decided in one place (pre_bill_transactions.h). A record that meets a change
+// committed after the reads (a writer outside the library) reads the bill again, at most three
+// times in all, in a transaction the pre-bill began.
 // f_wf_print_bill leaves the two updates pending in the caller's transaction; the library's own
 // road, and f_wf_print_bill on a sqlca with AutoCommit true, commit them before the slip prints
 // and put them back when nothing of the slip went out (on every way out, an exception

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tollmere/base/charset.h"
+#include "tollmere/bill/bill_state.h"
 #include "tollmere/database/transaction.h"
 
 namespace tollmere {
@@ -64,12 +65,26 @@ RecordAttempt write_record(Transaction& sqlca, bool whole_bill, const Text& as_b
 
 }  // namespace
 
+Outcome<bool> begin_record_after_reads(Transaction& sqlca, const Text& as_billno) {
+    // Nothing is written yet: whatever fails ends the transaction it is in, and says why.
+    auto failed = [&](const std::string& why) {
+        (void)sqlca.rollback();
+        return Failure{kCountFailed + why};
+    };
+    const Outcome<BillState> read = read_bill_state(sqlca, as_billno);
+    if (!read.ok()) return failed(read.failure());
+    SqlResult begun = sqlca.rollback();
+    if (begun.ok()) begun = sqlca.begin_write();
+    if (!begun.ok()) return Failure{kCountFailed + begun.error};
+    const Outcome<BillState> now = read_bill_state(sqlca, as_billno);
+    if (!now.ok()) return failed(now.failure());
+    return *now != *read;
+}
+
 RecordAttempt record_pre_bill(Transaction& sqlca, const PreBillTransactions& plan, bool whole_bill,
                               const Text& as_billno, const Text& as_tableno) {
-    if (plan.commits && (plan.reads_apart || !sqlca.in_transaction())) {
-        SqlResult begun = sqlca.rollback();
-        if (begun.ok()) begun = sqlca.begin_write();
-        if (!begun.ok()) return {Failure{kCountFailed + begun.error}};
+    if (plan.commits && !sqlca.in_transaction()) {
+        if (const SqlResult begun = sqlca.begin_write(); !begun.ok()) return {Failure{kCountFailed + begun.error}};
     }
     RecordAttempt record = write_record(sqlca, whole_bill, as_billno, as_tableno);
     if (!record.written.ok() || !plan.commits) return record;
@@ -94,12 +109,16 @@ Outcome<> put_back_pre_bill(Transaction& sqlca, const RecordWritten& record, con
         (void)sqlca.rollback();
         return Done{};
     }
-    if (const SqlResult uncounted = sqlca.execute(
-            "update mesk_u_table Set int_print = int_print - 1 where ch_billno = ? and ch_tableno = ? and "
-            "int_print = ?",
-            {Value(as_billno), Value(as_tableno), Value(static_cast<long long>(record.count))});
-        !uncounted.ok())
-        return undo(sqlca, kNotPutBack, uncounted);
+    const SqlResult uncounted = sqlca.execute(
+        "update mesk_u_table Set int_print = int_print - 1 where ch_billno = ? and ch_tableno = ? and int_print = ?",
+        {Value(as_billno), Value(as_tableno), Value(static_cast<long long>(record.count))});
+    if (!uncounted.ok()) return undo(sqlca, kNotPutBack, uncounted);
+    if (uncounted.rows == 0) {
+        // The count moved under the comparison (a writer that does not wait for the writers'
+        // turn): the state belongs to whoever moved it.
+        (void)sqlca.rollback();
+        return Done{};
+    }
     for (const auto& row : record.before) {
         if (const SqlResult restored = sqlca.execute(
                 "update mesk_bt_table set ch_state = ? , ch_kind = ? , dt_opertime = ? where ch_tableno = ? "
@@ -108,7 +127,12 @@ Outcome<> put_back_pre_bill(Transaction& sqlca, const RecordWritten& record, con
             !restored.ok())
             return undo(sqlca, kNotPutBack, restored);
     }
-    if (const SqlResult committed = sqlca.commit(); !committed.ok()) return Failure{kNotPutBack + committed.error};
+    if (const SqlResult committed = sqlca.commit(); !committed.ok()) {
+        // Taken back or not, nobody can say: the text says so, and that the database must be
+        // looked at, never that the record stayed.
+        if (committed.outcome_unknown()) return Failure{committed.error};
+        return Failure{kNotPutBack + committed.error};
+    }
     return Done{};
 }
 

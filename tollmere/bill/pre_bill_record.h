@@ -40,16 +40,24 @@ struct RecordAttempt {
     bool conflict = false;
 };
 
-// Writes the record on sqlca in the transaction of the reads, or, where the plan reads apart,
-// in a short transaction begun as a writer after them; where the plan commits, commits it. A
-// COMMIT that went out and whose answer never came may have been recorded all the same: its
-// text is the database's text of unknown outcome alone, which says so.
+// Where the plan reads apart (a file), called in the reads' transaction once the slip is
+// composed: ends it and begins the record's as the writer. True when the bill is not as the
+// reads saw it (bill_state.h): another desk changed it in between, and it is read again in the
+// writer's transaction. Fails with kCountFailed and the database's text.
+Outcome<bool> begin_record_after_reads(Transaction& sqlca, const Text& as_billno);
+
+// Writes the record on sqlca in the open transaction: the snapshot of the reads, the writer's
+// transaction begun after them, or the caller's; where the plan commits, commits it. A COMMIT
+// that went out and whose answer never came may have been recorded all the same: its text is
+// the database's text of unknown outcome alone, which says so.
 RecordAttempt record_pre_bill(Transaction& sqlca, const PreBillTransactions& plan, bool whole_bill,
                               const Text& as_billno, const Text& as_tableno);
 
-// Takes a committed record back in a short transaction of its own, but only while no later
-// pre-bill of the bill has moved a count: that one's slip is out and relies on the state. Done
-// when taken back or left; fails with kNotPutBack and the database's text.
+// Takes a committed record back in a short transaction of its own, its reads after the
+// writers' turn, but only while no later pre-bill of the bill has moved a count: that one's slip
+// is out and relies on the state, which is restored only where this record's own count was
+// taken back. Done when taken back or left; fails with kNotPutBack and the database's text, or,
+// when the COMMIT's answer never came, with the database's text of unknown outcome alone.
 Outcome<> put_back_pre_bill(Transaction& sqlca, const RecordWritten& record, const Text& as_billno,
                             const Text& as_tableno);
 

@@ -7,6 +7,7 @@
 #include "tollmere/base/text.h"
 #include "tollmere/bill/slip_layout_edit.h"
 #include "tollmere/bill/slip_rows.h"
+#include "tollmere/database/reads_for_host.h"
 #include "tollmere/datawindow/datastore.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
@@ -109,6 +110,7 @@ SlipSent send_bill_slip(Globals& g, DataStore& ads, const Text& as_plane) {
 }
 
 std::string f_ord_ub_printbill_send(Globals& g, DataStore& ads, bool /*ab_bill*/, const Text& as_plane) {
+    const ReadsForHost reads(g.sqlca);
     return send_bill_slip(g, ads, as_plane).failure;
 }
 

@@ -536,23 +536,22 @@ bool PostgresBackend::begin(std::string& error) {
     return open_;
 }
 
-// The writer's turn comes before the snapshot and is held by the transaction alone. A
-// transaction-level lock is taken by a statement, and in repeatable read the first statement
-// fixes the snapshot before it waits: another desk's record committed during that wait would
-// be missing from the reads and conflict with the writes. So the wait is for a session-level
-// lock, in a short transaction of its own; the repeatable-read transaction then takes the turn
-// as its own (at once, the session holding it already), its snapshot with it, and the session's
-// lock goes back. It is all one message, which the server runs through without the desk: a desk
-// that stops at any point holds the turn only inside a transaction, where the idle bound ends
-// it, never idle outside one. Whatever the connection's Lock, the snapshot is repeatable read: a
-// serializable one could still fail at its COMMIT, after the slip it records has printed.
-bool PostgresBackend::begin_snapshot(std::string& error) {
+// The writer's turn comes before the transaction's first read and is held by the transaction
+// alone. A transaction-level lock is taken by a statement, and in repeatable read the first
+// statement fixes the snapshot before it waits: another desk's record committed during that
+// wait would be missing from the reads and conflict with the writes. So the wait is for a
+// session-level lock, in a short transaction of its own; the transaction `begin_statement`
+// begins then takes the turn as its own (at once, the session holding it already), its snapshot
+// with it, and the session's lock goes back. It is all one message, which the server runs
+// through without the desk: a desk that stops at any point holds the turn only inside a
+// transaction, where the idle bound ends it, never idle outside one.
+bool PostgresBackend::take_turn(const char* begin_statement, bool snapshot, std::string& error) {
     const std::string key = std::to_string(kWriterLock);
-    const std::string take = "BEGIN ISOLATION LEVEL READ COMMITTED; SELECT pg_advisory_lock(" + key +
-                             "); COMMIT; BEGIN ISOLATION LEVEL REPEATABLE READ; SELECT pg_advisory_xact_lock(" +
-                             key + "); SELECT pg_advisory_unlock(" + key + ")";
+    const std::string take = "BEGIN ISOLATION LEVEL READ COMMITTED; SELECT pg_advisory_lock(" + key + "); COMMIT; " +
+                             begin_statement + "; SELECT pg_advisory_xact_lock(" + key +
+                             "); SELECT pg_advisory_unlock(" + key + ")";
     open_ = exec(take.c_str(), error);
-    snapshot_ = open_;
+    snapshot_ = open_ && snapshot;
     if (!open_ && connected()) {
         // Stopped part way: what it began ends, and a session-level turn it may hold goes back.
         const FailureKind kind = failure_kind_;
@@ -562,6 +561,31 @@ bool PostgresBackend::begin_snapshot(std::string& error) {
         failure_kind_ = kind;
     }
     return open_;
+}
+
+// Whatever the connection's Lock, the snapshot is repeatable read: a serializable one could
+// still fail at its COMMIT, after the slip it records has printed.
+bool PostgresBackend::begin_snapshot(std::string& error) {
+    return take_turn("BEGIN ISOLATION LEVEL REPEATABLE READ", true, error);
+}
+
+// A writer's transaction at the level Lock names, its reads after the turn. Inside an open
+// transaction the turn is taken there, under a savepoint so that a wait that runs out fails
+// alone; what that transaction read before keeps its moment.
+bool PostgresBackend::begin_write(std::string& error) {
+    if (!in_transaction()) return take_turn("BEGIN", false, error);
+    const std::string take = std::string("SAVEPOINT ") + kStatementSavepoint + "; SELECT pg_advisory_xact_lock(" +
+                             std::to_string(kWriterLock) + "); RELEASE SAVEPOINT " + kStatementSavepoint;
+    if (exec(take.c_str(), error)) return true;
+    if (connected()) {
+        const FailureKind kind = failure_kind_;
+        std::string ignored;
+        const std::string undo = std::string("ROLLBACK TO SAVEPOINT ") + kStatementSavepoint +
+                                 "; RELEASE SAVEPOINT " + kStatementSavepoint;
+        exec(undo.c_str(), ignored);
+        failure_kind_ = kind;
+    }
+    return false;
 }
 
 bool PostgresBackend::commit_can_conflict() const {

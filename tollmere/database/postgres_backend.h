@@ -19,10 +19,11 @@
 // A connection lost inside a transaction fails its statements and its COMMIT with a text that
 // says so; outside one the transaction object makes it again. A COMMIT that went out and whose
 // answer never came (the link cut, or the server silent past the wait) is of unknown outcome:
-// its text says it may or may not stand. begin_snapshot begins a repeatable-read transaction
-// (whatever Lock says) that holds the writer lock from before its snapshot until it ends; no
-// session holds that lock outside a transaction. The server's notices become one stderr line
-// of ours.
+// its text says it may or may not stand. begin_write begins a transaction at Lock's level that
+// holds the writer lock from before its first read until it ends (inside an open transaction it
+// takes the lock there), so a read that decides a write comes after the writers' turn;
+// begin_snapshot does the same at repeatable read whatever Lock says. No session holds that
+// lock outside a transaction. The server's notices become one stderr line of ours.
 #pragma once
 
 #include <chrono>
@@ -60,6 +61,7 @@ public:
     std::unique_ptr<SqlStatement> prepare(const std::string& sql, const std::vector<Value>& params,
                                           std::string& error) override;
     bool begin(std::string& error) override;
+    bool begin_write(std::string& error) override;
     bool begin_snapshot(std::string& error) override;
     FailureKind failure_kind() const override { return failure_kind_; }
     bool commit(std::string& error) override;
@@ -70,6 +72,9 @@ public:
 
 private:
     pg_conn* start_connection(const ConnectionProfile& profile, std::string& error);
+    // Waits for the writers' turn, then begins a transaction with `begin_statement` that holds
+    // it until it ends.
+    bool take_turn(const char* begin_statement, bool snapshot, std::string& error);
     // The text of a connection the server closed, with its reason when there is one.
     std::string lost(const std::string& why) const;
     std::string failure(const std::string& why) const;

@@ -56,9 +56,12 @@ public:
     virtual bool begin(std::string& error) = 0;
     // Begins a transaction that is going to write: it waits up to the back end's lock timeout
     // for another writer, then fails with the database's lock text, instead of beginning as a
-    // reader and failing at its first write. A back end whose writes wait for their locks
-    // anyway (a server's row locks under its lock timeout) may simply begin.
-    virtual bool begin_write(std::string& error) { return begin(error); }
+    // reader and failing at its first write; its reads come after the writer's turn is its own.
+    // Called with a transaction open, it takes the writer's turn in that one where the back end
+    // has a turn to take before a write (a server's writer lock); a file's deferred transaction
+    // takes its lock at its first write, which fails rather than write on what it read before
+    // another writer's commit, and so takes nothing here.
+    virtual bool begin_write(std::string& error) { return in_transaction() || begin(error); }
     // Begins a transaction that is going to write and whose reads all see the database as it
     // stood at one moment: the writer's turn is taken first (waited for as begin_write waits),
     // so no other writer of ours commits between the reads and the writes. A back end whose

@@ -240,7 +240,7 @@ bool SqliteBackend::exec(const char* sql, std::string& error) {
 }
 
 bool SqliteBackend::begin(std::string& error) { return exec("BEGIN", error); }
-bool SqliteBackend::begin_write(std::string& error) { return exec("BEGIN IMMEDIATE", error); }
+bool SqliteBackend::begin_write(std::string& error) { return in_transaction() || exec("BEGIN IMMEDIATE", error); }
 // A COMMIT that fails (the file locked past the busy wait) must not leave the writes pending for
 // a later statement to commit by chance: they are rolled back and the failure reported.
 bool SqliteBackend::commit(std::string& error) {

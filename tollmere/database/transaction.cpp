@@ -17,6 +17,9 @@ constexpr const char* kAlreadyConnected = "数据库已经连接";
 
 }  // namespace
 
+const char* const kSnapshotInsideTransaction =
+    "未开始快照事务:当前事务尚未结束,它的时刻可能早已过去,请先提交或回滚再调用begin_snapshot()!";
+
 Transaction::Transaction(const Clock& clock) : clock_(clock) {}
 
 Transaction::~Transaction() {
@@ -50,18 +53,40 @@ ConnectionProfile Transaction::profile() const { return {DBMS, Database, ServerN
 
 bool Transaction::in_transaction() const { return backend_ && backend_->in_transaction(); }
 
+// An open transaction is its owner's to end: begin_write only takes the writers' turn in it.
 SqlResult Transaction::begin_write() {
     if (!reachable()) return result();
-    if (AutoCommit || backend_->in_transaction()) return note_success(0);
+    if (AutoCommit) return note_success(0);
+    if (backend_->in_transaction()) {
+        std::string error;
+        if (backend_->begin_write(error)) return note_success(0);
+        return note_backend_failure(error);
+    }
     if (begin(&SqlBackend::begin_write)) return note_success(0);
     return result();
 }
 
+// Answering ok inside an open transaction would promise a moment that transaction fixed long
+// ago; ending it is not ours to do.
 SqlResult Transaction::begin_snapshot() {
     if (!reachable()) return result();
-    if (AutoCommit || backend_->in_transaction()) return note_success(0);
+    if (AutoCommit) return note_success(0);
+    if (backend_->in_transaction()) return note_failure(kSnapshotInsideTransaction);
     if (begin(&SqlBackend::begin_snapshot)) return note_success(0);
     return result();
+}
+
+void Transaction::rollback_keeping_results() {
+    if (!backend_ || !backend_->in_transaction()) return;
+    const long code = SQLCode, rows = SQLNRows, dbcode = SQLDBCode;
+    std::string text = SQLErrText;
+    const FailureKind kind = failure_kind_;
+    (void)rollback();
+    SQLCode = code;
+    SQLNRows = rows;
+    SQLDBCode = dbcode;
+    SQLErrText = std::move(text);
+    failure_kind_ = kind;
 }
 
 // A connection that turns out closed at BEGIN had nothing pending: it is made again once.

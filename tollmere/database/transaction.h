@@ -11,9 +11,10 @@
 // shown, logged or put into an error text; an error text that quotes the whole DBParm back has
 // it replaced by "***".
 // begin_write() starts a transaction that writes, waiting for another writer up to the lock
-// timeout instead of failing at the first write; begin_snapshot() one that, on top, reads the
-// whole database as it stood at one moment. A COMMIT that went out and whose answer never came
-// fails as of unknown outcome (SqlResult::outcome_unknown()): it may have been carried out.
+// timeout instead of failing at the first write, so that what it reads after comes after every
+// other writer's commit; begin_snapshot() one that, on top, reads the whole database as it stood
+// at one moment. A COMMIT that went out and whose answer never came fails as of unknown outcome
+// (SqlResult::outcome_unknown()): it may have been carried out.
 // A connection found closed before a transaction begins is made again once; one that closes
 // inside a transaction fails that transaction, with a text that says the connection was lost.
 #pragma once
@@ -32,6 +33,9 @@
 namespace tollmere {
 
 class Clock;
+
+// begin_snapshot()'s refusal inside an open transaction.
+extern const char* const kSnapshotInsideTransaction;
 
 class Transaction {
 public:
@@ -72,16 +76,25 @@ public:
     bool in_transaction() const;
 
     // With AutoCommit off and no transaction open, begins one that is going to write: it waits
-    // up to the lock timeout for another writer, then fails (SQLCode -1, the lock text). An
-    // open transaction belongs to whoever began it and is left as it is (SQLCode 0).
+    // up to the lock timeout for another writer's turn, then fails (SQLCode -1, the lock text),
+    // and its reads come after the turn is its own. An open transaction belongs to whoever
+    // began it and stays open; on a server the writers' turn is taken in it now (what its first
+    // write would take), so its next reads at read committed see every other writer's commit.
     SqlResult begin_write();
     // As begin_write, and every read of the transaction sees the database at one moment, taken
     // once the writer's turn is ours: SQLite's one writer, the server's writer lock and then
     // repeatable read, whatever Lock says. A statement that still meets a change committed
     // after that moment (a writer that is not this library) fails as a conflict
     // (SqlResult::conflict()); the transaction can then only be rolled back. Its COMMIT never
-    // fails as a conflict.
+    // fails as a conflict. With a transaction open it begins nothing and fails (SQLCode -1,
+    // kSnapshotInsideTransaction): that transaction's moment may be long past.
     SqlResult begin_snapshot();
+    // Rolls back what is open, and the result attributes stay as the statements before it left
+    // them: for a library call that ends a transaction of its own on a host's sqlca (its reads,
+    // or the work of a call that failed), whose host reads from sqlca how the call went. A
+    // rollback that fails has ended the transaction all the same on a server (the connection is
+    // given up), and adds nothing the host could act on. See reads_for_host.h.
+    void rollback_keeping_results();
     // Whether the open transaction may still fail at its COMMIT as a conflict (one at the
     // server's serializable level, Lock "TS" or "SS", not begun by begin_snapshot).
     bool commit_can_conflict() const { return backend_ && backend_->commit_can_conflict(); }

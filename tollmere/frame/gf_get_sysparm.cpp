@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "tollmere/database/reads_for_host.h"
 #include "tollmere/frame/globals.h"
 
 namespace tollmere {
 
-SysparmRead gf_get_sysparm(Globals& globals, const Text& as_parameter, const Text& as_default) {
+SysparmRead read_sysparm(Globals& globals, const Text& as_parameter, const Text& as_default) {
     Transaction& sqlca = globals.sqlca;
     std::vector<std::vector<Value>> rows;
     SqlResult read = sqlca.query("Select top 2 vch_value from mesk_sys_parameter where vch_parameter = ?",
@@ -25,6 +26,11 @@ SysparmRead gf_get_sysparm(Globals& globals, const Text& as_parameter, const Tex
     // Only a found row gives its value: a stored NULL is a value of its own.
     const Text value = read.ok() ? Into::convert<std::string>(rows.front().front()) : as_default;
     return {value, std::move(read)};
+}
+
+SysparmRead gf_get_sysparm(Globals& globals, const Text& as_parameter, const Text& as_default) {
+    const ReadsForHost reads(globals.sqlca);
+    return read_sysparm(globals, as_parameter, as_default);
 }
 
 }  // namespace tollmere

@@ -19,6 +19,11 @@ struct [[nodiscard]] SysparmRead {
 // The value of the parameter in mesk_sys_parameter, or as_default when it has no row. A row
 // whose value is NULL gives NULL, not the default. A parameter with several rows fails, its
 // text naming the parameter and asking for one row to be kept. The key is bound, never spliced.
+// For a host: a transaction its read began on a sqlca with none open ends before it returns.
 SysparmRead gf_get_sysparm(Globals& globals, const Text& as_parameter, const Text& as_default);
+
+// The same read for the library's own roads, in the transaction they read in (begun by it when
+// none is open, and left open).
+SysparmRead read_sysparm(Globals& globals, const Text& as_parameter, const Text& as_default);
 
 }  // namespace tollmere

@@ -1,4 +1,5 @@
 // System parameters and system variables of n_func.
+#include "tollmere/database/autocommit_paused.h"
 #include "tollmere/frame/gf_get_sysparm.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
@@ -12,6 +13,12 @@ Text n_func::f_get_sysparm(const Text& as_parameter, const Text& as_default) {
 
 std::int16_t n_func::f_set_sysparm(const Text& as_parameter, const Text& as_value, const Text& as_memo) {
     Transaction& sqlca = g_.sqlca;
+    // The count decides between an insert and an update, and the table has no key to refuse a
+    // second row: it is read once the writers' turn is ours, so no other desk adds the parameter
+    // between the count and the write. On a sqlca that commits each statement by itself the two
+    // are one transaction of their own, committed here.
+    const AutoCommitPaused own(sqlca);
+    if (!sqlca.begin_write().ok()) return 0;
     // A count that could not be read says nothing about the row: writing then could add a
     // second row for the parameter.
     Nullable<long> ll_count = 0L;
@@ -26,7 +33,8 @@ std::int16_t n_func::f_set_sysparm(const Text& as_parameter, const Text& as_valu
                             {Value(as_parameter), Value(as_value), Value(as_memo)})
             : sqlca.execute("update mesk_sys_parameter set vch_value = ? where vch_parameter = ?",
                             {Value(as_value), Value(as_parameter)});
-    return written.ok() ? 1 : 0;
+    if (!written.ok()) return 0;
+    return own.paused() && !sqlca.commit().ok() ? 0 : 1;
 }
 
 Text n_func::of_get_sysvar(const Text& ls_varcode) {
@@ -42,6 +50,11 @@ bool n_func::of_set_sysvar(const Text& ls_varcode, const Text& ls_varvalue) {
         (void)sqlca.rollback();
         return false;
     };
+    // The update decides whether an insert follows: it runs once the writers' turn is ours, so
+    // no other desk adds the variable in between, and on a sqlca that commits each statement by
+    // itself both are one transaction.
+    const AutoCommitPaused own(sqlca);
+    if (!sqlca.begin_write().ok()) return give_up();
     const SqlResult updated = sqlca.execute(
         "update t_sys_system SET sys_var_value = ? "
         "WHERE ( Upper ( LTRIM ( RTRIM ( sys_var_id ) ) ) = Upper ( LTRIM ( RTRIM ( ? ) ) ) )",

@@ -1,10 +1,11 @@
 // The settings load of n_func: section "pos" of the INI file into gvar, the database-role
-// check, the branch code and the business parameters.
+// check, the branch code and the business parameters; a transaction its reads began ends with it.
 #include <algorithm>
 #include <string>
 
 #include "tollmere/base/ini_file.h"
 #include "tollmere/base/text.h"
+#include "tollmere/database/reads_for_host.h"
 #include "tollmere/frame/gf_get_sysparm.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
@@ -119,7 +120,7 @@ bool read_business_parameters(Globals& g) {
     n_global& gvar = g.var();
     std::string unread;
     auto parameter = [&](const char* key, const char* fallback) {
-        SysparmRead got = gf_get_sysparm(g, Text(std::string(key)), Text(std::string(fallback)));
+        SysparmRead got = read_sysparm(g, Text(std::string(key)), Text(std::string(fallback)));
         if (got.read.failed() && unread.empty()) unread = std::string(key) + ": " + got.read.error;
         return got.value;
     };
@@ -143,6 +144,10 @@ bool n_func::of_default_global_var() {
 }
 
 bool n_func::of_default_global_var(const IniFile& settings) {
+    // A host loads the settings right after connecting and then works for hours: a read
+    // transaction left open here would keep it on the moment of start-up (a file's snapshot,
+    // a server's repeatable read) and hold the server's session idle inside it.
+    const ReadsForHost reads(g_.sqlca);
     n_global& gvar = g_.var();
     Runtime& runtime = g_.runtime();
     read_pos_settings(gvar, settings);

@@ -5,6 +5,7 @@
 
 #include "tollmere/base/charset.h"
 #include "tollmere/base/text.h"
+#include "tollmere/database/reads_for_host.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
@@ -32,6 +33,7 @@ void n_func::of_delay(const Nullable<std::int32_t>& al_milliseconds) {
 }
 
 Nullable<DateTime> n_func::f_get_sysdatetime() {
+    const ReadsForHost reads(g_.sqlca);
     Nullable<DateTime> ldt_now = DateTime();
     // The host reads why the read failed from sqlca, as it always has.
     (void)read_server_time(ldt_now);

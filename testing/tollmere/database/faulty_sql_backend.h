@@ -1,12 +1,16 @@
 // A database back end for tests that fails one operation on purpose: it runs every statement
-// on the real back end and counts the operations (prepare, each step, begin, begin_write,
-// commit); the one numbered fail_at (1-based; 0 fails none) fails with kInjectedFault. A test
-// runs a road once to learn its count, then once per N, and so proves that no failure on the
-// road is ignored. A failed commit rolls back, as a real one does. With `conflict` set the
-// failure is a conflict with another transaction's commit (FailureKind::Conflict), as a
-// server's repeatable-read transaction meets one.
+// on the real back end (SQLite, or the one a DBMS names) and counts the operations (prepare,
+// each step, begin, begin_write, begin_snapshot, commit); the one numbered fail_at (1-based; 0
+// fails none) fails with kInjectedFault. A test runs a road once to learn its count, then once
+// per N, and so proves that no failure on the road is ignored. A failed commit rolls back, as a
+// real one does. With `conflict` set the failure is a conflict with another transaction's
+// commit (FailureKind::Conflict), as a server's repeatable-read transaction meets one. `before`,
+// when set, is told each operation before it runs, so a test can act at a chosen step of a
+// road (another desk's commit, a wait) on the thread that runs it.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,9 +27,11 @@ struct FaultPlan {
     bool conflict = false;
     long operations = 0;  // counted so far
     std::vector<std::string> log;  // what each operation was, for the failure message of a test
+    std::function<void(const std::string&)> before;
 
     // Counts one operation; true when it is the one to fail.
     bool fails(const std::string& what) {
+        if (before) before(what);
         log.push_back(what);
         return ++operations == fail_at;
     }
@@ -57,8 +63,8 @@ private:
 
 class FaultySqlBackend : public tollmere::SqlBackend {
 public:
-    FaultySqlBackend(const tollmere::Clock& clock, std::shared_ptr<FaultPlan> plan)
-        : real_(tollmere::make_sql_backend("SQLite", clock)), plan_(std::move(plan)) {}
+    FaultySqlBackend(const tollmere::Clock& clock, std::shared_ptr<FaultPlan> plan, const std::string& dbms = "SQLite")
+        : real_(tollmere::make_sql_backend(dbms, clock)), plan_(std::move(plan)) {}
 
     bool connect(const tollmere::ConnectionProfile& profile, std::string& error) override {
         return real_->connect(profile, error);
@@ -80,6 +86,9 @@ public:
     bool begin_write(std::string& error) override {
         return pass("begin_write", &tollmere::SqlBackend::begin_write, error);
     }
+    bool begin_snapshot(std::string& error) override {
+        return pass("begin_snapshot", &tollmere::SqlBackend::begin_snapshot, error);
+    }
     bool commit(std::string& error) override {
         injected_ = plan_->fails("commit");
         if (injected_) {
@@ -96,6 +105,8 @@ public:
     }
     bool in_transaction() const override { return real_->in_transaction(); }
     bool reads_see_one_moment() const override { return real_->reads_see_one_moment(); }
+    bool commit_can_conflict() const override { return real_->commit_can_conflict(); }
+    bool hold_open(std::chrono::seconds idle, std::string& error) override { return real_->hold_open(idle, error); }
     tollmere::FailureKind failure_kind() const override {
         if (injected_) return plan_->conflict ? tollmere::FailureKind::Conflict : tollmere::FailureKind::Plain;
         return real_->failure_kind();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -251,6 +252,60 @@ TEST_F(ServerDesks, SettingOneNewVariableFromBothDesksLeavesOneRow) {
 }
 
 using Session = testing_support::PostgresSession;
+
+// Desk A's pre-bill of A01 cannot print (its terminal's printer, COM3, does not open), and the
+// round trip of the update that puts its record back is kept back on the way to the server
+// while A01 is written by another: a second desk's pre-bill, which waits for A's turn and prints
+// after it, or a program outside the library, which moves the count under A's comparison. The
+// put back leaves what the other wrote, so A01 ends with the count and the state 'P' the last
+// printed slip relies on.
+TEST_F(ServerDesks, APutBackKeptBackWhileAnotherWritesTheTableLeavesWhatTheOtherWrote) {
+    db.exec("update mesk_sys_plane set vch_com = 'COM3' where plane = '3'");
+    const std::string a01 = "select u.int_print, t.ch_state from mesk_u_table u join mesk_bt_table t on t.ch_tableno = "
+                            "u.ch_tableno where u.ch_tableno = 'A01'";
+    for (const bool other_desk : {true, false}) {
+        SCOPED_TRACE(other_desk ? "another desk's pre-bill" : "a program outside the library");
+        db.exec("update mesk_u_table set int_print = 0 where ch_tableno = 'A01';"
+                "update mesk_bt_table set ch_state = '1' where ch_tableno = 'A01'");
+        TempDir relay_dir;
+        testing_support::DatabaseRelay relay(db.server_name, relay_dir.path());
+        relay.keep_round_trip("int_print - 1");
+        Desk hall(relay.socket_dir(), db.database, PostgresCluster::kCashierPassword);
+        StartedRun failing = start_tollmere(hall.run_dir, hall.env(), {"A01,001,3"});
+        const long long until = testing_support::monotonic_ms() + 60000;
+        while (!relay.keeping() && testing_support::monotonic_ms() < until) usleep(5 * 1000);
+        EXPECT_TRUE(relay.keeping());
+
+        Session watch(PostgresCluster::shared().conninfo(db.database));
+        Desk bar(db.server_name, db.database, PostgresCluster::kCashierPassword);
+        std::optional<StartedRun> printing;
+        if (other_desk) {
+            printing = start_tollmere(bar.run_dir, bar.env(), {"A01,002,1"});
+            // It prints at once, or waits for A's turn.
+            while (bar.com1().find("预打结账单") == std::string::npos &&
+                   watch.value("select count(*) from pg_locks where locktype = 'advisory' and not granted and "
+                               "database = (select oid from pg_database where datname = current_database())") == "0" &&
+                   testing_support::monotonic_ms() < until)
+                usleep(5 * 1000);
+        } else {
+            watch.value("update mesk_u_table set int_print = 2 where ch_tableno = 'A01'");
+        }
+        relay.release();
+
+        const ProcessRun put_back = wait_tollmere(failing);
+        EXPECT_EQ(put_back.status, 3) << put_back.err;
+        EXPECT_NE(put_back.err.find(u8("向指定打印机发送打印任务失败!")), std::string::npos) << put_back.err;
+        EXPECT_EQ(put_back.err.find(u8("未能恢复")), std::string::npos) << put_back.err;
+        if (other_desk) {
+            const ProcessRun printed = wait_tollmere(*printing);
+            EXPECT_EQ(printed.status, 0) << printed.err;
+            EXPECT_NE(bar.com1().find("预打结账单(1)"), std::string::npos) << u8(bar.com1());
+            EXPECT_EQ(db.rows(a01), (Rows{{"1", "P"}}));
+        } else {
+            EXPECT_EQ(db.rows(a01), (Rows{{"2", "P"}}));
+        }
+    }
+}
 
 // The server ends a desk's session between two calls (a restart looks the same to the desk):
 // the next call connects again and works, for a read as for the write a host's pre-bill begins.

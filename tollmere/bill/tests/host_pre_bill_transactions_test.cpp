@@ -3,13 +3,17 @@
 // printed; a host's own transaction whose COMMIT could still lose the record is refused before
 // anything is read; with AutoCommit true the record is committed before the slip prints and put
 // back when the slip did not print, so no count stands for a slip that is not on paper.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "testing/plain/monotonic_clock.h"
 #include "testing/postgres_cluster.h"
 #include "testing/postgres_session.h"
 #include "tollmere/bill/pre_bill.h"
@@ -104,6 +108,50 @@ TEST(HostPreBillOnTheServer, AHostsOwnSerializableTransactionIsRefusedBeforeAnyt
         EXPECT_TRUE(ctx.g.sqlca.commit().ok()) << ctx.g.sqlca.SQLErrText;
         EXPECT_EQ(ctx.a01(), c.record);
     }
+}
+
+// A host's own transaction at read committed, and another desk holding the writers' turn over a
+// dish it has added to the bill and not yet committed. The pre-bill takes the turn in the host's
+// transaction before it reads, so the dish, committed while it waited, is on the slip whose
+// record it writes; reading first, it printed the bill without the dish and recorded it all the
+// same once its first write got the turn.
+TEST(HostPreBillOnTheServer, InTheHostsOwnTransactionReadsAfterTheWritersTurn) {
+    bill_test::BillContext ctx(true, testing_support::Engine::PostgreSQL);
+    reconnect(ctx, "RU");
+    tollmere::Transaction other(ctx.clock);
+    frame_test::use_database(other, ctx.database);
+    ASSERT_TRUE(other.connect().ok());
+    ASSERT_TRUE(other.begin_write().ok());
+    ASSERT_TRUE(other
+                    .execute("insert into mesk_u_orderdish (ch_billno, ch_tableno, ch_dishno, num_num, num_back, "
+                             "num_price, num_price_org, num_price_add, int_discount, ch_specialflag, ch_presentflag, "
+                             "vch_operID, dt_operdate) values ('B001', 'A01', '1002', 1, 0, 1000, 1000, 0, 100, 'N', "
+                             "'N', '001', '2026-12-14 12:20:00')")
+                    .ok())
+        << other.SQLErrText;
+
+    std::string pid;  // a statement of the host's own: its transaction is open
+    ASSERT_TRUE(ctx.g.sqlca.select_into("select pg_backend_pid()", {}, {pid}).ok());
+    std::string result = "not returned";
+    std::atomic<bool> returned{false};
+    std::thread host([&] {
+        result = host_pre_bill(ctx, "1");
+        returned = true;
+    });
+    const long long until = testing_support::monotonic_ms() + 60000;
+    while (!returned &&
+           ctx.peek.rows("select count(*) from pg_stat_activity where wait_event_type = 'Lock' and pid = " + pid) !=
+               Rows{{"1"}} &&
+           testing_support::monotonic_ms() < until)
+        usleep(10 * 1000);
+    ASSERT_TRUE(other.commit().ok()) << other.SQLErrText;
+    host.join();
+
+    EXPECT_EQ(result, "");
+    const std::string slip = ctx.com1_bytes();
+    EXPECT_NE(slip.find("1000.00"), std::string::npos) << tollmere::gbk_to_utf8(slip);
+    EXPECT_TRUE(ctx.g.sqlca.commit().ok()) << ctx.g.sqlca.SQLErrText;
+    EXPECT_EQ(ctx.a01(), (Rows{{"1", "P"}}));
 }
 
 class HostWithAutoCommit : public ::testing::TestWithParam<testing_support::Engine> {

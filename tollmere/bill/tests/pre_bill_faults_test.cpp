@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testing/plain/scoped_env.h"
+#include "testing/sqlite_file.h"
 #include "testing/tollmere/database/faulty_sql_backend.h"
 #include "tollmere/bill/bill_money.h"
 #include "tollmere/bill/bill_slip.h"
@@ -48,6 +49,7 @@ struct FaultyRun {
         ctx.boxes.clear();
         *plan = FaultPlan{};
         plan->fail_at = fail_at;
+        plan->before = before;
         if (const tollmere::SqlResult connected =
                 ctx.g.sqlca.connect(std::make_unique<runtime_test::FaultySqlBackend>(ctx.clock, plan));
             !connected.ok())
@@ -59,6 +61,8 @@ struct FaultyRun {
                              "u.ch_tableno = t.ch_tableno and u.ch_billno = t.ch_billno order by 1");
     }
     std::shared_ptr<FaultPlan> plan = std::make_shared<FaultPlan>();
+    // Told each operation of every run before it runs (another desk acting at a chosen step).
+    std::function<void(const std::string&)> before;
     bill_test::BillContext ctx;
 };
 
@@ -174,6 +178,47 @@ TEST_P(PreBillFaults, ARecordThatMeetsALaterChangeReadsTheBillAgain) {
     EXPECT_GT(run.plan->operations, clean.operations);
 }
 
+// Another desk adds a dish to the bill and commits as the pre-bill asks for the writer's turn
+// of its record, after its reads: the bill is read again in the writer's transaction, and every
+// failed operation of that road prints the slip with the dish, or nothing.
+TEST_P(PreBillFaults, AfterAnotherDesksCommitEveryFailedOperationPrintsTheSlipWithItOrNothing) {
+    FaultyRun run("COM2");
+    const std::string table = std::string(GetParam()).substr(0, 3);
+    const std::string bill = run.ctx.peek.rows("select ch_billno from mesk_bt_table where ch_tableno = '" + table + "'")
+                                 .at(0)
+                                 .at(0);
+    const std::string file = run.db_file().string();
+    run.before = [=](const std::string& operation) {
+        if (operation != "begin_write") return;
+        const std::string failed = testing_support::sqlite_exec(
+            file, "insert into mesk_u_orderdish (ch_billno, ch_tableno, ch_dishno, num_num, num_back, num_price, "
+                  "num_price_org, num_price_add, int_discount, ch_specialflag, ch_presentflag, vch_operID, dt_operdate) "
+                  "select '" + bill + "', '" + table + "', '1002', 1, 0, 1000, 1000, 0, 100, 'N', 'N', '001', "
+                  "'2026-12-14 12:20:00' where not exists (select 1 from mesk_u_orderdish where num_price = 1000)");
+        EXPECT_EQ(failed, "");
+    };
+    const Rows before = run.record();
+    const Outcome clean = pre_bill(run, GetParam(), 0);
+    ASSERT_EQ(clean.result, "");
+    ASSERT_NE(clean.printed.find("1000.00"), std::string::npos) << tollmere::gbk_to_utf8(clean.printed);
+    const std::vector<std::string> log = run.plan->log;
+    const long harmless = long(std::find(log.begin(), log.end(), "commit") - log.begin()) + 1;
+
+    for (long n = 1; n <= clean.operations; ++n) {
+        const Outcome out = pre_bill(run, GetParam(), n);
+        SCOPED_TRACE("operation " + std::to_string(n) + ": " + out.failed_operation);
+        if (n == harmless) {
+            EXPECT_EQ(out.result, "");
+            EXPECT_EQ(out.printed, clean.printed);
+            EXPECT_EQ(out.record, clean.record);
+        } else {
+            EXPECT_NE(out.result.find(runtime_test::kInjectedFault), std::string::npos) << out.result;
+            EXPECT_EQ(out.printed, "");
+            EXPECT_EQ(out.record, before);
+        }
+    }
+}
+
 TEST_P(PreBillFaults, ASlipThatDidNotPrintIsTakenBackOrSaysItWasNot) {
     FaultyRun run("COM3");
     const Rows before = run.record();
@@ -266,6 +311,7 @@ TEST(HostMoneyFaults, EveryFailedOperationIsLeftInSqlca) {
             SCOPED_TRACE("operation " + std::to_string(n) + ": " + run.plan->log[n - 1]);
             EXPECT_EQ(run.ctx.g.sqlca.SQLCode, -1);
             EXPECT_EQ(run.ctx.g.sqlca.SQLErrText, runtime_test::kInjectedFault);
+            EXPECT_FALSE(run.ctx.g.sqlca.in_transaction());
         }
     }
 }

@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/database_relay.h"
@@ -72,6 +73,33 @@ TEST(UnansweredCommit, OfTheLibrarysOwnRecordIsOfUnknownOutcomeAndNothingPrints)
     EXPECT_EQ(window.pre_bill_result(), desk.unknown_outcome());
     EXPECT_EQ(desk.ctx.com1_bytes(), "");
     EXPECT_EQ(desk.a01_once_committed(), (Rows{{"1", "P"}}));
+}
+
+// The slip did not print, and the COMMIT that takes its record back went out and was never
+// answered: the server may have taken the record back (it has, here), so the text says the
+// outcome is unknown and never that the record stayed.
+TEST(UnansweredCommit, OfAPutBackIsOfUnknownOutcomeAndNeverSaysTheRecordStayed) {
+    RelayedDesk desk;
+    desk.ctx.sql("update mesk_sys_plane set vch_com = 'COM3' where plane = '3'");  // COM3 cannot be opened
+    desk.relay.keep_round_trip("int_print - 1");
+    desk.ctx.g.gs_appparm = "A01,001,3";
+    std::string result = "not returned";
+    std::thread road([&] {
+        tollmere::w_tollmere window(desk.ctx.g);
+        window.open();
+        result = window.pre_bill_result();
+    });
+    const long long until = testing_support::monotonic_ms() + 60000;
+    while (!desk.relay.keeping() && testing_support::monotonic_ms() < until) usleep(5 * 1000);
+    EXPECT_TRUE(desk.relay.keeping());
+    desk.relay.cut_after_next_commit();
+    desk.relay.release();
+    road.join();
+    EXPECT_EQ(desk.relay.cuts(), 1);
+    EXPECT_EQ(result, "向指定打印机发送打印任务失败!" + desk.unknown_outcome());
+    const long long committed_by = testing_support::monotonic_ms() + 30000;
+    while (desk.ctx.a01() != Rows{{"0", "1"}} && testing_support::monotonic_ms() < committed_by) usleep(20 * 1000);
+    EXPECT_EQ(desk.ctx.a01(), (Rows{{"0", "1"}}));
 }
 
 // A link lost before the COMMIT goes out had nothing committed: that one is a rollback, and

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <map>
 #include <thread>
 
@@ -198,6 +199,59 @@ TEST_F(ServerTransactions, ASnapshotSeesWhatCommittedWhileItWaitedForTheTurnAndH
     EXPECT_EQ(isolation, "serializable");
     EXPECT_TRUE(desk1.commit_can_conflict());
     ASSERT_EQ(desk1.rollback(), 0);
+}
+
+// A writer's transaction waits for the writers' turn before its first read, at every level
+// Lock names: what another desk commits while it waits is in what it reads, so a read that
+// decides its write (a count before an insert) comes after every other desk's write.
+TEST_F(ServerTransactions, AWritersTransactionReadsWhatCommittedWhileItWaitedForTheTurn) {
+    use(desk1);
+    use(desk2);
+    for (const char* lock : {"RU", "RR", "TS"}) {
+        SCOPED_TRACE(lock);
+        desk1.Lock = lock;
+        ASSERT_EQ(desk1.disconnect(), 0);
+        ASSERT_EQ(desk1.connect(), 0) << desk1.SQLErrText;
+        std::string pid;
+        ASSERT_EQ(desk1.select_into("select pg_backend_pid()", {}, {pid}), 0) << desk1.SQLErrText;
+        ASSERT_EQ(desk1.rollback(), 0);
+        ASSERT_EQ(desk2.execute("update t_sys_system set sys_var_value = '7'"), 0) << desk2.SQLErrText;
+
+        SqlResult begun;
+        std::string value;
+        std::atomic<bool> read{false};
+        std::thread writer([&] {
+            begun = desk1.begin_write();
+            (void)desk1.select_into("select max(sys_var_value) from t_sys_system", {}, {value});
+            read = true;
+        });
+        const long long until = monotonic_ms() + 60000;
+        while (!read &&
+               db.rows("select count(*) from pg_stat_activity where wait_event_type = 'Lock' and pid = " + pid) !=
+                   Rows{{"1"}} &&
+               monotonic_ms() < until)
+            usleep(10 * 1000);
+        ASSERT_EQ(desk2.commit(), 0) << desk2.SQLErrText;
+        writer.join();
+        EXPECT_EQ(begun, 0) << begun.error;
+        EXPECT_EQ(value, "7");
+        EXPECT_EQ(desk1.execute("update t_sys_system set sys_var_value = '0'"), 0) << desk1.SQLErrText;
+        EXPECT_EQ(desk1.commit(), 0) << desk1.SQLErrText;
+    }
+}
+
+// An open transaction fixed its moment long ago: a snapshot asked for inside it begins nothing
+// and says so, and the transaction stays its owner's.
+TEST_F(ServerTransactions, ASnapshotInsideAnOpenTransactionIsRefused) {
+    use(desk1);
+    std::string value;
+    ASSERT_EQ(desk1.select_into("select max(sys_var_value) from t_sys_system", {}, {value}), 0);
+    EXPECT_EQ(desk1.begin_snapshot(), -1);
+    EXPECT_EQ(desk1.SQLErrText, kSnapshotInsideTransaction);
+    EXPECT_TRUE(desk1.in_transaction());
+    ASSERT_EQ(desk1.rollback(), 0);
+    EXPECT_EQ(desk1.begin_snapshot(), 0) << desk1.SQLErrText;
+    EXPECT_EQ(desk1.rollback(), 0);
 }
 
 TEST_F(ServerTransactions, ReadsNeverWaitForAWriter) {

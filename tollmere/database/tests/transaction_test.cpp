@@ -360,3 +360,21 @@ TEST_F(SqlcaTest, AWriterWaitsForAnotherWriterUpToTheLockTimeout) {
 
 }  // namespace
 }  // namespace tollmere
+
+namespace tollmere {
+namespace {
+
+// On a file too a snapshot asked for inside an open transaction begins nothing and says so: the
+// open one keeps the moment of its first read, which may be long past.
+TEST_F(SqlcaTest, ASnapshotInsideAnOpenTransactionIsRefused) {
+    ASSERT_TRUE(sqlca.execute("select count(*) from mesk_u_table").ok());
+    EXPECT_EQ(sqlca.begin_snapshot(), -1);
+    EXPECT_EQ(sqlca.SQLErrText, kSnapshotInsideTransaction);
+    EXPECT_TRUE(sqlca.in_transaction());
+    ASSERT_TRUE(sqlca.rollback().ok());
+    EXPECT_EQ(sqlca.begin_snapshot(), 0) << sqlca.SQLErrText;
+    EXPECT_TRUE(sqlca.rollback().ok());
+}
+
+}  // namespace
+}  // namespace tollmere

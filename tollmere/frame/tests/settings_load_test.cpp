@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "testing/plain/scoped_env.h"
+#include "testing/tollmere/database/faulty_sql_backend.h"
 #include "testing/tollmere/database/sql_result_codes.h"
 #include "testing/tollmere/frame/frame_fixture.h"
 #include "tollmere/base/charset.h"
@@ -402,6 +404,35 @@ TEST_F(SettingsLoad, NullsAndMissingRowsKeepTheirMeaningAndFailedReadsAreSaid) {
         EXPECT_FALSE(load());
         EXPECT_EQ(box_texts(), std::vector<std::string>{c.text});
         EXPECT_TRUE(ctx.g.sqlca.rollback().ok());
+    }
+}
+
+// Every database operation of the load failed in turn: each run loads whole or says why with
+// the database's text, and leaves no transaction open either way.
+TEST_F(SettingsLoad, EveryFailedOperationIsSaidAndLeavesNoTransactionOpen) {
+    auto plan = std::make_shared<runtime_test::FaultPlan>();
+    auto run = [&](long fail_at) {
+        if (ctx.g.sqlca.connected()) {
+            EXPECT_TRUE(ctx.g.sqlca.disconnect().ok());
+        }
+        *plan = runtime_test::FaultPlan{};
+        plan->fail_at = fail_at;
+        frame_test::use_database(ctx.g.sqlca, ctx.database);
+        EXPECT_TRUE(ctx.g.sqlca.connect(std::make_unique<runtime_test::FaultySqlBackend>(ctx.clock, plan)).ok());
+        ctx.boxes.clear();
+        const bool loaded = ctx.g.gfunc->of_default_global_var();
+        EXPECT_FALSE(ctx.g.sqlca.in_transaction());
+        return loaded;
+    };
+    ASSERT_TRUE(run(0));
+    const long operations = plan->operations;
+    ASSERT_GT(operations, 0);
+    for (long n = 1; n <= operations; ++n) {
+        SCOPED_TRACE("operation " + std::to_string(n));
+        EXPECT_FALSE(run(n));
+        const std::vector<std::string> texts = box_texts();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find(runtime_test::kInjectedFault), std::string::npos) << tollmere::gbk_to_utf8(texts[0]);
     }
 }
 
