@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "tollmere/base/charset.h"
 #include "tollmere/base/clock.h"
 #include "tollmere/base/message_sink.h"
+#include "tollmere/database/sql_result.h"
 #include "tollmere/frame/globals.h"
 #include "tollmere/frame/n_func.h"
 #include "tollmere/frame/n_global.h"
@@ -71,6 +73,14 @@ public:
             "update mesk_bt_table set ch_state = '1' where ch_tableno = 'A01'");
     }
     std::string com2() const { return testing_support::TempDir::read(dir / "com2.prn"); }
+    // sqlca connected again with `lock`, as a host connects it, nothing of the host's open.
+    void reconnect(const std::string& lock) {
+        if (g.sqlca.connected() && !g.sqlca.disconnect().ok()) throw std::runtime_error("disconnect");
+        g.sqlca.Lock = lock;
+        if (const tollmere::SqlResult connected = g.sqlca.connect(); !connected.ok())
+            throw std::runtime_error("connect: " + connected.error);
+    }
+
     // Everything the printer on COM1 has received so far.
     std::string com1_bytes() const { return com1.read_all(150); }
 

@@ -28,16 +28,6 @@ std::string host_pre_bill(bill_test::BillContext& ctx, const char* terminal) {
     return tollmere::f_wf_print_bill(ctx.g, Text("A01"), Text("001"), Text("B001"), Text(terminal));
 }
 
-// The context's sqlca connected again with `lock`, nothing of the host's open.
-void reconnect(bill_test::BillContext& ctx, const std::string& lock) {
-    if (ctx.g.sqlca.connected()) {
-        EXPECT_TRUE(ctx.g.sqlca.disconnect().ok());
-    }
-    ctx.g.sqlca.Lock = lock;
-    if (const tollmere::SqlResult connected = ctx.g.sqlca.connect(); !connected.ok())
-        throw std::runtime_error("connect: " + connected.error);
-}
-
 // While the slip goes to the printer, another program's serializable transaction reads A01's
 // row, which the pre-bill has counted, and adds a line to the bill the pre-bill has read, and
 // commits: its reads and the pre-bill's cross. A serializable pre-bill would lose to it at the
@@ -47,7 +37,7 @@ TEST(HostPreBillOnTheServer, APrintedSlipKeepsItsRecordThoughASerializableWriter
     for (const char* lock : {"TS", "SS", "RR", "RU"}) {
         SCOPED_TRACE(lock);
         bill_test::BillContext ctx(true, testing_support::Engine::PostgreSQL);
-        reconnect(ctx, lock);
+        ctx.reconnect(lock);
         std::string result = "not returned";
         std::thread host([&] { result = host_pre_bill(ctx, "1"); });
         const std::string first = ctx.com1.read(1, 60000);  // the record is in: the slip prints
@@ -95,7 +85,7 @@ TEST(HostPreBillOnTheServer, AHostsOwnSerializableTransactionIsRefusedBeforeAnyt
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lock);
         ctx.reset_a01();
-        reconnect(ctx, c.lock);
+        ctx.reconnect(c.lock);
         long tables = 0;
         ASSERT_EQ(ctx.g.sqlca.select_into("select count(*) from mesk_u_table", {}, {tables}).code, 0)
             << ctx.g.sqlca.SQLErrText;
@@ -117,7 +107,7 @@ TEST(HostPreBillOnTheServer, AHostsOwnSerializableTransactionIsRefusedBeforeAnyt
 // same once its first write got the turn.
 TEST(HostPreBillOnTheServer, InTheHostsOwnTransactionReadsAfterTheWritersTurn) {
     bill_test::BillContext ctx(true, testing_support::Engine::PostgreSQL);
-    reconnect(ctx, "RU");
+    ctx.reconnect("RU");
     tollmere::Transaction other(ctx.clock);
     frame_test::use_database(other, ctx.database);
     ASSERT_TRUE(other.connect().ok());

@@ -24,16 +24,6 @@ using Rows = std::vector<std::vector<std::string>>;
 using testing_support::Engine;
 using tollmere::Text;
 
-// The context's sqlca connected again with `lock`, as a host connects it.
-void reconnect(bill_test::BillContext& ctx, const std::string& lock) {
-    if (ctx.g.sqlca.connected()) {
-        EXPECT_TRUE(ctx.g.sqlca.disconnect().ok());
-    }
-    ctx.g.sqlca.Lock = lock;
-    if (const tollmere::SqlResult connected = ctx.g.sqlca.connect(); !connected.ok())
-        throw std::runtime_error("connect: " + connected.error);
-}
-
 struct Desk {
     Engine engine;
     const char* lock;
@@ -46,7 +36,7 @@ class HostAfterTheSettingsLoad : public ::testing::TestWithParam<Desk> {};
 // next read sees it (a shortfall of 430.40, not 30.40), and its pre-bill records and prints.
 TEST_P(HostAfterTheSettingsLoad, IsOutsideAnyTransactionAndSeesWhatAnotherDeskCommits) {
     bill_test::BillContext ctx(true, GetParam().engine);
-    reconnect(ctx, GetParam().lock);
+    ctx.reconnect(GetParam().lock);
     ASSERT_TRUE(ctx.g.func().of_default_global_var());
     EXPECT_FALSE(ctx.g.sqlca.in_transaction());
 

@@ -102,6 +102,26 @@ Outcome host_pre_bill(FaultyRun& run, const std::string& parameter, long fail_at
     return out;
 }
 
+// The pre-bill failed at each of `clean`'s operations in turn: the one at `harmless` (a failure
+// with nothing to lose) prints what the clean run printed; every other is said, prints nothing
+// and leaves the record as it was before.
+void expect_the_slip_or_nothing(FaultyRun& run, const char* parameter, const Outcome& clean, const Rows& before,
+                                long harmless) {
+    for (long n = 1; n <= clean.operations; ++n) {
+        const Outcome out = pre_bill(run, parameter, n);
+        SCOPED_TRACE("operation " + std::to_string(n) + ": " + out.failed_operation);
+        if (n == harmless) {
+            EXPECT_EQ(out.result, "");
+            EXPECT_EQ(out.printed, clean.printed);
+            EXPECT_EQ(out.record, clean.record);
+        } else {
+            EXPECT_NE(out.result.find(runtime_test::kInjectedFault), std::string::npos) << out.result;
+            EXPECT_EQ(out.printed, "");
+            EXPECT_EQ(out.record, before);
+        }
+    }
+}
+
 class PreBillFaults : public ::testing::TestWithParam<const char*> {
 protected:
     const testing_support::ScopedEnv no_scheduler{"CUPS_SERVER", "/nonexistent/no-scheduler.sock"};
@@ -123,19 +143,7 @@ TEST_P(PreBillFaults, EveryFailedOperationPrintsTheRightSlipOrNothing) {
     ASSERT_LT(grid_commit, road);
     const long harmless = long(grid_commit - log.begin()) + 1;
 
-    for (long n = 1; n <= clean.operations; ++n) {
-        const Outcome out = pre_bill(run, GetParam(), n);
-        SCOPED_TRACE("operation " + std::to_string(n) + ": " + out.failed_operation);
-        if (n == harmless) {
-            EXPECT_EQ(out.result, "");
-            EXPECT_EQ(out.printed, clean.printed);
-            EXPECT_EQ(out.record, clean.record);
-        } else {
-            EXPECT_NE(out.result.find(runtime_test::kInjectedFault), std::string::npos) << out.result;
-            EXPECT_EQ(out.printed, "");
-            EXPECT_EQ(out.record, before);
-        }
-    }
+    expect_the_slip_or_nothing(run, GetParam(), clean, before, harmless);
 }
 
 TEST_P(PreBillFaults, AHostWithAutoCommitPrintsTheRightSlipOrNothing) {
@@ -204,19 +212,7 @@ TEST_P(PreBillFaults, AfterAnotherDesksCommitEveryFailedOperationPrintsTheSlipWi
     const std::vector<std::string> log = run.plan->log;
     const long harmless = long(std::find(log.begin(), log.end(), "commit") - log.begin()) + 1;
 
-    for (long n = 1; n <= clean.operations; ++n) {
-        const Outcome out = pre_bill(run, GetParam(), n);
-        SCOPED_TRACE("operation " + std::to_string(n) + ": " + out.failed_operation);
-        if (n == harmless) {
-            EXPECT_EQ(out.result, "");
-            EXPECT_EQ(out.printed, clean.printed);
-            EXPECT_EQ(out.record, clean.record);
-        } else {
-            EXPECT_NE(out.result.find(runtime_test::kInjectedFault), std::string::npos) << out.result;
-            EXPECT_EQ(out.printed, "");
-            EXPECT_EQ(out.record, before);
-        }
-    }
+    expect_the_slip_or_nothing(run, GetParam(), clean, before, harmless);
 }
 
 TEST_P(PreBillFaults, ASlipThatDidNotPrintIsTakenBackOrSaysItWasNot) {
