@@ -127,10 +127,24 @@ protected:
             const passwd* nobody = getpwnam("nobody");
             if (nobody == nullptr) return nullptr;
             args.insert(args.begin(), {"--reuid=" + std::to_string(nobody->pw_uid),
-                                       "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--", program});
+                                       "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--",
+                                       reachable_copy(program)});
             return std::make_unique<Process>("/usr/bin/setpriv", args, root.path(), env, name);
         }
         return std::make_unique<Process>(program, args, root.path(), env, name);
+    }
+
+    // The build folder may lie where an ordinary account cannot enter (a checkout under /root):
+    // such a desk runs the program from the test's own folder, linked there or else copied.
+    std::string reachable_copy(const std::string& program) {
+        const fs::path copy = root / "front_desk";
+        if (!fs::exists(copy)) {
+            std::error_code linked;
+            fs::create_hard_link(program, copy, linked);
+            if (linked) fs::copy_file(program, copy);
+            chmod(copy.c_str(), 0755);
+        }
+        return copy.string();
     }
 
     // The desk's stdout so far.
