@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -128,6 +129,22 @@ std::filesystem::path write_device_map(const TempDir& dir,
     std::string text = "[ports]\n";
     for (const auto& [name, path] : ports) text += name + "=" + path + "\n";
     return dir.write(file_name, text);
+}
+
+std::filesystem::path full_device(const TempDir& dir) {
+    struct stat full {};
+    const std::filesystem::path own = dir / "full";
+    if (stat("/dev/full", &full) == 0 && S_ISCHR(full.st_mode) &&
+        mknod(own.c_str(), S_IFCHR | 0666, full.st_rdev) == 0) {
+        // A node on a file system mounted without devices cannot be opened: the shared one then.
+        const int fd = open(own.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            close(fd);
+            return own;
+        }
+        std::filesystem::remove(own);
+    }
+    return "/dev/full";
 }
 
 }  // namespace testing_support

@@ -52,4 +52,10 @@ std::filesystem::path write_device_map(const TempDir& dir,
                                        const std::map<std::string, std::string>& ports,
                                        const std::string& file_name = "devices.ini");
 
+// A device that takes no byte (every write fails with "no space left"), for a port mapped to
+// it: a node of /dev/full's own device made in `dir`, so the port's lock is this test's alone
+// and never meets another test's on the one /dev/full. Where no node can be made (no right to,
+// or a file system without devices), /dev/full itself.
+std::filesystem::path full_device(const TempDir& dir);
+
 }  // namespace testing_support

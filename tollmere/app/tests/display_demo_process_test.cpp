@@ -12,6 +12,7 @@
 
 #include "testing/plain/process_runner.h"
 #include "testing/plain/temp_dir.h"
+#include "testing/pty.h"
 #include "tollmere/app/tests/demo_desk.h"
 #include "tollmere/base/charset.h"
 
@@ -59,20 +60,20 @@ TEST(DisplayDemoProcess, EachCallThatShowsNothingSaysSoOnce) {
     const std::string cannot_open = "tollmere: " + u8("客显端口COM3无法打开,未显示") + "\n";
     const std::string unmapped = "tollmere: " + u8("客显端口COM9无法打开,未显示") + "\n";
     struct Case {
-        const char* port;
+        bool full;  // COM1 on a device that takes no byte
         const char* ini_port;
         std::string lines;
     };
     const Case cases[] = {
-        {"/dev/full", "COM1", refused + refused},
-        {"", "COM3", cannot_open + cannot_open},
-        {"", "COM9", unmapped + unmapped},
+        {true, "COM1", refused + refused},
+        {false, "COM3", cannot_open + cannot_open},
+        {false, "COM9", unmapped + unmapped},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.ini_port);
-        if (*k.port && !fs::exists(k.port)) GTEST_SKIP() << "no " << k.port;
+        if (k.full && !fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
         DisplayDesk desk("custdisp_type=WINCOR BA63\r\ncustdisp_port=" + std::string(k.ini_port) + "\r\n");
-        if (*k.port) desk.com1_at(k.port);
+        if (k.full) desk.com1_at(testing_support::full_device(desk.dir).string());
         const auto run = desk.run({"12.50"});
         EXPECT_EQ(run.status, 2) << run.err;
         EXPECT_EQ(own_lines(run.err), k.lines);

@@ -28,7 +28,8 @@ void use_port(DisplayContext& c, Port port) {
     c.gvar().gs_custdisp = port == Port::CannotOpen ? "COM3" : "COM2";
     if (port != Port::RefusesWrites) return;
     PlatformOptions options;
-    options.devices = DeviceMap::from_file(testing_support::write_device_map(c.dir, {{"COM2", "/dev/full"}}, "full.ini"));
+    const std::string full = testing_support::full_device(c.dir).string();
+    options.devices = DeviceMap::from_file(testing_support::write_device_map(c.dir, {{"COM2", full}}, "full.ini"));
     options.atom_folder = c.dir / "atoms";
     options.tap = c.tap;
     c.g.gefunc = std::make_unique<nvo_external_func>(c.g, std::make_shared<Platform>(std::move(options)));

@@ -73,7 +73,8 @@ TEST(MappedNumberDisplays, HkVc108SaysWhenTheDeviceRefusesTheWrite) {
     DisplayContext c(DisplayContext::Com1::File);
     // A device that takes no byte: every write that carries bytes fails.
     PlatformOptions options;
-    options.devices = DeviceMap::from_file(testing_support::write_device_map(c.dir, {{"COM4", "/dev/full"}}, "full.ini"));
+    const std::string full = testing_support::full_device(c.dir).string();
+    options.devices = DeviceMap::from_file(testing_support::write_device_map(c.dir, {{"COM4", full}}, "full.ini"));
     options.atom_folder = c.dir / "atoms";
     options.tap = c.tap;
     c.g.gefunc = std::make_unique<nvo_external_func>(c.g, std::make_shared<Platform>(std::move(options)));
