@@ -84,6 +84,15 @@ private:
     // (key_status.h), unless there is no Key_CONN.txt at all.
     void TakeKey();
     void ReportStatus(const std::string& status);
+    // What a download or a key says when its address has no slot or its slot no connection.
+    struct Unsendable {
+        const char* what;  // 下载 or 密钥
+        const char* file;  // the host file that named the address
+        const char* unknown_address;
+        const char* not_connected;
+    };
+    // The send thread serving `address`; else null, after the drop line and its status.
+    std::shared_ptr<SendThread> SenderOrStatus(const std::string& address, const Unsendable& says);
 
     const GatewayContext& ctx_;
     HostLinkWindow& window_;

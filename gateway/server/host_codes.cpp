@@ -118,39 +118,37 @@ void Gateway::ReportStatus(const std::string& status) {
     if (ctx_.status) ctx_.status->Report(OnOneLine(status));
 }
 
-void Gateway::DownLoad(const std::string& address) {
+std::shared_ptr<SendThread> Gateway::SenderOrStatus(const std::string& address, const Unsendable& says) {
     const int slot = slots_.SlotOf(address);
     if (!slot) {
-        ShowDropped("终端“" + address + "”", "下载", "CONN.txt", "这个地址没有槽");
-        return ReportStatus(kDownloadUnknownAddress);
+        ShowDropped("终端“" + address + "”", says.what, says.file, "这个地址没有槽");
+        ReportStatus(says.unknown_address);
+        return nullptr;
     }
-    const std::shared_ptr<SendThread> snd = slots_.at(slot).snd;
+    std::shared_ptr<SendThread> snd = slots_.at(slot).snd;
     if (!snd) {
         // Its threads could not be made: no connection of the address is served.
-        ShowDropped(SlotName(slot), "下载", "CONN.txt", "终端未连接");
-        return ReportStatus(kDownloadNotConnected);
+        ShowDropped(SlotName(slot), says.what, says.file, "终端未连接");
+        ReportStatus(says.not_connected);
     }
-    snd->Post({CMD_DOWNLOAD, "", nullptr, switches});  // a refused one gets its status there
+    return snd;
+}
+
+void Gateway::DownLoad(const std::string& address) {
+    const auto snd = SenderOrStatus(address, {"下载", "CONN.txt", kDownloadUnknownAddress, kDownloadNotConnected});
+    if (snd) snd->Post({CMD_DOWNLOAD, "", nullptr, switches});  // a refused one gets its status there
 }
 
 void Gateway::DownloadKey(const std::string& ip_addr) {
     // Every key that goes nowhere ends in its status, as a download does: the host waits for it.
     std::string rest = ip_addr;
     const std::string address = CutAt(rest, ':');
-    const int slot = slots_.SlotOf(address);
-    if (!slot) {
-        ShowDropped("终端“" + address + "”", "密钥", "Key_CONN.txt", "这个地址没有槽");
-        return ReportStatus(kKeyUnknownAddress);
-    }
-    const std::shared_ptr<SendThread> snd = slots_.at(slot).snd;
-    if (!snd) {
-        ShowDropped(SlotName(slot), "密钥", "Key_CONN.txt", "终端未连接");
-        return ReportStatus(kKeyNotConnected);
-    }
+    const auto snd = SenderOrStatus(address, {"密钥", "Key_CONN.txt", kKeyUnknownAddress, kKeyNotConnected});
+    if (!snd) return;
     std::string why;
     std::optional<std::string> key = ReadKey(ctx_.txt_dir, why);
     if (!key) {
-        ShowDropped(SlotName(slot), "密钥", "Key.txt", why);
+        ShowDropped(SlotName(slots_.SlotOf(address)), "密钥", "Key.txt", why);
         return ReportStatus(KeyFileUnreadable(why));
     }
     snd->Post({CMD_KEY, std::move(*key), nullptr, {}});  // a refused one gets its status there
