@@ -92,6 +92,17 @@ EOF
 # first run so that every run asks it and none asks a scheduler of this machine the demo did not
 # start. Its queue "前台" hands a job's bytes to a file: terminal 2's printer-driver route below.
 # It runs as whoever runs the demo: its socket lies in a folder only that account can enter.
+# up_within_30s <pid> <test...>: true once the test holds; false when 30 s pass or <pid> ends first.
+up_within_30s() {
+  local pid=$1 _
+  shift
+  for _ in $(seq 300); do
+    "$@" && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  "$@"
+}
 scheduler=""
 cupsd_bin=$(command -v cupsd || echo /usr/sbin/cupsd)
 lpadmin_bin=$(command -v lpadmin || echo /usr/sbin/lpadmin)
@@ -123,12 +134,7 @@ if [ -x "$cupsd_bin" ] && [ -x "$lpadmin_bin" ]; then
     "<Location />" "  Order allow,deny" "  Allow all" "</Location>" > "$sched/etc/cupsd.conf"
   "$cupsd_bin" -f -c "$sched/etc/cupsd.conf" -s "$sched/etc/cups-files.conf" &
   cupsd_pid=$!
-  for _ in $(seq 300); do
-    [ -S "$sock" ] && break
-    kill -0 "$cupsd_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ ! -S "$sock" ]; then
+  if ! up_within_30s "$cupsd_pid" test -S "$sock"; then
     echo "演示无法运行: 打印调度程序没有启动,它的记录:" >&2
     cat "$sched/log/error_log" >&2 2>/dev/null || true
     exit 1
@@ -150,12 +156,7 @@ with open(sys.argv[1], "wb") as out:
         out.write(data)
 PY
   listener_pid=$!
-  for _ in $(seq 300); do
-    [ -s "$sched/port" ] && break
-    kill -0 "$listener_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ ! -s "$sched/port" ]; then
+  if ! up_within_30s "$listener_pid" test -s "$sched/port"; then
     echo "演示无法运行: 回环接口上接收打印任务的程序没有启动" >&2
     exit 1
   fi
